@@ -1,0 +1,165 @@
+#pragma once
+// The framework's process-wide object: resource index and skin tables, skin archive, program
+// folder, language, configuration values and the framework log. Everything else of the framework
+// reaches shared state through it.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pugixml.hpp"
+
+#include "framework/DuiFontInfo.h"
+#include "framework/FrameworkLog.h"
+#include "framework/MemFileInfo.h"
+#include "framework/SkinArchive.h"
+#include "framework/Singleton.h"
+#include "platform/String.h"
+
+namespace Gdiplus {
+class Image;
+}
+class CBitmap;  // owning bitmap holder of the platform layer
+
+class DuiSystem : public Singleton<DuiSystem> {
+public:
+    // The start-up passes (module, 0, "res:138", 11160, 102, ""); Instance() creates a default one.
+    DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile, int appId,
+              int defaultTemplateId, const CString& style);
+    virtual ~DuiSystem();
+
+    // ---- singleton -----------------------------------------------------------------------------
+    static DuiSystem* Instance();
+    static BOOL HasInstance();
+    static void ReleaseInstance();
+
+    // ---- program folder (process-wide, usable without an instance) -----------------------------
+    // The override when set, else the executable's drive and directory; always ends in "\" unless
+    // the override itself does not.
+    static CString GetExePath();
+    static void SetExePath(const CString& path);
+    static CString GetResourceRoot();
+    static CString GetXmlFolder();  // GetExePath() + "DARuvuRA\xml\"
+    // Folder of a module, ending in "\"; the module name is read without a length limit.
+    static CString GetModuleFolder(HMODULE module);
+
+    // Dialog resource every window is created from when none is given; keeps its first non-zero
+    // value.
+    static int GetDefaultTemplateId();
+    static void SetDefaultTemplateIdOnce(int templateId);
+
+    // ---- language and configuration ------------------------------------------------------------
+    LANGID GetLanguageId() const { return m_langId; }
+    void SetLanguageId(LANGID langId) { m_langId = langId; }
+    CString GetLanguageName() const;  // "zh-cn", "zh-tw" or "en-us"
+    CString GetConfigValue(const CString& name) const;
+    void SetConfigValue(const CString& name, const CString& value);
+    HINSTANCE GetInstance() const { return m_hInst; }
+    int GetAppId() const { return m_appId; }
+    CString GetStyle() const { return m_style; }
+    CString GetResourceFile() const { return m_resourceFile; }
+
+    // Starts GDI+ again, reloads the resources and reopens the log.
+    void Reinitialise();
+
+    // ---- resource index and tables ---------------------------------------------------------------
+    BOOL LoadResources();
+    BOOL LoadResourceXml(const CString& fileName, const CString& style);
+
+    CString GetXmlFile(const CString& name) const;
+    CString ResolveSkin(const CString& imageValue) const;
+    CString LookupString(const CString& name);
+    // Replaces "[name]" references by string-table values, in place. A value that keeps producing
+    // references is cut off after kMaxStringSubstitutions substitutions or kMaxExpandedLength
+    // characters, the rest left as written.
+    void ExpandStringRefs(CString& text);
+    BOOL LookupFont(const CString& name, DuiFontInfo& info) const;
+    CString ChooseDefaultFont(const CString& face) const;
+    BOOL MatchOsList(const CString& osList) const;
+
+    static constexpr int kMaxStringSubstitutions = 256;
+    static constexpr int kMaxExpandedLength = 65536;
+
+    // ---- skin archive and memory files -----------------------------------------------------------
+    BOOL HasSkinArchive() const { return m_archive.IsOpen(); }
+    // The bytes stay owned by the memory-file table; null (size 0) when not read.
+    const BYTE* ReadArchiveItem(const CString& name, DWORD& size);
+    BOOL GetMemFile(const CString& name, MemFileInfo& info) const;
+    void AddMemFile(const CString& name, std::unique_ptr<BYTE[]> data, DWORD size);
+    void ClearMemFiles();
+
+    // ---- loading skin files ----------------------------------------------------------------------
+    BOOL LoadXmlFile(pugi::xml_document& doc, const CString& name);
+    // Images, bitmaps, icons and raw files share one search order: resource root + name, the name
+    // as a path, then (with a skin archive) the item of that name or "DARuvuRA\skins\" + name.
+    BOOL LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus::Image*& image);
+    BOOL LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& size);
+    // The caller owns the icon.
+    BOOL LoadIconFile(const CString& fileName, HICON& icon);
+    // A new buffer owned by the caller; returns its size, 0 on failure (buffer then empty).
+    DWORD LoadFileData(const CString& fileName, std::unique_ptr<BYTE[]>& data);
+
+    // ---- framework log ---------------------------------------------------------------------------
+    void InitLog();
+    // Safe with no instance and before InitLog: the line is then dropped.
+    static void WriteLog(int level, const wchar_t* format, ...);
+    CString GetLogPath() const { return m_log.GetPath(); }
+    int GetLogLevel() const { return m_log.GetThreshold(); }
+    BOOL IsLogOn() const { return m_log.IsOn(); }
+    CriticalSection* GetLogLock() { return m_log.GetLock(); }
+    FrameworkLog& Log() { return m_log; }
+
+private:
+    using StringTable = std::unordered_map<std::wstring, std::wstring>;
+    struct MemFile {
+        std::unique_ptr<BYTE[]> data;
+        DWORD size = 0;
+    };
+    enum class Found { Nothing, Disk, Archive };
+
+    void ClearTables();
+    BOOL OpenArchiveFile(const CString& path);
+    BOOL OpenArchiveResource(UINT resourceId);
+    BOOL ParseResourceDocument(pugi::xml_document& doc, const CString& fileName, bool isInclude,
+                               CString& loadKey);
+    void ApplyResourceEntries(const pugi::xml_node& root);
+    void ApplyFontEntry(const pugi::xml_node& res);
+    BOOL LoadArchiveXml(pugi::xml_document& doc, const CString& itemName);
+    Found FindSkinFile(const CString& fileName, CString& diskPath, CString& itemName);
+
+    static BOOL ParseXmlFile(pugi::xml_document& doc, const CString& path);
+    static BOOL ParseXmlBytes(pugi::xml_document& doc, const BYTE* bytes, DWORD size);
+
+    // Members in start order; the teardown runs in the order of ~DuiSystem, not in reverse.
+    CString m_resourceFile;
+    SkinArchive m_archive;
+    StringTable m_cfg;
+    StringTable m_styleTable;
+    StringTable m_xml;
+    StringTable m_img;
+    StringTable m_str;
+    std::unordered_map<std::wstring, DuiFontInfo> m_fonts;
+    std::unordered_map<std::wstring, MemFile> m_memFiles;  // keyed by the lower-cased "/" name
+    HINSTANCE m_hInst = nullptr;
+    int m_appId = 0;
+    LANGID m_langId = 0;
+    CString m_style;
+    FrameworkLog m_log;
+    // Extension points, wired as the facilities land:
+    //  - task queue and its thread (start after InitLog, stop in teardown step 9; its join must
+    //    dispatch sent messages and must never reach a deleted dialog),
+    //  - control factory list (registered last in the constructor, released in teardown step 8),
+    //  - dialog list, handler list and notify dialog (deleted in teardown steps 1 and 2),
+    //  - tray icon data (removed in teardown step 5),
+    //  - text-services library release (teardown step 6).
+
+    // Include files currently being read (full path lower-cased, or "zip:" + item), so that an
+    // include that loops back is skipped instead of recursing without end.
+    std::vector<std::wstring> m_loading;
+
+    // What the constructor obtained, so that the teardown releases exactly that.
+    bool m_gdiplusStarted = false;
+    bool m_comInitialised = false;
+};
