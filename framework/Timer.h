@@ -1,0 +1,79 @@
+#pragma once
+// Periodic timers on the multimedia timer service for any number of owners. Reports arrive on the
+// service's own thread: owners must not touch windows or controls there. Windows hand the report to
+// their own thread with HandOffReport (posted, never sent) and take it back with TakeHandedOffReport.
+#include <windows.h>
+#include <vector>
+#include "platform/String.h"
+
+// Message posted by HandOffReport: wParam = timer id, lParam = 0.
+const UINT WM_DUI_TIMER_REPORT = WM_APP + 0x128;
+
+// One running timer of an owner.
+struct TimerItem
+{
+    UINT uTimerID = 0;        // id from timeSetEvent; 0 when the service refused the timer
+    CString strTimerName;     // may be empty
+    int nNotifyByName = 0;    // non-zero: each expiry is also reported with the name
+};
+
+class CTimer
+{
+public:
+    CTimer();
+    // Stops every timer (waiting for a running report) and gives the raised resolution back when
+    // the last owner goes. Derived owners must call KillAllTimers in their own destructor, since a
+    // report that runs while they are being destroyed would call into a half-destroyed object.
+    virtual ~CTimer();
+
+    CTimer(const CTimer&) = delete;
+    CTimer& operator=(const CTimer&) = delete;
+
+    // Called after the unnamed report for timers started with the notify-by-name flag.
+    virtual void OnTimer(UINT uTimerID, const CString& strTimerName);
+    // Called at every expiry, on the timer service's thread.
+    virtual void OnTimer(UINT uTimerID) = 0;
+
+    // Starts a periodic timer; returns its id (0 when refused; recorded anyway, never reports).
+    UINT SetTimer(UINT uPeriodMs, const CString& strTimerName = CString(), int nNotifyByName = 0);
+    // Stop and remove the first timer with that id / name; return the count left. Both return only
+    // after a running report of this owner has ended, unless called from inside that report.
+    int KillTimer(UINT uTimerID);
+    int KillTimerByName(const CString& strTimerName);
+    // Stops every timer of this owner; same waiting rule. No report starts afterwards.
+    void KillAllTimers();
+
+    CString GetTimerName(UINT uTimerID) const;
+    BOOL HasTimer(UINT uTimerID) const;
+    BOOL HasTimerName(const CString& strTimerName) const;
+    int GetTimerValue(UINT uTimerID) const;
+    int GetTimerCount() const;
+    static CTimer* FindTimerOwner(UINT uTimerID);
+
+    // Hand-off to the window thread, called from OnTimer: posts uMsg (wParam = timer id) to hWnd unless
+    // a hand-off of this owner is still pending. TRUE when a message was posted.
+    BOOL HandOffReport(HWND hWnd, UINT uTimerID, UINT uMsg = WM_DUI_TIMER_REPORT);
+    // On the window thread, when that message arrives: clears the pending mark; TRUE when the timer
+    // still runs (a report for a timer killed meanwhile is to be ignored).
+    BOOL TakeHandedOffReport(UINT uTimerID);
+
+    // Process-wide resolution state (the timeBeginPeriod / timeEndPeriod pair).
+    static BOOL IsResolutionRaised();
+    static UINT GetResolution();
+
+private:
+    static void CALLBACK TimerProc(UINT uTimerID, UINT uMsg, DWORD_PTR dwUser, DWORD_PTR dw1, DWORD_PTR dw2);
+    void Report(UINT uTimerID);
+    void WaitForRunningReport();
+
+    std::vector<TimerItem> m_vecTimers;   // guarded by the timer layer's lock
+    int m_nRunningReports = 0;            // reports of this owner in progress
+    DWORD m_dwReportThread = 0;           // thread running them
+    // Set while no report of this owner runs (manual reset).
+    struct IdleEvent
+    {
+        HANDLE h = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        ~IdleEvent() { if (h) ::CloseHandle(h); }
+    } m_idle;
+    volatile LONG m_nHandOffPending = 0;
+};
