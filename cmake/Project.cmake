@@ -1,0 +1,71 @@
+# Project-wide helpers: flags for our own targets, the test registration and the runtime DLLs.
+include_guard(GLOBAL)
+
+# Our own code: Unicode Win32, UTF-8 sources, narrow literals in the ANSI code page 936.
+function(mt_own_flags target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX,C>:-finput-charset=UTF-8 -fexec-charset=CP936 -Wall -Wno-unknown-pragmas>)
+endfunction()
+
+# A static library of ours.
+function(mt_add_library name)
+  add_library(${name} STATIC ${ARGN})
+  mt_own_flags(${name})
+endfunction()
+
+# A DLL of ours. A .def file among the sources fixes the undecorated export names.
+function(mt_add_dll name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  mt_own_flags(${name})
+endfunction()
+
+# A GUI program of ours (wWinMain).
+function(mt_add_gui_exe name)
+  add_executable(${name} WIN32 ${ARGN})
+  mt_own_flags(${name})
+  target_link_options(${name} PRIVATE -municode -mwindows)
+endfunction()
+
+# A console program of ours (wmain), e.g. tools and test helpers.
+function(mt_add_console_exe name)
+  add_executable(${name} ${ARGN})
+  mt_own_flags(${name})
+  target_link_options(${name} PRIVATE -municode)
+endfunction()
+
+# A GoogleTest executable, registered with ctest as one test per executable. Each test runs under
+# the 64-bit Wine loader (the cross-compiling emulator) with a time limit.
+#   mt_add_gtest(NAME name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...] [RESOURCE_LOCK name] [RC file])
+function(mt_add_gtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  mt_own_flags(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} WORKING_DIRECTORY ${MT_BIN_DIR})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+endfunction()
+
+# Copies the C++ runtime DLLs beside every program (one shared runtime for the program and its DLLs).
+function(mt_copy_runtime_dlls)
+  foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT EXISTS "${path}")
+      message(FATAL_ERROR "runtime DLL ${dll} not found (${path})")
+    endif()
+    file(COPY "${path}" DESTINATION "${MT_BIN_DIR}")
+  endforeach()
+endfunction()

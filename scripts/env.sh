@@ -1,0 +1,23 @@
+# Shared environment for the project's scripts. Source it; it changes nothing on disk.
+set -euo pipefail
+MT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+MT_CACHE="${MT_CACHE:-/var/cache/morveltavrin}"
+MT_BUILD="${MT_BUILD:-$MT_ROOT/build}"
+MT_WINE=/usr/lib/wine/wine64
+MT_TRIPLE=x86_64-w64-mingw32
+
+# Wine takes its code page from the glibc locale: without zh_CN it falls back to en-US/1252.
+unset LC_ALL LC_CTYPE LC_MESSAGES LC_COLLATE LC_NUMERIC LC_TIME LC_MONETARY 2>/dev/null || true
+export LANG=zh_CN.UTF-8
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINELOADER="$MT_WINE"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+mt_log() { printf '[mt] %s\n' "$*" >&2; }
+
+# A hash of the given files' contents plus extra words: cache keys change whenever a recipe does.
+mt_key() {
+  local extra="$1"; shift
+  { printf '%s\n' "$extra"; cat "$@"; } | sha256sum | cut -c1-16
+}

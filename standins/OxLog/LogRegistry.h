@@ -1,0 +1,50 @@
+// Which file each module writes to. Files are opened once per path (compared ignoring case) and
+// shared by every module announced on them; lines of unannounced modules go to the file of the
+// latest successful announcement, or to operate.log beside this library before there was one.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace oxlog {
+
+class LogFile {
+public:
+    LogFile(std::wstring key, HANDLE handle) : key_(std::move(key)), handle_(handle) {}
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+    const std::wstring& Key() const { return key_; }
+    // One WriteFile per line under the file's own lock: lines never interleave.
+    void Write(const std::string& line);
+
+private:
+    std::wstring key_;
+    HANDLE handle_;
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+class LogRegistry {
+public:
+    static LogRegistry& Instance();
+    void Announce(const char* path, const char* module);
+    LogFile* FileFor(const char* module);
+    // Called when the library is unloaded by FreeLibrary; never at process exit.
+    void CloseAll();
+
+private:
+    LogFile* OpenShared(const std::wstring& path);
+    LogFile* DefaultFile();
+
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    std::vector<std::unique_ptr<LogFile>> files_;
+    std::map<std::string, LogFile*> modules_;
+    LogFile* latest_ = nullptr;
+    LogFile* default_ = nullptr;
+};
+
+}  // namespace oxlog
