@@ -28,3 +28,7 @@ set_target_properties(sqlite3_dll PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${MT_DEPS_PREFIX}/include/sqlite3)
 set(MT_SQLITE_AMALGAMATION ${MT_DEPS_PREFIX}/share/sqlite3)
 file(COPY ${MT_DEPS_PREFIX}/bin/SQLiteDB.dll DESTINATION ${MT_BIN_DIR})
+
+# POCO's headers include <Winsock2.h> and <Iphlpapi.h>; the cross headers are lower-case.
+set_property(TARGET Poco::Foundation APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/cmake/fwd)
+set_property(TARGET Poco::Foundation APPEND PROPERTY INTERFACE_LINK_LIBRARIES iphlpapi ws2_32)
