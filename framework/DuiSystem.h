@@ -122,9 +122,12 @@ private:
     void ClearTables();
     BOOL OpenArchiveFile(const CString& path);
     BOOL OpenArchiveResource(UINT resourceId);
+    // style is the current style of this load: a "defaultStyle" entry changes it for the rest of
+    // the file, its includes and the files that included it.
+    BOOL LoadResourceXmlImpl(const CString& fileName, CString& style, bool isInclude);
     BOOL ParseResourceDocument(pugi::xml_document& doc, const CString& fileName, bool isInclude,
-                               CString& loadKey);
-    void ApplyResourceEntries(const pugi::xml_node& root);
+                               std::wstring& loadKey);
+    void ApplyResourceEntries(const pugi::xml_node& root, CString& style);
     void ApplyFontEntry(const pugi::xml_node& res);
     BOOL LoadArchiveXml(pugi::xml_document& doc, const CString& itemName);
     Found FindSkinFile(const CString& fileName, CString& diskPath, CString& itemName);

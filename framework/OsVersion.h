@@ -16,3 +16,6 @@ CString OsNameForVersion(DWORD platformId, DWORD major, DWORD minor);
 CString FontFaceForSystem(const CString& face, int osMajor, const CString& languageName);
 // "zh-tw", "zh-cn" or "en-us" for a language id.
 CString LanguageNameForId(LANGID langId);
+// TRUE when one comma-separated item of the list equals the name, ignoring case. Items are not
+// trimmed: a blank after a comma belongs to the next item.
+BOOL OsListContains(const CString& list, const CString& osName);

@@ -41,8 +41,10 @@ public:
     // buffer is empty and size 0. A partial buffer is never returned.
     ReadResult ReadItem(const CString& name, std::unique_ptr<BYTE[]>& data, DWORD& size);
 
-private:
+    // The memory copy as the zip reader's I/O callbacks see it.
     struct MemoryStream;
+
+private:
     BOOL Locate(const CString& name);
 
     void* m_unz = nullptr;  // unzFile
