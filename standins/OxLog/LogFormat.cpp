@@ -36,13 +36,19 @@ template <typename Arg>
 void AppendOne(std::string& out, const std::string& spec, int width, int precision, bool hasWidth, bool hasPrecision, Arg arg) {
     NarrowFormatFn fmt = RuntimeSnprintf();
     if (!fmt) return;
-    std::string buf(64, '\0');
-    for (int tries = 0; tries < 24; ++tries) {
-        int n;
-        if (hasWidth && hasPrecision) n = fmt(&buf[0], buf.size(), spec.c_str(), width, precision, arg);
-        else if (hasWidth) n = fmt(&buf[0], buf.size(), spec.c_str(), width, arg);
-        else if (hasPrecision) n = fmt(&buf[0], buf.size(), spec.c_str(), precision, arg);
-        else n = fmt(&buf[0], buf.size(), spec.c_str(), arg);
+    auto attempt = [&](char* buf, size_t size) {
+        if (hasWidth && hasPrecision) return fmt(buf, size, spec.c_str(), width, precision, arg);
+        if (hasWidth) return fmt(buf, size, spec.c_str(), width, arg);
+        if (hasPrecision) return fmt(buf, size, spec.c_str(), precision, arg);
+        return fmt(buf, size, spec.c_str(), arg);
+    };
+    char small[256];
+    int n = attempt(small, sizeof small);
+    if (n >= 0 && size_t(n) < sizeof small) { out.append(small, size_t(n)); return; }
+    // Long output: grow until the runtime's result fits.
+    std::string buf(sizeof small * 4, '\0');
+    for (int tries = 0; tries < 20; ++tries) {
+        n = attempt(&buf[0], buf.size());
         if (n >= 0 && size_t(n) < buf.size()) { out.append(buf.data(), size_t(n)); return; }
         buf.assign(buf.size() * 4, '\0');
     }

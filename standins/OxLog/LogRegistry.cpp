@@ -47,6 +47,16 @@ private:
     SRWLOCK& l_;
 };
 
+class SharedLock {
+public:
+    explicit SharedLock(SRWLOCK& l) : l_(l) { AcquireSRWLockShared(&l_); }
+    ~SharedLock() { ReleaseSRWLockShared(&l_); }
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+private:
+    SRWLOCK& l_;
+};
+
 }  // namespace
 
 LogFile::~LogFile() {
@@ -92,11 +102,16 @@ LogFile* LogRegistry::DefaultFile() {
 }
 
 LogFile* LogRegistry::FileFor(const char* module) {
-    ExclusiveLock hold(lock_);
-    if (module && *module) {
-        auto it = modules_.find(module);
-        if (it != modules_.end()) return it->second;
+    {
+        SharedLock hold(lock_);
+        if (module && *module) {
+            auto it = modules_.find(module);
+            if (it != modules_.end()) return it->second;
+        }
+        if (latest_) return latest_;
+        if (default_) return default_;
     }
+    ExclusiveLock hold(lock_);
     return latest_ ? latest_ : DefaultFile();
 }
 
