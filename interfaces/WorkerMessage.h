@@ -1,0 +1,54 @@
+// Worker requests: how a thread that is not the window thread hands something to a page.
+// The sender fills a WorkerMessageBlock on its stack (zeroed first), names the page control that
+// owns the request and sends WM_WORKER_REQUEST to the main window with the request code as wParam
+// and the block as lParam. SendMessage waits until the page has handled it, so the block and a
+// borrowed payload may live on the sender's stack.
+#pragma once
+
+#include <stddef.h>
+#include <windows.h>
+
+#define WM_WORKER_REQUEST (WM_USER + 6)
+
+// The target is the page control (a framework object) that the window routes the request to; this
+// boundary does not need its type, so it travels as an opaque pointer.
+struct WorkerMessageBlock {
+    INT32 word0;       // free for the sender
+    INT32 word1;       // free for the sender
+    INT32 word2;       // free for the sender
+    INT32 word3;       // free for the sender
+    void* payload;     // the request's record, or null
+    INT32 word5;       // free for the sender
+    void* target;      // page control that gets the request
+};
+
+#if defined(__i386__)
+static_assert(sizeof(WorkerMessageBlock) == 28, "seven 32-bit words");
+static_assert(offsetof(WorkerMessageBlock, payload) == 16, "payload is word 4");
+static_assert(offsetof(WorkerMessageBlock, word5) == 20, "word 5");
+static_assert(offsetof(WorkerMessageBlock, target) == 24, "target is word 6");
+#else
+static_assert(offsetof(WorkerMessageBlock, payload) == 16, "payload follows four words");
+static_assert(offsetof(WorkerMessageBlock, target) == 32, "target is the last field");
+static_assert(sizeof(WorkerMessageBlock) == 40, "natural layout");
+#endif
+
+// Request codes the back-ends send (the pages own the meaning of the others).
+enum WorkerRequestCode {
+    kRequestOptimiseRunItem = 14,   // RunItemRecord, borrowed
+    kRequestOptimiseItem = 15,      // OptimiseItemRecord, borrowed
+    kRequestOptimiseStart = 16,     // four INT32 category flags, borrowed
+    kRequestOptimiseEnd = 17,       // four INT32 category flags, borrowed
+    kRequestRunItem = 21,           // new RunItemRecord: the receiver deletes it
+    kRequestRunEnd = 22,            // no payload
+};
+
+// Sends one request with a zeroed block; returns the window's result (0 when hwnd is null).
+inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* target) {
+    if (!hwnd) return 0;
+    WorkerMessageBlock block;
+    ZeroMemory(&block, sizeof(block));
+    block.payload = payload;
+    block.target = target;
+    return SendMessageW(hwnd, WM_WORKER_REQUEST, (WPARAM)code, (LPARAM)&block);
+}

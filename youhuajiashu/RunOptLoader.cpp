@@ -1,0 +1,49 @@
+#include "youhuajiashu/RunOptLoader.h"
+
+namespace {
+
+template <typename Fn>
+Fn Entry(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+CRunOptLoader::CRunOptLoader(const CString& folder) {
+    CString path = folder.IsEmpty() ? CString(L"MVOptimize.dll") : folder + L"\\MVOptimize.dll";
+    m_module = LoadLibraryW(path);
+    if (!m_module) return;
+    auto getRun = Entry<PFN_DllGetRunOptEng>(m_module, "DllGetRunOptEng");
+    auto freeRun = Entry<PFN_DllFreeRunOptEng>(m_module, "DllFreeRunOptEng");
+    auto getSys = Entry<PFN_DllGetSysOptEng>(m_module, "DllGetSysOptEng");
+    auto freeSys = Entry<PFN_DllFreeSysOptEng>(m_module, "DllFreeSysOptEng");
+    if (getRun && freeRun) { DllGetRunOptEng = getRun; DllFreeRunOptEng = freeRun; }
+    if (getSys && freeSys) { DllGetSysOptEng = getSys; DllFreeSysOptEng = freeSys; }
+}
+
+CRunOptLoader::~CRunOptLoader() {
+    if (m_module) FreeLibrary(m_module);
+}
+
+IRunOptEng* CRunOptLoader::GetRunEngine() const {
+    return DllGetRunOptEng ? DllGetRunOptEng(kOptimiserVersion) : nullptr;
+}
+
+void CRunOptLoader::FreeRunEngine(IRunOptEng* engine) const {
+    if (engine && DllFreeRunOptEng) DllFreeRunOptEng(engine);
+}
+
+ISysOptEng* CRunOptLoader::GetSysEngine() const {
+    return DllGetSysOptEng ? DllGetSysOptEng(kOptimiserVersion) : nullptr;
+}
+
+void CRunOptLoader::FreeSysEngine(ISysOptEng* engine) const {
+    if (engine && DllFreeSysOptEng) DllFreeSysOptEng(engine);
+}
+
+CRunOptLoader* GetRunOptLoader(const CString& folder) {
+    // Built once, thread-safely, and destroyed with the other statics at exit, after the exit
+    // routine has freed every client.
+    static CRunOptLoader loader(folder);
+    return &loader;
+}

@@ -1,0 +1,32 @@
+// Loads the optimiser library once per process and hands out its engines.
+#pragma once
+
+#include "interfaces/MVOptimize.h"
+#include "platform/String.h"
+
+class CRunOptLoader {
+public:
+    // folder empty: the bare name, found by the platform's library search.
+    explicit CRunOptLoader(const CString& folder);
+    virtual ~CRunOptLoader();
+    CRunOptLoader(const CRunOptLoader&) = delete;
+    CRunOptLoader& operator=(const CRunOptLoader&) = delete;
+
+    bool IsLoaded() const { return m_module != nullptr; }
+
+    // An engine is handed out only when its library can also take it back: Get and Free come as a
+    // pair, so a client never holds an engine it cannot free. Free ignores null.
+    IRunOptEng* GetRunEngine() const;
+    void FreeRunEngine(IRunOptEng* engine) const;
+    ISysOptEng* GetSysEngine() const;
+    void FreeSysEngine(ISysOptEng* engine) const;
+
+    HMODULE m_module = nullptr;
+    PFN_DllGetRunOptEng DllGetRunOptEng = nullptr;
+    PFN_DllFreeRunOptEng DllFreeRunOptEng = nullptr;
+    PFN_DllGetSysOptEng DllGetSysOptEng = nullptr;
+    PFN_DllFreeSysOptEng DllFreeSysOptEng = nullptr;
+};
+
+// The process-wide loader, built on the first call with that call's folder and released at exit.
+CRunOptLoader* GetRunOptLoader(const CString& folder);

@@ -1,0 +1,74 @@
+#include "youhuajiashu/ZazovavaRun.h"
+
+#include "interfaces/WorkerMessage.h"
+#include "youhuajiashu/OptimiserLog.h"
+#include "youhuajiashu/RunItemIcon.h"
+
+CZazovavaRun::CZazovavaRun(CRunOptLoader* loader) : m_loader(loader ? loader : GetRunOptLoader(CString())) {
+    AttachEngine();
+}
+
+CZazovavaRun::~CZazovavaRun() { ReleaseEngine(); }
+
+void CZazovavaRun::AttachEngine() {
+    if (!m_pRunEng) m_pRunEng = m_loader->GetRunEngine();
+}
+
+void CZazovavaRun::ReleaseEngine() {
+    if (!m_pRunEng) return;
+    m_pRunEng->Stop();
+    m_loader->FreeRunEngine(m_pRunEng);
+    m_pRunEng = nullptr;
+}
+
+int CZazovavaRun::ExpectedCount() {
+    ScopedLock hold(m_lock);
+    return m_nExpected;
+}
+
+int CZazovavaRun::GetCount(int category) { return m_pRunEng ? m_pRunEng->GetCount(category) : 0; }
+
+int CZazovavaRun::SetRunState(int enable, RunItemRecord* item) {
+    return m_pRunEng ? m_pRunEng->SetRunState(enable, item) : 0;
+}
+
+int CZazovavaRun::Delete(RunItemRecord* item) { return m_pRunEng ? m_pRunEng->Delete(item) : 0; }
+
+void CZazovavaRun::StartScan() {
+    if (!m_pRunEng) return;
+    int count = GetCount(kRunKindStartup) + GetCount(kRunKindTask) + GetCount(kRunKindService);
+    {
+        ScopedLock hold(m_lock);
+        m_nExpected += count;
+    }
+    m_pRunEng->Enum(0, this);
+}
+
+int CZazovavaRun::OnRunItem(const RunItemRecord* item) {
+    if (!item || item->n[RunItemRecord::kSkip]) return 1;
+    RunItemRecord* copy = new RunItemRecord(*item);
+    copy->n[RunItemRecord::kRow] = 0;
+    if (copy->n[RunItemRecord::kKind] == kRunKindStartup) {
+        const CString& program = copy->s[RunItemRecord::kProgram];
+        if (ExtractRunItemIcon(program) != 0) {
+            CStringA narrow(program);
+            OptimiserLog(kBootModule, 460, L"[%s(%d)] 获取图标出错，程序名称：%s", narrow);
+        }
+    }
+    // The receiver owns the record once the window has it.
+    if (m_hWnd) SendWorkerRequest(m_hWnd, kRequestRunItem, copy, m_pTarget);
+    else delete copy;
+    if (ExpectedCount() == 0) SendWorkerRequest(m_hWnd, kRequestRunEnd, nullptr, m_pTarget);
+    return 1;
+}
+
+void CZazovavaRun::OnScanEnd() {
+    SendWorkerRequest(m_hWnd, kRequestRunEnd, nullptr, m_pTarget);
+    {
+        ScopedLock hold(m_lock);
+        if (m_nExpected > 0) --m_nExpected;
+    }
+    OptimiserLog(kOptimiserModule, 493, L"[%s(%d)] 扫描结束");
+}
+
+void CZazovavaRun::OnRestoreEnd() { OptimiserLog(kOptimiserModule, 506, L"[%s(%d)] 恢复完成"); }

@@ -1,0 +1,40 @@
+// Run-item enumeration client of the boot speed-up page and of the check-up: every startup item,
+// task and service goes to the owner's window as worker request 21, the end as request 22; startup
+// items get their program icon on the way.
+#pragma once
+
+#include <windows.h>
+
+#include "interfaces/MVOptimize.h"
+#include "loudongxiufu/CriticalSection.h"
+#include "youhuajiashu/ComScope.h"
+#include "youhuajiashu/EnumRunCallBackNull.h"
+#include "youhuajiashu/RunOptLoader.h"
+
+class CZazovavaRun : public IEnumRunCallBackNull {
+public:
+    explicit CZazovavaRun(CRunOptLoader* loader = nullptr);
+    virtual ~CZazovavaRun();
+
+    virtual int OnRunItem(const RunItemRecord* item) override;
+    virtual void OnScanEnd() override;
+    virtual void OnRestoreEnd() override;
+
+    void StartScan();
+    int GetCount(int category);
+    int SetRunState(int enable, RunItemRecord* item);
+    int Delete(RunItemRecord* item);
+    void AttachEngine();
+    void ReleaseEngine();
+    int ExpectedCount();
+
+    HWND m_hWnd = nullptr;
+    int m_nExpected = 0;
+    void* m_pTarget = nullptr;
+    IRunOptEng* m_pRunEng = nullptr;
+
+private:
+    ComScope m_com;
+    CRunOptLoader* m_loader;
+    CriticalSection m_lock;  // expected count
+};

@@ -1,0 +1,187 @@
+#include "youhuajiashu/Zazovavaopt.h"
+
+#include <vector>
+
+#include "interfaces/WorkerMessage.h"
+#include "youhuajiashu/OptimiserLog.h"
+
+CZazovavaopt::CZazovavaopt(CRunOptLoader* loader) : m_loader(loader ? loader : GetRunOptLoader(CString())) {
+    AttachEngines();
+}
+
+CZazovavaopt::~CZazovavaopt() { ReleaseEngines(); }
+
+void CZazovavaopt::AttachEngines() {
+    if (!m_pRunEng) m_pRunEng = m_loader->GetRunEngine();
+    if (!m_pSysEng) m_pSysEng = m_loader->GetSysEngine();
+}
+
+void CZazovavaopt::ReleaseEngines() {
+    if (m_pRunEng) {
+        m_pRunEng->Stop();
+        m_loader->FreeRunEngine(m_pRunEng);
+        m_pRunEng = nullptr;
+    }
+    if (m_pSysEng) {
+        m_pSysEng->Stop();
+        m_loader->FreeSysEngine(m_pSysEng);
+        m_pSysEng = nullptr;
+    }
+}
+
+void CZazovavaopt::StopEngines() {
+    if (m_pRunEng) m_pRunEng->Stop();
+    if (m_pSysEng) m_pSysEng->Stop();
+}
+
+int CZazovavaopt::Pending() { ScopedLock hold(m_lock); return m_nPending; }
+int CZazovavaopt::Stage() { ScopedLock hold(m_lock); return m_nStage; }
+int CZazovavaopt::TotalGain() { ScopedLock hold(m_lock); return m_nTotalGain; }
+
+void CZazovavaopt::StartScan() {
+    if (!m_pSysEng) return;
+    {
+        ScopedLock hold(m_lock);
+        m_nPending = 1;
+        m_nStage = 0;
+    }
+    if (!m_pSysEng->Scan(this)) PassNotStarted();
+}
+
+void CZazovavaopt::SendEndRequest() { SendWorkerRequest(m_hWnd, kRequestOptimiseEnd, m_nFlags, m_pTarget); }
+
+void CZazovavaopt::PassNotStarted() {
+    bool ended;
+    {
+        ScopedLock hold(m_lock);
+        ended = m_nPending > 0 && --m_nPending == 0;
+    }
+    if (ended) SendEndRequest();
+}
+
+void CZazovavaopt::OnScanEnd() {
+    // Every later stage selected is started from this one end. The stage moves and the pending count
+    // grows under the lock before any start call, so an end that arrives before the call returns
+    // already finds the new state; the calls themselves run outside the lock.
+    bool startEnum = false;
+    std::vector<int> categories;
+    bool ended = false;
+    {
+        ScopedLock hold(m_lock);
+        if (m_nPending > 0) {
+            --m_nPending;
+            if (m_nStage == 0) {
+                if (m_nFlags[kFlagBoot] && m_pRunEng) { ++m_nPending; startEnum = true; }
+                m_nStage = 1;
+            }
+            for (int i = 1; i <= 3; ++i) {
+                if (m_nStage != i) continue;
+                if (m_nFlags[i] && m_pSysEng) { ++m_nPending; categories.push_back(i); }
+                m_nStage = i + 1;
+            }
+            ended = m_nPending == 0;
+        }
+    }
+    OptimiserLog(kOptimiserModule, 150, L"[%s(%d)] 扫描结束");
+    if (startEnum && !m_pRunEng->Enum(0, this)) PassNotStarted();
+    for (int category : categories)
+        if (!m_pSysEng->ScanCategory(category, this)) PassNotStarted();
+    if (ended) SendEndRequest();
+}
+
+int CZazovavaopt::OnRunItem(const RunItemRecord* item) {
+    if (!item || item->n[RunItemRecord::kSkip]) return 1;
+    bool firstPass = Stage() == 0;
+    if (m_nMode == 1) {
+        if (item->n[RunItemRecord::kKind] != kRunKindStartup) return 1;
+        RunItemRecord copy(*item);
+        copy.n[RunItemRecord::kRow] = 0;
+        SendWorkerRequest(m_hWnd, kRequestOptimiseRunItem, &copy, m_pTarget);
+        if (!firstPass) Sleep(500);
+    } else {
+        RunItemRecord* copy = new RunItemRecord(*item);
+        copy->n[RunItemRecord::kRow] = 0;
+        // The receiver owns the record once the window has it.
+        if (m_hWnd) SendWorkerRequest(m_hWnd, kRequestRunItem, copy, m_pTarget);
+        else delete copy;
+        if (!firstPass) Sleep(50);
+    }
+    return 1;
+}
+
+void CZazovavaopt::OnEnumStart(int) { OptimiserLog(kOptimiserModule, 185, L"[%s(%d)] 开始扫描..."); }
+
+void CZazovavaopt::OnRestoreEnd() { OptimiserLog(kOptimiserModule, 205, L"[%s(%d)] 恢复完成"); }
+
+int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
+    if (!item) return 1;
+    if (item->n[OptimiseItemRecord::kId] == 1) {
+        OptimiserLog(kOptimiserModule, 231, L"[%s(%d)] ************获取一级标题");
+        OptimiseItemRecord header;
+        for (int i = 0; i < 3; ++i) header.n[i] = item->n[i];
+        header.n[OptimiseItemRecord::kId] = kBootHeaderId;
+        header.n[OptimiseItemRecord::kParent] = 0;
+        header.n[OptimiseItemRecord::kLevel] = 1;
+        header.n[6] = item->n[6];
+        header.n[7] = item->n[7];
+        header.name = L"开机加速";
+        CopyRecordText(header.description, item->description);
+        int bootCount = m_pRunEng ? m_pRunEng->GetCount(kCategorySystem) : 0;
+        {
+            ScopedLock hold(m_lock);
+            m_nTotalGain += bootCount;
+        }
+        SendWorkerRequest(m_hWnd, kRequestOptimiseItem, &header, m_pTarget);
+    }
+    OptimiseItemRecord copy(*item);
+    SendWorkerRequest(m_hWnd, kRequestOptimiseItem, &copy, m_pTarget);
+    bool firstPass;
+    {
+        ScopedLock hold(m_lock);
+        firstPass = m_nStage == 0;
+        if (firstPass) m_nTotalGain += item->n[OptimiseItemRecord::kGain];
+    }
+    if (!firstPass) Sleep(500);
+    return 1;
+}
+
+void CZazovavaopt::OnScanStart() {
+    SendWorkerRequest(m_hWnd, kRequestOptimiseStart, m_nFlags, m_pTarget);
+    OptimiserLog(kOptimiserModule, 197, L"[%s(%d)] 开始扫描...");
+}
+
+int CZazovavaopt::SetRunItemState(int enable, RunItemRecord* item) {
+    return m_pRunEng ? m_pRunEng->SetRunState(enable, item) : 0;
+}
+
+int CZazovavaopt::OptimiseItem(int itemId) { return m_pSysEng ? m_pSysEng->Optimise(itemId) : 0; }
+
+int CZazovavaopt::StartEnum() {
+    if (!m_pRunEng) return 0;
+    {
+        ScopedLock hold(m_lock);
+        ++m_nPending;
+    }
+    int started = m_pRunEng->Enum(0, this);
+    if (!started) PassNotStarted();
+    return started;
+}
+
+int CZazovavaopt::DeleteRunItem(RunItemRecord* item) { return m_pRunEng ? m_pRunEng->Delete(item) : 0; }
+
+int CZazovavaopt::CountRunItems(int category) { return m_pRunEng ? m_pRunEng->GetCount(category) : 0; }
+
+int CZazovavaopt::ScanCategory(int category) {
+    if (!m_pSysEng) return 0;
+    {
+        ScopedLock hold(m_lock);
+        ++m_nPending;
+    }
+    int started = m_pSysEng->ScanCategory(category, this);
+    if (!started) PassNotStarted();
+    return started;
+}
+
+int CZazovavaopt::SysReserved2(int category) { return m_pSysEng ? m_pSysEng->Reserved2(category, this) : 0; }
+
+int CZazovavaopt::SysReserved4(const WCHAR* text) { return m_pSysEng ? m_pSysEng->Reserved4(text) : 0; }
