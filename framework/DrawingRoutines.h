@@ -15,7 +15,7 @@ enum AlignFlags
 
 // Average colour of the bitmap (COLORREF, red in the low byte). FALSE for an empty holder, a size at
 // or below 0, or a failed read; the colour is then left untouched.
-BOOL GetAverageColor(HDC hdcRef, const CBitmap& bitmap, const CSize& size, COLORREF& crAverage);
+BOOL GetAverageColor(HDC hdcRef, const CBitmap& bitmap, const SIZE& size, COLORREF& crAverage);
 
 // Copies rcDest from the source at ptSrc one row at a time with a constant alpha per row, fading from
 // the begin to the end transparency. Returns the last alpha used (255 when there are no rows).
@@ -57,7 +57,3 @@ Gdiplus::Size& GetTextBoundsInWidth(Gdiplus::Size& size, const Gdiplus::Font& fo
                                     LPCWSTR lpszText);
 // One line, near alignment, trailing spaces measured.
 Gdiplus::Size& GetTextBoundsNoWrap(Gdiplus::Size& size, const Gdiplus::Font& font, LPCWSTR lpszText);
-
-// The frame of a highlighted button face drawn onto rc.
-void DrawHighlightFrame(HDC hdcDest, const RECT& rc, BOOL bUpperHalf,
-                        int nBeginTransparency, int nEndTransparency);

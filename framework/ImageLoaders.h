@@ -19,10 +19,10 @@ BOOL LoadImageFromFile(LPCWSTR lpszPath, BOOL bUseECM, Gdiplus::Image*& pImage);
 // Decode with GDI+ and convert to a bitmap handle on opaque black. The handle replaces (and deletes)
 // the one the holder had; size receives the new bitmap's width and height. On failure the holder and
 // the size are left as they were.
-BOOL LoadBitmapFromResource(UINT nID, LPCWSTR lpszType, CBitmap& bitmap, CSize& size,
+BOOL LoadBitmapFromResource(UINT nID, LPCWSTR lpszType, CBitmap& bitmap, SIZE& size,
                             HMODULE hModule = nullptr);
-BOOL LoadBitmapFromMemory(const void* pData, DWORD dwSize, CBitmap& bitmap, CSize& size);
-BOOL LoadBitmapFromFile(LPCWSTR lpszPath, CBitmap& bitmap, CSize& size);
+BOOL LoadBitmapFromMemory(const void* pData, DWORD dwSize, CBitmap& bitmap, SIZE& size);
+BOOL LoadBitmapFromFile(LPCWSTR lpszPath, CBitmap& bitmap, SIZE& size);
 
 // Icons: the caller destroys the handle (DestroyIcon).
 BOOL LoadIconFromMemory(const void* pData, DWORD dwSize, HICON& hIcon);
@@ -32,4 +32,4 @@ BOOL LoadIconResource(UINT nID, HICON& hIcon);
 HICON LoadIconResource(UINT nID);
 
 // Width and height of the held bitmap; FALSE when the holder is empty.
-BOOL GetBitmapSize(const CBitmap& bitmap, CSize& size);
+BOOL GetBitmapSize(const CBitmap& bitmap, SIZE& size);

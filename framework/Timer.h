@@ -66,8 +66,10 @@ private:
     void Report(UINT uTimerID);
     void WaitForRunningReport();
 
-    std::vector<TimerItem> m_vecTimers;   // guarded by the timer layer's lock
+    // All guarded by the timer layer's lock.
+    std::vector<TimerItem> m_vecTimers;
     int m_nRunningReports = 0;            // reports of this owner in progress
+    unsigned long long m_nEndedReports = 0;
     DWORD m_dwReportThread = 0;           // thread running them
     // Set while no report of this owner runs (manual reset).
     struct IdleEvent
