@@ -1,0 +1,36 @@
+// The run engine: lists and changes startup items, scheduled tasks and services.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "interfaces/MVOptimize.h"
+#include "standins/MVOptimize/PassRunner.h"
+#include "standins/MVOptimize/RunSource.h"
+
+namespace mvopt {
+
+class RunOptEngine final : public IRunOptEng {
+public:
+    RunOptEngine();
+    int Enum(int reserved, IEnumRunCallBack* callback) override;
+    int SetRunState(int enable, RunItemRecord* item) override;
+    int Reserved2() override { return 0; }
+    int Delete(RunItemRecord* item) override;
+    int GetCount(int category) override;
+    int Reserved5() override { return 0; }
+    void Stop() override { m_passes.CancelAll(); }
+    void StopAll() override { m_passes.CancelAll(); }
+
+    // Stops every pass and joins its thread.
+    void Close() { m_passes.Close(); }
+
+private:
+    RunSource* SourceOf(const RunItemRecord& item);
+    void RunEnum(IEnumRunCallBack* callback, const PassToken& token);
+
+    std::vector<std::unique_ptr<RunSource>> m_sources;  // in delivery order: kinds 1, 1, 2, 3
+    PassRunner m_passes;
+};
+
+}  // namespace mvopt

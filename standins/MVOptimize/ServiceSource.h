@@ -1,0 +1,21 @@
+// Win32 services. Services whose program lies in the Windows folder belong to the system and carry
+// the skip flag. Disabling sets a service to demand start and keeps its own start type in a key of
+// this engine, from which restoring takes it back.
+#pragma once
+
+#include "standins/MVOptimize/RunSource.h"
+
+namespace mvopt {
+
+class ServiceSource : public RunSource {
+public:
+    int Kind() const override { return kRunKindService; }
+    int Code() const override { return kSourceService; }
+    bool List(bool details, const Emit& emit) override;
+    int SetState(int enable, const RunItemRecord& item) override;
+    int Delete(const RunItemRecord& item) override;
+
+    static const wchar_t kSavedStartKey[];
+};
+
+}  // namespace mvopt

@@ -1,0 +1,209 @@
+#include "standins/MVOptimize/TaskSource.h"
+
+#include <taskschd.h>
+#include <wrl/client.h>
+
+#include "standins/MVOptimize/CommandLine.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace mvopt {
+
+namespace {
+
+class Bstr {
+public:
+    Bstr() = default;
+    explicit Bstr(const wchar_t* s) : m_b(SysAllocString(s)) {}
+    ~Bstr() { SysFreeString(m_b); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    BSTR* Out() { SysFreeString(m_b); m_b = nullptr; return &m_b; }
+    operator BSTR() const { return m_b; }
+    CString Text() const { return m_b ? CString(m_b) : CString(); }
+
+private:
+    BSTR m_b = nullptr;
+};
+
+// COM on the calling thread for the length of one call; a thread that already has it keeps it.
+class CallCom {
+public:
+    CallCom() : m_hr(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~CallCom() { if (SUCCEEDED(m_hr)) CoUninitialize(); }
+
+private:
+    HRESULT m_hr;
+};
+
+ComPtr<ITaskService> Connect() {
+    ComPtr<ITaskService> service;
+    if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&service))))
+        return nullptr;
+    VARIANT empty;
+    VariantInit(&empty);
+    if (FAILED(service->Connect(empty, empty, empty, empty))) return nullptr;
+    return service;
+}
+
+ComPtr<ITaskFolder> OpenFolder(ITaskService* service, const CString& path) {
+    ComPtr<ITaskFolder> folder;
+    Bstr name(path);
+    if (FAILED(service->GetFolder(name, &folder))) return nullptr;
+    return folder;
+}
+
+struct TaskDetails {
+    bool enabled = true;
+    CString program, command, description;
+};
+
+void ReadDetails(IRegisteredTask* task, TaskDetails& out) {
+    ComPtr<ITaskDefinition> def;
+    if (FAILED(task->get_Definition(&def))) return;
+    ComPtr<ITaskSettings> settings;
+    VARIANT_BOOL enabled = VARIANT_TRUE;
+    if (SUCCEEDED(def->get_Settings(&settings)) && SUCCEEDED(settings->get_Enabled(&enabled)))
+        out.enabled = enabled != VARIANT_FALSE;
+    ComPtr<IRegistrationInfo> info;
+    Bstr description;
+    if (SUCCEEDED(def->get_RegistrationInfo(&info)) && SUCCEEDED(info->get_Description(description.Out())))
+        out.description = description.Text();
+    ComPtr<IActionCollection> actions;
+    LONG count = 0;
+    if (FAILED(def->get_Actions(&actions)) || FAILED(actions->get_Count(&count))) return;
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IAction> action;
+        ComPtr<IExecAction> exec;
+        if (FAILED(actions->get_Item(i, &action)) || FAILED(action.As(&exec))) continue;
+        Bstr path, args;
+        exec->get_Path(path.Out());
+        exec->get_Arguments(args.Out());
+        CString p = path.Text(), a = args.Text();
+        if (p.IsEmpty()) continue;
+        out.command = a.IsEmpty() ? p : p + L" " + a;
+        CString quoted = p.Find(L'"') >= 0 ? p : CString(L"\"") + p + L"\"";
+        out.program = ProgramFromCommand(quoted);
+        return;
+    }
+}
+
+bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, const Emit& emit) {
+    ComPtr<IRegisteredTaskCollection> tasks;
+    LONG count = 0;
+    if (SUCCEEDED(folder->GetTasks(TASK_ENUM_HIDDEN, &tasks)) && SUCCEEDED(tasks->get_Count(&count))) {
+        for (LONG i = 1; i <= count; ++i) {
+            VARIANT index;
+            VariantInit(&index);
+            index.vt = VT_I4;
+            index.lVal = i;
+            ComPtr<IRegisteredTask> task;
+            Bstr name;
+            if (FAILED(tasks->get_Item(index, &task)) || FAILED(task->get_Name(name.Out()))) continue;
+            RunItemRecord item;
+            item.n[RunItemRecord::kKind] = kRunKindTask;
+            item.n[RunItemRecord::kAdvice] = 0;
+            item.n[kRecSource] = kSourceTask;
+            item.n[kRecRoot] = 0;
+            item.n[kRecView] = 0;
+            item.s[kRecPlace] = folderPath;
+            item.s[kRecEntry] = name.Text();
+            if (details) {
+                TaskDetails d;
+                ReadDetails(task.Get(), d);
+                item.n[RunItemRecord::kState] = d.enabled ? 1 : 0;
+                item.s[RunItemRecord::kName] = name.Text();
+                item.s[kRecCommand] = d.command;
+                item.s[RunItemRecord::kDescription] = d.description.IsEmpty() ? d.command : d.description;
+                SetProgram(item, d.program);
+            }
+            SealRecord(item);
+            if (!emit(item)) return false;
+        }
+    }
+    ComPtr<ITaskFolderCollection> children;
+    LONG childCount = 0;
+    if (FAILED(folder->GetFolders(0, &children)) || FAILED(children->get_Count(&childCount))) return true;
+    for (LONG i = 1; i <= childCount; ++i) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        ComPtr<ITaskFolder> child;
+        Bstr path;
+        if (FAILED(children->get_Item(index, &child)) || FAILED(child->get_Path(path.Out()))) continue;
+        if (!ListFolder(child.Get(), path.Text(), details, emit)) return false;
+    }
+    return true;
+}
+
+// A task's name is one plain name inside its folder.
+bool PlainTaskName(const CString& name) { return !name.IsEmpty() && name.FindOneOf(L"\\/") < 0; }
+
+bool ReadEnabled(ITaskFolder* folder, const CString& name, bool& enabled, ComPtr<ITaskDefinition>* definition) {
+    ComPtr<IRegisteredTask> task;
+    Bstr b(name);
+    if (FAILED(folder->GetTask(b, &task))) return false;
+    ComPtr<ITaskDefinition> def;
+    ComPtr<ITaskSettings> settings;
+    VARIANT_BOOL value = VARIANT_TRUE;
+    if (FAILED(task->get_Definition(&def)) || FAILED(def->get_Settings(&settings)) ||
+        FAILED(settings->get_Enabled(&value)))
+        return false;
+    enabled = value != VARIANT_FALSE;
+    if (definition) *definition = def;
+    return true;
+}
+
+}  // namespace
+
+bool TaskSource::List(bool details, const Emit& emit) {
+    CallCom com;
+    ComPtr<ITaskService> service = Connect();
+    if (!service) return true;
+    ComPtr<ITaskFolder> root = OpenFolder(service.Get(), L"\\");
+    return !root || ListFolder(root.Get(), L"\\", details, emit);
+}
+
+int TaskSource::SetState(int enable, const RunItemRecord& item) {
+    if (!IsSealed(item, kSourceTask) || !PlainTaskName(item.s[kRecEntry])) return 0;
+    CallCom com;
+    ComPtr<ITaskService> service = Connect();
+    ComPtr<ITaskFolder> folder = service ? OpenFolder(service.Get(), item.s[kRecPlace]) : nullptr;
+    if (!folder) return 0;
+    bool enabled = false;
+    ComPtr<ITaskDefinition> def;
+    if (!ReadEnabled(folder.Get(), item.s[kRecEntry], enabled, &def)) return 0;
+    bool want = enable != 0;
+    if (enabled == want) return 0;  // the record no longer describes the task
+    ComPtr<ITaskSettings> settings;
+    if (FAILED(def->get_Settings(&settings)) || FAILED(settings->put_Enabled(want ? VARIANT_TRUE : VARIANT_FALSE)))
+        return 0;
+    ComPtr<IPrincipal> principal;
+    TASK_LOGON_TYPE logon = TASK_LOGON_INTERACTIVE_TOKEN;
+    if (SUCCEEDED(def->get_Principal(&principal))) principal->get_LogonType(&logon);
+    VARIANT empty;
+    VariantInit(&empty);
+    ComPtr<IRegisteredTask> registered;
+    Bstr name(item.s[kRecEntry]);
+    if (FAILED(folder->RegisterTaskDefinition(name, def.Get(), TASK_UPDATE, empty, empty, logon, empty, &registered)))
+        return 0;
+    bool now = !want;
+    return ReadEnabled(folder.Get(), item.s[kRecEntry], now, nullptr) && now == want ? 1 : 0;
+}
+
+int TaskSource::Delete(const RunItemRecord& item) {
+    if (!IsSealed(item, kSourceTask) || !PlainTaskName(item.s[kRecEntry])) return 0;
+    CallCom com;
+    ComPtr<ITaskService> service = Connect();
+    ComPtr<ITaskFolder> folder = service ? OpenFolder(service.Get(), item.s[kRecPlace]) : nullptr;
+    if (!folder) return 0;
+    Bstr name(item.s[kRecEntry]);
+    ComPtr<IRegisteredTask> task;
+    if (FAILED(folder->GetTask(name, &task))) return 0;
+    task.Reset();
+    if (FAILED(folder->DeleteTask(name, 0))) return 0;
+    return FAILED(folder->GetTask(name, &task)) ? 1 : 0;
+}
+
+}  // namespace mvopt
