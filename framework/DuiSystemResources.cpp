@@ -252,16 +252,20 @@ void DuiSystem::ExpandStringRefs(CString& text) {
             std::wstring name = s.substr(open + 1, close - open - 1);
             auto it = m_str.find(name);
             if (it != m_str.end()) {
+                // A value that refers to itself, directly or through others, would grow the text
+                // forever: stop at a bound and leave the rest as written.
+                if (substitutions >= kMaxStringSubstitutions) {
+                    stoppedAt = name;
+                    break;
+                }
+                ++substitutions;
                 const std::wstring ref = L"[" + name + L"]";
                 const std::wstring& value = it->second;
                 std::wstring out;
                 size_t pos = 0, hit, length = s.size();
                 while ((hit = s.find(ref, pos)) != std::wstring::npos) {
-                    // A value that refers to itself, directly or through others, would grow the
-                    // text forever: stop at a bound and leave the rest as written.
                     size_t grown = length - ref.size() + value.size();
-                    if (substitutions >= kMaxStringSubstitutions ||
-                        (grown > static_cast<size_t>(kMaxExpandedLength) && grown > length)) {
+                    if (grown > static_cast<size_t>(kMaxExpandedLength) && grown > length) {
                         stoppedAt = name;
                         break;
                     }
@@ -269,7 +273,6 @@ void DuiSystem::ExpandStringRefs(CString& text) {
                     out += value;
                     pos = hit + ref.size();
                     length = grown;
-                    ++substitutions;
                 }
                 out.append(s, pos, std::wstring::npos);
                 s.swap(out);

@@ -118,7 +118,7 @@ TEST(DuiSystemLog, BannersAreLevelOne) {
                        c.level + "\"/></root>");
         DuiSystem* sys = StartSystem(L"");
         EXPECT_TRUE(sys->IsLogOn());
-        EXPECT_EQ(W(skin.Path()) + L"logs.txt", W(sys->GetLogPath()));
+        EXPECT_EQ(skin.Path() + L"logs.txt", W(sys->GetLogPath()));
         DuiSystem::WriteLog(DUILOG_ERROR, L"middle %s", L"line");
         DuiSystem::ReleaseInstance();
         DuiSystem::WriteLog(DUILOG_ERROR, L"after release");

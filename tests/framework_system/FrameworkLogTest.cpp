@@ -155,12 +155,15 @@ TEST_F(FrameworkLogTest, UnwritablePlacesDropTheLineAndTheNextIsRetried) {
     EXPECT_EQ(L"kept", Message(lines[0]));
     log.Close();
 
-    ASSERT_TRUE(fwsys::WriteBytes(path, "ro\r\n"));
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    // A file another program holds exclusively (a read-only file behaves the same, but the test
+    // prefix runs as a user whom file modes do not stop).
+    ASSERT_TRUE(fwsys::WriteBytes(path, "held\r\n"));
+    HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
     log.Open(path.c_str(), 0);
     log.Write(1, L"refused");
-    EXPECT_EQ("ro\r\n", mt_test::ReadFileBytes(path));
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CloseHandle(holder);
+    EXPECT_EQ("held\r\n", mt_test::ReadFileBytes(path));
     log.Write(1, L"writable again");
     EXPECT_EQ(std::wstring(L"writable again"), Message(Lines(path).at(1)));
 }

@@ -195,7 +195,8 @@ TEST_F(ResourceIndex, StringReferences) {
         {L"", L""},
         {L"plain", L"plain"},
         {L"[a]", L"[a]"},
-        {L"[Nested]", L"<[A]>"},
+        // The search resumes inside an inserted value, so references in it expand too.
+        {L"[Nested]", L"<x>"},
         {manyA.c_str(), manyX},
         // Self-references end at the bound with the rest as written.
         {L"[Loop]", std::wstring(256, L'y') + L"[Loop]"},
@@ -288,7 +289,9 @@ TEST_F(ResourceIndex, BadIndexesNeverCrash) {
     for (const BadIndexCase& c : cases) {
         skin.Write(L"DARuvuRA\\xml\\resource.xml", c.text);
         DuiSystem* sys = StartSystem(L"");
-        if (c.valueLength != kAnyLength) EXPECT_EQ(c.valueLength, W(sys->GetConfigValue(L"a")).size()) << c.name;
+        if (c.valueLength != kAnyLength) {
+            EXPECT_EQ(c.valueLength, W(sys->GetConfigValue(L"a")).size()) << c.name;
+        }
         EXPECT_EQ(c.loads, sys->LoadResources()) << c.name;
     }
     skin.Write(L"DARuvuRA\\xml\\resource.xml", many);

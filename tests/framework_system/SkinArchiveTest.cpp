@@ -1,11 +1,13 @@
 // Skins packed into a ".ui" archive or a "UI" resource: item reads, their limits and lines, the
 // search orders with an archive, and loose files shadowing archive items.
-#include <gtest/gtest.h>
+#include "SkinFixture.h"
+
+#include <objidl.h>
 #include <gdiplus.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
-#include "SkinFixture.h"
 #include "platform/Bitmap.h"
 
 namespace {
