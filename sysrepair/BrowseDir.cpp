@@ -1,0 +1,186 @@
+#include "sysrepair/BrowseDir.h"
+
+#include "sysrepair/RepairText.h"
+#include "sysrepair/ScopedHandle.h"
+
+namespace {
+
+// Owner of one directory search.
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
+    ~FindHandle()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            FindClose(m_handle);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Paths the record fields and the plain file API can hold.
+constexpr std::size_t kMaxPathChars = MAX_PATH - 1;
+
+bool IsDotEntry(const wchar_t* name)
+{
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+void AppendBackslash(std::string& path)
+{
+    if (path.empty() || (path.back() != '\\' && path.back() != '/'))
+        path += '\\';
+}
+
+template <typename Fn>
+void ForEachEntry(const std::wstring& search, Fn&& onEntry)
+{
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH));
+    if (!find.IsValid())
+        return;
+    do {
+        if (!IsDotEntry(data.cFileName))
+            onEntry(data);
+    } while (FindNextFileW(find.Get(), &data));
+}
+
+} // namespace
+
+CBrowseDir::CBrowseDir()
+{
+    DWORD size = GetCurrentDirectoryA(0, nullptr);
+    if (size > 0) {
+        m_root.assign(size, '\0');
+        DWORD length = GetCurrentDirectoryA(size, m_root.data());
+        m_root.resize(length < size ? length : 0);
+    }
+    AppendBackslash(m_root);
+}
+
+CBrowseDir::~CBrowseDir() = default;
+
+BOOL CBrowseDir::SetRootDir(const char* folder)
+{
+    if (!folder || !folder[0])
+        return FALSE;
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(folder, MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH)
+        return FALSE;
+    DWORD attributes = GetFileAttributesA(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FALSE;
+    m_root.assign(full, length);
+    AppendBackslash(m_root);
+    return TRUE;
+}
+
+BOOL CBrowseDir::Browse(const char* pattern, bool recursive)
+{
+    m_visited.clear();
+    OnFolder(m_root.c_str(), nullptr);
+    FirstVisit(m_root);
+    return WalkDir(m_root, pattern, recursive);
+}
+
+std::vector<std::string> CBrowseDir::CollectFiles(const char* pattern, bool recursive)
+{
+    m_visited.clear();
+    std::vector<std::string> files;
+    OnFolder(m_root.c_str(), nullptr);
+    FirstVisit(m_root);
+    ListFiles(m_root, pattern, recursive, files);
+    return files;
+}
+
+BOOL CBrowseDir::OnFile(const char*)
+{
+    return TRUE;
+}
+
+void CBrowseDir::OnFolder(const char*, const char*) {}
+
+BOOL CBrowseDir::WalkDir(const std::string& folder, const char* pattern, bool recursive)
+{
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    ReadFolder(folder, pattern, &files, recursive ? &folders : nullptr);
+    for (const std::string& file : files) {
+        if (!OnFile(file.c_str()))
+            return FALSE;
+    }
+    for (const std::string& sub : folders) {
+        if (!FirstVisit(sub))
+            continue;
+        OnFolder(sub.c_str(), folder.c_str());
+        if (!WalkDir(sub, pattern, recursive))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CBrowseDir::ListFiles(const std::string& folder, const char* pattern, bool recursive,
+                           std::vector<std::string>& files)
+{
+    std::vector<std::string> folders;
+    ReadFolder(folder, pattern, &files, recursive ? &folders : nullptr);
+    for (const std::string& sub : folders) {
+        if (!FirstVisit(sub))
+            continue;
+        OnFolder(sub.c_str(), folder.c_str());
+        ListFiles(sub, pattern, recursive, files);
+    }
+}
+
+void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std::vector<std::string>* files,
+                            std::vector<std::string>* folders) const
+{
+    std::wstring base = AnsiToWide(folder);
+    if (base.empty())
+        return;
+    auto join = [&](const WIN32_FIND_DATAW& data, bool asFolder, std::string& path) {
+        std::wstring wide = base + data.cFileName;
+        if (asFolder)
+            wide += L'\\';
+        std::string name;
+        if (wide.size() > kMaxPathChars || !WideToAnsiExact(data.cFileName, name))
+            return false;
+        path = folder + name;
+        if (asFolder)
+            path += '\\';
+        return true;
+    };
+    if (files) {
+        ForEachEntry(base + AnsiToWide(pattern ? pattern : "*"), [&](const WIN32_FIND_DATAW& data) {
+            std::string path;
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && join(data, false, path))
+                files->push_back(std::move(path));
+        });
+    }
+    if (folders) {
+        ForEachEntry(base + L"*", [&](const WIN32_FIND_DATAW& data) {
+            std::string path;
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && join(data, true, path))
+                folders->push_back(std::move(path));
+        });
+    }
+}
+
+bool CBrowseDir::FirstVisit(const std::string& folder)
+{
+    ScopedHandle handle(CreateFileW(AnsiToWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle.IsValid() || !GetFileInformationByHandle(handle.Get(), &info))
+        return false;
+    FolderId id((static_cast<unsigned long long>(info.dwVolumeSerialNumber)),
+                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+    return m_visited.insert(id).second;
+}

@@ -1,0 +1,47 @@
+// Walks a folder tree by absolute paths (the process's current directory is never changed, so
+// several walks may run at once). Paths are narrow, in the ANSI code page; a file or folder whose
+// name has no exact ANSI form is left out, and a folder reached again (a link loop) is not entered.
+#pragma once
+
+#include <windows.h>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CBrowseDir {
+public:
+    // The root starts as the process's current directory.
+    CBrowseDir();
+    virtual ~CBrowseDir();
+
+    // The root becomes the folder's full path with a trailing backslash; FALSE when the full path
+    // cannot be formed (260 characters at most) or is not an existing folder.
+    BOOL SetRootDir(const char* folder);
+    const std::string& GetRootDir() const { return m_root; }
+
+    // OnFolder (root, none), then every matching file to OnFile; FALSE when OnFile stopped the walk.
+    BOOL Browse(const char* pattern, bool recursive);
+    // OnFolder (root, none), then the matching files: each folder's files before its subfolders'.
+    std::vector<std::string> CollectFiles(const char* pattern, bool recursive);
+
+protected:
+    // TRUE to go on.
+    virtual BOOL OnFile(const char* path);
+    // parent is null for the root.
+    virtual void OnFolder(const char* path, const char* parent);
+
+    BOOL WalkDir(const std::string& folder, const char* pattern, bool recursive);
+    void ListFiles(const std::string& folder, const char* pattern, bool recursive, std::vector<std::string>& files);
+
+private:
+    using FolderId = std::pair<unsigned long long, unsigned long long>;
+
+    // Files of one folder matching the pattern, and its subfolders (paths end in a backslash).
+    void ReadFolder(const std::string& folder, const char* pattern, std::vector<std::string>* files,
+                    std::vector<std::string>* folders) const;
+    bool FirstVisit(const std::string& folder);
+
+    std::string m_root;
+    std::set<FolderId> m_visited;
+};

@@ -1,0 +1,135 @@
+#include "sysrepair/FileTrust.h"
+
+#include <softpub.h>
+#include <wintrust.h>
+#include <mscat.h>
+#include <cstdio>
+#include <vector>
+
+#include "sysrepair/ScopedHandle.h"
+
+namespace {
+
+class CatalogAdmin {
+public:
+    CatalogAdmin() { m_ok = CryptCATAdminAcquireContext(&m_admin, nullptr, 0) != FALSE; }
+    ~CatalogAdmin()
+    {
+        if (m_ok)
+            CryptCATAdminReleaseContext(m_admin, 0);
+    }
+    CatalogAdmin(const CatalogAdmin&) = delete;
+    CatalogAdmin& operator=(const CatalogAdmin&) = delete;
+    bool IsOpen() const { return m_ok; }
+    HCATADMIN Get() const { return m_admin; }
+
+private:
+    HCATADMIN m_admin = nullptr;
+    bool m_ok = false;
+};
+
+class CatalogContext {
+public:
+    CatalogContext(const CatalogAdmin& admin, BYTE* hash, DWORD hashSize) : m_admin(admin.Get())
+    {
+        if (hashSize > 0)
+            m_info = CryptCATAdminEnumCatalogFromHash(m_admin, hash, hashSize, 0, nullptr);
+    }
+    ~CatalogContext()
+    {
+        if (m_info)
+            CryptCATAdminReleaseCatalogContext(m_admin, m_info, 0);
+    }
+    CatalogContext(const CatalogContext&) = delete;
+    CatalogContext& operator=(const CatalogContext&) = delete;
+    HCATINFO Get() const { return m_info; }
+
+private:
+    HCATADMIN m_admin;
+    HCATINFO m_info = nullptr;
+};
+
+std::wstring HexText(const BYTE* bytes, DWORD count)
+{
+    std::wstring hex;
+    wchar_t pair[3];
+    for (DWORD i = 0; i < count; ++i) {
+        std::swprintf(pair, 3, L"%02X", bytes[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+} // namespace
+
+BOOL IsFileSigned(const wchar_t* path)
+{
+    if (!path || !path[0])
+        return FALSE;
+    CatalogAdmin admin;
+    if (!admin.IsOpen())
+        return FALSE;
+
+    BYTE hash[100];
+    DWORD hashSize = sizeof(hash);
+    {
+        ScopedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file.IsValid())
+            return FALSE;
+        if (!CryptCATAdminCalcHashFromFileHandle(file.Get(), &hashSize, hash, 0))
+            hashSize = 0;
+    }
+    std::wstring memberTag = HexText(hash, hashSize);
+    CatalogContext catalog(admin, hash, hashSize);
+
+    WINTRUST_DATA trust = {};
+    trust.cbStruct = sizeof(trust);
+    trust.dwUIChoice = WTD_UI_NONE;
+    trust.dwStateAction = 0;
+    WINTRUST_FILE_INFO fileInfo = {};
+    WINTRUST_CATALOG_INFO catalogInfo = {};
+    CATALOG_INFO catalogFile = {};
+    catalogFile.cbStruct = sizeof(catalogFile);
+    if (catalog.Get() && CryptCATCatalogInfoFromContext(catalog.Get(), &catalogFile, 0)) {
+        catalogInfo.cbStruct = sizeof(catalogInfo);
+        catalogInfo.pcwszCatalogFilePath = catalogFile.wszCatalogFile;
+        catalogInfo.pcwszMemberTag = memberTag.c_str();
+        catalogInfo.pcwszMemberFilePath = path;
+        trust.dwUnionChoice = WTD_CHOICE_CATALOG;
+        trust.pCatalog = &catalogInfo;
+        trust.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+    } else {
+        fileInfo.cbStruct = sizeof(fileInfo);
+        fileInfo.pcwszFilePath = path;
+        trust.dwUnionChoice = WTD_CHOICE_FILE;
+        trust.pFile = &fileInfo;
+        trust.fdwRevocationChecks = WTD_REVOKE_NONE;
+        trust.dwProvFlags = WTD_SAFER_FLAG;
+    }
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    LONG result = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &trust);
+    return result >= 0;
+}
+
+std::wstring GetFileLegalNotice(const wchar_t* path)
+{
+    if (!path || !path[0])
+        return {};
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    if (size == 0)
+        return {};
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoW(path, 0, size, block.data()))
+        return {};
+    void* value = nullptr;
+    UINT chars = 0;
+    if (!VerQueryValueW(block.data(), L"\\StringFileInfo\\080404b0\\LegalCopyright", &value, &chars) || !value)
+        return {};
+    const wchar_t* text = static_cast<const wchar_t*>(value);
+    std::wstring notice(text, chars);
+    std::size_t nul = notice.find(L'\0');
+    if (nul != std::wstring::npos)
+        notice.resize(nul);
+    return notice;
+}

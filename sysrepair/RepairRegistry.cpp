@@ -1,0 +1,113 @@
+#include "sysrepair/RepairRegistry.h"
+
+#include <cstring>
+#include <vector>
+
+#include "sysrepair/RegKey.h"
+#include "sysrepair/RepairText.h"
+
+std::wstring RegistryDataToText(DWORD type, const BYTE* data, DWORD bytes)
+{
+    if ((type != REG_SZ && type != REG_EXPAND_SZ) || !data)
+        return {};
+    std::size_t units = bytes / sizeof(wchar_t);
+    std::wstring text(units, L'\0');
+    std::memcpy(text.data(), data, units * sizeof(wchar_t));
+    std::size_t nul = text.find(L'\0');
+    if (nul != std::wstring::npos)
+        text.resize(nul);
+    return text;
+}
+
+LONG ReadValueText(HKEY key, const wchar_t* name, std::wstring& text)
+{
+    text.clear();
+    DWORD type = 0;
+    DWORD bytes = 0;
+    LONG status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes);
+    // The value may grow between the two calls; a few rounds settle it.
+    for (int round = 0; round < 4 && status == ERROR_SUCCESS; ++round) {
+        std::vector<BYTE> data(bytes + sizeof(wchar_t));
+        DWORD got = bytes;
+        status = RegQueryValueExW(key, name, nullptr, &type, data.data(), &got);
+        if (status == ERROR_MORE_DATA) {
+            bytes = got;
+            status = ERROR_SUCCESS;
+            continue;
+        }
+        if (status != ERROR_SUCCESS)
+            return status;
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            return ERROR_UNSUPPORTED_TYPE;
+        text = RegistryDataToText(type, data.data(), got);
+        return ERROR_SUCCESS;
+    }
+    return status == ERROR_SUCCESS ? ERROR_MORE_DATA : status;
+}
+
+LONG WriteValueText(HKEY key, const wchar_t* name, std::wstring_view text)
+{
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                          static_cast<DWORD>(text.size() * sizeof(wchar_t)));
+}
+
+LONG ReadRegString(HKEY root, const wchar_t* path, const wchar_t* name, wchar_t (&out)[kRepairTextChars], bool view64)
+{
+    return ReadRegStringTo(root, path, name, out, kRepairTextChars, view64);
+}
+
+LONG ReadRegStringTo(HKEY root, const wchar_t* path, const wchar_t* name, wchar_t* out, std::size_t outChars,
+                     bool view64)
+{
+    if (!out || outChars == 0)
+        return ERROR_INVALID_PARAMETER;
+    out[0] = L'\0';
+    RegKey key;
+    LONG status = key.Open(root, path, KEY_READ | ViewAccess(view64));
+    if (status != ERROR_SUCCESS)
+        return status;
+    std::wstring text;
+    status = ReadValueText(key.Get(), name, text);
+    if (status == ERROR_SUCCESS)
+        CopyToField(out, outChars, text);
+    return status;
+}
+
+LONG WriteRegString(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* text, bool view64)
+{
+    RegKey key;
+    LONG status = key.Open(root, path, KEY_SET_VALUE | ViewAccess(view64));
+    if (status != ERROR_SUCCESS)
+        return status;
+    return WriteValueText(key.Get(), name, text ? std::wstring_view(text) : std::wstring_view());
+}
+
+LONG WriteRegDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD value, bool view64)
+{
+    RegKey key;
+    LONG status = key.Open(root, path, KEY_SET_VALUE | ViewAccess(view64));
+    if (status != ERROR_SUCCESS)
+        return status;
+    return RegSetValueExW(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+int CreateRegSubkey(HKEY root, const wchar_t* parent, const wchar_t* child, bool view64)
+{
+    RegKey parentKey;
+    if (parentKey.Open(root, parent, KEY_READ | KEY_WRITE | KEY_CREATE_SUB_KEY | ViewAccess(view64)) != ERROR_SUCCESS)
+        return -1;
+    RegKey childKey;
+    if (childKey.Create(parentKey.Get(), child, KEY_READ | ViewAccess(view64)) != ERROR_SUCCESS)
+        return -1;
+    return 0;
+}
+
+BOOL DeleteRegItemValue(const RegistryRepairRecord& item)
+{
+    if (!item.keyPath[0])
+        return FALSE;
+    RegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, item.keyPath, KEY_SET_VALUE | ViewAccess(item.is64 != 0)) != ERROR_SUCCESS)
+        return FALSE;
+    return RegDeleteValueW(key.Get(), item.valueName) == ERROR_SUCCESS;
+}

@@ -1,0 +1,192 @@
+#include "sysrepair/SysRepair.h"
+
+#include "sysrepair/RegKey.h"
+#include "sysrepair/RepairFiles.h"
+#include "sysrepair/RepairRegistry.h"
+#include "sysrepair/RepairText.h"
+#include "sysrepair/WinRepair.h"
+
+namespace {
+
+// Trust values live in the process's own registry view.
+const wchar_t kTrustKey[] = L"software\\MVSoft\\SysRepair";
+const wchar_t* const kTrustKeyLevels[] = {L"software", L"MVSoft", L"SysRepair"};
+
+const wchar_t* const kAssociationNames[] = {L"EXE文件", L"SCF文件", L"CMD文件", L"COM文件", L"BAT文件"};
+
+// Reads the trust values of one scan through one open key.
+class TrustReader {
+public:
+    TrustReader() { m_key.Open(HKEY_LOCAL_MACHINE, kTrustKey, KEY_QUERY_VALUE); }
+    int Read(const wchar_t* valueName) const
+    {
+        std::wstring text;
+        return m_key && ReadValueText(m_key.Get(), valueName, text) == ERROR_SUCCESS && text == L"1" ? 1 : 0;
+    }
+
+private:
+    RegKey m_key;
+};
+
+// The value that holds an item's trust; null for types without one.
+const wchar_t* TrustValueName(const SysRepairItem& item)
+{
+    switch (item.type) {
+    case kRepairBrowser:
+    case kRepairExplorer:
+        return item.registry.identifier;
+    case kRepairShortcut:
+        return item.shortcut.linkPath;
+    default:
+        return nullptr;
+    }
+}
+
+SysRepairItem NewItem(int type, const wchar_t* name, const wchar_t* category)
+{
+    SysRepairItem item;
+    item.type = type;
+    FillField(item.name, name);
+    FillField(item.category, category);
+    return item;
+}
+
+void AddHomePage(WinRepair& repair, SysRepairItemList& items)
+{
+    SysRepairItem item = NewItem(kRepairHomePage, L"主页设置", L"主页修复");
+    item.advice = repair.CheckHomePage() ? kAdviceProtectHomePage : kAdviceKeep;
+    item.trust = -1;
+    items.push_back(item);
+}
+
+void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
+{
+    repair.ScanBrowserAddons();
+    TrustReader trust;
+    for (const RegistryRepairRecord& record : repair.BrowserItems()) {
+        SysRepairItem item =
+            NewItem(kRepairBrowser, record.displayName, record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
+        item.advice = record.attention ? kAdviceKeep : kAdviceDelete;
+        item.trust = trust.Read(record.identifier);
+        item.registry = record;
+        items.push_back(item);
+    }
+}
+
+void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
+{
+    repair.ScanShortcutFolders();
+    TrustReader trust;
+    for (const ShortcutRepairRecord& record : repair.Shortcuts()) {
+        SysRepairItem item = NewItem(kRepairShortcut, record.linkPath, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
+        item.advice = record.targetPresent ? kAdviceKeep : kAdviceDelete;
+        item.trust = trust.Read(record.linkPath);
+        item.shortcut = record;
+        items.push_back(item);
+    }
+}
+
+void AddAssociations(WinRepair& repair, SysRepairItemList& items)
+{
+    repair.ScanFileAssociations();
+    for (const AssociationRepairRecord& record : repair.Associations()) {
+        SysRepairItem item = NewItem(kRepairAssociation, kAssociationNames[record.index], L"文件关联");
+        item.advice = record.matches ? kAdviceKeep : kAdviceDelete;
+        item.trust = -1;
+        item.association = record;
+        items.push_back(item);
+    }
+}
+
+void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
+{
+    repair.ScanShellExtensions();
+    TrustReader trust;
+    for (const RegistryRepairRecord& record : repair.ExplorerItems()) {
+        SysRepairItem item = NewItem(kRepairExplorer, record.displayName, L"资源管理器组件");
+        if (!record.attention)
+            item.advice = kAdviceKeep;
+        else
+            item.advice = record.modulePresent ? kAdviceKeepSigned : kAdviceDelete;
+        item.trust = trust.Read(record.identifier);
+        item.registry = record;
+        items.push_back(item);
+    }
+}
+
+void WriteTrust(const SysRepairItem& item, const wchar_t* text, bool create)
+{
+    const wchar_t* valueName = TrustValueName(item);
+    if (!valueName)
+        return;
+    RegKey key;
+    if (create) {
+        HKEY parent = HKEY_LOCAL_MACHINE;
+        for (const wchar_t* level : kTrustKeyLevels) {
+            RegKey next;
+            if (next.Create(parent, level, KEY_CREATE_SUB_KEY | KEY_SET_VALUE) != ERROR_SUCCESS)
+                return;
+            key = std::move(next);
+            parent = key.Get();
+        }
+    } else if (key.Open(HKEY_LOCAL_MACHINE, kTrustKey, KEY_SET_VALUE) != ERROR_SUCCESS) {
+        return;
+    }
+    WriteValueText(key.Get(), valueName, text);
+}
+
+} // namespace
+
+void ScanSysItems(SysRepairItemList& items, int type, const SysRepairSettings& settings)
+{
+    WinRepair repair(settings);
+    switch (type) {
+    case kRepairHomePage:
+        AddHomePage(repair, items);
+        break;
+    case kRepairBrowser:
+        AddBrowserItems(repair, items);
+        break;
+    case kRepairShortcut:
+        AddShortcuts(repair, items);
+        break;
+    case kRepairAssociation:
+        AddAssociations(repair, items);
+        break;
+    case kRepairExplorer:
+        AddExplorerItems(repair, items);
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL RepairSysItem(const SysRepairItem& item)
+{
+    switch (item.type) {
+    case kRepairBrowser: {
+        WinRepair repair;
+        return repair.RepairBrowserItem(item.registry);
+    }
+    case kRepairShortcut:
+        return DeleteShortcutFile(item.shortcut);
+    case kRepairAssociation: {
+        WinRepair repair;
+        return repair.RestoreAssociation(item.association);
+    }
+    case kRepairExplorer:
+        return item.registry.kind == kKindExplorerHandler && DeleteRegItemValue(item.registry);
+    default:
+        return FALSE;
+    }
+}
+
+void TrustSysItem(const SysRepairItem& item)
+{
+    WriteTrust(item, L"1", true);
+}
+
+void UntrustSysItem(const SysRepairItem& item)
+{
+    WriteTrust(item, L"0", false);
+}

@@ -1,0 +1,103 @@
+// One run of the system-repair engine: the registry lister and the scanners leave their findings
+// in this object's lists, in the order found; the repairs work on single records. Built and
+// destroyed by each entry point (SysRepair.h); used on one thread.
+#pragma once
+
+#include <windows.h>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "sysrepair/DataBase.h"
+#include "sysrepair/RegistryEntryRecord.h"
+#include "sysrepair/SysRepairItem.h"
+#include "sysrepair/SysRepairSettings.h"
+
+class ShortcutReader;
+
+class WinRepair {
+public:
+    explicit WinRepair(SysRepairSettings settings = SysRepairSettings());
+    virtual ~WinRepair();
+    WinRepair(const WinRepair&) = delete;
+    WinRepair& operator=(const WinRepair&) = delete;
+
+    // Whether both registry views are read (64-bit first) and files are tested without WOW64
+    // redirection; starts as the process's own answer.
+    void SetWow64(bool wow64) { m_wow64 = wow64; }
+    bool UnderWow64() const { return m_wow64; }
+
+    // Registry lister. ListKey appends one key's subkeys and values and queues each subkey once
+    // per walk; ListKeyInBothViews lists the 64-bit view first under WOW64, then the native view
+    // when that is another key; WalkKey empties the lists and lists a key, or its whole tree.
+    void ListKey(HKEY root, const std::wstring& path, bool view64);
+    void ListKeyInBothViews(HKEY root, const std::wstring& path);
+    void WalkKey(HKEY root, const std::wstring& path, bool recursive);
+
+    // Scanners; each empties and fills its own list.
+    void ScanBrowserAddons();
+    void ScanShellExtensions();
+    void ScanFileAssociations();
+    void ScanShortcutFolders();
+    void ScanShortcuts(int specialFolder, bool recursive);
+    void ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu);
+    // TRUE when a start page (current user's first, then the machine's) matches a type-2 rule
+    // before one matches no type-1 rule.
+    BOOL CheckHomePage();
+    BOOL MatchesType1Rule(const std::string& url) const;
+    BOOL MatchesType2Rule(const std::string& url) const;
+
+    // Repairs; TRUE only when everything the repair writes or deletes was written or deleted.
+    BOOL RestoreAssociation(const AssociationRepairRecord& record);
+    BOOL RepairBrowserItem(const RegistryRepairRecord& record);
+
+    const std::vector<RegistryEntryRecord>& SubkeyEntries() const { return m_subkeyEntries; }
+    const std::vector<RegistryEntryRecord>& ValueEntries() const { return m_valueEntries; }
+    const std::vector<RegistryEntryRecord>& HomePageEntries() const { return m_homePageEntries; }
+    const std::vector<RegistryRepairRecord>& BrowserItems() const { return m_browserItems; }
+    const std::vector<RegistryRepairRecord>& ExplorerItems() const { return m_explorerItems; }
+    const std::vector<ShortcutRepairRecord>& Shortcuts() const { return m_shortcuts; }
+    const std::vector<AssociationRepairRecord>& Associations() const { return m_associations; }
+    const RuleList& Type1Rules() const { return m_type1Rules; }
+    const RuleList& Type2Rules() const { return m_type2Rules; }
+
+private:
+    // What the scans ask of one module file, asked once per scan.
+    struct ModuleVerdict {
+        std::wstring path;     // as tested: bare names resolved through the search path
+        bool present = false;
+        int isSigned = -1;     // -1 not asked yet
+        int hasNotice = -1;
+    };
+
+    void ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool is64);
+    void QueueKey(const std::wstring& path);
+    void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
+    void CheckAddon(RegistryRepairRecord& record);
+    void ScanHandlerKey(const wchar_t* path);
+    void CollectStartPages(HKEY root);
+    ModuleVerdict& JudgeModule(const std::wstring& path, bool view64);
+    bool ModuleSigned(ModuleVerdict& verdict, bool view64);
+    bool ModuleHasNotice(ModuleVerdict& verdict, bool view64);
+
+    SysRepairSettings m_settings;
+    bool m_wow64;
+    std::deque<std::wstring> m_pendingKeys;
+    std::unordered_set<std::wstring> m_queuedKeys;
+    RuleList m_type1Rules;
+    RuleList m_type2Rules;
+    std::vector<std::string> m_type1Domains;
+    std::vector<std::string> m_type2Domains;
+    std::vector<RegistryEntryRecord> m_valueEntries;
+    std::vector<RegistryEntryRecord> m_subkeyEntries;
+    std::vector<RegistryEntryRecord> m_homePageEntries;
+    std::vector<RegistryRepairRecord> m_browserItems;
+    std::vector<ShortcutRepairRecord> m_shortcuts;
+    std::vector<AssociationRepairRecord> m_associations;
+    std::vector<RegistryRepairRecord> m_explorerItems;
+    std::unique_ptr<ShortcutReader> m_linkReader;
+    std::map<std::wstring, ModuleVerdict> m_modules;
+};

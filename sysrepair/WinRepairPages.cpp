@@ -1,0 +1,125 @@
+// The repair engine's shortcut scan and home-page check.
+#include "sysrepair/WinRepair.h"
+
+#include <shlobj.h>
+
+#include "sysrepair/BrowseDir.h"
+#include "sysrepair/FsRedirectionOff.h"
+#include "sysrepair/RepairFiles.h"
+#include "sysrepair/RepairText.h"
+#include "sysrepair/ShortcutReader.h"
+#include "sysrepair/UrlDomain.h"
+
+namespace {
+
+const wchar_t kBrowserMain[] = L"Software\\Microsoft\\Internet Explorer\\Main";
+
+std::vector<std::string> DomainsOf(const RuleList& rules)
+{
+    std::vector<std::string> domains;
+    domains.reserve(rules.size());
+    for (const std::string& rule : rules) {
+        // A rule without a host would equal every URL without one ("file:///...").
+        std::string domain = GetDomainFromUrl(rule);
+        if (!domain.empty())
+            domains.push_back(std::move(domain));
+    }
+    return domains;
+}
+
+bool MatchesAny(const std::vector<std::string>& domains, const std::string& url)
+{
+    std::string domain = GetDomainFromUrl(url);
+    for (const std::string& rule : domains) {
+        if (rule == domain)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void WinRepair::ScanShortcutFolders()
+{
+    m_shortcuts.clear();
+    ScanShortcuts(CSIDL_DESKTOPDIRECTORY, false);
+    ScanShortcuts(CSIDL_COMMON_DESKTOPDIRECTORY, false);
+    ScanShortcuts(CSIDL_STARTMENU, true);
+    ScanShortcuts(CSIDL_COMMON_STARTMENU, true);
+}
+
+void WinRepair::ScanShortcuts(int specialFolder, bool recursive)
+{
+    char folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathA(nullptr, folder, specialFolder, FALSE))
+        return;
+    const bool startMenu = specialFolder == CSIDL_STARTMENU || specialFolder == CSIDL_COMMON_STARTMENU;
+    ScanShortcutFolder(folder, recursive, startMenu);
+}
+
+void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu)
+{
+    CBrowseDir browser;
+    if (!browser.SetRootDir(folder.c_str()))
+        return;
+    std::vector<std::string> links = browser.CollectFiles("*.lnk", recursive);
+    if (links.empty())
+        return;
+    if (!m_linkReader)
+        m_linkReader = std::make_unique<ShortcutReader>();
+    for (const std::string& link : links) {
+        ShortcutRepairRecord record;
+        if (!FillField(record.linkPath, AnsiToWide(link)))
+            continue;
+        record.startMenu = startMenu ? 1 : 0;
+        BOOL read = m_linkReader->ReadTarget(record.linkPath, record.targetPath, kRepairTextChars);
+        // A link that cannot be read, or that points at a shell item without a path (Control
+        // Panel), counts as present: only a target known to be gone is offered for deletion.
+        if (read && record.targetPath[0]) {
+            FsRedirectionOff redirectionOff(m_wow64);
+            record.targetPresent = PathPresent(record.targetPath) ? 1 : 0;
+        } else {
+            record.targetPresent = 1;
+        }
+        m_shortcuts.push_back(record);
+    }
+}
+
+void WinRepair::CollectStartPages(HKEY root)
+{
+    WalkKey(root, kBrowserMain, false);
+    for (const RegistryEntryRecord& entry : m_valueEntries) {
+        if (lstrcmpiW(entry.valueName, L"Start Page") == 0 || lstrcmpiW(entry.valueName, L"Default_Page_URL") == 0)
+            m_homePageEntries.push_back(entry);
+    }
+}
+
+BOOL WinRepair::CheckHomePage()
+{
+    DataBase database(m_settings.ruleDbKey, m_settings.ruleDbPath);
+    database.LoadRules(m_type1Rules, m_type2Rules);
+    m_type1Domains = DomainsOf(m_type1Rules);
+    m_type2Domains = DomainsOf(m_type2Rules);
+
+    m_homePageEntries.clear();
+    CollectStartPages(HKEY_CURRENT_USER);
+    CollectStartPages(HKEY_LOCAL_MACHINE);
+    for (const RegistryEntryRecord& entry : m_homePageEntries) {
+        std::string url = WideToAnsi(entry.valueData);
+        if (MatchesType2Rule(url))
+            return TRUE;
+        if (!MatchesType1Rule(url))
+            return FALSE;
+    }
+    return FALSE;
+}
+
+BOOL WinRepair::MatchesType1Rule(const std::string& url) const
+{
+    return url.empty() || MatchesAny(m_type1Domains, url);
+}
+
+BOOL WinRepair::MatchesType2Rule(const std::string& url) const
+{
+    return !url.empty() && MatchesAny(m_type2Domains, url);
+}

@@ -1,0 +1,259 @@
+// The repair engine's registry scanners: browser add-ons, Explorer handlers, file associations.
+#include "sysrepair/WinRepair.h"
+
+#include <vector>
+
+#include "sysrepair/RegKey.h"
+#include "sysrepair/RepairRegistry.h"
+#include "sysrepair/RepairText.h"
+
+namespace {
+
+const wchar_t kHelperObjects[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
+const wchar_t kDistributionUnits[] = L"SOFTWARE\\Microsoft\\Code Store Database\\Distribution Units";
+const wchar_t kExtensions[] = L"Software\\Microsoft\\Internet Explorer\\Extensions";
+const wchar_t kToolbar[] = L"Software\\Microsoft\\Internet Explorer\\Toolbar";
+const wchar_t kMenuExt[] = L"Software\\Microsoft\\Internet Explorer\\MenuExt";
+const wchar_t kExtSettings[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\";
+
+const wchar_t* const kHandlerKeys[] = {
+    L"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers",
+    L"Software\\Classes\\Drive\\ShellEx\\ContextMenuHandlers",
+    L"Software\\Classes\\*\\ShellEx\\PropertySheetHandlers",
+    L"Software\\Classes\\Directory\\ShellEx\\ContextMenuHandlers",
+    L"Software\\Classes\\Directory\\Shellex\\DragDropHandlers",
+    L"Software\\Classes\\Directory\\Shellex\\PropertySheetHandlers",
+    L"Software\\Classes\\Directory\\Shellex\\CopyHookHandlers",
+    L"Software\\Classes\\Directory\\Background\\ShellEx\\ContextMenuHandlers",
+    L"Software\\Classes\\Folder\\Shellex\\ColumnHandlers",
+    L"Software\\Classes\\Folder\\ShellEx\\ContextMenuHandlers",
+    L"Software\\Classes\\Folder\\ShellEx\\DragDropHandlers",
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellIconOverlayIdentifiers",
+};
+
+struct AssociationKey {
+    const wchar_t* keyPath;
+    const wchar_t* command;
+};
+
+const AssociationKey kAssociations[] = {
+    {L"exefile\\shell\\open\\command", L"\"%1\" %*"},
+    {L"scrfile\\shell\\open\\command", L"\"%1\" /S"},
+    {L"cmdfile\\shell\\open\\command", L"\"%1\" %*"},
+    {L"comfile\\shell\\open\\command", L"\"%1\" %*"},
+    {L"batfile\\shell\\open\\command", L"\"%1\" %*"},
+};
+constexpr int kAssociationCount = static_cast<int>(sizeof(kAssociations) / sizeof(kAssociations[0]));
+
+// The default value of a class key and of its InprocServer32 key.
+struct ClassInfo {
+    std::wstring displayName;
+    std::wstring modulePath;
+    bool hasDisplayName = false;
+};
+
+bool OpenClass(const wchar_t* identifier, bool view64, RegKey& key)
+{
+    // "CLSID\" alone would be the whole class table.
+    if (!identifier[0])
+        return false;
+    std::wstring path = std::wstring(L"CLSID\\") + identifier;
+    return key.Open(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ | ViewAccess(view64)) == ERROR_SUCCESS;
+}
+
+ClassInfo ReadClass(HKEY classKey, bool view64)
+{
+    ClassInfo info;
+    info.hasDisplayName = ReadValueText(classKey, nullptr, info.displayName) == ERROR_SUCCESS;
+    RegKey server;
+    if (server.Open(classKey, L"InprocServer32", KEY_READ | ViewAccess(view64)) == ERROR_SUCCESS)
+        ReadValueText(server.Get(), nullptr, info.modulePath);
+    return info;
+}
+
+std::wstring ExpandPath(const std::wstring& path)
+{
+    DWORD size = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
+    if (size == 0)
+        return path;
+    std::wstring expanded(size, L'\0');
+    DWORD length = ExpandEnvironmentStringsW(path.c_str(), expanded.data(), size);
+    if (length == 0 || length > size)
+        return path;
+    expanded.resize(length - 1);
+    return expanded;
+}
+
+} // namespace
+
+void WinRepair::AddBrowserRecords(HKEY root, const wchar_t* path, int kind)
+{
+    for (const RegistryEntryRecord& entry : m_subkeyEntries) {
+        if (kind == kKindActiveX && !wcschr(entry.name, L'{'))
+            continue;
+        RegistryRepairRecord record;
+        record.kind = kind;
+        record.is64 = entry.is64;
+        FillField(record.identifier, entry.name);
+        if (kind == kKindBrowserExtension) {
+            std::wstring keyPath = std::wstring(path) + L'\\' + entry.name;
+            FillField(record.keyPath, keyPath);
+            RegKey key;
+            if (key.Open(root, keyPath.c_str(), KEY_READ | ViewAccess(entry.is64 != 0)) != ERROR_SUCCESS)
+                continue;
+            std::wstring buttonText;
+            ReadValueText(key.Get(), L"ButtonText", buttonText);
+            FillField(record.displayName, buttonText);
+        } else if (kind == kKindMenuExtension) {
+            FillField(record.displayName, entry.name);
+        }
+        m_browserItems.push_back(record);
+    }
+}
+
+void WinRepair::ScanBrowserAddons()
+{
+    m_browserItems.clear();
+    WalkKey(HKEY_LOCAL_MACHINE, kHelperObjects, true);
+    AddBrowserRecords(HKEY_LOCAL_MACHINE, kHelperObjects, kKindBrowserAddon);
+    WalkKey(HKEY_LOCAL_MACHINE, kDistributionUnits, true);
+    AddBrowserRecords(HKEY_LOCAL_MACHINE, kDistributionUnits, kKindActiveX);
+    WalkKey(HKEY_LOCAL_MACHINE, kExtensions, true);
+    AddBrowserRecords(HKEY_LOCAL_MACHINE, kExtensions, kKindBrowserExtension);
+
+    WalkKey(HKEY_LOCAL_MACHINE, kToolbar, false);
+    for (const RegistryEntryRecord& entry : m_valueEntries) {
+        if (lstrcmpiW(entry.valueName, L"LinksFolderName") != 0 || !entry.valueData[0])
+            continue;
+        RegistryRepairRecord record;
+        record.kind = kKindToolbarLinks;
+        record.is64 = entry.is64;
+        FillField(record.identifier, entry.name);
+        FillField(record.displayName, entry.valueData);
+        m_browserItems.push_back(record);
+    }
+
+    WalkKey(HKEY_CURRENT_USER, kMenuExt, true);
+    AddBrowserRecords(HKEY_CURRENT_USER, kMenuExt, kKindMenuExtension);
+
+    for (RegistryRepairRecord& record : m_browserItems)
+        CheckAddon(record);
+}
+
+void WinRepair::CheckAddon(RegistryRepairRecord& record)
+{
+    const bool view64 = record.is64 != 0;
+    RegKey settings;
+    std::wstring settingsPath = std::wstring(kExtSettings) + record.identifier;
+    record.noSettingsKey = settings.Open(HKEY_CURRENT_USER, settingsPath.c_str(), KEY_READ | ViewAccess(view64)) != ERROR_SUCCESS;
+
+    switch (record.kind) {
+    case kKindBrowserAddon:
+    case kKindActiveX: {
+        RegKey classKey;
+        if (OpenClass(record.identifier, view64, classKey)) {
+            ClassInfo info = ReadClass(classKey.Get(), view64);
+            if (info.hasDisplayName) {
+                FillField(record.displayName, info.displayName);
+                FillField(record.modulePath, info.modulePath);
+                record.modulePresent = !info.modulePath.empty() && JudgeModule(info.modulePath, view64).present;
+            }
+        }
+        record.attention = !(record.modulePresent && record.noSettingsKey);
+        break;
+    }
+    case kKindBrowserExtension:
+        record.attention = record.noSettingsKey;
+        break;
+    default:
+        record.attention = 0;
+        break;
+    }
+}
+
+void WinRepair::ScanShellExtensions()
+{
+    m_explorerItems.clear();
+    for (const wchar_t* path : kHandlerKeys)
+        ScanHandlerKey(path);
+}
+
+void WinRepair::ScanHandlerKey(const wchar_t* path)
+{
+    WalkKey(HKEY_LOCAL_MACHINE, path, true);
+    for (const RegistryEntryRecord& entry : m_valueEntries) {
+        if (entry.valueName[0] || !entry.valueData[0])
+            continue;
+        const bool view64 = entry.is64 != 0;
+        RegKey classKey;
+        if (!OpenClass(entry.valueData, view64, classKey))
+            continue;
+        ClassInfo info = ReadClass(classKey.Get(), view64);
+
+        RegistryRepairRecord record;
+        record.kind = kKindExplorerHandler;
+        record.is64 = entry.is64;
+        // The class identifier names the item's trust value.
+        FillField(record.identifier, entry.valueData);
+        FillField(record.keyPath, entry.parentPath);
+        FillField(record.valueName, entry.valueName);
+        FillField(record.valueData, entry.valueData);
+        FillField(record.displayName, info.displayName);
+        FillField(record.modulePath, info.modulePath);
+
+        std::wstring expanded = ExpandPath(info.modulePath);
+        if (!expanded.empty()) {
+            ModuleVerdict& verdict = JudgeModule(expanded, view64);
+            record.modulePresent = verdict.present;
+            // A missing module is neither signed nor has a notice: no need to ask.
+            record.attention = !verdict.present || ModuleSigned(verdict, view64) || !ModuleHasNotice(verdict, view64);
+        } else {
+            record.attention = 1;
+        }
+        m_explorerItems.push_back(record);
+    }
+}
+
+void WinRepair::ScanFileAssociations()
+{
+    m_associations.clear();
+    for (int index = 0; index < kAssociationCount; ++index) {
+        AssociationRepairRecord record;
+        record.index = index;
+        FillField(record.expectedCommand, kAssociations[index].command);
+        FillField(record.keyPath, kAssociations[index].keyPath);
+        RegKey key;
+        if (key.Open(HKEY_CLASSES_ROOT, kAssociations[index].keyPath, KEY_READ) == ERROR_SUCCESS) {
+            std::wstring command;
+            ReadValueText(key.Get(), nullptr, command);
+            FillField(record.currentCommand, command);
+            record.matches = command == kAssociations[index].command;
+        }
+        m_associations.push_back(record);
+    }
+}
+
+BOOL WinRepair::RestoreAssociation(const AssociationRepairRecord& record)
+{
+    if (record.index < 0 || record.index >= kAssociationCount)
+        return FALSE;
+    const AssociationKey& association = kAssociations[record.index];
+    const bool isolated = record.index == 0;
+
+    RegKey key;
+    if (key.Open(HKEY_CLASSES_ROOT, association.keyPath, KEY_READ) == ERROR_SUCCESS) {
+        std::wstring command;
+        std::wstring isolatedCommand;
+        bool restored = ReadValueText(key.Get(), nullptr, command) == ERROR_SUCCESS && command == association.command &&
+                        (!isolated || (ReadValueText(key.Get(), L"IsolatedCommand", isolatedCommand) == ERROR_SUCCESS &&
+                                       isolatedCommand == association.command));
+        if (restored)
+            return FALSE;   // nothing to repair, nothing written
+    }
+    if (key.Open(HKEY_CLASSES_ROOT, association.keyPath, KEY_SET_VALUE) != ERROR_SUCCESS)
+        return FALSE;
+    bool ok = WriteValueText(key.Get(), nullptr, association.command) == ERROR_SUCCESS;
+    if (isolated)
+        ok = WriteValueText(key.Get(), L"IsolatedCommand", association.command) == ERROR_SUCCESS && ok;
+    return ok;
+}
