@@ -228,6 +228,11 @@ TEST_F(SkinArchiveTest, ImagesBitmapsAndIcons) {
     EXPECT_FALSE(bitmap.IsNull());
     EXPECT_EQ(2, size.cx);
     EXPECT_EQ(2, size.cy);
+    // Reloading into the same holder frees the bitmap it held.
+    HBITMAP old = bitmap.GetSafeHandle();
+    ASSERT_TRUE(sys->LoadBitmapFile(L"loose.bmp", bitmap, size));
+    EXPECT_NE(old, bitmap.GetSafeHandle());
+    EXPECT_EQ(0u, GetObjectType(old));
     EXPECT_FALSE(sys->LoadBitmapFile(L"text.png", bitmap, size));
 
     HICON icon = nullptr;
