@@ -49,7 +49,7 @@ bool PlainFileName(const CString& name) {
 bool MakeFolder(const CString& folder) {
     for (int i = folder.Find(L'\\', 3); i >= 0; i = folder.Find(L'\\', i + 1)) CreateDirectoryW(folder.Left(i), nullptr);
     DWORD a = GetFileAttributesW(folder);
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);  // folder ends in a backslash
 }
 
 bool ListFolder(int code, bool enabled, bool details, const Emit& emit) {
@@ -123,7 +123,7 @@ int StartupFolderSource::SetState(int enable, const RunItemRecord& item) {
     CString fromFolder = Folder(item.n[kRecRoot], enable == 0), toFolder = Folder(item.n[kRecRoot], enable != 0);
     CString from = fromFolder + item.s[kRecEntry], to = toFolder + item.s[kRecEntry];
     if (fromFolder.IsEmpty() || toFolder.IsEmpty() || !FileExists(from) || FileExists(to)) return 0;
-    if (!MakeFolder(toFolder.Left(toFolder.GetLength() - 1))) return 0;
+    if (!MakeFolder(toFolder)) return 0;
     if (!MoveFileExW(from, to, MOVEFILE_COPY_ALLOWED)) return 0;
     return FileExists(to) && !FileExists(from) ? 1 : 0;
 }

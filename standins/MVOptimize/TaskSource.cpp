@@ -3,6 +3,9 @@
 #include <taskschd.h>
 #include <wrl/client.h>
 
+#include <vector>
+
+#include "loudongxiufu/CriticalSection.h"
 #include "standins/MVOptimize/CommandLine.h"
 
 using Microsoft::WRL::ComPtr;
@@ -53,12 +56,79 @@ ComPtr<ITaskFolder> OpenFolder(ITaskService* service, const CString& path) {
     return folder;
 }
 
+// The scheduler's own store: one XML file per task under System32\Tasks, folders as folders. Read
+// only where the scheduler's interfaces leave something out (some implementations list no tasks in
+// a collection or report no actions).
+CString StorePath(const CString& folderPath, const CString& name) {
+    wchar_t system[MAX_PATH] = {0};
+    GetSystemDirectoryW(system, MAX_PATH);
+    CString path = CString(system) + L"\\Tasks";
+    if (folderPath != L"\\") path += folderPath;
+    if (!name.IsEmpty()) path += CString(L"\\") + name;
+    return path;
+}
+
+CString ReadStoreXml(const CString& path) {
+    ScopedHandle f(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f.Valid()) return CString();
+    std::vector<BYTE> data;
+    DWORD size = GetFileSize(f.Get(), nullptr);
+    if (size != INVALID_FILE_SIZE && size < (8u << 20)) {
+        data.resize(size);
+        DWORD got = 0;
+        if (!ReadFile(f.Get(), data.data(), size, &got, nullptr)) got = 0;
+        data.resize(got);
+    }
+    if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xFE)
+        return CString(reinterpret_cast<const wchar_t*>(data.data() + 2), (int)((data.size() - 2) / 2));
+    size_t skip = data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    int n = MultiByteToWideChar(CP_UTF8, 0, (const char*)data.data() + skip, (int)(data.size() - skip), nullptr, 0);
+    if (n <= 0) return CString();
+    CString text;
+    MultiByteToWideChar(CP_UTF8, 0, (const char*)data.data() + skip, (int)(data.size() - skip), text.GetBufferSetLength(n), n);
+    return text;
+}
+
+CString Element(const CString& xml, const wchar_t* tag, int from, int to) {
+    CString open = CString(L"<") + tag + L">", close = CString(L"</") + tag + L">";
+    int a = xml.Find(open, from);
+    if (a < 0 || a >= to) return CString();
+    a += open.GetLength();
+    int b = xml.Find(close, a);
+    if (b < 0 || b > to) return CString();
+    CString value = xml.Mid(a, b - a);
+    value.Replace(L"&quot;", L"\"");
+    value.Replace(L"&apos;", L"'");
+    value.Replace(L"&lt;", L"<");
+    value.Replace(L"&gt;", L">");
+    value.Replace(L"&amp;", L"&");
+    value.Trim();
+    return value;
+}
+
+// The first Exec action of a task's XML: command and arguments.
+bool ExecFromXml(const CString& xml, CString& command, CString& arguments) {
+    int exec = xml.Find(L"<Exec>");
+    if (exec < 0) return false;
+    int end = xml.Find(L"</Exec>", exec);
+    if (end < 0) return false;
+    command = Element(xml, L"Command", exec, end);
+    arguments = Element(xml, L"Arguments", exec, end);
+    return !command.IsEmpty();
+}
+
 struct TaskDetails {
     bool enabled = true;
     CString program, command, description;
 };
 
-void ReadDetails(IRegisteredTask* task, TaskDetails& out) {
+void SetExec(TaskDetails& out, const CString& p, const CString& a) {
+    out.command = a.IsEmpty() ? p : p + L" " + a;
+    CString quoted = p.Find(L'"') >= 0 ? p : CString(L"\"") + p + L"\"";
+    out.program = ProgramFromCommand(quoted);
+}
+
+void ReadDetails(IRegisteredTask* task, const CString& storePath, TaskDetails& out) {
     ComPtr<ITaskDefinition> def;
     if (FAILED(task->get_Definition(&def))) return;
     ComPtr<ITaskSettings> settings;
@@ -71,7 +141,11 @@ void ReadDetails(IRegisteredTask* task, TaskDetails& out) {
         out.description = description.Text();
     ComPtr<IActionCollection> actions;
     LONG count = 0;
-    if (FAILED(def->get_Actions(&actions)) || FAILED(actions->get_Count(&count))) return;
+    if (FAILED(def->get_Actions(&actions)) || FAILED(actions->get_Count(&count))) {
+        CString p, a;
+        if (ExecFromXml(ReadStoreXml(storePath), p, a)) SetExec(out, p, a);
+        return;
+    }
     for (LONG i = 1; i <= count; ++i) {
         ComPtr<IAction> action;
         ComPtr<IExecAction> exec;
@@ -81,14 +155,15 @@ void ReadDetails(IRegisteredTask* task, TaskDetails& out) {
         exec->get_Arguments(args.Out());
         CString p = path.Text(), a = args.Text();
         if (p.IsEmpty()) continue;
-        out.command = a.IsEmpty() ? p : p + L" " + a;
-        CString quoted = p.Find(L'"') >= 0 ? p : CString(L"\"") + p + L"\"";
-        out.program = ProgramFromCommand(quoted);
+        SetExec(out, p, a);
         return;
     }
 }
 
-bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, const Emit& emit) {
+// Names of the tasks in one folder: from the scheduler's collection, or from its store when the
+// collection cannot be read.
+std::vector<CString> TaskNames(ITaskFolder* folder, const CString& folderPath) {
+    std::vector<CString> names;
     ComPtr<IRegisteredTaskCollection> tasks;
     LONG count = 0;
     if (SUCCEEDED(folder->GetTasks(TASK_ENUM_HIDDEN, &tasks)) && SUCCEEDED(tasks->get_Count(&count))) {
@@ -99,27 +174,44 @@ bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, co
             index.lVal = i;
             ComPtr<IRegisteredTask> task;
             Bstr name;
-            if (FAILED(tasks->get_Item(index, &task)) || FAILED(task->get_Name(name.Out()))) continue;
-            RunItemRecord item;
-            item.n[RunItemRecord::kKind] = kRunKindTask;
-            item.n[RunItemRecord::kAdvice] = 0;
-            item.n[kRecSource] = kSourceTask;
-            item.n[kRecRoot] = 0;
-            item.n[kRecView] = 0;
-            item.s[kRecPlace] = folderPath;
-            item.s[kRecEntry] = name.Text();
-            if (details) {
-                TaskDetails d;
-                ReadDetails(task.Get(), d);
-                item.n[RunItemRecord::kState] = d.enabled ? 1 : 0;
-                item.s[RunItemRecord::kName] = name.Text();
-                item.s[kRecCommand] = d.command;
-                item.s[RunItemRecord::kDescription] = d.description.IsEmpty() ? d.command : d.description;
-                SetProgram(item, d.program);
-            }
-            SealRecord(item);
-            if (!emit(item)) return false;
+            if (SUCCEEDED(tasks->get_Item(index, &task)) && SUCCEEDED(task->get_Name(name.Out())))
+                names.push_back(name.Text());
         }
+        return names;
+    }
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(StorePath(folderPath, CString()) + L"\\*", &fd);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(CString(fd.cFileName));
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return names;
+}
+
+bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, const Emit& emit) {
+    for (const CString& name : TaskNames(folder, folderPath)) {
+        RunItemRecord item;
+        item.n[RunItemRecord::kKind] = kRunKindTask;
+        item.n[RunItemRecord::kAdvice] = 0;
+        item.n[kRecSource] = kSourceTask;
+        item.n[kRecRoot] = 0;
+        item.n[kRecView] = 0;
+        item.s[kRecPlace] = folderPath;
+        item.s[kRecEntry] = name;
+        if (details) {
+            ComPtr<IRegisteredTask> task;
+            Bstr b(name);
+            TaskDetails d;
+            if (SUCCEEDED(folder->GetTask(b, &task))) ReadDetails(task.Get(), StorePath(folderPath, name), d);
+            item.n[RunItemRecord::kState] = d.enabled ? 1 : 0;
+            item.s[RunItemRecord::kName] = name;
+            item.s[kRecCommand] = d.command;
+            item.s[RunItemRecord::kDescription] = d.description.IsEmpty() ? d.command : d.description;
+            SetProgram(item, d.program);
+        }
+        SealRecord(item);
+        if (!emit(item)) return false;
     }
     ComPtr<ITaskFolderCollection> children;
     LONG childCount = 0;

@@ -121,7 +121,8 @@ TEST(EngineLog, OverLongLineIsCutAndTheNextIsWhole) {
     log.Log(1, "%s", wide.c_str());
     std::vector<std::string> lines = Lines(ReadLog(ProgramFolder() + name));
     ASSERT_EQ(lines.size(), 3u);
-    size_t xs = lines[0].find_last_of('x') - lines[0].find('x') + 1;
+    size_t text = lines[0].find("(156)] ") + 7;
+    size_t xs = lines[0].size() - text;
     EXPECT_EQ(xs, (size_t)MVGUICLog::kLineBytes - 1);
     EXPECT_NE(lines[1].find("] after whole"), std::string::npos);
     size_t at = lines[2].find("(148)] ") + 7;

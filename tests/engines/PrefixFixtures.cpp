@@ -139,6 +139,21 @@ TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n) {
     ok = SUCCEEDED(folder->RegisterTask(bname, bxml, TASK_CREATE_OR_UPDATE, empty, empty, TASK_LOGON_NONE, empty, &task));
     SysFreeString(bname);
     SysFreeString(bxml);
+    // The store keeps the task's XML as written; a scheduler that re-serialises it can drop the
+    // action, so the file is written as a setup program would leave it.
+    if (ok) {
+        wchar_t system[MAX_PATH];
+        GetSystemDirectoryW(system, MAX_PATH);
+        HANDLE f = CreateFileW(CString(system) + L"\\Tasks\\EngTests\\" + name, GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            DWORD put = 0;
+            WORD bom = 0xFEFF;
+            WriteFile(f, &bom, 2, &put, nullptr);
+            WriteFile(f, xml.GetString(), xml.GetLength() * 2, &put, nullptr);
+            CloseHandle(f);
+        }
+    }
 }
 
 TaskSeed::~TaskSeed() {
