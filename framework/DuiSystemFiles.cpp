@@ -113,22 +113,15 @@ BOOL DuiSystem::ParseXmlFile(pugi::xml_document& doc, const CString& path) {
 }
 
 BOOL DuiSystem::ParseXmlBytes(pugi::xml_document& doc, const BYTE* bytes, DWORD size) {
-    // Archive items carry no terminator: the conversion is bounded by the item's size.
+    // Archive items carry no terminator: the UTF-8 text is converted with the item's size.
     const char* text = reinterpret_cast<const char*>(bytes);
-    int length = static_cast<int>(size);
+    size_t length = size;
     if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
         text += 3;
         length -= 3;
     }
-    if (length <= 0) return FALSE;
-    int wide = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
-    if (wide <= 0) return FALSE;
-    std::wstring converted(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, length, converted.data(), wide);
-    return doc.load_buffer(converted.data(), converted.size() * sizeof(wchar_t), kArchiveParseOptions,
-                           pugi::encoding_wchar)
-               ? TRUE
-               : FALSE;
+    if (length == 0) return FALSE;
+    return doc.load_buffer(text, length, kArchiveParseOptions, pugi::encoding_utf8) ? TRUE : FALSE;
 }
 
 BOOL DuiSystem::LoadArchiveXml(pugi::xml_document& doc, const CString& itemName) {

@@ -116,16 +116,23 @@ BOOL SkinArchive::OpenCopy(const BYTE* data, size_t size) {
 void SkinArchive::Close() {
     if (m_unz) unzClose(static_cast<unzFile>(m_unz));
     m_unz = nullptr;
+    m_located.Empty();
     m_stream.reset();
 }
 
 BOOL SkinArchive::Locate(const CString& name) {
     if (!m_unz || name.IsEmpty()) return FALSE;
+    if (!m_located.IsEmpty() && m_located.Compare(name) == 0) return TRUE;
+    m_located.Empty();
     unzFile unz = static_cast<unzFile>(m_unz);
     CStringA utf8 = ToCodePage(name, CP_UTF8);
-    if (!utf8.IsEmpty() && unzLocateFile(unz, utf8, kIgnoreCase) == UNZ_OK) return TRUE;
-    CStringA ansi = ToCodePage(name, CP_ACP);
-    return !ansi.IsEmpty() && ansi.Compare(utf8) != 0 && unzLocateFile(unz, ansi, kIgnoreCase) == UNZ_OK;
+    bool found = !utf8.IsEmpty() && unzLocateFile(unz, utf8, kIgnoreCase) == UNZ_OK;
+    if (!found) {
+        CStringA ansi = ToCodePage(name, CP_ACP);
+        found = !ansi.IsEmpty() && ansi.Compare(utf8) != 0 && unzLocateFile(unz, ansi, kIgnoreCase) == UNZ_OK;
+    }
+    if (found) m_located = name;
+    return found ? TRUE : FALSE;
 }
 
 BOOL SkinArchive::HasItem(const CString& name) { return Locate(name); }

@@ -48,5 +48,8 @@ private:
     BOOL Locate(const CString& name);
 
     void* m_unz = nullptr;  // unzFile
+    // The item the reader is positioned on: a look-up followed by a read of the same name finds it
+    // once.
+    CString m_located;
     std::unique_ptr<MemoryStream> m_stream;
 };
