@@ -34,12 +34,16 @@ struct ServiceConfig {
 };
 
 bool QueryConfig(SC_HANDLE service, ServiceConfig& out) {
+    // One call for nearly every service; a larger buffer only when the first is too small.
+    std::vector<BYTE> buf(4096);
     DWORD needed = 0;
-    QueryServiceConfigW(service, nullptr, 0, &needed);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
-    std::vector<BYTE> buf(needed);
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data());
-    if (!QueryServiceConfigW(service, config, needed, &needed)) return false;
+    if (!QueryServiceConfigW(service, config, (DWORD)buf.size(), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
+        buf.resize(needed);
+        config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data());
+        if (!QueryServiceConfigW(service, config, needed, &needed)) return false;
+    }
     out.startType = config->dwStartType;
     out.binary = config->lpBinaryPathName ? config->lpBinaryPathName : L"";
     out.display = config->lpDisplayName ? config->lpDisplayName : L"";
@@ -47,12 +51,14 @@ bool QueryConfig(SC_HANDLE service, ServiceConfig& out) {
 }
 
 CString Description(SC_HANDLE service) {
+    std::vector<BYTE> buf(4096);
     DWORD needed = 0;
-    QueryServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, nullptr, 0, &needed);
-    if (needed == 0) return CString();
-    std::vector<BYTE> buf(needed);
+    if (!QueryServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, buf.data(), (DWORD)buf.size(), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return CString();
+        buf.resize(needed);
+        if (!QueryServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, buf.data(), needed, &needed)) return CString();
+    }
     auto* d = reinterpret_cast<SERVICE_DESCRIPTIONW*>(buf.data());
-    if (!QueryServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, buf.data(), needed, &needed)) return CString();
     return d->lpDescription ? CString(d->lpDescription) : CString();
 }
 
@@ -101,7 +107,8 @@ bool ServiceSource::List(bool details, const Emit& emit) {
         item.n[kRecView] = 0;
         item.n[kRecType] = (INT32)config.startType;
         item.s[kRecEntry] = services[i].lpServiceName;
-        if (details) {
+        // The system's own services are skipped by every client: their details are never read.
+        if (details && !item.n[RunItemRecord::kSkip]) {
             CString description = Description(service.Get());
             item.s[RunItemRecord::kName] = config.display.IsEmpty() ? item.s[kRecEntry] : config.display;
             item.s[kRecCommand] = config.binary;

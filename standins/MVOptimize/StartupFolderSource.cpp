@@ -23,9 +23,9 @@ bool EndsWithNoCase(const CString& text, const wchar_t* tail) {
 }
 
 // Target and arguments of a shortcut, read without resolving (a dangling one keeps its target).
-bool ReadShortcut(const CString& path, CString& target, CString& arguments) {
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return false;
+bool ReadShortcut(ComPtr<IShellLinkW>& link, const CString& path, CString& target, CString& arguments) {
+    if (!link && FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))))
+        return false;
     ComPtr<IPersistFile> file;
     if (FAILED(link.As(&file)) || FAILED(file->Load(path, STGM_READ))) return false;
     wchar_t buf[MAX_PATH * 4] = {0};
@@ -59,6 +59,7 @@ bool ListFolder(int code, bool enabled, bool details, const Emit& emit) {
     HANDLE find = FindFirstFileW(folder + L"*", &fd);
     if (find == INVALID_HANDLE_VALUE) return true;
     bool go = true;
+    ComPtr<IShellLinkW> link;  // one object reads every shortcut of the folder
     do {
         CString name(fd.cFileName);
         if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.CompareNoCase(L"desktop.ini") == 0) continue;
@@ -75,7 +76,7 @@ bool ListFolder(int code, bool enabled, bool details, const Emit& emit) {
             CString path = folder + name, command, program;
             if (EndsWithNoCase(name, L".lnk")) {
                 CString target, arguments;
-                if (ReadShortcut(path, target, arguments)) {
+                if (ReadShortcut(link, path, target, arguments)) {
                     program = ProgramFromCommand(CString(L"\"") + target + L"\"");
                     command = arguments.IsEmpty() ? target : target + L" " + arguments;
                 }

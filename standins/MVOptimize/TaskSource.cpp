@@ -122,6 +122,21 @@ struct TaskDetails {
     CString program, command, description;
 };
 
+void SetExec(TaskDetails& out, const CString& p, const CString& a);
+
+// Everything the listing needs from the task's stored XML alone.
+void DetailsFromXml(const CString& xml, TaskDetails& out) {
+    int settings = xml.Find(L"<Settings>"), settingsEnd = xml.Find(L"</Settings>");
+    if (settings >= 0 && settingsEnd > settings) {
+        CString enabled = Element(xml, L"Enabled", settings, settingsEnd);
+        out.enabled = enabled.CompareNoCase(L"false") != 0;
+    }
+    int info = xml.Find(L"<RegistrationInfo>"), infoEnd = xml.Find(L"</RegistrationInfo>");
+    if (info >= 0 && infoEnd > info) out.description = Element(xml, L"Description", info, infoEnd);
+    CString p, a;
+    if (ExecFromXml(xml, p, a)) SetExec(out, p, a);
+}
+
 void SetExec(TaskDetails& out, const CString& p, const CString& a) {
     out.command = a.IsEmpty() ? p : p + L" " + a;
     CString quoted = p.Find(L'"') >= 0 ? p : CString(L"\"") + p + L"\"";
@@ -160,10 +175,31 @@ void ReadDetails(IRegisteredTask* task, const CString& storePath, TaskDetails& o
     }
 }
 
-// Names of the tasks in one folder: from the scheduler's collection, or from its store when the
-// collection cannot be read.
-std::vector<CString> TaskNames(ITaskFolder* folder, const CString& folderPath) {
-    std::vector<CString> names;
+// One folder's tasks: from the scheduler's collection, or, when the collection cannot be read,
+// from its store, whose XML then also gives the details (no call to the scheduler per task).
+bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, const Emit& emit) {
+    auto deliver = [&](const CString& name, IRegisteredTask* task) {
+        RunItemRecord item;
+        item.n[RunItemRecord::kKind] = kRunKindTask;
+        item.n[RunItemRecord::kAdvice] = 0;
+        item.n[kRecSource] = kSourceTask;
+        item.n[kRecRoot] = 0;
+        item.n[kRecView] = 0;
+        item.s[kRecPlace] = folderPath;
+        item.s[kRecEntry] = name;
+        if (details) {
+            TaskDetails d;
+            if (task) ReadDetails(task, StorePath(folderPath, name), d);
+            else DetailsFromXml(ReadStoreXml(StorePath(folderPath, name)), d);
+            item.n[RunItemRecord::kState] = d.enabled ? 1 : 0;
+            item.s[RunItemRecord::kName] = name;
+            item.s[kRecCommand] = d.command;
+            item.s[RunItemRecord::kDescription] = d.description.IsEmpty() ? d.command : d.description;
+            SetProgram(item, d.program);
+        }
+        SealRecord(item);
+        return emit(item);
+    };
     ComPtr<IRegisteredTaskCollection> tasks;
     LONG count = 0;
     if (SUCCEEDED(folder->GetTasks(TASK_ENUM_HIDDEN, &tasks)) && SUCCEEDED(tasks->get_Count(&count))) {
@@ -174,44 +210,20 @@ std::vector<CString> TaskNames(ITaskFolder* folder, const CString& folderPath) {
             index.lVal = i;
             ComPtr<IRegisteredTask> task;
             Bstr name;
-            if (SUCCEEDED(tasks->get_Item(index, &task)) && SUCCEEDED(task->get_Name(name.Out())))
-                names.push_back(name.Text());
+            if (FAILED(tasks->get_Item(index, &task)) || FAILED(task->get_Name(name.Out()))) continue;
+            if (!deliver(name.Text(), task.Get())) return false;
         }
-        return names;
-    }
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW(StorePath(folderPath, CString()) + L"\\*", &fd);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(CString(fd.cFileName));
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
-    return names;
-}
-
-bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, const Emit& emit) {
-    for (const CString& name : TaskNames(folder, folderPath)) {
-        RunItemRecord item;
-        item.n[RunItemRecord::kKind] = kRunKindTask;
-        item.n[RunItemRecord::kAdvice] = 0;
-        item.n[kRecSource] = kSourceTask;
-        item.n[kRecRoot] = 0;
-        item.n[kRecView] = 0;
-        item.s[kRecPlace] = folderPath;
-        item.s[kRecEntry] = name;
-        if (details) {
-            ComPtr<IRegisteredTask> task;
-            Bstr b(name);
-            TaskDetails d;
-            if (SUCCEEDED(folder->GetTask(b, &task))) ReadDetails(task.Get(), StorePath(folderPath, name), d);
-            item.n[RunItemRecord::kState] = d.enabled ? 1 : 0;
-            item.s[RunItemRecord::kName] = name;
-            item.s[kRecCommand] = d.command;
-            item.s[RunItemRecord::kDescription] = d.description.IsEmpty() ? d.command : d.description;
-            SetProgram(item, d.program);
+    } else {
+        WIN32_FIND_DATAW fd;
+        HANDLE find = FindFirstFileW(StorePath(folderPath, CString()) + L"\\*", &fd);
+        if (find != INVALID_HANDLE_VALUE) {
+            bool go = true;
+            do {
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) go = deliver(CString(fd.cFileName), nullptr);
+            } while (go && FindNextFileW(find, &fd));
+            FindClose(find);
+            if (!go) return false;
         }
-        SealRecord(item);
-        if (!emit(item)) return false;
     }
     ComPtr<ITaskFolderCollection> children;
     LONG childCount = 0;
