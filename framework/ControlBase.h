@@ -145,6 +145,7 @@ public:
     BOOL GetDisable() const { return m_bIsDisable; }
     BOOL GetResponse() const { return m_bRresponse; }
     BOOL IsTabStop() const { return m_bTabStop; }
+    void SetTabStop(BOOL bTabStop) { m_bTabStop = bTabStop; }
     BOOL IsCacheValid() const { return m_bUpdate; }
     BOOL IsPressedInside() const { return m_bMouseDown; }
     BOOL HasDblClk() const { return m_bDblClk; }

@@ -48,7 +48,7 @@ DuiSystem::DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile
         m_comInitialised = true;
     else
         m_log.Write(DUILOG_ERROR, L"CoInitialize failed");
-    // The control factories are registered here, once the control classes exist.
+    RegisterControlFactories();
 }
 
 DuiSystem::~DuiSystem() {
@@ -61,8 +61,9 @@ DuiSystem::~DuiSystem() {
     // 7
     if (m_comInitialised) CoUninitialize();
     m_comInitialised = false;
-    // 8: control factory release; 9: task thread stop (its join dispatches sent messages) — wired
-    //    with those facilities.
+    // 8
+    ReleaseControlFactories();
+    // 9: task thread stop (its join dispatches sent messages) — wired with that facility.
     // 10
     m_log.Write(DUILOG_DEBUG, kEndBanner);
     m_log.Close();

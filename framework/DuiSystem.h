@@ -11,6 +11,7 @@
 
 #include "pugixml.hpp"
 
+#include "framework/DuiFactory.h"
 #include "framework/DuiFontInfo.h"
 #include "framework/FrameworkLog.h"
 #include "framework/MemFileInfo.h"
@@ -23,7 +24,7 @@ class Image;
 }
 class CBitmap;  // owning bitmap holder of the platform layer
 
-class DuiSystem : public Singleton<DuiSystem> {
+class DuiSystem : public Singleton<DuiSystem>, public DuiFactory {
 public:
     // The start-up passes (module, 0, "res:138", 11160, 102, ""); Instance() creates a default one.
     DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile, int appId,

@@ -1,0 +1,78 @@
+#include "framework/DuiFactory.h"
+
+#include <algorithm>
+
+#include "framework/controls/Area.h"
+#include "framework/controls/DuiButton.h"
+#include "framework/controls/DuiFrame.h"
+#include "framework/controls/DuiPanel.h"
+#include "framework/controls/DuiPicture.h"
+#include "framework/controls/DuiScrollHorizontal.h"
+#include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/ImageButton.h"
+#include "framework/controls/Rectangle.h"
+
+DuiFactory::~DuiFactory()
+{
+    ReleaseControlFactories();
+}
+
+void DuiFactory::RegisterControlFactories()
+{
+    // Table order; each control class adds its row where it stands in the table.
+    AddControlFactory(NewControlFactoryEntry<CDuiPanel>());
+    AddControlFactory(NewControlFactoryEntry<CDuiButton>());
+    AddControlFactory(NewControlFactoryEntry<CImageButton>());
+    AddControlFactory(NewControlFactoryEntry<CArea>());
+    AddControlFactory(NewControlFactoryEntry<CDuiFrame>());
+    AddControlFactory(NewControlFactoryEntry<CRectangle>());
+    AddControlFactory(NewControlFactoryEntry<CDuiScrollVertical>());
+    AddControlFactory(NewControlFactoryEntry<CDuiScrollHorizontal>());
+    AddControlFactory(NewControlFactoryEntry<CDuiPicture>());
+}
+
+void DuiFactory::AddControlFactory(ControlFactoryEntry* pEntry)
+{
+    if (!pEntry || std::find(m_vecControlFactory.begin(), m_vecControlFactory.end(), pEntry) != m_vecControlFactory.end())
+        return;
+    m_vecControlFactory.push_back(pEntry);
+}
+
+CControlBase* DuiFactory::CreateControlFromTag(LPCWSTR lpszTag, HWND hWnd, CDuiObject* pParent) const
+{
+    for (ControlFactoryEntry* pEntry : m_vecControlFactory)
+    {
+        if (CControlBase* pControl = pEntry->pfnCreate ? pEntry->pfnCreate(lpszTag, hWnd, pParent) : nullptr)
+            return pControl;
+    }
+    return nullptr;
+}
+
+BOOL DuiFactory::UnregisterControlFactory(LPCWSTR lpszTag)
+{
+    for (auto it = m_vecControlFactory.begin(); it != m_vecControlFactory.end(); ++it)
+    {
+        LPCWSTR lpszName = (*it)->pfnGetClassName ? (*it)->pfnGetClassName() : nullptr;
+        if (lpszName && lpszTag && wcscmp(lpszName, lpszTag) == 0)
+        {
+            ControlFactoryEntry* pEntry = *it;
+            m_vecControlFactory.erase(it);
+            if (pEntry->pfnRelease)
+                pEntry->pfnRelease();
+            delete pEntry;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void DuiFactory::ReleaseControlFactories()
+{
+    for (ControlFactoryEntry* pEntry : m_vecControlFactory)
+    {
+        if (pEntry->pfnRelease)
+            pEntry->pfnRelease();
+        delete pEntry;
+    }
+    m_vecControlFactory.clear();
+}
