@@ -54,8 +54,10 @@ Gdiplus::Size& MeasurePath(Gdiplus::Size& size, const Gdiplus::Font& font, const
     Gdiplus::GraphicsPath path;
     Gdiplus::RectF layout(0.0f, 0.0f, layoutWidth, 0.0f);
     LPCWSTR text = lpszText ? lpszText : L"";
+    // A null format means the default layout; some GDI+ builds refuse a null format outright.
+    Gdiplus::StringFormat defaultFormat;
     if (*text)
-        path.AddString(text, -1, &family, font.GetStyle(), font.GetSize(), layout, pFormat);
+        path.AddString(text, -1, &family, font.GetStyle(), font.GetSize(), layout, pFormat ? pFormat : &defaultFormat);
     Gdiplus::RectF bounds;
     path.GetBounds(&bounds);
     double h = font.GetHeight(0.0f);
@@ -65,6 +67,18 @@ Gdiplus::Size& MeasurePath(Gdiplus::Size& size, const Gdiplus::Font& font, const
     {
         size.Height = LineHeight(h, 4.0);
         return size;
+    }
+    // Some GDI+ builds put only the first line of a wrapped layout into the path. When the layout
+    // holds more lines than the path shows (less than one line of ink), the laid-out height stands in.
+    if (*text && bounds.Height < h)
+    {
+        CMemoryDC dc(nullptr);
+        Gdiplus::Graphics graphics(dc.GetSafeHdc());
+        Gdiplus::RectF laidOut;
+        INT nLines = 0;
+        graphics.MeasureString(text, -1, &font, layout, pFormat ? pFormat : &defaultFormat, &laidOut, nullptr, &nLines);
+        if (nLines > 1)
+            bounds.Height = laidOut.Height;
     }
     int nLine = LineHeight(h, 2.0);
     int nPath = LineHeight(bounds.Height, 2.0);

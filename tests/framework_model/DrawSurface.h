@@ -1,0 +1,74 @@
+// A 32-bit top-down DIB section selected into its own memory DC, and a GDI+ session for the tests.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "platform/Bitmap.h"
+#include "platform/MemoryDC.h"
+
+namespace fwmodel {
+
+class GdiplusSession
+{
+public:
+    GdiplusSession()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+    }
+    ~GdiplusSession()
+    {
+        if (ok_)
+            Gdiplus::GdiplusShutdown(token_);
+    }
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    ULONG_PTR token_ = 0;
+    bool ok_ = false;
+};
+
+class Surface
+{
+public:
+    Surface(int w, int h) : w_(w), h_(h)
+    {
+        void* bits = nullptr;
+        if (bitmap_.CreateDIBSection32(w, h, &bits) && dc_.CreateCompatibleDC(nullptr))
+        {
+            bits_ = static_cast<DWORD*>(bits);
+            dc_.SelectObject(bitmap_);
+        }
+    }
+    bool ok() const { return bits_ != nullptr; }
+    HDC dc() const { return dc_; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // Fills with an RGB colour (0x00RRGGBB in memory order BGRA).
+    void Fill(BYTE r, BYTE g, BYTE b)
+    {
+        GdiFlush();
+        DWORD v = (DWORD(r) << 16) | (DWORD(g) << 8) | b;
+        for (int i = 0; i < w_ * h_; ++i)
+            bits_[i] = v;
+    }
+    DWORD Raw(int x, int y) const
+    {
+        GdiFlush();
+        return bits_[y * w_ + x] & 0x00FFFFFF;
+    }
+    BYTE Red(int x, int y) const { return BYTE(Raw(x, y) >> 16); }
+    BYTE Green(int x, int y) const { return BYTE(Raw(x, y) >> 8); }
+    BYTE Blue(int x, int y) const { return BYTE(Raw(x, y)); }
+
+private:
+    int w_, h_;
+    CBitmap bitmap_;   // declared before the DC: the DC lets go of it first
+    CMemoryDC dc_;
+    DWORD* bits_ = nullptr;
+};
+
+}  // namespace fwmodel

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Timer.h"
+#include "platform/CriticalSection.h"
+
+namespace {
+
+// Records every report; optionally holds each unnamed report for a while.
+class RecordingTimer : public CTimer
+{
+public:
+    explicit RecordingTimer(DWORD holdMs = 0) : m_holdMs(holdMs) {}
+    ~RecordingTimer() override { KillAllTimers(); }
+
+    void OnTimer(UINT uTimerID) override
+    {
+        reportStarted = true;
+        if (m_holdMs)
+            Sleep(m_holdMs);
+        {
+            CriticalSectionLock lock(m_lock);
+            m_ids.push_back(uTimerID);
+        }
+        if (killSelfOnReport)
+            KillTimer(uTimerID);
+        if (handOffTo)
+            HandOffReport(handOffTo, uTimerID);
+        ++reports;
+    }
+    void OnTimer(UINT uTimerID, const CString& strTimerName) override
+    {
+        CriticalSectionLock lock(m_lock);
+        m_named.push_back(std::wstring(strTimerName) + L"#" + std::to_wstring(uTimerID));
+        ++namedReports;
+    }
+
+    std::vector<std::wstring> Named()
+    {
+        CriticalSectionLock lock(m_lock);
+        return m_named;
+    }
+    int CountFor(UINT id)
+    {
+        CriticalSectionLock lock(m_lock);
+        int n = 0;
+        for (UINT x : m_ids)
+            n += (x == id);
+        return n;
+    }
+
+    std::atomic<int> reports{0};
+    std::atomic<int> namedReports{0};
+    std::atomic<bool> reportStarted{false};
+    std::atomic<bool> killSelfOnReport{false};
+    HWND handOffTo = nullptr;
+
+private:
+    DWORD m_holdMs;
+    CriticalSection m_lock;
+    std::vector<UINT> m_ids;
+    std::vector<std::wstring> m_named;
+};
+
+// Waits up to ms for a condition.
+template <typename Pred>
+bool WaitFor(Pred pred, DWORD ms = 3000)
+{
+    DWORD start = GetTickCount();
+    while (!pred())
+    {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(2);
+    }
+    return true;
+}
+
+TEST(Timer, ResolutionIsRaisedOnceAndGivenBackWithTheLastOwner)
+{
+    ASSERT_FALSE(CTimer::IsResolutionRaised());
+    auto first = std::make_unique<RecordingTimer>();
+    auto second = std::make_unique<RecordingTimer>();
+    EXPECT_FALSE(CTimer::IsResolutionRaised());   // owners alone raise nothing
+    ASSERT_NE(first->SetTimer(30), 0u);
+    EXPECT_TRUE(CTimer::IsResolutionRaised());
+    EXPECT_GE(CTimer::GetResolution(), 1u);
+    ASSERT_NE(second->SetTimer(30), 0u);
+    first.reset();
+    EXPECT_TRUE(CTimer::IsResolutionRaised());    // one owner is still alive
+    second.reset();
+    EXPECT_FALSE(CTimer::IsResolutionRaised());
+}
+
+TEST(Timer, ReportsByIdAndByNameOnlyWhenAsked)
+{
+    RecordingTimer owner;
+    UINT plain = owner.SetTimer(10, L"plain", 0);
+    UINT named = owner.SetTimer(10, L"tick", 1);
+    ASSERT_NE(plain, 0u);
+    ASSERT_NE(named, 0u);
+    EXPECT_EQ(owner.GetTimerValue(named), 1);
+    EXPECT_EQ(owner.GetTimerValue(plain), 0);
+    EXPECT_EQ(owner.GetTimerName(named), CString(L"tick"));
+    EXPECT_EQ(CTimer::FindTimerOwner(named), &owner);
+    ASSERT_TRUE(WaitFor([&] { return owner.CountFor(plain) >= 3 && owner.CountFor(named) >= 3; }));
+    owner.KillAllTimers();
+    EXPECT_EQ(owner.GetTimerCount(), 0);
+    EXPECT_EQ(CTimer::FindTimerOwner(named), nullptr);
+    for (const std::wstring& s : owner.Named())
+        EXPECT_EQ(s, L"tick#" + std::to_wstring(named));
+    EXPECT_EQ(owner.namedReports.load(), owner.CountFor(named));
+}
+
+TEST(Timer, KillWithAnUnknownIdStopsNothing)
+{
+    RecordingTimer owner;
+    UINT id = owner.SetTimer(10);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(owner.KillTimer(id + 1000), 1);
+    int before = owner.reports.load();
+    EXPECT_TRUE(WaitFor([&] { return owner.reports.load() > before + 2; }));
+    EXPECT_EQ(owner.KillTimer(id), 0);
+}
+
+TEST(Timer, KillByNameStopsOnlyTheFirstOfTwo)
+{
+    RecordingTimer owner;
+    UINT a = owner.SetTimer(1000, L"same");
+    UINT b = owner.SetTimer(1000, L"same");
+    EXPECT_EQ(owner.KillTimerByName(L"same"), 1);
+    EXPECT_FALSE(owner.HasTimer(a));
+    EXPECT_TRUE(owner.HasTimer(b));
+    EXPECT_TRUE(owner.HasTimerName(L"same"));
+    EXPECT_EQ(owner.KillTimerByName(L"other"), 1);
+}
+
+TEST(Timer, KillDuringARunningReportReturnsAfterItAndNoReportFollows)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        RecordingTimer owner(50);
+        UINT id = owner.SetTimer(5);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(WaitFor([&] { return owner.reportStarted.load(); }));
+        owner.KillTimer(id);
+        int afterKill = owner.reports.load();
+        EXPECT_GE(afterKill, 1) << "KillTimer returned while the report was still running";
+        Sleep(120);
+        EXPECT_EQ(owner.reports.load(), afterKill) << "a report followed the kill";
+    }
+}
+
+TEST(Timer, DestroyingAnOwnerDuringAReportWaitsForIt)
+{
+    auto owner = std::make_unique<RecordingTimer>(50);
+    RecordingTimer* raw = owner.get();
+    ASSERT_NE(raw->SetTimer(5), 0u);
+    ASSERT_TRUE(WaitFor([&] { return raw->reportStarted.load(); }));
+    owner.reset();   // must neither crash nor free the owner under its running report
+    Sleep(60);
+    SUCCEED();
+}
+
+TEST(Timer, KillFromInsideTheReportDoesNotWaitForItself)
+{
+    RecordingTimer owner;
+    owner.killSelfOnReport = true;
+    UINT id = owner.SetTimer(5);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(WaitFor([&] { return owner.reports.load() >= 1; }));
+    EXPECT_TRUE(WaitFor([&] { return !owner.HasTimer(id); }));
+    Sleep(50);
+    EXPECT_EQ(owner.reports.load(), 1);
+}
+
+TEST(Timer, IdZeroIsHarmless)
+{
+    RecordingTimer owner;
+    EXPECT_EQ(owner.KillTimer(0), 0);
+    UINT refused = owner.SetTimer(0);   // the service refuses a zero period
+    EXPECT_EQ(refused, 0u);
+    EXPECT_TRUE(owner.HasTimer(0));
+    EXPECT_EQ(owner.GetTimerCount(), 1);
+    EXPECT_FALSE(owner.TakeHandedOffReport(0));
+    EXPECT_EQ(owner.KillTimer(0), 0);
+    EXPECT_EQ(owner.reports.load(), 0);
+}
+
+// A message-only window on the test thread stands in for a dialog.
+class MessageWindow
+{
+public:
+    MessageWindow()
+    {
+        hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }
+    ~MessageWindow()
+    {
+        if (hwnd)
+            DestroyWindow(hwnd);
+    }
+    HWND hwnd;
+};
+
+int DrainHandOffs(HWND hwnd, std::vector<UINT>& ids)
+{
+    MSG msg;
+    int n = 0;
+    while (PeekMessageW(&msg, hwnd, WM_DUI_TIMER_REPORT, WM_DUI_TIMER_REPORT, PM_REMOVE))
+    {
+        ids.push_back(static_cast<UINT>(msg.wParam));
+        ++n;
+    }
+    return n;
+}
+
+TEST(Timer, HandOffIsPostedOncePerOwnerAndIgnoredWhenTheTimerIsGone)
+{
+    MessageWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    RecordingTimer owner;
+    owner.handOffTo = window.hwnd;
+    UINT id = owner.SetTimer(5);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(WaitFor([&] { return owner.reports.load() >= 10; }));
+
+    // Ten reports while the window thread was busy: one message waits, and it was posted (a sent
+    // message never shows up in the posted queue).
+    std::vector<UINT> ids;
+    EXPECT_EQ(DrainHandOffs(window.hwnd, ids), 1);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], id);
+    EXPECT_TRUE(owner.TakeHandedOffReport(ids[0]));
+
+    // The next report posts again; the timer is killed before the window thread takes it.
+    int seen = owner.reports.load();
+    ASSERT_TRUE(WaitFor([&] { return owner.reports.load() > seen + 1; }));
+    owner.KillTimer(id);
+    ids.clear();
+    EXPECT_EQ(DrainHandOffs(window.hwnd, ids), 1);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_FALSE(owner.TakeHandedOffReport(ids[0]));
+}
+
+TEST(Timer, KillServicesSentMessagesWhileWaiting)
+{
+    // A report that sends to the killing thread (which owners must not do) still cannot deadlock it.
+    MessageWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    struct SendingTimer : RecordingTimer
+    {
+        HWND target = nullptr;
+        std::atomic<int> sent{0};
+        ~SendingTimer() override { KillAllTimers(); }
+        void OnTimer(UINT uTimerID) override
+        {
+            reportStarted = true;
+            Sleep(20);
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
+                ++sent;
+            RecordingTimer::OnTimer(uTimerID);
+        }
+    } owner;
+    owner.target = window.hwnd;
+    UINT id = owner.SetTimer(5);
+    ASSERT_TRUE(WaitFor([&] { return owner.reportStarted.load(); }));
+    DWORD start = GetTickCount();
+    owner.KillTimer(id);
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_GE(owner.sent.load(), 1);
+}
+
+}  // namespace
