@@ -107,9 +107,9 @@ bool ServiceSource::List(bool details, const Emit& emit) {
         item.n[kRecView] = 0;
         item.n[kRecType] = (INT32)config.startType;
         item.s[kRecEntry] = services[i].lpServiceName;
-        // The system's own services are skipped by every client: their details are never read.
-        if (details && !item.n[RunItemRecord::kSkip]) {
-            CString description = Description(service.Get());
+        if (details) {
+            // The system's own services are skipped by every client: their description is not read.
+            CString description = item.n[RunItemRecord::kSkip] ? CString() : Description(service.Get());
             item.s[RunItemRecord::kName] = config.display.IsEmpty() ? item.s[kRecEntry] : config.display;
             item.s[kRecCommand] = config.binary;
             item.s[RunItemRecord::kDescription] = description.IsEmpty() ? config.binary : description;

@@ -168,7 +168,8 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
         if (r.n[RunItemRecord::kSkip]) {
             ++skipped;
             EXPECT_EQ(r.n[RunItemRecord::kKind], kRunKindService);
-            EXPECT_EQ(r.s[RunItemRecord::kProgram].Left(windows.GetLength()).CompareNoCase(windows), 0);
+            EXPECT_EQ(r.s[RunItemRecord::kProgram].Left(windows.GetLength()).CompareNoCase(windows), 0)
+                << CStringA(r.s[RunItemRecord::kProgram]).GetString() << " / " << CStringA(r.s[RunItemRecord::kName]).GetString();
         } else {
             ++perKind[r.n[RunItemRecord::kKind]];
             if (r.n[RunItemRecord::kKind] == kRunKindService)
