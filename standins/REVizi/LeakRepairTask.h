@@ -1,0 +1,68 @@
+// Our leak-repair engine: one task per caller, one engine thread per running job.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/LeakRepair.h"
+#include "loudongxiufu/CriticalSection.h"
+#include "standins/REVizi/LeakJob.h"
+#include "standins/REVizi/LeakLog.h"
+#include "standins/REVizi/OsIdentity.h"
+#include "standins/REVizi/PatchList.h"
+
+// Deleted through its own type by FreeLeakRepairTask: the interface has no virtual destructor.
+class LeakRepairTask final : public ILeakRepairTask {
+public:
+    LeakRepairTask() = default;
+    ~LeakRepairTask() { Uninit(); }
+    LeakRepairTask(const LeakRepairTask&) = delete;
+    LeakRepairTask& operator=(const LeakRepairTask&) = delete;
+
+    int Init(LeakRepairInitBlock* block) override;
+    int Scan(int kind) override;
+    void StopJob() override;
+    int Repair(int count, const INT32* patchIds) override;
+    void ResetJob() override;
+    void Uninit() override;
+
+private:
+    struct ThreadStart;
+    static unsigned __stdcall ThreadMain(void* start);
+
+    // Under m_stateLock: a task that is initialised, armed and not closing.
+    bool AcceptsJobsLocked() const;
+    bool StartJobLocked(const std::shared_ptr<LeakJob>& job);
+    void RetireCurrentLocked();
+    void ReapExited();
+    // Hands the next repair ids to the thread; with none left, `finish` marks the job finished.
+    bool TakePending(LeakJob& job, bool finish, std::vector<INT32>* ids);
+    void Release(LeakJob& job, INT32 id);
+
+    void RunScan(LeakJob& job);
+    void RunRepair(LeakJob& job);
+    // True when the caller got it; false once the job is stale (stopped), which ends the job.
+    bool Emit(const LeakJob& job, int type, const void* data, size_t bytes);
+    bool EmitId(const LeakJob& job, int type, INT32 id);
+    bool EmitFailure(const LeakJob& job, INT32 id, int stage, DWORD error);
+
+    CriticalSection m_stateLock;  // the job list and the flags below
+    bool m_initialised = false;
+    bool m_armed = true;          // cleared by StopJob, set again by ResetJob
+    bool m_closing = false;
+    std::shared_ptr<LeakJob> m_current;
+    std::vector<std::shared_ptr<LeakJob>> m_retired;  // stopped or done, thread not yet joined
+
+    // Held around each OnMessage, so StopJob and Uninit wait for a callback in flight and none of
+    // an older generation follows them.
+    CriticalSection m_gateLock;
+    volatile LONG m_generation = 0;
+    ILeakRepairCallback* m_callback = nullptr;
+
+    // Set by Init before any thread starts, cleared by Uninit after every thread is joined.
+    LeakLog m_log;
+    PatchList m_list;
+    OsIdentity m_os;
+    std::wstring m_tempFolder;
+};

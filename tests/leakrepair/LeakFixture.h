@@ -1,0 +1,154 @@
+// Test support for the leak-repair engine: the real REVizi.dll loaded by name, a recording
+// callback and log, patch packages built from patchstub.exe, patch lists, and registry guards that
+// keep every change inside the test's own keys.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "interfaces/LeakRepair.h"
+#include "loudongxiufu/CriticalSection.h"
+#include "standins/patchstub/PatchTrailer.h"
+
+namespace leaktest {
+
+// One notification as the engine delivered it.
+struct Note {
+    int type;
+    BYTE data[kLeakRepairPayloadSize];
+    DWORD tick;
+    INT32 Id() const { return *reinterpret_cast<const INT32*>(data); }
+    const LeakRepairItem& Item() const { return *reinterpret_cast<const LeakRepairItem*>(data); }
+    const LeakFailureData& Failure() const { return *reinterpret_cast<const LeakFailureData*>(data); }
+    const LeakProgressData& Progress() const { return *reinterpret_cast<const LeakProgressData*>(data); }
+};
+
+class RecordingCallback : public ILeakRepairCallback {
+public:
+    RecordingCallback();
+    int OnMessage(int type, void* data) override;
+
+    // Waits until `done` holds for the notes so far; false after `ms`.
+    bool WaitFor(const std::function<bool(const std::vector<Note>&)>& done, DWORD ms);
+    bool WaitForType(int type, size_t count, DWORD ms);
+    std::vector<Note> Notes();
+    size_t Count();
+
+    // Canary: calls arriving after Close() are counted as late.
+    void Close() { closed_ = true; }
+    LONG LateCalls() const { return late_; }
+    LONG NullCalls() const { return null_; }
+    // Pause per progress note, so a large copy takes long enough to be stopped halfway.
+    DWORD progressPauseMs = 0;
+
+private:
+    CriticalSection lock_;
+    std::vector<Note> notes_;
+    ScopedHandle event_;
+    volatile bool closed_ = false;
+    volatile LONG late_ = 0;
+    volatile LONG null_ = 0;
+};
+
+class RecordingLog : public ILog {
+public:
+    void Log(int level, const char* format, ...) override;
+    std::vector<std::string> Lines();
+    bool Contains(const std::string& text);
+    bool AnyFormatWithWideS();
+    void Close() { closed_ = true; }
+    LONG LateCalls() const { return late_; }
+
+private:
+    CriticalSection lock_;
+    std::vector<std::string> lines_;
+    std::vector<std::string> formats_;
+    volatile bool closed_ = false;
+    volatile LONG late_ = 0;
+};
+
+// The DLL's two exports, looked up by their undecorated names.
+struct Engine {
+    static Engine& Get();
+    PFN_GetLeakRepairTask get = nullptr;
+    PFN_FreeLeakRepairTask free = nullptr;
+};
+
+// A task freed on scope exit (Free stops and joins a running one).
+class Task {
+public:
+    Task() : task_(Engine::Get().get ? Engine::Get().get() : nullptr) {}
+    ~Task() { Free(); }
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    ILeakRepairTask* operator->() const { return task_; }
+    ILeakRepairTask* Raw() const { return task_; }
+    void Free() {
+        if (task_) Engine::Get().free(task_);
+        task_ = nullptr;
+    }
+    int Init(const std::wstring& list, const std::wstring& temp, ILeakRepairCallback* cb, ILog* log);
+
+private:
+    ILeakRepairTask* task_;
+};
+
+// HKCU "Software\MVSoft\REViziTest\<unique>", removed with its subkeys on scope exit.
+class TestKey {
+public:
+    TestKey();
+    ~TestKey();
+    TestKey(const TestKey&) = delete;
+    TestKey& operator=(const TestKey&) = delete;
+    const std::wstring& Path() const { return path_; }   // without the root
+    std::wstring Full() const { return L"HKCU\\" + path_; }
+    void SetDword(const std::wstring& sub, const std::wstring& name, DWORD value) const;
+    // Raw bytes of a REG_SZ, so a value without its NUL can be stored.
+    void SetRawString(const std::wstring& sub, const std::wstring& name, const std::wstring& text, bool withNul) const;
+    void CreateSub(const std::wstring& sub) const;
+    bool ReadDword(const std::wstring& sub, const std::wstring& name, DWORD* value) const;
+
+private:
+    std::wstring path_;
+};
+
+// Keeps the stand-in installer's RunCount as it was before the test.
+class RunCountGuard {
+public:
+    RunCountGuard();
+    ~RunCountGuard();
+    RunCountGuard(const RunCountGuard&) = delete;
+    RunCountGuard& operator=(const RunCountGuard&) = delete;
+    static DWORD Read();
+    DWORD Added() const { return Read() - start_; }
+
+private:
+    bool existed_;
+    DWORD start_;
+};
+
+// A package: patchstub.exe, `padding` zero bytes, then the trailer. Returns the bytes written.
+std::string WritePackage(const std::wstring& path, const PatchTrailer& trailer, size_t padding = 0);
+std::string Sha256Hex(const std::string& bytes);
+std::wstring ProgramFolder();
+std::wstring FileUrl(const std::wstring& path);
+
+// A <patch> element; attributes are written as given.
+struct ListEntry {
+    INT32 id = 0;
+    std::wstring attrs;  // everything but the rule
+    std::wstring rule;   // the whole <rule .../> element, or empty
+};
+void WriteList(const std::wstring& path, const std::vector<ListEntry>& entries, const std::wstring& base = L"");
+std::wstring PatchAttrs(INT32 id, const std::string& package, const std::wstring& source, const std::wstring& extra = L"");
+std::wstring ValueRule(const TestKey& key, const std::wstring& value, const std::wstring& extra = L"data=\"1\"");
+
+// Files left in a folder (names), "." and ".." excluded.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
+bool WaitUntil(const std::function<bool()>& done, DWORD ms);
+
+}  // namespace leaktest
