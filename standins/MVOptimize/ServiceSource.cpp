@@ -50,6 +50,27 @@ bool QueryConfig(SC_HANDLE service, ServiceConfig& out) {
     return true;
 }
 
+// The description as the service's registry key keeps it: one local read instead of a call to the
+// service manager. Indirect texts ("@file,-id") are left to the service manager.
+CString RegistryDescription(const CString& name, bool& found) {
+    found = false;
+    RegKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, CString(L"SYSTEM\\CurrentControlSet\\Services\\") + name,
+                  KEY_QUERY_VALUE | KEY_WOW64_64KEY))
+        return CString();
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!key.Read(L"Description", type, data)) {
+        found = true;  // no description at all
+        return CString();
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return CString();
+    CString text = RegText(data);
+    if (text.GetLength() > 0 && text[0] == L'@') return CString();
+    found = true;
+    return text;
+}
+
 CString Description(SC_HANDLE service) {
     std::vector<BYTE> buf(4096);
     DWORD needed = 0;
@@ -109,7 +130,10 @@ bool ServiceSource::List(bool details, const Emit& emit) {
         item.s[kRecEntry] = services[i].lpServiceName;
         if (details) {
             // The system's own services are skipped by every client: their description is not read.
-            CString description = item.n[RunItemRecord::kSkip] ? CString() : Description(service.Get());
+            CString description;
+            bool found = true;
+            if (!item.n[RunItemRecord::kSkip]) description = RegistryDescription(item.s[kRecEntry], found);
+            if (!found) description = Description(service.Get());
             item.s[RunItemRecord::kName] = config.display.IsEmpty() ? item.s[kRecEntry] : config.display;
             item.s[kRecCommand] = config.binary;
             item.s[RunItemRecord::kDescription] = description.IsEmpty() ? config.binary : description;
