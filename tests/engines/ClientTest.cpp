@@ -174,6 +174,8 @@ TEST(OptimiserClient, SkippedItemsAndNonStartupItemsInOptimiseModeSendNothing) {
         for (auto& r : cap.requests) {
             if (r.code == kRequestRunItem || r.code == kRequestOptimiseRunItem) {
                 EXPECT_EQ(r.code, c.expectedCode);
+                EXPECT_TRUE(r.blockClean);
+                EXPECT_TRUE(r.targetOk);
                 EXPECT_EQ(r.run.n[RunItemRecord::kRow], 0);
                 EXPECT_EQ(r.run.s[RunItemRecord::kName], CString(L"项目"));
                 ids.push_back(r.run.n[RunItemRecord::kId]);

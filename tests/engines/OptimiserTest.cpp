@@ -94,6 +94,7 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
     RunValueSeed dword(HKEY_CURRENT_USER, 0, L"EngTestNumber", REG_DWORD, number);
     RunValueSeed longer(HKEY_CURRENT_USER, 0, L"EngTestLong", longCommand);
     RunValueSeed chinese(HKEY_CURRENT_USER, 0, L"中文启动项", L"notepad");
+    RunValueSeed defaultValue(HKEY_CURRENT_USER, 0, L"", L"C:\\t d\\b.setup.exe /default");
     ShortcutSeed dangling(L"EngTestDangling.lnk", L"C:\\t d\\gone.exe", L"");
     TaskSeed noExec(L"EngTestNoExec",
                     L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task version=\"1.2\" "
@@ -145,6 +146,9 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
     }
     EXPECT_EQ(c->Find(L"EngTestTask")->s[RunItemRecord::kDescription], CString(L"EngTest task"));
     EXPECT_FALSE(c->Find(L"EngTestNumber"));
+    for (auto& r : c->items)
+        EXPECT_FALSE(r.n[RunItemRecord::kKind] == kRunKindStartup && r.s[RunItemRecord::kName].IsEmpty())
+            << "the default value starts nothing";
     const RunItemRecord* lng = c->Find(L"EngTestLong");
     ASSERT_TRUE(lng);
     EXPECT_EQ(lng->s[RunItemRecord::kProgram].GetLength(), 3 + 300 + 8);  // never cut

@@ -233,6 +233,30 @@ TEST(Queues, PushAfterATakeWakesTheWait) {
     PushAfterTakeWakes<MVCLeakRepairCallback>();
 }
 
+// A record pushed straight into the leak queue wakes a relay waiting without a time limit.
+TEST(Queues, LeakPushMessageSetsTheEvent) {
+    MVCLeakRepairCallback leak;
+    ASSERT_EQ(leak.CreateQueueEvent(), 1);
+    std::atomic<bool> woken(false);
+    std::thread relay([&] {
+        leak.WaitForMessage(INFINITE);
+        woken = true;
+    });
+    Sleep(30);
+    LeakRepairMessage message = {};
+    message.code = 30;
+    leak.PushMessage(&message);
+    DWORD start = GetTickCount();
+    while (!woken.load() && GetTickCount() - start < 1000) Sleep(2);
+    bool wokeByPush = woken.load();
+    if (!wokeByPush) leak.SignalEvent();  // never leave the thread waiting
+    relay.join();
+    EXPECT_TRUE(wokeByPush);
+    std::vector<LeakRepairMessage> taken;
+    ASSERT_TRUE(leak.TakeAll(taken));
+    EXPECT_EQ(taken[0].code, 30);
+}
+
 TEST(Queues, SignalWakesAnInfiniteWaitAlsoAfterASecondEventCreation) {
     MVCLeakRepairCallback leak;
     ASSERT_EQ(leak.CreateQueueEvent(), 1);
