@@ -6,14 +6,6 @@
 namespace platform {
 namespace {
 
-// The shared empty string: a header that is never counted, followed by a terminator wide enough
-// for either character width.
-struct EmptyBlock {
-    StringData header;
-    wchar_t terminator[2];
-};
-EmptyBlock g_empty = {{-1, 0, 0}, {0, 0}};
-
 // The C runtime's own printf family: in wide formats "%s" takes a wide string and "%S" a narrow one.
 // The toolchain's ISO stdio (forced by the C++ library) reads them the other way round, so the
 // DLL's functions are looked up directly.
@@ -30,8 +22,6 @@ Fn RuntimeFunction(const char* name) {
 }
 
 }  // namespace
-
-StringData* EmptyStringData() { return &g_empty.header; }
 
 int StringTraits<wchar_t>::FormatLength(const wchar_t* fmt, va_list args) {
     static const WideCountFn count = RuntimeFunction<WideCountFn>("_vscwprintf");

@@ -2,7 +2,8 @@
 // (narrow, ANSI code page). An object is one pointer to its characters, with a header in front that
 // holds the reference count and lengths, so records holding strings stay pointer-sized per field and
 // can be handed between our DLLs and threads: every module allocates with the shared C runtime and
-// the count is interlocked.
+// the count is interlocked. The empty string owns no block at all (a null pointer), so no string ever
+// points into the static data of the module that made it, which may be unloaded first.
 #pragma once
 
 #include <windows.h>
@@ -15,9 +16,9 @@ namespace platform {
 
 // Header in front of the characters of every string that is not the shared empty one.
 struct StringData {
-    volatile LONG refs;  // -1 marks the shared empty string, which is never freed
-    int length;          // characters, without the terminator
-    int capacity;        // characters the buffer holds, without the terminator
+    volatile LONG refs;
+    int length;    // characters, without the terminator
+    int capacity;  // characters the buffer holds, without the terminator
 };
 
 // Character traits: conversions, formatting and case rules for each width.
@@ -47,8 +48,6 @@ template <> struct StringTraits<char> {
     static void Convert(const wchar_t* s, int len, char* out, int outLen);
 };
 
-StringData* EmptyStringData();
-
 template <typename T>
 class CStringT {
 public:
@@ -56,17 +55,17 @@ public:
     using YCHAR = typename std::conditional<sizeof(T) == 2, char, wchar_t>::type;
     using PCXSTR = const T*;
 
-    CStringT() : m_p(EmptyChars()) {}
+    CStringT() : m_p(nullptr) {}
     CStringT(const CStringT& o) : m_p(o.m_p) { AddRef(); }
-    CStringT(CStringT&& o) noexcept : m_p(o.m_p) { o.m_p = EmptyChars(); }
-    CStringT(const T* s) : m_p(EmptyChars()) { Assign(s, StringTraits<T>::Length(s)); }
-    CStringT(const T* s, int len) : m_p(EmptyChars()) { Assign(s, len); }
-    CStringT(T c, int repeat = 1) : m_p(EmptyChars()) {
+    CStringT(CStringT&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    CStringT(const T* s) : m_p(nullptr) { Assign(s, StringTraits<T>::Length(s)); }
+    CStringT(const T* s, int len) : m_p(nullptr) { Assign(s, len); }
+    CStringT(T c, int repeat = 1) : m_p(nullptr) {
         if (repeat > 0) { T* b = PrepareWrite(repeat); for (int i = 0; i < repeat; ++i) b[i] = c; SetLength(repeat); }
     }
-    CStringT(const YCHAR* s) : m_p(EmptyChars()) { AssignOther(s, s ? StringTraits<YCHAR>::Length(s) : 0); }
-    CStringT(const YCHAR* s, int len) : m_p(EmptyChars()) { AssignOther(s, len); }
-    CStringT(const CStringT<YCHAR>& o) : m_p(EmptyChars()) { AssignOther(o.GetString(), o.GetLength()); }
+    CStringT(const YCHAR* s) : m_p(nullptr) { AssignOther(s, s ? StringTraits<YCHAR>::Length(s) : 0); }
+    CStringT(const YCHAR* s, int len) : m_p(nullptr) { AssignOther(s, len); }
+    CStringT(const CStringT<YCHAR>& o) : m_p(nullptr) { AssignOther(o.GetString(), o.GetLength()); }
     ~CStringT() { Release(); }
 
     CStringT& operator=(const CStringT& o) {
@@ -74,7 +73,7 @@ public:
         return *this;
     }
     CStringT& operator=(CStringT&& o) noexcept {
-        if (this != &o) { Release(); m_p = o.m_p; o.m_p = EmptyChars(); }
+        if (this != &o) { Release(); m_p = o.m_p; o.m_p = nullptr; }
         return *this;
     }
     CStringT& operator=(const T* s) { Assign(s, StringTraits<T>::Length(s)); return *this; }
@@ -82,22 +81,22 @@ public:
     CStringT& operator=(const CStringT<YCHAR>& o) { AssignOther(o.GetString(), o.GetLength()); return *this; }
     CStringT& operator=(T c) { Assign(&c, 1); return *this; }
 
-    int GetLength() const { return Data()->length; }
+    int GetLength() const { return m_p ? Data()->length : 0; }
     bool IsEmpty() const { return GetLength() == 0; }
-    void Empty() { Release(); m_p = EmptyChars(); }
-    const T* GetString() const { return m_p; }
-    operator const T*() const { return m_p; }
+    void Empty() { Release(); }
+    const T* GetString() const { return m_p ? m_p : Nil(); }
+    operator const T*() const { return GetString(); }
     T GetAt(int i) const { return (i >= 0 && i < GetLength()) ? m_p[i] : T(0); }
     T operator[](int i) const { return GetAt(i); }
     void SetAt(int i, T c) { if (i >= 0 && i < GetLength()) { PrepareWrite(GetLength())[i] = c; } }
 
-    CStringT& operator+=(const CStringT& o) { Append(o.m_p, o.GetLength()); return *this; }
+    CStringT& operator+=(const CStringT& o) { Append(o.GetString(), o.GetLength()); return *this; }
     CStringT& operator+=(const T* s) { Append(s, StringTraits<T>::Length(s)); return *this; }
     CStringT& operator+=(T c) { Append(&c, 1); return *this; }
     CStringT& operator+=(const YCHAR* s) { return *this += CStringT(s); }
     void Append(const T* s, int len) {
         if (!s || len <= 0) return;
-        if (s >= m_p && s <= m_p + GetLength()) { CStringT copy(s, len); Append(copy.m_p, len); return; }
+        if (Overlaps(s)) { CStringT copy(s, len); Append(copy.GetString(), len); return; }
         int old = GetLength();
         T* b = PrepareWrite(old + len);
         for (int i = 0; i < len; ++i) b[old + i] = s[i];
@@ -105,8 +104,8 @@ public:
     }
     void AppendChar(T c) { Append(&c, 1); }
 
-    int Compare(const T* s) const { return StringTraits<T>::Compare(m_p, s ? s : EmptyChars()); }
-    int CompareNoCase(const T* s) const { return StringTraits<T>::CompareNoCase(m_p, s ? s : EmptyChars()); }
+    int Compare(const T* s) const { return StringTraits<T>::Compare(GetString(), s ? s : Nil()); }
+    int CompareNoCase(const T* s) const { return StringTraits<T>::CompareNoCase(GetString(), s ? s : Nil()); }
 
     int Find(T c, int start = 0) const {
         for (int i = start < 0 ? 0 : start; i < GetLength(); ++i) if (m_p[i] == c) return i;
@@ -140,14 +139,14 @@ public:
         if (first > len) first = len;
         if (count < 0) count = 0;
         if (count > len - first) count = len - first;
-        return CStringT(m_p + first, count);
+        return count > 0 ? CStringT(m_p + first, count) : CStringT();
     }
     CStringT Left(int count) const { return Mid(0, count); }
     CStringT Right(int count) const {
         int len = GetLength();
         if (count < 0) count = 0;
         if (count > len) count = len;
-        return CStringT(m_p + len - count, count);
+        return count > 0 ? CStringT(m_p + len - count, count) : CStringT();
     }
 
     CStringT& MakeLower() { return Map(&StringTraits<T>::Lower); }
@@ -183,12 +182,12 @@ public:
         CStringT out;
         int count = 0, pos = 0, hit;
         while ((hit = Find(from, pos)) >= 0) {
-            out.Append(m_p + pos, hit - pos);
+            out.Append(GetString() + pos, hit - pos);
             out.Append(to, nTo);
             pos = hit + nFrom;
             ++count;
         }
-        if (count) { out.Append(m_p + pos, GetLength() - pos); *this = out; }
+        if (count) { out.Append(GetString() + pos, GetLength() - pos); *this = out; }
         return count;
     }
     int Replace(T from, T to) {
@@ -202,6 +201,7 @@ public:
     }
     int Remove(T c) {
         int len = GetLength(), w = 0;
+        if (!len) return 0;
         T* b = PrepareWrite(len);
         for (int r = 0; r < len; ++r) if (b[r] != c) b[w++] = b[r];
         SetLength(w);
@@ -212,7 +212,7 @@ public:
         if (index > GetLength()) index = GetLength();
         CStringT out = Left(index);
         out += s;
-        out.Append(m_p + index, GetLength() - index);
+        out += Mid(index);
         *this = out;
         return GetLength();
     }
@@ -222,7 +222,7 @@ public:
         if (index < 0) index = 0;
         if (count > 0 && index < len) {
             if (count > len - index) count = len - index;
-            *this = Left(index) + CStringT(m_p + index + count, len - index - count);
+            *this = Left(index) + Mid(index + count);
         }
         return GetLength();
     }
@@ -283,7 +283,7 @@ public:
         return b;
     }
     void ReleaseBuffer(int newLength = -1) {
-        if (Data()->refs < 0) return;
+        if (!m_p) return;
         if (newLength < 0) {
             newLength = 0;
             while (newLength < Data()->capacity && m_p[newLength]) ++newLength;
@@ -310,21 +310,21 @@ public:
 private:
     T* m_p;
 
-    static T* EmptyChars() { return reinterpret_cast<T*>(EmptyStringData() + 1); }
+    static const T* Nil() { static const T zero = 0; return &zero; }
     StringData* Data() const { return reinterpret_cast<StringData*>(m_p) - 1; }
-    void AddRef() { if (Data()->refs >= 0) InterlockedIncrement(&Data()->refs); }
+    bool Overlaps(const T* s) const { return m_p && s >= m_p && s <= m_p + GetLength(); }
+    void AddRef() { if (m_p) InterlockedIncrement(&Data()->refs); }
     void Release() {
-        StringData* d = Data();
-        if (d->refs >= 0 && InterlockedDecrement(&d->refs) == 0) free(d);
-        m_p = EmptyChars();
+        if (m_p && InterlockedDecrement(&Data()->refs) == 0) free(Data());
+        m_p = nullptr;
     }
     // Makes the buffer unshared and able to hold `length` characters, keeping the current text.
     T* PrepareWrite(int length) {
-        StringData* d = Data();
-        if (d->refs == 1 && d->capacity >= length) return m_p;
-        int keep = d->length < length ? d->length : length;
+        StringData* d = m_p ? Data() : nullptr;
+        if (d && d->refs == 1 && d->capacity >= length) return m_p;
+        int keep = d ? (d->length < length ? d->length : length) : 0;
         int cap = length;
-        if (d->refs == 1 && length > d->capacity) cap = length + length / 2;
+        if (d && d->refs == 1) cap = length + length / 2;
         if (cap < 8) cap = 8;
         StringData* n = static_cast<StringData*>(malloc(sizeof(StringData) + (size_t(cap) + 1) * sizeof(T)));
         if (!n) return nullptr;
@@ -337,14 +337,14 @@ private:
         return m_p;
     }
     void SetLength(int len) {
-        if (Data()->refs < 0) return;
+        if (!m_p) return;
         Data()->length = len;
         m_p[len] = 0;
     }
     void Assign(const T* s, int len) {
         if (!s || len <= 0) { Empty(); return; }
-        if (s >= m_p && s <= m_p + GetLength() && Data()->refs >= 0) { CStringT copy(s, len); *this = copy; return; }
-        if (Data()->refs != 1) Release();
+        if (Overlaps(s)) { CStringT copy(s, len); *this = copy; return; }
+        if (m_p && Data()->refs != 1) Release();
         T* b = PrepareWrite(len);
         for (int i = 0; i < len; ++i) b[i] = s[i];
         SetLength(len);

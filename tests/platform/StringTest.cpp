@@ -40,6 +40,21 @@ TEST(CString, GetBufferAndReleaseBuffer) {
     EXPECT_GT(t.GetLength(), 2);
 }
 
+// An empty string points at no module's static data, so records holding one stay valid after the
+// DLL that filled them is unloaded.
+TEST(CString, EmptyStringsHoldNoPointer) {
+    auto raw = [](const CString& s) { return *reinterpret_cast<void* const*>(&s); };
+    CString fresh, assigned(L"x"), cleared(L"y");
+    assigned = L"";
+    cleared.Empty();
+    CString copied(fresh);
+    for (const CString* s : {&fresh, &assigned, &cleared, &copied}) {
+        EXPECT_EQ(raw(*s), nullptr);
+        ASSERT_NE(s->GetString(), nullptr);
+        EXPECT_EQ(s->GetString()[0], L'\0');
+    }
+}
+
 TEST(CString, CopiesShareUntilWritten) {
     CString a(L"shared");
     CString b = a;
