@@ -7,9 +7,15 @@
 
 #include "interfaces/EngineLog.h"
 
-enum { kTrashCleanPayloadSize = 2080 };
+enum {
+    kTrashCleanPayloadSize = 2080,
+    kTrashTitleChars = 256,  // 255 characters and the NUL
+    kTrashNameChars = 258,   // 257 characters and the NUL
+    kTrashPathChars = 1024,  // 1,023 characters and the NUL
+};
 
-// Notification types the engine passes to ITrashCleanCallback::OnMessage.
+// Notification types the engine passes to ITrashCleanCallback::OnMessage. The engine sends only
+// 1, 3, 6, 8 and 9; the others are what a queue must tolerate.
 enum TrashCleanNotification {
     kTrashResetBeforeScan = 0,  // drop pending notifications
     kTrashScanFinished = 1,
@@ -23,24 +29,30 @@ enum TrashCleanNotification {
 
 struct TrashCleanType {
     INT32 categoryId;
-    WCHAR title[256];
+    WCHAR title[kTrashTitleChars];
 };
 
 struct TrashCleanItem {
-    INT32 reserved;
+    INT32 categoryId;  // the engine's own note; callers do not read it
     INT32 itemId;
-    WCHAR name[258];
+    WCHAR name[kTrashNameChars];
 };
 
-// What the engine passes as `data`, by type: 3 fills categoryId, itemId, size and files; 8 itemId;
-// 9 path; 1 and 6 nothing the program reads.
+// What the engine passes as `data`: always a whole record, zero-filled, then by type:
+//   3 item scanned: categoryId, itemId, sizeBytes, fileCount, runSerial (the scan's);
+//   1 scan finished: runSerial;
+//   9 file deleted: sizeBytes (that file's), runSerial (the clean's), path (without "\\?\", cut);
+//   8 item cleaned (every file it had is gone): categoryId, itemId, sizeBytes, fileCount, runSerial;
+//   6 clean finished: sizeBytes freed, fileCount deleted, runSerial, skippedCount.
+// The n-th StartScan of a task is scan n; cleans are numbered apart. A stopped clean sends no 6.
 struct TrashCleanEventData {
     INT32 categoryId;
     INT32 itemId;
     INT64 sizeBytes;
     INT64 fileCount;
-    BYTE reserved[8];
-    WCHAR path[1024];
+    INT32 runSerial;
+    INT32 skippedCount;
+    WCHAR path[kTrashPathChars];
 };
 
 // One queued notification: the engine's record copied by value.
@@ -50,15 +62,24 @@ struct TrashCleanMessage {
     BYTE payload[kTrashCleanPayloadSize];
 };
 
+// The same layout on both targets: no member is pointer-sized.
 static_assert(sizeof(TrashCleanType) == 516, "TrashCleanType");
+static_assert(offsetof(TrashCleanType, title) == 4, "title at 4");
 static_assert(sizeof(TrashCleanItem) == 524, "TrashCleanItem");
+static_assert(offsetof(TrashCleanItem, itemId) == 4, "item id at 4");
+static_assert(offsetof(TrashCleanItem, name) == 8, "name at 8");
 static_assert(sizeof(TrashCleanEventData) == kTrashCleanPayloadSize, "TrashCleanEventData");
+static_assert(offsetof(TrashCleanEventData, itemId) == 4, "item id at 4");
 static_assert(offsetof(TrashCleanEventData, sizeBytes) == 8, "size at 8");
 static_assert(offsetof(TrashCleanEventData, fileCount) == 16, "files at 16");
+static_assert(offsetof(TrashCleanEventData, runSerial) == 24, "run serial at 24");
+static_assert(offsetof(TrashCleanEventData, skippedCount) == 28, "skipped at 28");
 static_assert(offsetof(TrashCleanEventData, path) == 32, "path at 32");
 static_assert(sizeof(TrashCleanMessage) == 8 + kTrashCleanPayloadSize, "TrashCleanMessage");
 static_assert(offsetof(TrashCleanMessage, payload) == 8, "payload after type and reserved");
 #if defined(__i386__)
+static_assert(sizeof(TrashCleanType) == 516 && sizeof(TrashCleanItem) == 524, "32-bit records");
+static_assert(sizeof(TrashCleanEventData) == 2080, "32-bit TrashCleanEventData");
 static_assert(sizeof(TrashCleanMessage) == 2088, "32-bit TrashCleanMessage");
 #endif
 
@@ -68,13 +89,17 @@ public:
     virtual int OnMessage(int type, void* data) = 0;
 };
 
+// Exactly these eight slots and no virtual destructor: the task is returned with
+// FreeTrashCleanTask, never deleted by the caller.
 class ITrashCleanTask {
 public:
     virtual int Init(const WCHAR* rulePath, ILog* log, ITrashCleanCallback* callback) = 0;  // 0
     virtual TrashCleanItem* GetItems(int* count) = 0;                                      // 1
     virtual TrashCleanType* GetTypes(int* count) = 0;                                      // 2
     virtual void FreeArray(void* array) = 0;                                               // 3
+    // 4 and 6 copy `itemIds` before returning; nonzero (the run's serial) when a job was queued.
     virtual int StartScan(int count, const INT32* itemIds) = 0;                            // 4
+    // 5 and 7 return once that kind's job has ended and none of its callbacks can follow.
     virtual void StopScan() = 0;                                                           // 5
     virtual int StartClean(int count, const INT32* itemIds) = 0;                           // 6
     virtual void StopClean() = 0;                                                          // 7
