@@ -152,6 +152,7 @@ TestKey::~TestKey() {
     RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
     // The parent goes too once the last test key is gone.
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\MVSoft\\REViziTest");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\MVSoft");
 }
 
 void TestKey::CreateSub(const std::wstring& sub) const { Key k(HKEY_CURRENT_USER, path_ + L"\\" + sub, true); }
@@ -189,6 +190,7 @@ RunCountGuard::RunCountGuard() {
 RunCountGuard::~RunCountGuard() {
     if (!existed_) {
         RegDeleteKeyW(HKEY_CURRENT_USER, kStubKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\MVSoft");  // only when nothing else is in it
         return;
     }
     Key k(HKEY_CURRENT_USER, kStubKey, true);
