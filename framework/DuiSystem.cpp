@@ -39,7 +39,7 @@ DuiSystem::DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile
     // Logging is still off here, so the loader's failure lines of this first load are not written.
     LoadResources();
     InitLog();
-    // The task thread starts here, at normal priority, once the task queue exists.
+    StartWindowServices();
 
     // Only a successful CoInitialize is balanced in the teardown: a thread that already lives in
     // another apartment must keep its own initialisation.
@@ -52,8 +52,8 @@ DuiSystem::DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile
 }
 
 DuiSystem::~DuiSystem() {
-    // 1-2: handlers, then dialogs (notify dialog included) are deleted here once the dialog and
-    //      handler registry exists.
+    // 9, then 1-2: the task thread stops before any dialog goes, then handlers and dialogs.
+    StopWindowServices();
     // 3-4: tables, memory files, skin archive.
     ClearTables();
     m_archive.Close();
@@ -63,7 +63,6 @@ DuiSystem::~DuiSystem() {
     m_comInitialised = false;
     // 8
     ReleaseControlFactories();
-    // 9: task thread stop (its join dispatches sent messages) — wired with that facility.
     // 10
     m_log.Write(DUILOG_DEBUG, kEndBanner);
     m_log.Close();
@@ -151,7 +150,7 @@ void DuiSystem::Reinitialise() {
     if (!m_gdiplusStarted) m_gdiplusStarted = StartGdiplus();
     LoadResources();
     InitLog();
-    // The task thread is started again here once it exists.
+    StartTaskThread(THREAD_PRIORITY_NORMAL);
 }
 
 // ---- framework log ---------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "framework/DuiFactory.h"
 #include "framework/DuiFontInfo.h"
+#include "framework/DuiSystemWindows.h"
 #include "framework/FrameworkLog.h"
 #include "framework/MemFileInfo.h"
 #include "framework/SkinArchive.h"
@@ -24,7 +25,7 @@ class Image;
 }
 class CBitmap;  // owning bitmap holder of the platform layer
 
-class DuiSystem : public Singleton<DuiSystem>, public DuiFactory {
+class DuiSystem : public Singleton<DuiSystem>, public DuiFactory, public DuiSystemWindows {
 public:
     // The start-up passes (module, 0, "res:138", 11160, 102, ""); Instance() creates a default one.
     DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile, int appId,
