@@ -9,8 +9,10 @@
 #include "framework/controls/DuiPicture.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/DuiTabCtrl.h"
 #include "framework/controls/ImageButton.h"
 #include "framework/controls/Rectangle.h"
+#include "pagecontrols/DuiTabCtrlMorvel.h"
 
 DuiFactory::~DuiFactory()
 {
@@ -29,6 +31,8 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiScrollVertical>());
     AddControlFactory(NewControlFactoryEntry<CDuiScrollHorizontal>());
     AddControlFactory(NewControlFactoryEntry<CDuiPicture>());
+    AddControlFactory(NewControlFactoryEntry<CDuiTabCtrl>());
+    AddControlFactory(NewControlFactoryEntry<CDuiTabCtrlMorvel>());
 }
 
 void DuiFactory::AddControlFactory(ControlFactoryEntry* pEntry)

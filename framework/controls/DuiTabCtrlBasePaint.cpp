@@ -1,0 +1,403 @@
+// Painting of the tab strip from its three cached state copies, and the page slide.
+#include "framework/controls/DuiTabCtrlBase.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "framework/DrawingRoutines.h"
+#include "framework/controls/DuiPanel.h"
+
+namespace {
+
+// The strip has three looks: normal, hot and current; rows (columns) 3 to 5 repeat them without
+// tab buttons.
+const int kStates = 3;
+
+Gdiplus::StringAlignment AlignmentOf(UINT uAlignment, Gdiplus::StringAlignment defaultValue)
+{
+    switch (uAlignment)
+    {
+    case DUI_ALIGN_LEFT:
+        return Gdiplus::StringAlignmentNear;
+    case DUI_ALIGN_CENTER:
+        return Gdiplus::StringAlignmentCenter;
+    case DUI_ALIGN_RIGHT:
+        return Gdiplus::StringAlignmentFar;
+    default:
+        return defaultValue;
+    }
+}
+
+Gdiplus::StringAlignment LineAlignmentOf(UINT uVAlignment, Gdiplus::StringAlignment defaultValue)
+{
+    switch (uVAlignment)
+    {
+    case DUI_VALIGN_TOP:
+        return Gdiplus::StringAlignmentNear;
+    case DUI_VALIGN_MIDDLE:
+        return Gdiplus::StringAlignmentCenter;
+    case DUI_VALIGN_BOTTOM:
+        return Gdiplus::StringAlignmentFar;
+    default:
+        return defaultValue;
+    }
+}
+
+}  // namespace
+
+void CDuiTabCtrlBase::DrawControl(HDC hDC, const CRect&)
+{
+    if (m_tabType == enTabHorizontal)
+        DrawStrip(hDC, FALSE);
+    else if (m_tabType == enTabVertical)
+        DrawStrip(hDC, TRUE);
+}
+
+void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
+{
+    if (m_tabs.empty())
+        return;
+    int nWidth = m_rc.Width();
+    int nHeight = m_rc.Height();
+    int nCell = bVertical ? m_tabWidth : m_tabHeight;
+    long long nCacheWidth = bVertical ? 2LL * kStates * nCell : nWidth;
+    long long nCacheHeight = bVertical ? nHeight : 2LL * kStates * nCell;
+    if (nWidth <= 0 || nHeight <= 0 || nCell <= 0 || nCacheWidth > INT_MAX || nCacheHeight > INT_MAX)
+        return;
+    if (BeginCacheRender(hDC, static_cast<int>(nCacheWidth), static_cast<int>(nCacheHeight)))
+        RenderStateCopies(hDC, bVertical, nCell);
+    // A cache that could not be made leaves the strip undrawn.
+    if (!m_bUpdate || GetCacheDC() == nullptr)
+        return;
+    if (m_buttonImage)
+        DrawTabButtons(bVertical, nCell);
+    ComposeStrip(hDC, bVertical, nCell);
+}
+
+void CDuiTabCtrlBase::RenderStateCopies(HDC hDC, BOOL bVertical, int nCell)
+{
+    ++m_nStripRenders;
+    HDC hCache = GetCacheDC();
+    int nWidth = m_rc.Width();
+    int nHeight = m_rc.Height();
+
+    Gdiplus::FontFamily family(m_strFont);
+    Gdiplus::Font font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
+                       static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(AlignmentOf(m_uAlignment, format.GetAlignment()));
+    format.SetLineAlignment(LineAlignmentOf(m_uVAlignment, format.GetLineAlignment()));
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+
+    for (int nState = 0; nState < kStates; ++nState)
+    {
+        int x = 0;
+        int y = 0;
+        if (bVertical)
+        {
+            ::BitBlt(hCache, nState * nCell, 0, nCell, nHeight, hDC, m_rc.left, m_rc.top, SRCCOPY);
+            x = nState * nCell + m_leftInset;
+            y = m_topInset;
+        }
+        else
+        {
+            ::BitBlt(hCache, 0, nState * nCell, nWidth, nCell, hDC, m_rc.left, m_rc.top, SRCCOPY);
+            x = m_leftInset;
+            y = nState * nCell + m_topInset;
+        }
+        Gdiplus::Graphics graphics(hCache);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        int nLast = GetTabCount() - 1;
+        for (int i = 0; i <= nLast; ++i)
+        {
+            TabItemRecord& item = m_tabs[i];
+            if (!item.visible)
+                continue;
+            RenderTab(graphics, font, format, item, i, nState, x, y, bVertical);
+            if (bVertical)
+                y += item.rect.Height();
+            else
+                x += item.rect.Width();
+            if (i != nLast && m_separatorImage)
+            {
+                Gdiplus::Image* pSeparator = m_separatorImage.get();
+                int nSrcWidth = static_cast<int>(pSeparator->GetWidth());
+                int nSrcHeight = static_cast<int>(pSeparator->GetHeight());
+                if (bVertical)
+                {
+                    graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, item.rect.Width(), m_separatorSize.cy), 0, 0,
+                                       nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
+                    y += m_separatorSize.cy;
+                }
+                else
+                {
+                    graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, m_separatorSize.cx, item.rect.Height()), 0,
+                                       0, nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
+                    x += m_separatorSize.cx;
+                }
+            }
+        }
+    }
+    // The clean copies under the tab buttons.
+    if (bVertical)
+        ::BitBlt(hCache, kStates * nCell, 0, kStates * nCell, nHeight, hCache, 0, 0, SRCCOPY);
+    else
+        ::BitBlt(hCache, 0, kStates * nCell, nWidth, kStates * nCell, hCache, 0, 0, SRCCOPY);
+}
+
+void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
+                                const Gdiplus::StringFormat& format, TabItemRecord& item, int nItem, int nState, int x,
+                                int y, BOOL bVertical)
+{
+    int nCellWidth = bVertical ? m_tabWidth : m_itemWidth;
+    int nCellHeight = bVertical ? m_itemHeight : m_tabHeight;
+    Gdiplus::Point offset;
+    CalcAlignOffset(offset, nCellWidth, nCellHeight, item.frameWidth, item.frameHeight, ConvertHAlign(m_uAlignment),
+                    ConvertVAlign(m_uVAlignment));
+    // With a caption the image keeps to the top (to the left in a vertical strip).
+    if (!item.text.IsEmpty())
+    {
+        if (bVertical)
+            offset.X = 0;
+        else
+            offset.Y = 0;
+    }
+
+    if (item.image)
+    {
+        // A strip of fewer frames than states shows its last frame for the missing states.
+        int nFrame = std::min(nState, std::max(item.frameCount, 1) - 1);
+        graphics.DrawImage(item.image.get(),
+                           Gdiplus::Rect(x + offset.X, y + offset.Y, item.frameWidth, item.frameHeight),
+                           nFrame * item.frameWidth, 0, item.frameWidth, item.frameHeight, Gdiplus::UnitPixel);
+    }
+    else if (m_pImage && item.imageIndex != -1)
+    {
+        int nStripFrames = std::max(m_nImagePicCount, 1);
+        int nStripFrameWidth = static_cast<int>(m_pImage->GetWidth()) / nStripFrames;
+        int nStripHeight = static_cast<int>(m_pImage->GetHeight());
+        if (m_tabImageMode == enTabImageNormal && item.imageIndex >= 0 && item.imageIndex < nStripFrames)
+        {
+            graphics.DrawImage(m_pImage.get(),
+                               Gdiplus::Rect(x + offset.X, y + offset.Y, item.frameWidth, item.frameHeight),
+                               item.imageIndex * item.frameWidth, 0, item.frameWidth, item.frameHeight,
+                               Gdiplus::UnitPixel);
+        }
+        else if (m_tabImageMode == enTabImageMid)
+        {
+            int nFrame = std::min(nState, nStripFrames - 1);
+            DrawNineGridImageBorders(&graphics, m_pImage.get(), CRect(x, y, x + nCellWidth, y + nCellHeight),
+                                     nFrame * nStripFrameWidth, 0, nStripFrameWidth, nStripHeight,
+                                     m_cornerLeftTopWidth, m_cornerLeftTopHeight, m_cornerRightBottomWidth,
+                                     m_cornerRightBottomHeight);
+        }
+    }
+
+    if (m_hoverImage && nState > 0)
+    {
+        int nHoverWidth = m_hoverFrameSize.cx;
+        int nHoverHeight = m_hoverFrameSize.cy;
+        Gdiplus::Rect dest;
+        if (bVertical)
+            dest = Gdiplus::Rect(x, y + std::max((item.rect.Height() - nHoverHeight) / 2, 0), nHoverWidth,
+                                 nHoverHeight);
+        else
+            dest = Gdiplus::Rect(x + std::max((item.rect.Width() - nHoverWidth) / 2, 0), y, nHoverWidth,
+                                 nHoverHeight);
+        graphics.DrawImage(m_hoverImage.get(), dest, (nState - 1) * nHoverWidth, 0, nHoverWidth, nHoverHeight,
+                           Gdiplus::UnitPixel);
+    }
+
+    if (item.text.IsEmpty())
+        return;
+    // The colour follows the tab, not the row: all three copies carry the colour of this rendering.
+    Gdiplus::ARGB clrText = m_textColor;
+    if (nItem == m_hoverTab && m_hoverTextColor != 0)
+        clrText = m_hoverTextColor;
+    else if (nItem == m_currentTab && m_pushTextColor != 0)
+        clrText = m_pushTextColor;
+    Gdiplus::RectF layout;
+    if (bVertical)
+    {
+        int nTextHeight = item.rect.Height() - (m_buttonImage ? m_buttonFrameSize.cy : 0);
+        if (item.frameWidth >= m_tabWidth)
+            layout = Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
+                                    static_cast<Gdiplus::REAL>(m_tabWidth), static_cast<Gdiplus::REAL>(nTextHeight));
+        else
+            layout = Gdiplus::RectF(static_cast<Gdiplus::REAL>(x + item.frameWidth + 1), static_cast<Gdiplus::REAL>(y),
+                                    static_cast<Gdiplus::REAL>(m_tabWidth - item.frameWidth - 1),
+                                    static_cast<Gdiplus::REAL>(nTextHeight));
+    }
+    else
+    {
+        int nTextWidth = item.rect.Width() - (m_buttonImage ? m_buttonFrameSize.cx : 0);
+        if (item.frameHeight >= m_tabHeight)
+            layout = Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
+                                    static_cast<Gdiplus::REAL>(nTextWidth), static_cast<Gdiplus::REAL>(m_tabHeight));
+        else
+            layout = Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y + item.frameHeight + 1),
+                                    static_cast<Gdiplus::REAL>(nTextWidth),
+                                    static_cast<Gdiplus::REAL>(m_tabHeight - item.frameHeight - 1));
+    }
+    Gdiplus::Size sizeText;
+    GetTextBoundsNoWrap(sizeText, font, item.text);
+    item.textClipped = sizeText.Width > layout.Width ? TRUE : FALSE;
+    Gdiplus::SolidBrush brush{Gdiplus::Color(clrText)};
+    graphics.DrawString(item.text, item.text.GetLength(), &font, layout, &format, &brush);
+}
+
+void CDuiTabCtrlBase::DrawTabButtons(BOOL bVertical, int nCell)
+{
+    HDC hCache = GetCacheDC();
+    if (bVertical)
+        ::BitBlt(hCache, 0, 0, kStates * nCell, m_rc.Height(), hCache, kStates * nCell, 0, SRCCOPY);
+    else
+        ::BitBlt(hCache, 0, 0, m_rc.Width(), kStates * nCell, hCache, 0, kStates * nCell, SRCCOPY);
+    Gdiplus::Graphics graphics(hCache);
+    int nFrameWidth = m_buttonFrameSize.cx;
+    int nFrameHeight = m_buttonFrameSize.cy;
+    for (int nState = 0; nState < kStates; ++nState)
+    {
+        for (const TabItemRecord& item : m_tabs)
+        {
+            if (item.buttonRect.IsRectEmpty())
+                continue;
+            CRect rc = item.buttonRect;
+            if (bVertical)
+                rc.OffsetRect(nState * nCell, 0);
+            else
+                rc.OffsetRect(0, nState * nCell);
+            int nFrame = std::min(std::max(item.buttonState, 0), 3);
+            graphics.DrawImage(m_buttonImage.get(), Gdiplus::Rect(rc.left, rc.top, nFrameWidth, nFrameHeight),
+                               nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight, Gdiplus::UnitPixel);
+        }
+    }
+}
+
+void CDuiTabCtrlBase::CopyCell(HDC hDC, const CRect& rcCell, int nState, BOOL bVertical, int nCell)
+{
+    int xSrc = rcCell.left - m_rc.left + (bVertical ? nState * nCell : 0);
+    int ySrc = rcCell.top - m_rc.top + (bVertical ? 0 : nState * nCell);
+    ::BitBlt(hDC, rcCell.left, rcCell.top, rcCell.Width(), rcCell.Height(), GetCacheDC(), xSrc, ySrc, SRCCOPY);
+}
+
+void CDuiTabCtrlBase::ComposeStrip(HDC hDC, BOOL bVertical, int nCell)
+{
+    if (bVertical)
+        ::BitBlt(hDC, m_rc.left, m_rc.top, nCell, m_rc.Height(), GetCacheDC(), 0, 0, SRCCOPY);
+    else
+        ::BitBlt(hDC, m_rc.left, m_rc.top, m_rc.Width(), nCell, GetCacheDC(), 0, 0, SRCCOPY);
+    if (IsValidTab(m_hoverTab))
+        CopyCell(hDC, m_tabs[m_hoverTab].rect, 1, bVertical, nCell);
+    if (!IsValidTab(m_currentTab))
+        return;
+    TabItemRecord& current = m_tabs[m_currentTab];
+    if (bVertical && KeepsShowIconNum())
+    {
+        // The named tab's cell shows the selection; the rectangle stays with the current tab until the
+        // next layout, so the mouse treats that cell as the current tab's.
+        int nShown = current.showIconNum;
+        if (nShown > 0 && nShown < GetTabCount())
+            current.rect = m_tabs[nShown].rect;
+    }
+    // Last, so that it covers the hot cell of the same tab.
+    CopyCell(hDC, current.rect, 2, bVertical, nCell);
+}
+
+// ---- page slide ------------------------------------------------------------------------------------------
+
+BOOL CDuiTabCtrlBase::DrawChildren(HDC hDC, const CRect& rcUpdate)
+{
+    if (m_bRunTime && SlidePagesReady() && DrawSlide(hDC, rcUpdate))
+        return TRUE;
+    return CControlBaseFont::DrawChildren(hDC, rcUpdate);
+}
+
+BOOL CDuiTabCtrlBase::PrepareSlideScratch(HDC hDC, int nWidth, int nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0)
+        return FALSE;
+    if (!m_slideDCOld.IsNull() && !m_slideDCNew.IsNull() && m_sizeSlide.cx == nWidth && m_sizeSlide.cy == nHeight)
+        return TRUE;
+    m_sizeSlide = CSize(0, 0);
+    m_slideDCOld.DeleteDC();
+    m_slideDCNew.DeleteDC();
+    m_slideBitmapOld.DeleteObject();
+    m_slideBitmapNew.DeleteObject();
+    if (!m_slideDCOld.CreateCompatibleDC(hDC) || !m_slideDCNew.CreateCompatibleDC(hDC) ||
+        !m_slideBitmapOld.CreateCompatibleBitmap(hDC, nWidth, nHeight) ||
+        !m_slideBitmapNew.CreateCompatibleBitmap(hDC, nWidth, nHeight))
+    {
+        m_slideDCOld.DeleteDC();
+        m_slideDCNew.DeleteDC();
+        m_slideBitmapOld.DeleteObject();
+        m_slideBitmapNew.DeleteObject();
+        return FALSE;
+    }
+    m_slideDCOld.SelectObject(m_slideBitmapOld);
+    m_slideDCNew.SelectObject(m_slideBitmapNew);
+    m_sizeSlide = CSize(nWidth, nHeight);
+    return TRUE;
+}
+
+BOOL CDuiTabCtrlBase::DrawSlide(HDC hDC, const CRect&)
+{
+    CDuiPanel* pOld = m_tabs[m_previousTab].page;
+    CDuiPanel* pNew = m_tabs[m_currentTab].page;
+    int L = m_rc.left;
+    int T = m_rc.top;
+    int R = m_rc.right;
+    int B = m_rc.bottom;
+    int W = m_rc.Width();
+    int H = m_rc.Height();
+    // The scratch bitmaps are addressed in the target's coordinates, up to the control's far corner.
+    if (W <= 0 || H <= 0 || !PrepareSlideScratch(hDC, R, B))
+        return FALSE;
+    ::BitBlt(m_slideDCOld, L, T, W, H, hDC, L, T, SRCCOPY);
+    ::BitBlt(m_slideDCNew, L, T, W, H, hDC, L, T, SRCCOPY);
+
+    // The pages' parent is this control, whose update hook does nothing: switching them here asks
+    // for no further paint.
+    pOld->SetVisible(TRUE);
+    pNew->SetVisible(FALSE);
+    pOld->Draw(m_slideDCOld, m_rc);
+    CRect rcOld = pOld->GetRect();
+    int pl = rcOld.left;
+    int pt = rcOld.top;
+    BOOL bVertical = m_tabType == enTabVertical;
+    int s = bVertical ? m_slideOffsetY : m_slideOffsetX;
+    if (!bVertical)
+    {
+        if (s > 0)
+            ::BitBlt(hDC, L, pt, W - s, B - pt, m_slideDCOld, L + s, pt, SRCCOPY);
+        else
+            ::BitBlt(hDC, L - s, pt, W + s, B - pt, m_slideDCOld, L, pt, SRCCOPY);
+    }
+    else
+    {
+        if (s > 0)
+            ::BitBlt(hDC, pl, T, R - pl, H - s, m_slideDCOld, pl, T + s, SRCCOPY);
+        else
+            ::BitBlt(hDC, pl, T - s, R - pl, H + s, m_slideDCOld, pl, T, SRCCOPY);
+    }
+
+    pOld->SetVisible(FALSE);
+    pNew->SetVisible(TRUE);
+    pNew->Draw(m_slideDCNew, m_rc);
+    int ct = pNew->GetRect().top;
+    if (!bVertical)
+    {
+        if (s > 0)
+            ::BitBlt(hDC, L + W - s, ct, s, B - ct, m_slideDCNew, L, ct, SRCCOPY);
+        else
+            ::BitBlt(hDC, L, ct, -s, B - ct, m_slideDCNew, L + W + s, ct, SRCCOPY);
+    }
+    else
+    {
+        if (s > 0)
+            ::BitBlt(hDC, pl, T + H - s, R - pl, s, m_slideDCNew, pl, T, SRCCOPY);
+        else
+            ::BitBlt(hDC, pl, T, R - pl, -s, m_slideDCNew, pl, T + H + s, SRCCOPY);
+    }
+    return TRUE;
+}
