@@ -24,6 +24,8 @@ bool IsAtOrBelow(const std::wstring& path, const std::wstring& folder);
 std::wstring FoldCase(const std::wstring& path);
 
 // The path of an open handle as the file system resolves it ("\\?\C:\..."), empty on failure.
-std::wstring FinalPathOf(void* handle);
+// `sameDrive` is a path on the drive the handle is expected on: where the resolved name comes back
+// in the device form, that drive's device name turns it into a drive path.
+std::wstring FinalPathOf(void* handle, const std::wstring& sameDrive);
 
 }  // namespace longpath

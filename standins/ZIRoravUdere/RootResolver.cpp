@@ -93,7 +93,7 @@ std::wstring ResolvedFolder(const std::wstring& prefixed) {
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder.IsValid()) return std::wstring();
-    return WithoutTrailingSlash(longpath::FinalPathOf(folder.Get()));
+    return WithoutTrailingSlash(longpath::FinalPathOf(folder.Get(), prefixed));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ CSafeDeleter::Outcome CSafeDeleter::Delete(const FoundFile& file, const std::wst
         detail = "错误 " + std::to_string(error);
         return FromError(error);
     }
-    std::wstring actual = longpath::FinalPathOf(handle.Get());
+    std::wstring actual = longpath::FinalPathOf(handle.Get(), root);
     if (actual.empty()) {
         detail = "无法确定实际位置（错误 " + std::to_string(GetLastError()) + "）";
         return kFailed;

@@ -12,7 +12,7 @@
 #include "standins/ZIRoravUdere/FoundFile.h"
 #include "standins/ZIRoravUdere/TaskWorker.h"
 
-class CTrashCleanTask : public ITrashCleanTask {
+class CTrashCleanTask final : public ITrashCleanTask {
 public:
     CTrashCleanTask();
     ~CTrashCleanTask();

@@ -1,0 +1,220 @@
+// Jobs of a task: ids copied at the call, run serials, refused starts, stops that leave no callback
+// behind, the closing scan record owed after the last item, a scan queued behind a clean, and two
+// tasks cleaning one tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "EngineHarness.h"
+#include "platform/KernelHandle.h"
+
+using namespace trashtest;
+
+namespace {
+
+// `items` items, each a folder of its own with `files` small files; ids 100, 101, ...
+std::vector<ItemSpec> ManyItems(const FixtureDir& dir, int items, int files) {
+    std::vector<ItemSpec> specs;
+    for (int i = 0; i < items; ++i) {
+        std::wstring folder = dir / (L"i" + std::to_wstring(i));
+        for (int f = 0; f < files; ++f) MakeFile(folder + L"\\f" + std::to_wstring(f) + L".tmp", 16);
+        specs.push_back({std::to_wstring(100 + i), L"1", L"项" + std::to_wstring(i), {{folder}}, {}});
+    }
+    return specs;
+}
+
+std::vector<INT32> Ids(int items) {
+    std::vector<INT32> ids;
+    for (int i = 0; i < items; ++i) ids.push_back(100 + i);
+    return ids;
+}
+
+int CountFiles(const FixtureDir& dir, int items, int files) {
+    int n = 0;
+    for (int i = 0; i < items; ++i)
+        for (int f = 0; f < files; ++f)
+            n += Exists(dir / (L"i" + std::to_wstring(i) + L"\\f" + std::to_wstring(f) + L".tmp"));
+    return n;
+}
+
+}  // namespace
+
+TEST(TrashJobs, IdsAreCopiedBeforeTheCallReturns) {
+    FixtureDir dir;
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, 2, 1))));
+    std::vector<INT32> ids = {101, 100};
+    int serial = t.task->StartScan(2, ids.data());
+    std::fill(ids.begin(), ids.end(), 7);
+    ASSERT_TRUE(t.callback.WaitForType(kTrashScanFinished, serial));
+    EXPECT_EQ(ScannedIds(t.callback.Events()), (std::vector<INT32>{101, 100}));
+}
+
+TEST(TrashJobs, SerialsAndRefusedStarts) {
+    FixtureDir dir;
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, 1, 1))));
+    // An empty scan still closes, at once; each call to StartScan numbers a scan.
+    EXPECT_EQ(t.task->StartScan(0, nullptr), 1);
+    ASSERT_TRUE(t.callback.WaitForType(kTrashScanFinished, 1));
+    INT32 id = 100;
+    EXPECT_EQ(t.task->StartScan(-1, &id), 0);
+    EXPECT_EQ(t.task->StartScan(1, nullptr), 0);
+    EXPECT_EQ(t.ScanAndWait({100}), 4);
+    EXPECT_EQ(t.CleanAndWait({100}), 1) << "cleans are numbered apart";
+    EXPECT_EQ(t.task->StartClean(-5, &id), 0);
+    EXPECT_EQ(t.CleanAndWait({}), 3);
+    Sleep(300);
+    std::vector<Event> events = t.callback.Events();
+    std::vector<int> types;
+    for (const Event& e : events) types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<int>{1, 3, 1, 9, 8, 6, 6}));
+    EXPECT_EQ(events.back().data.runSerial, 3);
+    EXPECT_EQ(t.log.CountLines(kEngineLogError, {"未开始"}), 3);
+    EXPECT_EQ(t.callback.DirtyRecords(), 0);
+}
+
+namespace {
+
+enum class StopBy { kStopScan, kFree, kStopFromCallback };
+
+struct StopCase {
+    const char* label;
+    StopBy by;
+};
+
+class TrashScanStops : public ::testing::TestWithParam<StopCase> {};
+
+}  // namespace
+
+TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns) {
+    const StopCase& c = GetParam();
+    FixtureDir dir;
+    const int items = 30;
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, 3))));
+    t.callback.hook = [&](const Event& e) {
+        if (c.by == StopBy::kStopFromCallback && e.type == kTrashItemScanned && e.data.itemId == 101)
+            t.task->StopScan();  // must not wait for its own thread
+        Sleep(20);
+    };
+    std::vector<INT32> ids = Ids(items);
+    int serial = t.task->StartScan(items, ids.data());
+    ASSERT_TRUE(t.callback.WaitFor([](const std::vector<Event>& e) { return e.size() >= 2; }));
+    if (c.by == StopBy::kStopScan) t.task->StopScan();
+    if (c.by == StopBy::kFree) t.Free();
+    if (c.by == StopBy::kStopFromCallback) Sleep(500);
+    size_t atStop = t.callback.Count();
+    Sleep(500);
+    EXPECT_EQ(t.callback.Count(), atStop) << c.label;
+    EXPECT_LT(atStop, size_t(items)) << c.label;
+    EXPECT_TRUE(t.callback.OfType(kTrashScanFinished, serial).empty()) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrashScanStops,
+                         ::testing::Values(StopCase{"StopScan", StopBy::kStopScan},
+                                           StopCase{"FreeTrashCleanTask", StopBy::kFree},
+                                           StopCase{"StopScan inside a callback", StopBy::kStopFromCallback}));
+
+TEST(TrashJobs, StopAfterTheLastItemStillGetsTheClosingRecord) {
+    FixtureDir dir;
+    const int items = 3;
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, 1))));
+    CKernelHandle lastSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    t.callback.hook = [&](const Event& e) {
+        if (e.type == kTrashItemScanned && e.data.itemId == 100 + items - 1) {
+            SetEvent(lastSeen.Get());
+            Sleep(300);  // the stop arrives while the engine is still in this callback
+        }
+    };
+    std::vector<INT32> ids = Ids(items);
+    int serial = t.task->StartScan(items, ids.data());
+    ASSERT_EQ(WaitForSingleObject(lastSeen.Get(), 60000), WAIT_OBJECT_0);
+    t.task->StopScan();
+    EXPECT_EQ(t.callback.OfType(kTrashScanFinished, serial).size(), 1u);
+}
+
+TEST(TrashJobs, StoppedCleanSendsNoCloseAndLeavesTheRest) {
+    FixtureDir dir;
+    const int items = 4, files = 40;
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, files))));
+    std::vector<INT32> ids = Ids(items);
+    ASSERT_NE(t.ScanAndWait(ids), 0);
+    t.callback.hook = [](const Event& e) {
+        if (e.type == kTrashFileCleaned) Sleep(5);
+    };
+    int serial = t.task->StartClean(items, ids.data());
+    ASSERT_TRUE(t.callback.WaitForType(kTrashFileCleaned, serial));
+    t.task->StopClean();
+    size_t atStop = t.callback.Count();
+    Sleep(300);
+    EXPECT_EQ(t.callback.Count(), atStop);
+    EXPECT_TRUE(t.callback.OfType(kTrashCleanFinished, serial).empty());
+    size_t first = t.callback.OfType(kTrashFileCleaned, serial).size();
+    EXPECT_EQ(CountFiles(dir, items, files), items * files - int(first));
+    ASSERT_GT(CountFiles(dir, items, files), 0);
+
+    t.callback.hook = nullptr;
+    int rest = t.CleanAndWait(ids);
+    ASSERT_NE(rest, 0);
+    EXPECT_EQ(first + t.callback.OfType(kTrashFileCleaned, rest).size(), size_t(items * files));
+    EXPECT_EQ(CountFiles(dir, items, files), 0);
+    EXPECT_EQ(t.callback.OfType(kTrashCleanFinished, rest)[0].data.skippedCount, 0);
+}
+
+TEST(TrashJobs, ScanStartedDuringACleanBeginsAfterItsClose) {
+    FixtureDir dir;
+    const int items = 3, files = 40;
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, files))));
+    std::vector<INT32> ids = Ids(items);
+    ASSERT_NE(t.ScanAndWait(ids), 0);
+    t.callback.hook = [](const Event& e) {
+        if (e.type == kTrashFileCleaned) Sleep(2);
+    };
+    int clean = t.task->StartClean(items, ids.data());
+    ASSERT_TRUE(t.callback.WaitForType(kTrashFileCleaned, clean));
+    int scan = t.task->StartScan(items, ids.data());
+    ASSERT_TRUE(t.callback.WaitForType(kTrashScanFinished, scan));
+    std::vector<Event> events = t.callback.Events();
+    auto close = std::find_if(events.begin(), events.end(),
+                              [&](const Event& e) { return e.type == kTrashCleanFinished && e.data.runSerial == clean; });
+    auto firstScanned = std::find_if(events.begin(), events.end(), [&](const Event& e) {
+        return e.type == kTrashItemScanned && e.data.runSerial == scan;
+    });
+    ASSERT_NE(close, events.end());
+    ASSERT_NE(firstScanned, events.end());
+    EXPECT_LT(close - events.begin(), firstScanned - events.begin());
+    EXPECT_EQ(close->data.fileCount, items * files);
+}
+
+TEST(TrashJobs, TwoTasksOnOneTreeDeleteEachFileOnce) {
+    FixtureDir dir;
+    const int items = 2, files = 150;
+    std::wstring rules = WriteRules(dir, ManyItems(dir, items, files));
+    Task first, second;
+    ASSERT_TRUE(first.Init(rules));
+    ASSERT_TRUE(second.Init(rules));
+    std::vector<INT32> ids = Ids(items);
+    ASSERT_NE(first.ScanAndWait(ids), 0);
+    ASSERT_NE(second.ScanAndWait(ids), 0);
+    int a = first.task->StartClean(items, ids.data());
+    int b = second.task->StartClean(items, ids.data());
+    ASSERT_TRUE(first.callback.WaitForType(kTrashCleanFinished, a));
+    ASSERT_TRUE(second.callback.WaitForType(kTrashCleanFinished, b));
+
+    std::vector<std::wstring> paths = CleanedPaths(first.callback.Events());
+    std::vector<std::wstring> more = CleanedPaths(second.callback.Events());
+    paths.insert(paths.end(), more.begin(), more.end());
+    std::set<std::wstring> unique(paths.begin(), paths.end());
+    EXPECT_EQ(paths.size(), size_t(items * files));
+    EXPECT_EQ(unique.size(), paths.size()) << "a file reported by both tasks";
+    EXPECT_EQ(CountFiles(dir, items, files), 0);
+    const TrashCleanEventData x = first.callback.OfType(kTrashCleanFinished, a)[0].data;
+    const TrashCleanEventData y = second.callback.OfType(kTrashCleanFinished, b)[0].data;
+    EXPECT_EQ(x.fileCount + y.fileCount, items * files);
+    EXPECT_EQ(x.skippedCount + y.skippedCount, items * files) << "each task meets every file the other took";
+}
