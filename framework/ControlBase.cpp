@@ -86,16 +86,6 @@ namespace {
 // Bound on upward walks, so that a parent or owner link that loops back cannot hang the window.
 const int kMaxWalk = 4096;
 
-// The object a walk continues at: a control's parent, a window's owner object.
-CDuiObject* UpwardOf(CDuiObject* pObject)
-{
-    if (auto* pControl = dynamic_cast<CControlBase*>(pObject))
-        return pControl->GetParent();
-    if (auto* pHost = dynamic_cast<CDuiDialogHost*>(pObject))
-        return pHost->GetOwnerObject();
-    return nullptr;
-}
-
 }  // namespace
 
 CDuiDialogHost* CControlBase::FindHostDialog(BOOL bThroughPopups) const

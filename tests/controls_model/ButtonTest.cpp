@@ -1,0 +1,205 @@
+// Push and image buttons: the states shown as frames of one cached strip, the fade, press and
+// click, the space key, disabling, and the icon.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ProbeControl.h"
+#include "SkinFiles.h"
+#include "TestDialogHost.h"
+#include "framework/controls/DuiButton.h"
+#include "framework/controls/ImageButton.h"
+
+using mt_test::ProbeControl;
+using mt_test::TestDialogHost;
+
+namespace {
+
+// Frame colours of the generated four-state strip: normal, hover, pressed, disabled.
+const COLORREF kFrames[4] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(100, 100, 100)};
+
+class ButtonFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.WriteBmp(L"strip.bmp", 80, 20, [](int x, int) { return kFrames[x / 20]; });
+        folder.WriteBmp(L"icon.bmp", 10, 10, [](int, int) { return RGB(255, 255, 0); });
+        pParent = host.Add(new ProbeControl(nullptr, &host, 100, CRect(0, 0, 300, 300)));
+    }
+
+    template <class T>
+    T* AddButton(const wchar_t* pszAttributes)
+    {
+        auto* pButton = pParent->Adopt(new T(nullptr, pParent));
+        pugi::xml_document doc;
+        std::wstring xml = std::wstring(L"<b ") + pszAttributes + L"/>";
+        doc.load_string(xml.c_str());
+        pButton->LoadXmlNode(doc.first_child());
+        return pButton;
+    }
+
+    std::vector<UINT> Codes() const
+    {
+        std::vector<UINT> codes;
+        for (const auto& message : pParent->messages)
+            codes.push_back(message.uMsg);
+        return codes;
+    }
+
+    ctl_test::SkinFolder folder;
+    TestDialogHost host;
+    ProbeControl* pParent = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ButtonFixture, StatesAreFramesOfOneCachedStrip)
+{
+    auto* pButton = AddButton<CDuiButton>(L"image=\"strip.bmp\" showfocus=\"0\" pos=\"10,10,110,50\"");
+    host.Paint();
+    EXPECT_EQ(kFrames[0], host.Pixel(60, 30));
+    ASSERT_TRUE(pButton->IsCacheValid());
+
+    host.Move(60, 30);
+    EXPECT_EQ(1, pButton->GetButtonState());
+    EXPECT_TRUE(pButton->IsCacheValid());  // a state change only picks another frame
+    host.Paint();
+    EXPECT_EQ(kFrames[1], host.Pixel(60, 30));
+
+    host.Down(60, 30);
+    EXPECT_EQ(2, pButton->GetButtonState());
+    host.Paint();
+    EXPECT_EQ(kFrames[2], host.Pixel(60, 30));
+    host.Up(60, 30);
+    host.Paint();
+    EXPECT_EQ(kFrames[1], host.Pixel(60, 30));
+    EXPECT_EQ((std::vector<UINT>{1, 2}), Codes());
+
+    host.Move(250, 250);
+    host.Paint();
+    EXPECT_EQ(kFrames[0], host.Pixel(60, 30));
+    EXPECT_TRUE(pButton->IsCacheValid());
+}
+
+TEST_F(ButtonFixture, AReleaseOutsideAndAPressStartedOutsideSendNoClick)
+{
+    auto* pButton = AddButton<CDuiButton>(L"image=\"strip.bmp\" pos=\"10,10,110,50\"");
+    host.Move(60, 30);
+    host.Down(60, 30);
+    host.Move(200, 200, MK_LBUTTON);
+    EXPECT_EQ(2, pButton->GetButtonState());  // pressed stays pressed while the mouse is held
+    host.Up(200, 200);
+    EXPECT_EQ(0, pButton->GetButtonState());
+    EXPECT_EQ((std::vector<UINT>{1}), Codes());
+
+    // A press that starts elsewhere and ends over the button.
+    pButton->OnLButtonUp(0, CPoint(60, 30));
+    EXPECT_EQ((std::vector<UINT>{1}), Codes());
+}
+
+TEST_F(ButtonFixture, DisabledShowsFrameThreeIgnoresTheMouseAndComesBackNormal)
+{
+    auto* pButton = AddButton<CDuiButton>(L"image=\"strip.bmp\" pos=\"10,10,110,50\"");
+    host.Move(60, 30);
+    pButton->SetDisable(TRUE);
+    host.Paint();
+    EXPECT_EQ(kFrames[3], host.Pixel(60, 30));
+    host.Down(60, 30);
+    host.Up(60, 30);
+    EXPECT_TRUE(Codes().empty());
+    pButton->SetDisable(FALSE);
+    host.Paint();
+    EXPECT_EQ(kFrames[0], host.Pixel(60, 30));  // until the mouse moves
+    host.Move(61, 30);
+    host.Paint();
+    EXPECT_EQ(kFrames[1], host.Pixel(60, 30));
+}
+
+TEST_F(ButtonFixture, SpaceClicksOnlyAFocusedButton)
+{
+    auto* pButton = AddButton<CDuiButton>(L"pos=\"10,10,110,50\"");
+    EXPECT_FALSE(pButton->DispatchKeyDown(VK_SPACE, 1, 0));
+    EXPECT_TRUE(Codes().empty());
+    host.Paint();
+    ASSERT_TRUE(pButton->IsCacheValid());
+    host.SetFocusControl(pButton);
+    EXPECT_TRUE(pButton->IsFocused());
+    EXPECT_FALSE(pButton->IsCacheValid());  // the focus rectangle is part of the frames
+    EXPECT_TRUE(pButton->DispatchKeyDown(VK_SPACE, 1, 0));
+    EXPECT_FALSE(pButton->DispatchKeyDown(VK_SPACE, 1, 0x11));
+    EXPECT_EQ((std::vector<UINT>{1, 2}), Codes());
+}
+
+TEST_F(ButtonFixture, ImageButtonFadesInFromHalfWayAndOutStepByStep)
+{
+    auto* pButton = AddButton<CImageButton>(L"image=\"strip.bmp\" pos=\"10,10,110,50\"");
+    EXPECT_EQ(10, pButton->GetMaxIndex());
+    host.Move(60, 30);
+    EXPECT_EQ(5, pButton->GetFadeIndex());
+    EXPECT_TRUE(pButton->IsFadeRunning());
+    EXPECT_EQ(3 + 5, pButton->GetShownFrame());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(host.Controls()[0]->TickAll());
+    EXPECT_EQ(10, pButton->GetFadeIndex());
+    EXPECT_FALSE(pButton->IsFadeRunning());
+    host.Paint();
+    EXPECT_EQ(kFrames[1], host.Pixel(60, 30));  // the end of the fade is the hover look
+
+    host.Move(250, 250);
+    EXPECT_TRUE(pButton->IsFadeRunning());
+    host.Paint();
+    COLORREF clrMid = host.Pixel(60, 30);
+    int nTicks = 0;
+    while (pButton->IsFadeRunning() && nTicks < 20)
+    {
+        pButton->TickAll();
+        ++nTicks;
+        if (nTicks == 5)
+        {
+            host.Paint();
+            clrMid = host.Pixel(60, 30);
+        }
+    }
+    EXPECT_EQ(10, nTicks);
+    EXPECT_EQ(0, pButton->GetFadeIndex());
+    // Half-way the two looks are mixed.
+    EXPECT_GT(GetRValue(clrMid), 40);
+    EXPECT_GT(GetGValue(clrMid), 40);
+    host.Paint();
+    EXPECT_EQ(kFrames[0], host.Pixel(60, 30));
+}
+
+TEST_F(ButtonFixture, PressStopsTheFadeAndAMaxIndexOfZeroShowsHoverAtOnce)
+{
+    auto* pFading = AddButton<CImageButton>(L"image=\"strip.bmp\" pos=\"10,10,110,50\"");
+    host.Move(60, 30);
+    host.Down(60, 30);
+    EXPECT_FALSE(pFading->IsFadeRunning());
+    EXPECT_EQ(2, pFading->GetShownFrame());
+
+    auto* pInstant = AddButton<CImageButton>(L"maxindex=\"0\" image=\"strip.bmp\" pos=\"10,100,110,140\"");
+    host.Up(60, 30);
+    host.Move(60, 120);
+    EXPECT_EQ(0, pInstant->GetFadeIndex());
+    EXPECT_EQ(1, pInstant->GetShownFrame());
+}
+
+TEST_F(ButtonFixture, IconIsCentredAboveTheTitleAndShiftsWhenPressed)
+{
+    auto* pPlain = AddButton<CDuiButton>(L"img-btn=\"icon.bmp\" pos=\"0,0,60,60\"");
+    auto* pTitled = AddButton<CDuiButton>(L"img-btn=\"icon.bmp\" title=\" \" pos=\"100,0,160,60\"");
+    ASSERT_TRUE(pPlain && pTitled);
+    host.Paint();
+    EXPECT_EQ(RGB(255, 255, 0), host.Pixel(25, 25));
+    EXPECT_EQ(RGB(255, 255, 0), host.Pixel(34, 34));
+    EXPECT_NE(RGB(255, 255, 0), host.Pixel(35, 35));
+    // (60 - 20 - 10) / 2 = 15 from the top when there is a title.
+    EXPECT_EQ(RGB(255, 255, 0), host.Pixel(125, 15));
+    EXPECT_NE(RGB(255, 255, 0), host.Pixel(125, 14));
+    host.Move(30, 30);
+    host.Down(30, 30);
+    host.Paint();
+    EXPECT_NE(RGB(255, 255, 0), host.Pixel(25, 25));
+    EXPECT_EQ(RGB(255, 255, 0), host.Pixel(35, 35));
+}
