@@ -7,12 +7,17 @@
 #include "framework/controls/DuiFrame.h"
 #include "framework/controls/DuiPanel.h"
 #include "framework/controls/DuiPicture.h"
+#include "framework/controls/DuiProgress.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
 #include "framework/controls/DuiTabCtrl.h"
 #include "framework/controls/ImageButton.h"
 #include "framework/controls/Rectangle.h"
+#include "pagecontrols/DuiButtonMorvel.h"
+#include "pagecontrols/DuiPictureMorvel.h"
+#include "pagecontrols/DuiProgressMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/RectangleMorvel.h"
 
 DuiFactory::~DuiFactory()
 {
@@ -31,8 +36,13 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiScrollVertical>());
     AddControlFactory(NewControlFactoryEntry<CDuiScrollHorizontal>());
     AddControlFactory(NewControlFactoryEntry<CDuiPicture>());
+    AddControlFactory(NewControlFactoryEntry<CDuiProgress>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrl>());
+    AddControlFactory(NewControlFactoryEntry<CDuiProgressMorvel>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrlMorvel>());
+    AddControlFactory(NewControlFactoryEntry<CRectangleMorvel>());
+    AddControlFactory(NewControlFactoryEntry<CDuiPictureMorvel>());
+    AddControlFactory(NewControlFactoryEntry<CDuiButtonMorvel>());
 }
 
 void DuiFactory::AddControlFactory(ControlFactoryEntry* pEntry)
