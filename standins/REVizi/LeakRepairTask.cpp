@@ -106,10 +106,8 @@ int LeakRepairTask::Repair(int count, const INT32* patchIds) {
 }
 
 void LeakRepairTask::StopJob() {
-    {
-        ScopedLock gate(m_gateLock);
-        InterlockedIncrement(&m_generation);
-    }
+    // Disarm first, then move the generation on: a job started before this point is cancelled and
+    // falls silent with the new generation; none can start after it until ResetJob.
     std::vector<std::shared_ptr<LeakJob>> running;
     {
         ScopedLock hold(m_stateLock);
@@ -119,6 +117,10 @@ void LeakRepairTask::StopJob() {
             SetEvent(job->cancel.Get());
             if (job->threadId != GetCurrentThreadId()) running.push_back(job);
         }
+    }
+    {
+        ScopedLock gate(m_gateLock);
+        InterlockedIncrement(&m_generation);
     }
     // Every wait of a job also waits on its cancel event, so its thread ends promptly; still the
     // caller (the window thread) is held for a bounded time only.
