@@ -1,6 +1,7 @@
 // Bad lists and bad entries: Init refuses a list it cannot use; a bad entry is skipped with a warning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "LeakFixture.h"
@@ -189,4 +190,19 @@ TEST(LeakListEntries, TextsAreCutOnCharacterBoundaries) {
         EXPECT_EQ(cuts[i].expected, std::wstring(field)) << i;
         EXPECT_LT(wcslen(field), cuts[i].fieldChars);
     }
+}
+
+TEST(LeakListInit, InitSweepsOnlyOurLeftovers) {
+    mt_test::TempDir dir;
+    WriteBytes(dir.File(L"list.xml"), "<patchlist/>");
+    std::wstring temp = dir.File(L"temp\\");
+    CreateDirectoryW(temp.c_str(), nullptr);
+    for (const wchar_t* name : {L"12.3.part", L"7.99.PART", L"keep.part", L"12.part", L"a.3.part", L"notes.txt"})
+        WriteBytes(temp + name, "x");
+    RecordingCallback callback;
+    Task task;
+    ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), temp, &callback, nullptr));
+    std::vector<std::wstring> left = FilesIn(temp);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"12.part", L"a.3.part", L"keep.part", L"notes.txt"}), left);
 }
