@@ -42,7 +42,9 @@ void DuiSystemWindows::StartWindowServices()
     if (HINSTANCE hInst = Self(this)->GetInstance())
         CDialog::SetResourceInstance(hInst);
     m_pActionExecutor = std::make_unique<CDuiActionExecutor>();
-    SetDuiActionServices(m_pActionExecutor.get());
+    // A recorder that a test installed first keeps its place.
+    if (!GetDuiActionServices())
+        SetDuiActionServices(m_pActionExecutor.get());
     m_taskQueue.StartTaskThread(THREAD_PRIORITY_NORMAL);
 }
 

@@ -1,0 +1,177 @@
+// Modal loops of the top-level window: results, nesting, WM_QUIT, the owner, keys that must not end
+// a dialog, and the window style made at creation.
+#include <gtest/gtest.h>
+
+#include "WindowsFixture.h"
+#include "framework/DlgBase.h"
+
+using namespace mt_windows;
+
+namespace {
+
+const wchar_t kPlain[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="400" height="300" appwin="0"><base/><body/></dlg>)";
+const wchar_t kResizable[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="400" height="300" resize="1"><base/><body/></dlg>)";
+
+Framework::Options Dialogs()
+{
+    Framework::Options options;
+    options.dialogs[L"dlg_a"] = kPlain;
+    options.dialogs[L"dlg_b"] = kPlain;
+    options.dialogs[L"dlg_resize"] = kResizable;
+    return options;
+}
+
+class DialogModalTest : public ::testing::Test
+{
+protected:
+    Framework fw{Dialogs()};
+};
+
+struct ResultCase
+{
+    WPARAM wParam;
+    INT_PTR expected;
+};
+
+class ModalResultTest : public DialogModalTest, public ::testing::WithParamInterface<ResultCase>
+{
+};
+
+TEST_P(ModalResultTest, EndMessageGivesResult)
+{
+    CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_a");
+    ASSERT_NE(dlg, nullptr);
+    WPARAM wParam = GetParam().wParam;
+    RunLater(50, [dlg, wParam] { PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, wParam, 0); });
+    EXPECT_EQ(dlg->DoModal(), GetParam().expected);
+    EXPECT_FALSE(dlg->IsWindow());
+    fw.Sys()->DestroyDialog(dlg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ModalResultTest,
+                         ::testing::Values(ResultCase{1, IDOK}, ResultCase{2, IDCANCEL}, ResultCase{7, 7}));
+
+TEST_F(DialogModalTest, NestedDialogOwnedByOpenerWhichIsDisabledThenActive)
+{
+    CDlgBase* a = fw.Sys()->CreateDialogFromXml(L"dlg_a");
+    ASSERT_NE(a, nullptr);
+    HWND hA = nullptr, bOwner = nullptr;
+    BOOL aEnabledDuringB = TRUE;
+    int bResult = 0;
+    BOOL aEnabledAfter = FALSE;
+    HWND activeAfter = nullptr;
+    RunLater(50, [&] {
+        hA = a->GetSafeHwnd();
+        RunLater(100, [&] {
+            CDlgBase* b = fw.Sys()->FindDialog(L"dlg_b");
+            ASSERT_NE(b, nullptr);
+            bOwner = GetWindow(b->GetSafeHwnd(), GW_OWNER);
+            aEnabledDuringB = IsWindowEnabled(hA);
+            PostMessageW(b->GetSafeHwnd(), WM_USER + 5, 7, 0);
+        });
+        bResult = fw.Sys()->ShowDialogFromXml(L"dlg_b", a);
+        aEnabledAfter = IsWindowEnabled(hA);
+        activeAfter = GetActiveWindow();
+        PostMessageW(hA, WM_USER + 5, 1, 0);
+    });
+    EXPECT_EQ(a->DoModal(), IDOK);
+    EXPECT_EQ(bOwner, hA);
+    EXPECT_FALSE(aEnabledDuringB);
+    EXPECT_EQ(bResult, 7);
+    EXPECT_TRUE(aEnabledAfter);
+    EXPECT_EQ(activeAfter, hA);
+    EXPECT_EQ(fw.Sys()->FindDialog(L"dlg_b"), nullptr);
+    fw.Sys()->DestroyDialog(a);
+}
+
+TEST_F(DialogModalTest, QuitUnderNestedDialogEndsBothAndStaysQueued)
+{
+    CDlgBase* a = fw.Sys()->CreateDialogFromXml(L"dlg_a");
+    ASSERT_NE(a, nullptr);
+    int bResult = 0;
+    RunLater(50, [&] {
+        RunLater(100, [] { PostQuitMessage(42); });
+        bResult = fw.Sys()->ShowDialogFromXml(L"dlg_b", a);
+    });
+    EXPECT_EQ(a->DoModal(), -1);
+    EXPECT_EQ(bResult, -1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 42u);
+    fw.Sys()->DestroyDialog(a);
+}
+
+TEST_F(DialogModalTest, OwnerIsFirstDialogWhenOpenedWithoutParent)
+{
+    CDlgBase* first = fw.Sys()->CreateDialogFromXml(L"dlg_a");
+    ASSERT_NE(first, nullptr);
+    HWND bOwner = nullptr, hFirst = nullptr, firstOwner = reinterpret_cast<HWND>(1);
+    RunLater(50, [&] {
+        hFirst = first->GetSafeHwnd();
+        firstOwner = GetWindow(hFirst, GW_OWNER);
+        RunLater(100, [&] {
+            CDlgBase* b = fw.Sys()->FindDialog(L"dlg_b");
+            bOwner = b ? GetWindow(b->GetSafeHwnd(), GW_OWNER) : nullptr;
+            PostMessageW(b->GetSafeHwnd(), WM_USER + 5, 2, 0);
+        });
+        fw.Sys()->ShowDialogFromXml(L"dlg_b", nullptr);
+        PostMessageW(first->GetSafeHwnd(), WM_USER + 5, 2, 0);
+    });
+    first->DoModal();
+    // The first dialog is never its own owner; the later one is owned by it.
+    EXPECT_EQ(firstOwner, nullptr);
+    ASSERT_NE(hFirst, nullptr);
+    EXPECT_EQ(bOwner, hFirst);
+    fw.Sys()->DestroyDialog(first);
+}
+
+TEST_F(DialogModalTest, EscapeEnterAndAltF4DoNotEndDialogWithoutCloseButton)
+{
+    CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_a");
+    ASSERT_NE(dlg, nullptr);
+    RunLater(50, [dlg] {
+        HWND h = dlg->GetSafeHwnd();
+        PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        PostMessageW(h, WM_SYSKEYDOWN, VK_F4, 0x203E0001);
+        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(h, WM_CLOSE, 0, 0);
+        RunLater(200, [h] { PostMessageW(h, WM_USER + 5, 7, 0); });
+    });
+    EXPECT_EQ(dlg->DoModal(), 7);
+    fw.Sys()->DestroyDialog(dlg);
+}
+
+struct StyleCase
+{
+    const wchar_t* dialog;
+    bool thickFrame;
+};
+
+class WindowStyleTest : public DialogModalTest, public ::testing::WithParamInterface<StyleCase>
+{
+};
+
+TEST_P(WindowStyleTest, CaptionGoesAndFrameFollowsResize)
+{
+    CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(GetParam().dialog, nullptr, CString(), FALSE);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(dlg->IsWindow());
+    DWORD style = static_cast<DWORD>(GetWindowLongW(dlg->GetSafeHwnd(), GWL_STYLE));
+    EXPECT_EQ(style & WS_CAPTION, 0u);
+    const DWORD added = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    EXPECT_EQ(style & added, added);
+    EXPECT_EQ((style & WS_THICKFRAME) != 0, GetParam().thickFrame);
+    RECT rc;
+    GetClientRect(dlg->GetSafeHwnd(), &rc);
+    EXPECT_EQ(rc.right, 400);
+    EXPECT_EQ(rc.bottom, 300);
+    fw.Sys()->DestroyDialog(dlg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, WindowStyleTest,
+                         ::testing::Values(StyleCase{L"dlg_a", false}, StyleCase{L"dlg_resize", true}));
+
+}  // namespace

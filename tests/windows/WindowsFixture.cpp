@@ -1,0 +1,333 @@
+#include "WindowsFixture.h"
+
+#include <gdiplus.h>
+
+#include <cwchar>
+#include <memory>
+
+#include "framework/DuiFactory.h"
+#include "framework/ValueGrammar.h"
+#include "platform/Wnd.h"
+
+namespace mt_windows {
+
+std::string Utf8(const std::wstring& w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    for (size_t i = 3; i < path.size(); ++i)
+    {
+        if (path[i] == L'\\')
+            CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+    }
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD n = 0;
+    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) && n == bytes.size();
+    CloseHandle(h);
+    return ok;
+}
+
+namespace {
+
+bool EncoderFor(const wchar_t* mime, CLSID* clsid)
+{
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
+        return false;
+    std::vector<BYTE> buf(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+    Gdiplus::GetImageEncoders(count, size, codecs);
+    for (UINT i = 0; i < count; ++i)
+    {
+        if (wcscmp(codecs[i].MimeType, mime) == 0)
+        {
+            *clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WritePicture(const std::wstring& path, int width, int height, COLORREF color)
+{
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
+        return false;
+    bool ok = false;
+    {
+        Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&bitmap);
+        g.Clear(Gdiplus::Color(255, GetRValue(color), GetGValue(color), GetBValue(color)));
+        bool png = path.size() > 4 && _wcsicmp(path.c_str() + path.size() - 4, L".png") == 0;
+        CLSID clsid;
+        if (EncoderFor(png ? L"image/png" : L"image/bmp", &clsid))
+        {
+            for (size_t i = 3; i < path.size(); ++i)
+            {
+                if (path[i] == L'\\')
+                    CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+            }
+            ok = bitmap.Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+        }
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return ok;
+}
+
+// ---- test control --------------------------------------------------------------------------------
+
+TestControl::TestControl(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent) {}
+
+BOOL TestControl::IsClass(LPCWSTR lpszName) const
+{
+    return (lpszName && wcscmp(lpszName, kClassTag) == 0) ? TRUE : FALSE;
+}
+
+HRESULT TestControl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
+{
+    HRESULT hr = CControlBase::SetAttribute(strName, strValue, bLoading);
+    if (hr != E_FAIL)
+        return hr;
+    if (strName == L"color")
+    {
+        m_clrFill = ParseHexColorRef(strValue);
+        return 1;
+    }
+    return E_FAIL;
+}
+
+void TestControl::DrawControl(HDC hDC, const CRect&)
+{
+    int nWidth = m_rc.Width();
+    int nHeight = m_rc.Height();
+    if (BeginCacheRender(hDC, nWidth, nHeight))
+    {
+        ++renders;
+        RECT rc = {0, 0, nWidth, nHeight};
+        ::SetDCBrushColor(GetCacheDC(), m_clrFill);
+        ::FillRect(GetCacheDC(), &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    }
+    CopyCacheToDest(hDC);
+}
+
+BOOL TestControl::OnLButtonDown(UINT, CPoint)
+{
+    ++presses;
+    SendToParent(MSG_BUTTON_DOWN, 0, 0);
+    return TRUE;
+}
+
+BOOL TestControl::OnLButtonUp(UINT, CPoint point)
+{
+    ++releases;
+    if (m_rc.PtInRect(point))
+        SendToParent(MSG_BUTTON_UP, 0, 0);
+    return TRUE;
+}
+
+BOOL TestControl::ChangeFocus(BOOL bFocus)
+{
+    if (bFocus)
+        ++focusGained;
+    return TRUE;
+}
+
+// ---- recording handler ---------------------------------------------------------------------------
+
+LRESULT RecordingHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    Call call{uID, std::wstring(strName.GetString()), uMsg, wParam, lParam, GetCurrentThreadId()};
+    calls.push_back(call);
+    return onMessage ? onMessage(call) : 0;
+}
+
+// ---- framework over a generated skin -------------------------------------------------------------
+
+namespace {
+
+std::wstring XmlEscape(const std::wstring& s)
+{
+    std::wstring out;
+    for (wchar_t c : s)
+    {
+        switch (c)
+        {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += L"&quot;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Framework::Framework(const Options& options)
+{
+    DuiSystem::SetExePath(CString(m_dir.Path().c_str()));
+    std::wstring index = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n";
+    for (const auto& cfg : options.config)
+        index += L"<res type=\"cfg\" name=\"" + XmlEscape(cfg.first) + L"\" value=\"" + XmlEscape(cfg.second) + L"\"/>\n";
+    for (const auto& str : options.strings)
+        index += L"<res type=\"str\" name=\"" + XmlEscape(str.first) + L"\" value=\"" + XmlEscape(str.second) + L"\"/>\n";
+    for (const auto& img : options.images)
+        index += L"<res type=\"img\" name=\"" + XmlEscape(img.first) + L"\" file=\"" + XmlEscape(img.second) + L"\"/>\n";
+    for (const auto& dlg : options.dialogs)
+    {
+        index += L"<res type=\"xml\" name=\"" + XmlEscape(dlg.first) + L"\" file=\"" + XmlEscape(dlg.first) + L".xml\"/>\n";
+        WriteFileBytes(m_dir.Path() + L"DARuvuRA\\xml\\" + dlg.first + L".xml", Utf8(dlg.second));
+    }
+    index += L"</root>\n";
+    WriteFileBytes(m_dir.Path() + L"DARuvuRA\\xml\\resource.xml", Utf8(index));
+    new DuiSystem(GetModuleHandleW(nullptr), 0, CString(), 11160, 102, CString());
+    DuiSystem::Instance()->AddControlFactory(NewControlFactoryEntry<TestControl>());
+}
+
+Framework::~Framework()
+{
+    DuiSystem::ReleaseInstance();
+    DuiSystem::SetExePath(CString());
+}
+
+// ---- message pumping -------------------------------------------------------------------------------
+
+namespace {
+
+std::map<UINT_PTR, std::function<void()>>& Scheduled()
+{
+    static std::map<UINT_PTR, std::function<void()>> scheduled;
+    return scheduled;
+}
+
+void CALLBACK RunScheduled(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    auto it = Scheduled().find(id);
+    if (it == Scheduled().end())
+        return;
+    std::function<void()> fn = std::move(it->second);
+    Scheduled().erase(it);
+    fn();
+}
+
+bool PumpOne()
+{
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (msg.message == WM_QUIT)
+    {
+        // Not ours to eat: leave it for the test to see.
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    if (!CWnd::WalkPreTranslateTree(&msg))
+    {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+}  // namespace
+
+void Pump(DWORD dwMilliseconds)
+{
+    PumpUntil([] { return false; }, dwMilliseconds);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;)
+    {
+        if (condition())
+            return true;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= dwTimeoutMs)
+            return condition();
+        if (!PumpOne())
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(10, dwTimeoutMs - elapsed), QS_ALLINPUT);
+    }
+}
+
+void RunLater(DWORD dwDelayMs, std::function<void()> fn)
+{
+    UINT_PTR id = SetTimer(nullptr, 0, dwDelayMs, &RunScheduled);
+    Scheduled()[id] = std::move(fn);
+}
+
+// ---- screen pixels ------------------------------------------------------------------------------------
+
+ScreenShot::ScreenShot(const RECT& rc) : m_rc(rc)
+{
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0)
+        return;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY | CAPTUREBLT);
+    GdiFlush();
+    const DWORD* p = static_cast<const DWORD*>(bits);
+    m_pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
+COLORREF ScreenShot::At(int x, int y) const
+{
+    int w = m_rc.right - m_rc.left;
+    int col = x - m_rc.left, row = y - m_rc.top;
+    if (m_pixels.empty() || col < 0 || row < 0 || col >= w || row >= m_rc.bottom - m_rc.top)
+        return CLR_INVALID;
+    DWORD v = m_pixels[static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+namespace {
+
+BOOL CALLBACK CountWindow(HWND hwnd, LPARAM lParam)
+{
+    auto* state = reinterpret_cast<std::pair<bool, int>*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == GetCurrentProcessId() && (!state->first || IsWindowVisible(hwnd)))
+        ++state->second;
+    return TRUE;
+}
+
+}  // namespace
+
+int CountProcessWindows(bool bVisibleOnly)
+{
+    std::pair<bool, int> state(bVisibleOnly, 0);
+    EnumWindows(&CountWindow, reinterpret_cast<LPARAM>(&state));
+    return state.second;
+}
+
+}  // namespace mt_windows

@@ -1,0 +1,118 @@
+// What the window tests share: a generated skin in a temp program folder with the framework built
+// over it, a test control that counts its renders, message pumping with deadlines, scheduled
+// actions that run inside whatever modal loop is pumping, and screen pixels read back from the
+// screen DC the way a user would see them.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "framework/ControlBase.h"
+#include "framework/DuiHandler.h"
+#include "framework/DuiSystem.h"
+
+namespace mt_windows {
+
+std::string Utf8(const std::wstring& w);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// A solid-colour picture file (".png" or ".bmp" by the extension), written with GDI+.
+bool WritePicture(const std::wstring& path, int width, int height, COLORREF color);
+
+// The test control ("testctl"): fills itself with "color" (RRGGBB) and counts its renders.
+class TestControl : public CControlBase
+{
+public:
+    static constexpr const wchar_t* kClassTag = L"testctl";
+    TestControl(HWND hWnd, CDuiObject* pParent);
+    BOOL IsClass(LPCWSTR lpszName) const override;
+    LPCWSTR GetClassName() const override { return kClassTag; }
+    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+    void DrawControl(HDC hDC, const CRect& rcUpdate) override;
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL ChangeFocus(BOOL bFocus) override;
+
+    int renders = 0;
+    int presses = 0;
+    int releases = 0;
+    int focusGained = 0;
+
+private:
+    COLORREF m_clrFill = RGB(0, 0, 255);
+};
+
+// A handler that records what reaches it, with the thread it ran on.
+class RecordingHandler : public CDuiHandler
+{
+public:
+    struct Call
+    {
+        UINT uID;
+        std::wstring name;
+        UINT uMsg;
+        WPARAM wParam;
+        LPARAM lParam;
+        DWORD threadId;
+    };
+    LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnInit() override { ++inits; }
+    std::function<LRESULT(const Call&)> onMessage;
+    std::vector<Call> calls;
+    int inits = 0;
+};
+
+// A temp program folder with the skin files the test writes, and DuiSystem built over it. Dialog
+// files go to "DARuvuRA\xml\<name>.xml" and are listed in the resource index under their name.
+class Framework
+{
+public:
+    struct Options
+    {
+        std::map<std::wstring, std::wstring> dialogs;   // name -> dialog file text
+        std::map<std::wstring, std::wstring> config;    // "cfg" entries
+        std::map<std::wstring, std::wstring> strings;   // "str" entries
+        std::map<std::wstring, std::wstring> images;    // "img" entries (files under the folder)
+    };
+    explicit Framework(const Options& options);
+    ~Framework();
+    Framework(const Framework&) = delete;
+    Framework& operator=(const Framework&) = delete;
+
+    DuiSystem* Sys() const { return DuiSystem::Instance(); }
+    const std::wstring& Folder() const { return m_dir.Path(); }
+    std::wstring File(const std::wstring& rel) const { return m_dir.Path() + rel; }
+
+private:
+    mt_test::TempDir m_dir;
+};
+
+// Dispatches this thread's messages (through the pre-translation walk, as the modal loops do)
+// until the deadline; PumpUntil stops early once the condition holds and returns it.
+void Pump(DWORD dwMilliseconds);
+bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs);
+// Runs fn after the delay on this thread, from whatever message loop is running then.
+void RunLater(DWORD dwDelayMs, std::function<void()> fn);
+
+// Pixels of the screen (what is shown, layered windows included), read through the screen DC.
+class ScreenShot
+{
+public:
+    explicit ScreenShot(const RECT& rc);
+    COLORREF At(int x, int y) const;   // screen coordinates
+    bool Ok() const { return !m_pixels.empty(); }
+
+private:
+    RECT m_rc;
+    std::vector<DWORD> m_pixels;
+};
+
+// The top-level windows of this process that are visible (a window count a user would see), and all
+// of them.
+int CountProcessWindows(bool bVisibleOnly);
+
+}  // namespace mt_windows
