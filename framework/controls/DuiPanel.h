@@ -11,9 +11,8 @@
 #include <windows.h>
 
 #include "framework/ControlBaseFont.h"
-
-class CDuiScrollVertical;
-class CDuiScrollHorizontal;
+#include "framework/controls/DuiScrollHorizontal.h"
+#include "framework/controls/DuiScrollVertical.h"
 
 class CDuiPanel : public CControlBaseFont
 {
