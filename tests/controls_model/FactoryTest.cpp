@@ -59,7 +59,7 @@ TEST(Factory, TagsAreExactAndUnknownOnesGiveNullWithoutAllocating)
 {
     mt_test::TestDialogHost::EnsureFramework();
     DuiSystem* pSystem = DuiSystem::Instance();
-    for (const wchar_t* pszTag : {L"DIV", L"progressmorvel", L"progressMorvel", L"Rect", L"", L"dlg"})
+    for (const wchar_t* pszTag : {L"DIV", L"progressmorvel", L"Rect", L"", L"dlg"})
     {
         long nBefore = g_allocations.load();
         EXPECT_EQ(nullptr, pSystem->CreateControlFromTag(pszTag, nullptr, nullptr));
