@@ -17,6 +17,8 @@ public:
     void Open(const char* path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
+    // The connection itself, for the C API's own questions (null when closed).
+    sqlite3* Handle() const { return m_db; }
 
     // Hand the key to the open connection; nothing when closed.
     void SetKey(const void* key, int length);

@@ -64,6 +64,10 @@ public:
     const RuleList& Type1Rules() const { return m_type1Rules; }
     const RuleList& Type2Rules() const { return m_type2Rules; }
 
+protected:
+    // Every value a repair of an association writes goes through here.
+    virtual LONG WriteCommandValue(HKEY key, const wchar_t* name, const wchar_t* command);
+
 private:
     // What the scans ask of one module file, asked once per scan.
     struct ModuleVerdict {

@@ -252,8 +252,13 @@ BOOL WinRepair::RestoreAssociation(const AssociationRepairRecord& record)
     }
     if (key.Open(HKEY_CLASSES_ROOT, association.keyPath, KEY_SET_VALUE) != ERROR_SUCCESS)
         return FALSE;
-    bool ok = WriteValueText(key.Get(), nullptr, association.command) == ERROR_SUCCESS;
+    bool ok = WriteCommandValue(key.Get(), nullptr, association.command) == ERROR_SUCCESS;
     if (isolated)
-        ok = WriteValueText(key.Get(), L"IsolatedCommand", association.command) == ERROR_SUCCESS && ok;
+        ok = WriteCommandValue(key.Get(), L"IsolatedCommand", association.command) == ERROR_SUCCESS && ok;
     return ok;
+}
+
+LONG WinRepair::WriteCommandValue(HKEY key, const wchar_t* name, const wchar_t* command)
+{
+    return WriteValueText(key, name, command);
 }

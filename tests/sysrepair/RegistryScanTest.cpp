@@ -1,0 +1,547 @@
+// Registry scanners, repairs and trust, over keys the tests make in the test prefix.
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <algorithm>
+
+#include "RepairTestSupport.h"
+#include "sysrepair/RegKey.h"
+#include "sysrepair/RepairRegistry.h"
+#include "sysrepair/RepairText.h"
+#include "sysrepair/SysRepair.h"
+#include "sysrepair/WinRepair.h"
+
+namespace {
+
+const std::wstring kClasses = L"Software\\Classes\\CLSID\\";
+const std::wstring kHelperObjects = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\";
+const std::wstring kDistributionUnits = L"SOFTWARE\\Microsoft\\Code Store Database\\Distribution Units\\";
+const std::wstring kExtSettings = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\";
+const std::wstring kMenuExt = L"Software\\Microsoft\\Internet Explorer\\MenuExt\\";
+const std::wstring kContextMenus = L"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers\\";
+const std::wstring kTrustRoot = L"software\\MVSoft";
+const std::wstring kTrustKey = L"software\\MVSoft\\SysRepair";
+
+// A COM class registered the way the scanners read it.
+class TestClass {
+public:
+    TestClass(const std::wstring& clsid, const std::wstring& name, const std::wstring& module)
+        : m_class(HKEY_LOCAL_MACHINE, kClasses + clsid)
+        , m_server(HKEY_LOCAL_MACHINE, kClasses + clsid + L"\\InprocServer32")
+    {
+        m_class.SetString(nullptr, name);
+        m_server.SetString(nullptr, module);
+    }
+
+private:
+    TestKey m_class;
+    TestKey m_server;
+};
+
+const SysRepairItem* FindItem(const SysRepairItemList& items, const std::wstring& identifier)
+{
+    auto found = std::find_if(items.begin(), items.end(), [&](const SysRepairItem& item) {
+        return identifier == item.registry.identifier;
+    });
+    return found == items.end() ? nullptr : &*found;
+}
+
+SysRepairItemList Scan(int type)
+{
+    SysRepairItemList items;
+    ScanSysItems(items, type);
+    return items;
+}
+
+bool KeyExists(HKEY root, const std::wstring& path)
+{
+    RegKey key;
+    return key.Open(root, path.c_str(), KEY_READ) == ERROR_SUCCESS;
+}
+
+std::wstring ReadText(HKEY root, const std::wstring& path, const wchar_t* name)
+{
+    RegKey key;
+    std::wstring text;
+    if (key.Open(root, path.c_str(), KEY_READ) == ERROR_SUCCESS)
+        ReadValueText(key.Get(), name, text);
+    return text;
+}
+
+// ---- Browser add-ons ----
+
+TEST(BrowserAddonTest, LiveModuleIsOfferedDisabledOnceThenKept)
+{
+    const std::wstring live = L"{6D745254-0000-4000-8000-00000000A001}";
+    const std::wstring missing = L"{6D745254-0000-4000-8000-00000000A002}";
+    TempFolder folder;
+    TestClass liveClass(live, L"MtRepairTest live add-on", ProgramFile(L"sysrepair_notice_cn.dll"));
+    TestClass missingClass(missing, L"MtRepairTest missing add-on", folder.File(L"absent.dll"));
+    TestKey liveEntry(HKEY_LOCAL_MACHINE, kHelperObjects + live);
+    TestKey missingEntry(HKEY_LOCAL_MACHINE, kHelperObjects + missing);
+    KeyCleanup liveSettings(HKEY_CURRENT_USER, kExtSettings + live);
+
+    SysRepairItemList items = Scan(kRepairBrowser);
+    const SysRepairItem* liveItem = FindItem(items, live);
+    const SysRepairItem* missingItem = FindItem(items, missing);
+    ASSERT_TRUE(liveItem && missingItem);
+    EXPECT_STREQ(liveItem->name, L"MtRepairTest live add-on");
+    EXPECT_STREQ(liveItem->category, L"浏览器组件");
+    EXPECT_EQ(liveItem->advice, kAdviceDelete);
+    EXPECT_EQ(liveItem->trust, 0);
+    EXPECT_EQ(liveItem->registry.kind, kKindBrowserAddon);
+    EXPECT_TRUE(liveItem->registry.modulePresent);
+    EXPECT_EQ(missingItem->advice, kAdviceKeep);
+    EXPECT_FALSE(missingItem->registry.modulePresent);
+
+    SysRepairItem repaired = *liveItem;
+    EXPECT_TRUE(RepairSysItem(repaired));
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kExtSettings + live, L"Version"), L"*");
+    EXPECT_FALSE(RepairSysItem(repaired));   // already disabled: nothing written
+
+    items = Scan(kRepairBrowser);
+    ASSERT_TRUE(FindItem(items, live));
+    EXPECT_EQ(FindItem(items, live)->advice, kAdviceKeep);
+}
+
+TEST(BrowserAddonTest, ActiveXUnitsNeedABrace)
+{
+    const std::wstring unit = L"{6D745254-0000-4000-8000-00000000A003}";
+    TestClass unitClass(unit, L"MtRepairTest control", ProgramFile(L"sysrepair_notice_cn.dll"));
+    TestKey braced(HKEY_LOCAL_MACHINE, kDistributionUnits + unit);
+    TestKey plain(HKEY_LOCAL_MACHINE, kDistributionUnits + L"MtRepairTestPlainUnit");
+    SysRepairItemList items = Scan(kRepairBrowser);
+    ASSERT_TRUE(FindItem(items, unit));
+    EXPECT_STREQ(FindItem(items, unit)->category, L"ActiveX组件");
+    EXPECT_EQ(FindItem(items, L"MtRepairTestPlainUnit"), nullptr);
+}
+
+TEST(BrowserAddonTest, MenuExtensionIsOfferedAndDeleted)
+{
+    TestKey menu(HKEY_CURRENT_USER, kMenuExt + L"MtRepairTest menu");
+    SysRepairItemList items = Scan(kRepairBrowser);
+    const SysRepairItem* item = FindItem(items, L"MtRepairTest menu");
+    ASSERT_TRUE(item);
+    EXPECT_STREQ(item->name, L"MtRepairTest menu");
+    EXPECT_EQ(item->advice, kAdviceDelete);
+    SysRepairItem copy = *item;
+    EXPECT_TRUE(RepairSysItem(copy));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kMenuExt + L"MtRepairTest menu"));
+    EXPECT_FALSE(RepairSysItem(copy));
+}
+
+// ---- Explorer handlers ----
+
+struct HandlerCase {
+    const wchar_t* clsid;
+    const wchar_t* module;   // beside the program; null: a file that does not exist
+    int advice;
+};
+
+class HandlerTest : public ::testing::TestWithParam<HandlerCase> {};
+
+TEST_P(HandlerTest, AdviceFollowsNoticeAndPresence)
+{
+    TempFolder folder;
+    const HandlerCase& c = GetParam();
+    std::wstring module = c.module ? ProgramFile(c.module) : folder.File(L"gone.dll");
+    TestClass handlerClass(c.clsid, std::wstring(L"MtRepairTest handler ") + c.clsid, module);
+    TestKey handler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest " + c.clsid);
+    handler.SetString(nullptr, c.clsid);
+
+    SysRepairItemList items = Scan(kRepairExplorer);
+    const SysRepairItem* item = FindItem(items, c.clsid);
+    ASSERT_TRUE(item);
+    EXPECT_STREQ(item->category, L"资源管理器组件");
+    EXPECT_EQ(item->advice, c.advice);
+    EXPECT_EQ(item->registry.kind, kKindExplorerHandler);
+    EXPECT_EQ(std::wstring(item->registry.keyPath), kContextMenus + L"MtRepairTest " + c.clsid);
+    EXPECT_EQ(item->registry.modulePresent != 0, c.module != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, HandlerTest, ::testing::Values(
+    HandlerCase{L"{6D745254-0000-4000-8000-00000000B001}", L"sysrepair_notice_cn.dll", kAdviceKeep},
+    HandlerCase{L"{6D745254-0000-4000-8000-00000000B002}", L"sysrepair_notice_en.dll", kAdviceKeepSigned},
+    HandlerCase{L"{6D745254-0000-4000-8000-00000000B003}", nullptr, kAdviceDelete}));
+
+TEST(HandlerRepairTest, MissingModuleValueIsRemoved)
+{
+    const std::wstring clsid = L"{6D745254-0000-4000-8000-00000000B004}";
+    TempFolder folder;
+    TestClass handlerClass(clsid, L"MtRepairTest gone handler", folder.File(L"gone.dll"));
+    TestKey handler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest gone");
+    handler.SetString(nullptr, clsid);
+    SysRepairItemList items = Scan(kRepairExplorer);
+    ASSERT_TRUE(FindItem(items, clsid));
+    SysRepairItem item = *FindItem(items, clsid);
+    EXPECT_TRUE(RepairSysItem(item));
+    EXPECT_EQ(RegQueryValueExW(handler.Get(), nullptr, nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(RepairSysItem(item));
+    EXPECT_EQ(FindItem(Scan(kRepairExplorer), clsid), nullptr);
+}
+
+TEST(HandlerRepairTest, EmptyOrUnknownClassGivesNoRecord)
+{
+    TestKey empty(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest empty");
+    empty.SetString(nullptr, L"");
+    TestKey unknown(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest unknown");
+    unknown.SetString(nullptr, L"{6D745254-0000-4000-8000-0000000BFFFF}");
+    for (const SysRepairItem& item : Scan(kRepairExplorer))
+        EXPECT_EQ(std::wstring(item.registry.keyPath).find(L"MtRepairTest"), std::wstring::npos) << item.registry.keyPath;
+}
+
+TEST(HandlerRepairTest, LongModulePathIsReadWhole)
+{
+    // 140 characters: more than a 130-character read would keep.
+    const std::wstring clsid = L"{6D745254-0000-4000-8000-00000000B005}";
+    TempFolder folder;
+    std::wstring module = folder.Path();
+    module += std::wstring(140 - module.size() - 4, L'm') + L".dll";
+    ASSERT_EQ(module.size(), 140u);
+    ASSERT_TRUE(CopyFileW(ProgramFile(L"sysrepair_notice_cn.dll").c_str(), module.c_str(), FALSE));
+    TestClass handlerClass(clsid, L"MtRepairTest long path", module);
+    TestKey handler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest long");
+    handler.SetString(nullptr, clsid);
+    SysRepairItemList items = Scan(kRepairExplorer);
+    ASSERT_TRUE(FindItem(items, clsid));
+    EXPECT_EQ(std::wstring(FindItem(items, clsid)->registry.modulePath), module);
+    EXPECT_EQ(FindItem(items, clsid)->advice, kAdviceKeep);
+}
+
+TEST(HandlerRepairTest, BareModuleNameGoesThroughTheSearchPath)
+{
+    const std::wstring clsid = L"{6D745254-0000-4000-8000-00000000B006}";
+    TestClass handlerClass(clsid, L"MtRepairTest bare name", L"sysrepair_notice_cn.dll");
+    TestKey handler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest bare");
+    handler.SetString(nullptr, clsid);
+    SysRepairItemList items = Scan(kRepairExplorer);
+    ASSERT_TRUE(FindItem(items, clsid));
+    EXPECT_TRUE(FindItem(items, clsid)->registry.modulePresent);
+    EXPECT_EQ(FindItem(items, clsid)->advice, kAdviceKeep);
+}
+
+// ---- Trust ----
+
+class TrustTest : public ::testing::Test {
+protected:
+    KeyCleanup trust{HKEY_LOCAL_MACHINE, kTrustRoot};
+};
+
+TEST_F(TrustTest, HandlersOfDifferentClassesAreTrustedApart)
+{
+    const std::wstring first = L"{6D745254-0000-4000-8000-00000000C001}";
+    const std::wstring second = L"{6D745254-0000-4000-8000-00000000C002}";
+    TestClass firstClass(first, L"MtRepairTest trusted", ProgramFile(L"sysrepair_notice_en.dll"));
+    TestClass secondClass(second, L"MtRepairTest untrusted", ProgramFile(L"sysrepair_notice_en.dll"));
+    TestKey firstHandler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest first");
+    firstHandler.SetString(nullptr, first);
+    TestKey secondHandler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest second");
+    secondHandler.SetString(nullptr, second);
+
+    SysRepairItemList items = Scan(kRepairExplorer);
+    ASSERT_TRUE(FindItem(items, first) && FindItem(items, second));
+    TrustSysItem(*FindItem(items, first));
+    items = Scan(kRepairExplorer);
+    EXPECT_EQ(FindItem(items, first)->trust, 1);
+    EXPECT_EQ(FindItem(items, second)->trust, 0);
+
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kTrustKey, first.c_str()), L"1");
+
+    UntrustSysItem(*FindItem(items, first));
+    EXPECT_EQ(FindItem(Scan(kRepairExplorer), first)->trust, 0);
+}
+
+TEST_F(TrustTest, BrowserItemRoundTripAndValueTypes)
+{
+    const std::wstring addon = L"{6D745254-0000-4000-8000-00000000C003}";
+    TestClass addonClass(addon, L"MtRepairTest trusted add-on", ProgramFile(L"sysrepair_notice_cn.dll"));
+    TestKey entry(HKEY_LOCAL_MACHINE, kHelperObjects + addon);
+    SysRepairItemList items = Scan(kRepairBrowser);
+    ASSERT_TRUE(FindItem(items, addon));
+    SysRepairItem item = *FindItem(items, addon);
+    EXPECT_EQ(item.trust, 0);
+    TrustSysItem(item);
+    EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 1);
+    UntrustSysItem(item);
+    EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 0);
+
+    // A value of another type is not trust; "1" reads as trust with and without a stored terminator.
+    TestKey trustKey(HKEY_LOCAL_MACHINE, kTrustKey);
+    trustKey.SetDword(addon.c_str(), 1);
+    EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 0);
+    trustKey.SetString(addon.c_str(), L"1");
+    EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 1);
+    trustKey.SetRaw(addon.c_str(), REG_SZ, L"10", sizeof(wchar_t));
+    EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 1);
+    trustKey.SetRaw(addon.c_str(), REG_SZ, L"10", 2 * sizeof(wchar_t));
+    EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 0);
+}
+
+TEST_F(TrustTest, TypesWithoutTrustWriteNothingAndUntrustCreatesNothing)
+{
+    SysRepairItem item;
+    FillField(item.registry.identifier, L"{6D745254-0000-4000-8000-00000000C004}");
+    FillField(item.shortcut.linkPath, L"C:\\MtRepairTest.lnk");
+    for (int type : {kRepairBrowser, kRepairShortcut, kRepairExplorer, kRepairHomePage, kRepairAssociation}) {
+        item.type = type;
+        UntrustSysItem(item);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kTrustKey)) << type;
+    }
+    for (int type : {int(kRepairHomePage), int(kRepairAssociation), 7}) {
+        item.type = type;
+        TrustSysItem(item);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kTrustKey)) << type;
+    }
+}
+
+// ---- Associations ----
+
+const std::wstring kExeCommand = L"Software\\Classes\\exefile\\shell\\open\\command";
+
+const SysRepairItem* FindAssociation(const SysRepairItemList& items, int index)
+{
+    auto found = std::find_if(items.begin(), items.end(),
+                              [&](const SysRepairItem& item) { return item.association.index == index; });
+    return found == items.end() ? nullptr : &*found;
+}
+
+TEST(AssociationTest, WrongCommandIsRestoredInBothValues)
+{
+    ValueGuard command(HKEY_LOCAL_MACHINE, kExeCommand, L"");
+    ValueGuard isolated(HKEY_LOCAL_MACHINE, kExeCommand, L"IsolatedCommand");
+    command.SetString(L"wrong.exe \"%1\"");
+    isolated.Delete();
+
+    SysRepairItemList items = Scan(kRepairAssociation);
+    ASSERT_EQ(items.size(), 5u);
+    const wchar_t* names[] = {L"EXE文件", L"SCF文件", L"CMD文件", L"COM文件", L"BAT文件"};
+    for (int index = 0; index < 5; ++index) {
+        EXPECT_STREQ(items[index].name, names[index]);
+        EXPECT_STREQ(items[index].category, L"文件关联");
+        EXPECT_EQ(items[index].trust, -1);
+        EXPECT_EQ(items[index].association.index, index);
+    }
+    EXPECT_STREQ(items[1].association.expectedCommand, L"\"%1\" /S");
+    EXPECT_STREQ(items[0].association.currentCommand, L"wrong.exe \"%1\"");
+    EXPECT_EQ(items[0].advice, kAdviceDelete);
+
+    EXPECT_TRUE(RepairSysItem(items[0]));
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, L"exefile\\shell\\open\\command", nullptr), L"\"%1\" %*");
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, L"exefile\\shell\\open\\command", L"IsolatedCommand"), L"\"%1\" %*");
+    EXPECT_EQ(FindAssociation(Scan(kRepairAssociation), 0)->advice, kAdviceKeep);
+    EXPECT_FALSE(RepairSysItem(items[0]));   // nothing left to repair
+}
+
+TEST(AssociationTest, MissingKeyStillGivesARecord)
+{
+    KeyCleanup missing(HKEY_LOCAL_MACHINE, L"Software\\Classes\\cmdfile\\shell\\open\\command");
+    SysRepairItemList items = Scan(kRepairAssociation);
+    const SysRepairItem* item = FindAssociation(items, 2);
+    ASSERT_TRUE(item);
+    EXPECT_STREQ(item->association.keyPath, L"cmdfile\\shell\\open\\command");
+    EXPECT_STREQ(item->association.currentCommand, L"");
+    EXPECT_FALSE(item->association.matches);
+    EXPECT_EQ(item->advice, kAdviceDelete);
+}
+
+// Grants everyone only reading, WRITE_DAC and DELETE on a key; gives full access back at the end.
+class ReadOnlyDacl {
+public:
+    explicit ReadOnlyDacl(HKEY key) : m_key(key) { Apply(L"D:P(A;;KRWDSD;;;WD)"); }
+    ~ReadOnlyDacl() { Apply(L"D:P(A;;KA;;;WD)"); }
+    ReadOnlyDacl(const ReadOnlyDacl&) = delete;
+    ReadOnlyDacl& operator=(const ReadOnlyDacl&) = delete;
+
+private:
+    void Apply(const wchar_t* sddl)
+    {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+            throw std::runtime_error("descriptor");
+        LONG status = RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, descriptor);
+        LocalFree(descriptor);
+        if (status != ERROR_SUCCESS)
+            throw std::runtime_error("key security cannot be set");
+    }
+
+    HKEY m_key;
+};
+
+TEST(AssociationTest, ReadOnlyKeyIsReadAndNotRepaired)
+{
+    TestKey command(HKEY_LOCAL_MACHINE, L"Software\\Classes\\batfile\\shell\\open\\command");
+    command.SetString(nullptr, L"\"%1\" %*");
+    ReadOnlyDacl dacl(command.Get());
+    RegKey writable;
+    ASSERT_EQ(writable.Open(HKEY_CLASSES_ROOT, L"batfile\\shell\\open\\command", KEY_SET_VALUE), ERROR_ACCESS_DENIED)
+        << "the prefix does not enforce key security";
+
+    SysRepairItemList items = Scan(kRepairAssociation);
+    EXPECT_STREQ(items[4].association.currentCommand, L"\"%1\" %*");
+    EXPECT_EQ(items[4].advice, kAdviceKeep);
+    wchar_t text[kRepairTextChars];
+    EXPECT_EQ(ReadRegString(HKEY_CLASSES_ROOT, L"batfile\\shell\\open\\command", nullptr, text, false), ERROR_SUCCESS);
+    EXPECT_STREQ(text, L"\"%1\" %*");
+}
+
+TEST(AssociationTest, RefusedWriteOnReadOnlyKeyFails)
+{
+    TestKey command(HKEY_LOCAL_MACHINE, L"Software\\Classes\\comfile\\shell\\open\\command");
+    command.SetString(nullptr, L"changed.exe");
+    ReadOnlyDacl dacl(command.Get());
+    SysRepairItemList items = Scan(kRepairAssociation);
+    EXPECT_STREQ(items[3].association.currentCommand, L"changed.exe");
+    EXPECT_EQ(items[3].advice, kAdviceDelete);
+    EXPECT_FALSE(RepairSysItem(items[3]));
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, L"comfile\\shell\\open\\command", nullptr), L"changed.exe");
+}
+
+// The first of the two writes of the exe repair fails.
+class FirstWriteFails : public WinRepair {
+protected:
+    LONG WriteCommandValue(HKEY key, const wchar_t* name, const wchar_t* command) override
+    {
+        if (++m_writes == 1)
+            return ERROR_ACCESS_DENIED;
+        return WinRepair::WriteCommandValue(key, name, command);
+    }
+
+private:
+    int m_writes = 0;
+};
+
+TEST(AssociationTest, RepairSucceedsOnlyWhenEveryWriteDid)
+{
+    ValueGuard command(HKEY_LOCAL_MACHINE, kExeCommand, L"");
+    ValueGuard isolated(HKEY_LOCAL_MACHINE, kExeCommand, L"IsolatedCommand");
+    command.SetString(L"wrong.exe");
+    AssociationRepairRecord record = FindAssociation(Scan(kRepairAssociation), 0)->association;
+    FirstWriteFails repair;
+    EXPECT_FALSE(repair.RestoreAssociation(record));
+}
+
+// ---- Items the repair does not know ----
+
+TEST(UnknownItemTest, NothingIsRepairedOrListed)
+{
+    SysRepairItemList items;
+    ScanSysItems(items, 7);
+    EXPECT_TRUE(items.empty());
+
+    struct Case {
+        int type;
+        int kind;
+        int index;
+    };
+    const Case cases[] = {{kRepairHomePage, 0, 0}, {7, 0, 0}, {-1, 0, 0}, {kRepairBrowser, 9, 0},
+                          {kRepairExplorer, kKindBrowserAddon, 0}, {kRepairAssociation, 0, 5},
+                          {kRepairAssociation, 0, -1}, {kRepairShortcut, 0, 0}};
+    for (const Case& c : cases) {
+        SysRepairItem item;
+        item.type = c.type;
+        item.registry.kind = c.kind;
+        item.association.index = c.index;
+        EXPECT_FALSE(RepairSysItem(item)) << c.type << "/" << c.kind << "/" << c.index;
+    }
+}
+
+// ---- The lister ----
+
+const std::wstring kListerRoot = L"Software\\MtRepairTest\\Lister";
+
+struct FieldCase {
+    const char* name;
+    DWORD type;
+    std::vector<BYTE> data;
+    std::wstring listed;
+};
+
+std::vector<BYTE> Bytes(const std::wstring& text, std::size_t extra = 0)
+{
+    const BYTE* begin = reinterpret_cast<const BYTE*>(text.data());
+    std::vector<BYTE> bytes(begin, begin + text.size() * sizeof(wchar_t));
+    bytes.resize(bytes.size() + extra, 0);
+    return bytes;
+}
+
+class ListerFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(ListerFieldTest, TextByTypeAndLength)
+{
+    TestKey key(HKEY_CURRENT_USER, kListerRoot);
+    const FieldCase& c = GetParam();
+    key.SetRaw(L"value", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    WinRepair repair;
+    repair.WalkKey(HKEY_CURRENT_USER, kListerRoot, false);
+    ASSERT_EQ(repair.ValueEntries().size(), 1u);
+    EXPECT_EQ(std::wstring(repair.ValueEntries()[0].valueData), c.listed);
+    EXPECT_STREQ(repair.ValueEntries()[0].valueName, L"value");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ListerFieldTest, ::testing::Values(
+    FieldCase{"Plain", REG_SZ, Bytes(L"http://a.com/", 2), L"http://a.com/"},
+    FieldCase{"Long", REG_SZ, Bytes(std::wstring(300, L'x'), 2), std::wstring(259, L'x')},
+    FieldCase{"OddUnterminated", REG_SZ, {'a', 0, 'b', 0, 'c'}, L"ab"},
+    FieldCase{"Expandable", REG_EXPAND_SZ, Bytes(L"%TEMP%\\x", 2), L"%TEMP%\\x"},
+    FieldCase{"DwordForText", REG_DWORD, {1, 0, 0, 0}, L""},
+    FieldCase{"Multi", REG_MULTI_SZ, Bytes(std::wstring(L"a\0b\0", 4), 2), L""},
+    FieldCase{"SurrogateAcrossTheEnd", REG_SZ, Bytes(std::wstring(258, L'y') + L"\U0001F600", 2), std::wstring(258, L'y')}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+
+TEST(ListerTest, OverlongValueNameIsLeftOutAndTheWalkGoesOn)
+{
+    TestKey key(HKEY_CURRENT_USER, kListerRoot);
+    key.SetString(std::wstring(300, L'n').c_str(), L"long name");
+    key.SetString(L"after", L"kept");
+    WinRepair repair;
+    repair.WalkKey(HKEY_CURRENT_USER, kListerRoot, false);
+    ASSERT_EQ(repair.ValueEntries().size(), 1u);
+    EXPECT_STREQ(repair.ValueEntries()[0].valueName, L"after");
+}
+
+TEST(ListerTest, ValueEntryNamesTheLastSubkey)
+{
+    TestKey key(HKEY_CURRENT_USER, kListerRoot);
+    TestKey first(HKEY_CURRENT_USER, kListerRoot + L"\\alpha");
+    TestKey last(HKEY_CURRENT_USER, kListerRoot + L"\\omega");
+    key.SetString(L"LinksFolderName", L"links");
+    WinRepair repair;
+    repair.WalkKey(HKEY_CURRENT_USER, kListerRoot, false);
+    ASSERT_EQ(repair.ValueEntries().size(), 1u);
+    EXPECT_STREQ(repair.ValueEntries()[0].name, L"omega");
+    EXPECT_EQ(repair.SubkeyEntries().size(), 2u);
+}
+
+TEST(ListerTest, EachKeyOfATreeIsListedOnceInBothViewModes)
+{
+    TestKey root(HKEY_CURRENT_USER, kListerRoot);
+    TestKey a(HKEY_CURRENT_USER, kListerRoot + L"\\a");
+    TestKey b(HKEY_CURRENT_USER, kListerRoot + L"\\a\\b");
+    TestKey c(HKEY_CURRENT_USER, kListerRoot + L"\\a\\b\\c");
+    TestKey x(HKEY_CURRENT_USER, kListerRoot + L"\\x");
+    for (TestKey* key : {&root, &a, &b, &c, &x})
+        key->SetString(L"v", key->Path());
+
+    // Under WOW64 the current user's keys are not redirected: both views open one key. The
+    // 64-bit process answers for WOW64 here, with the same single key behind both views.
+    for (bool wow64 : {false, true}) {
+        WinRepair repair;
+        repair.SetWow64(wow64);
+        repair.WalkKey(HKEY_CURRENT_USER, kListerRoot, true);
+        std::vector<std::wstring> keys;
+        for (const RegistryEntryRecord& entry : repair.SubkeyEntries()) {
+            keys.push_back(std::wstring(entry.parentPath) + L"\\" + entry.name);
+            EXPECT_EQ(entry.is64, wow64 ? 1 : 0);
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, (std::vector<std::wstring>{a.Path(), b.Path(), c.Path(), x.Path()})) << wow64;
+        std::vector<std::wstring> values;
+        for (const RegistryEntryRecord& entry : repair.ValueEntries())
+            values.push_back(entry.valueData);
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, (std::vector<std::wstring>{root.Path(), a.Path(), b.Path(), c.Path(), x.Path()})) << wow64;
+    }
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// The shortcut scan over desktop and start-menu folders the tests fill, and the folder walker.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <algorithm>
+#include <thread>
+
+#include "RepairTestSupport.h"
+#include "sysrepair/BrowseDir.h"
+#include "sysrepair/SysRepair.h"
+
+namespace {
+
+std::wstring SpecialFolder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
+    return path;
+}
+
+std::vector<std::wstring> Names(const std::vector<SysRepairItem>& items)
+{
+    std::vector<std::wstring> names;
+    for (const SysRepairItem& item : items)
+        names.push_back(item.name);
+    return names;
+}
+
+const SysRepairItem* Find(const std::vector<SysRepairItem>& items, const std::wstring& path)
+{
+    auto found = std::find_if(items.begin(), items.end(), [&](const SysRepairItem& item) { return path == item.name; });
+    return found == items.end() ? nullptr : &*found;
+}
+
+class ShortcutScanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        desktop = std::make_unique<TempFolder>(SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY), L"MtRepairTest desk");
+        menu = std::make_unique<TempFolder>(SpecialFolder(CSIDL_STARTMENU), L"MtRepairTest menu");
+        ASSERT_TRUE(CreateDirectoryW(menu->File(L"deep").c_str(), nullptr));
+        ASSERT_TRUE(MakeLink(menu->File(L"folder.lnk"), targets.Path()));
+        ASSERT_TRUE(MakeLink(menu->File(L"gone.lnk"), targets.File(L"gone.exe")));
+        ASSERT_TRUE(MakeItemLink(menu->File(L"panel.lnk")));
+        WriteFileBytes(menu->File(L"corrupt.lnk"), std::string("L\0\0\0garbage-that-is-no-link", 27));
+        WriteFileBytes(menu->File(L"empty.lnk"), "");
+        ASSERT_TRUE(MakeLink(menu->File(L"deep\\deeper.lnk"), targets.File(L"gone2.exe")));
+        // No exact form in code page 936: never listed, so never offered.
+        ASSERT_TRUE(MakeLink(menu->File(L"\u0E01.lnk"), targets.File(L"gone3.exe")));
+        // A desktop is read flat: the link in its subfolder is not found.
+        ASSERT_TRUE(CreateDirectoryW(desktop->File(L"sub").c_str(), nullptr));
+        ASSERT_TRUE(MakeLink(desktop->File(L"sub\\hidden.lnk"), targets.File(L"gone4.exe")));
+    }
+
+    std::vector<SysRepairItem> OwnItems() const
+    {
+        SysRepairItemList items;
+        ScanSysItems(items, kRepairShortcut);
+        return ItemsWith(items, L"MtRepairTest");
+    }
+
+    TempFolder targets;
+    std::unique_ptr<TempFolder> desktop;
+    std::unique_ptr<TempFolder> menu;
+};
+
+TEST_F(ShortcutScanTest, AdviceByTarget)
+{
+    std::vector<SysRepairItem> items = OwnItems();
+    std::vector<std::wstring> names = Names(items);
+    ASSERT_EQ(names.size(), 6u);
+    // The folder's own files, in the order the file system gives them, before its subfolder's.
+    EXPECT_EQ(names.back(), menu->File(L"deep\\deeper.lnk"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{menu->File(L"corrupt.lnk"), menu->File(L"deep\\deeper.lnk"),
+                                               menu->File(L"empty.lnk"), menu->File(L"folder.lnk"),
+                                               menu->File(L"gone.lnk"), menu->File(L"panel.lnk")}));
+    struct Expect {
+        const wchar_t* name;
+        int advice;
+    };
+    for (const Expect& e : {Expect{L"folder.lnk", kAdviceKeep}, Expect{L"gone.lnk", kAdviceDelete},
+                            Expect{L"panel.lnk", kAdviceKeep}, Expect{L"corrupt.lnk", kAdviceKeep},
+                            Expect{L"empty.lnk", kAdviceKeep}, Expect{L"deep\\deeper.lnk", kAdviceDelete}}) {
+        const SysRepairItem* item = Find(items, menu->File(e.name));
+        ASSERT_TRUE(item) << e.name;
+        EXPECT_EQ(item->advice, e.advice) << e.name;
+        EXPECT_STREQ(item->category, L"开始菜单");
+        EXPECT_EQ(item->type, kRepairShortcut);
+        EXPECT_EQ(item->shortcut.startMenu, 1);
+    }
+    EXPECT_EQ(std::wstring(Find(items, menu->File(L"gone.lnk"))->shortcut.targetPath), targets.File(L"gone.exe"));
+}
+
+TEST_F(ShortcutScanTest, DesktopLinksAreFlat)
+{
+    ASSERT_TRUE(MakeLink(SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\MtRepairTest flat.lnk", targets.File(L"x.exe")));
+    std::vector<SysRepairItem> items = OwnItems();
+    DeleteFileW((SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\MtRepairTest flat.lnk").c_str());
+    const SysRepairItem* flat = Find(items, SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\MtRepairTest flat.lnk");
+    ASSERT_TRUE(flat);
+    EXPECT_STREQ(flat->category, L"桌面快捷方式");
+    EXPECT_EQ(flat->shortcut.startMenu, 0);
+    EXPECT_EQ(flat->advice, kAdviceDelete);
+    EXPECT_EQ(Find(items, desktop->File(L"sub\\hidden.lnk")), nullptr);
+}
+
+TEST_F(ShortcutScanTest, RepairDeletesTheLinkOnce)
+{
+    std::vector<SysRepairItem> items = OwnItems();
+    const SysRepairItem* gone = Find(items, menu->File(L"gone.lnk"));
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(RepairSysItem(*gone));
+    EXPECT_EQ(GetFileAttributesW(menu->File(L"gone.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(RepairSysItem(*gone));
+    EXPECT_NE(GetFileAttributesW(menu->File(L"\u0E01.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ShortcutScanTest, TrustRoundTrip)
+{
+    KeyCleanup trust(HKEY_LOCAL_MACHINE, L"software\\MVSoft");
+    std::vector<SysRepairItem> items = OwnItems();
+    const SysRepairItem* gone = Find(items, menu->File(L"gone.lnk"));
+    ASSERT_TRUE(gone);
+    SysRepairItem item = *gone;
+    EXPECT_EQ(item.trust, 0);
+    TrustSysItem(item);
+    EXPECT_EQ(Find(OwnItems(), menu->File(L"gone.lnk"))->trust, 1);
+    UntrustSysItem(item);
+    EXPECT_EQ(Find(OwnItems(), menu->File(L"gone.lnk"))->trust, 0);
+}
+
+TEST_F(ShortcutScanTest, ConcurrentScansKeepTheCurrentDirectory)
+{
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    std::vector<std::wstring> serial = Names(OwnItems());
+    std::vector<std::wstring> first, second;
+    std::thread one([&] { first = Names(OwnItems()); });
+    std::thread two([&] { second = Names(OwnItems()); });
+    one.join();
+    two.join();
+    EXPECT_EQ(first, serial);
+    EXPECT_EQ(second, serial);
+    wchar_t after[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_STREQ(after, before);
+}
+
+// A Unix symbolic link in the prefix, made and removed with the system's own tools.
+class UnixLink {
+public:
+    UnixLink(const std::wstring& link, const std::wstring& target) : m_path(link), m_link(UnixPath(link))
+    {
+        if (!m_link.empty())
+            Run(L"Z:\\bin\\ln -s \"" + UnixPath(target) + L"\" \"" + m_link + L"\"");
+        m_made = WaitFor(true);
+    }
+    ~UnixLink()
+    {
+        if (!m_link.empty())
+            Run(L"Z:\\bin\\rm -f \"" + m_link + L"\"");
+        WaitFor(false);
+    }
+    UnixLink(const UnixLink&) = delete;
+    UnixLink& operator=(const UnixLink&) = delete;
+    bool Made() const { return m_made; }
+
+private:
+    // A Unix program runs beside the Wine process: its handle does not wait for it.
+    bool WaitFor(bool present) const
+    {
+        for (int round = 0; round < 100; ++round) {
+            if ((GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) == present)
+                return true;
+            Sleep(50);
+        }
+        return false;
+    }
+
+    static std::wstring UnixPath(const std::wstring& path)
+    {
+        using UnixNameFn = char*(CDECL*)(const wchar_t*);
+        auto unixName = reinterpret_cast<UnixNameFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+        char* name = unixName ? unixName(path.c_str()) : nullptr;
+        if (!name)
+            return {};
+        std::wstring wide(name, name + strlen(name));
+        HeapFree(GetProcessHeap(), 0, name);
+        return wide;
+    }
+    static void Run(std::wstring command)
+    {
+        STARTUPINFOW startup = {sizeof(startup)};
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            return;
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+
+    std::wstring m_path;
+    std::wstring m_link;
+    bool m_made = false;
+};
+
+TEST_F(ShortcutScanTest, LinkLoopUnderTheStartMenuEnds)
+{
+    UnixLink loop(menu->File(L"deep\\loop"), menu->Path());
+    if (!loop.Made())
+        GTEST_SKIP() << "no Unix symbolic links here";
+    std::vector<SysRepairItem> items = OwnItems();
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](const SysRepairItem& item) { return wcsstr(item.name, L"deeper.lnk") != nullptr; }),
+              1);
+}
+
+// ---- The walker ----
+
+class CountingWalker : public CBrowseDir {
+public:
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> folders;
+    std::size_t stopAfter = 0;
+
+protected:
+    BOOL OnFile(const char* path) override
+    {
+        files.push_back(path);
+        return files.size() != stopAfter;
+    }
+    void OnFolder(const char* path, const char* parent) override { folders.emplace_back(path, parent ? parent : "-"); }
+};
+
+TEST(BrowseDirTest, WalksAbsolutePathsAndStopsOnRequest)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File(L"a.lnk"), "");
+    WriteFileBytes(folder.File(L"b.txt"), "");
+    CreateDirectoryW(folder.File(L"sub").c_str(), nullptr);
+    WriteFileBytes(folder.File(L"sub\\c.lnk"), "");
+    const std::string root = ToAnsi(folder.Path());
+
+    CountingWalker walker;
+    EXPECT_FALSE(walker.SetRootDir(ToAnsi(folder.File(L"missing")).c_str()));
+    ASSERT_TRUE(walker.SetRootDir(root.substr(0, root.size() - 1).c_str()));
+    EXPECT_EQ(walker.GetRootDir(), root);
+    EXPECT_TRUE(walker.Browse("*.lnk", true));
+    EXPECT_EQ(walker.files, (std::vector<std::string>{root + "a.lnk", root + "sub\\c.lnk"}));
+    EXPECT_EQ(walker.folders, (std::vector<std::pair<std::string, std::string>>{{root, "-"}, {root + "sub\\", root}}));
+    EXPECT_EQ(walker.CollectFiles("*.lnk", false), (std::vector<std::string>{root + "a.lnk"}));
+
+    CountingWalker stopping;
+    stopping.stopAfter = 1;
+    ASSERT_TRUE(stopping.SetRootDir(root.c_str()));
+    EXPECT_FALSE(stopping.Browse("*.lnk", true));
+    EXPECT_EQ(stopping.files.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// Repair utilities: domains, escaping, record fields, conversions, version notices, signatures,
+// link targets.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <algorithm>
+#include <thread>
+
+#include "RepairTestSupport.h"
+#include "sysrepair/FileTrust.h"
+#include "sysrepair/RepairText.h"
+#include "sysrepair/ShortcutReader.h"
+#include "sysrepair/UrlDomain.h"
+
+namespace {
+
+struct DomainCase {
+    const char* url;
+    const char* domain;
+};
+
+class DomainTest : public ::testing::TestWithParam<DomainCase> {};
+
+TEST_P(DomainTest, RegistrableDomain)
+{
+    EXPECT_EQ(GetDomainFromUrl(GetParam().url), GetParam().domain) << GetParam().url;
+}
+
+// The first three rows are the ones the plain suffix cut got wrong ("com.cn", "com", "xyz").
+INSTANTIATE_TEST_SUITE_P(Urls, DomainTest, ::testing::Values(
+    DomainCase{"http://www.example.com.cn/index.html", "example.com.cn"},
+    DomainCase{"http://example.com", "example.com"},
+    DomainCase{"https://www.example.xyz/a/b", "example.xyz"},
+    DomainCase{"http://news.sub.example.co.uk/", "example.co.uk"},
+    DomainCase{"http://www.school.ac.cn/", "school.ac.cn"},
+    DomainCase{"http://user:secret@WWW.Example.COM:8080/path?q=1#top", "example.com"},
+    DomainCase{"http://www.example.org?x=http://other.com/", "example.org"},
+    DomainCase{"http://www.example.net#frag", "example.net"},
+    DomainCase{"www.example.com/path", "example.com"},
+    DomainCase{"http://example.com./", "example.com"},
+    DomainCase{"http://com.cn/", "com.cn"},
+    DomainCase{"http://192.168.1.10:80/", "192.168.1.10"},
+    DomainCase{"http://localhost/", "localhost"},
+    DomainCase{"about:blank", "about:blank"},
+    DomainCase{"file:///C:/start.htm", ""},
+    DomainCase{"", ""}));
+
+TEST(DomainTest, DoubleByteHostKeepsTrailBytes)
+{
+    // U+4E04 is 0x81 0x41 in code page 936: its trail byte reads as 'A'.
+    std::string glyph = WideToAnsi(L"\u4E04");
+    ASSERT_EQ(glyph, std::string("\x81\x41", 2));
+    EXPECT_EQ(GetDomainFromUrl("http://www." + glyph + "ABC.com/"), glyph + "abc.com");
+}
+
+TEST(EscapeUrlTest, EscapesAllButLettersAndDigits)
+{
+    EXPECT_EQ(EscapeUrl(" "), "%20");
+    EXPECT_EQ(EscapeUrl("\xE4"), "%E4");
+    EXPECT_EQ(EscapeUrl("aZ9-/"), "aZ9%2D%2F");
+}
+
+struct FieldCase {
+    std::wstring text;
+    std::wstring stored;
+    bool whole;
+};
+
+class FieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldTest, CutAtUnitsWithoutSplittingPairs)
+{
+    wchar_t field[kRepairTextChars];
+    std::fill(std::begin(field), std::end(field), L'#');
+    EXPECT_EQ(FillField(field, GetParam().text), GetParam().whole);
+    EXPECT_EQ(std::wstring(field), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FieldTest, ::testing::Values(
+    FieldCase{L"", L"", true},
+    FieldCase{std::wstring(259, L'a'), std::wstring(259, L'a'), true},
+    FieldCase{std::wstring(300, L'b'), std::wstring(259, L'b'), false},
+    // A pair at units 258 and 259 does not fit: neither half is kept.
+    FieldCase{std::wstring(258, L'c') + L"\U0001F600", std::wstring(258, L'c'), false},
+    FieldCase{std::wstring(257, L'd') + L"\U0001F600", std::wstring(257, L'd') + L"\U0001F600", true}));
+
+TEST(ConversionTest, RoundTripsAndReplacements)
+{
+    const std::string utf8 = "\xE4\xB8\xBB\xE9\xA1\xB5";   // 主页
+    EXPECT_EQ(AnsiToWide(Utf8ToAnsi(utf8)), L"主页");
+    EXPECT_EQ(AnsiToUtf8(WideToAnsi(L"主页")), utf8);
+    EXPECT_EQ(Utf8ToAnsi("\xE0\xB8\x81"), "?");   // U+0E01 has no form in code page 936
+    std::string exact;
+    EXPECT_FALSE(WideToAnsiExact(L"a\u0E01.lnk", exact));
+    EXPECT_TRUE(WideToAnsiExact(L"主页.lnk", exact));
+    EXPECT_EQ(exact, WideToAnsi(L"主页.lnk"));
+    EXPECT_EQ(WideToAnsiBuffered(std::wstring(700, L'中').c_str()), WideToAnsi(std::wstring(700, L'中')));
+    EXPECT_EQ(AnsiToWideBuffered(WideToAnsi(std::wstring(600, L'文')).c_str()), std::wstring(600, L'文'));
+}
+
+struct NoticeCase {
+    const wchar_t* file;
+    const wchar_t* notice;
+};
+
+class NoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(NoticeTest, ChineseBlockOnly)
+{
+    std::wstring path = ProgramFile(GetParam().file);
+    EXPECT_EQ(GetFileLegalNotice(path.c_str()), GetParam().notice);
+    EXPECT_FALSE(IsFileSigned(path.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, NoticeTest, ::testing::Values(
+    NoticeCase{L"sysrepair_notice_cn.dll", L"版权所有 (C) 2024 测试软件有限公司"},
+    NoticeCase{L"sysrepair_notice_en.dll", L""},
+    NoticeCase{L"sysrepair_no_such_module.dll", L""}));
+
+TEST(ShortcutTargetTest, ComAlreadyStartedOnTheThreadIsUsable)
+{
+    TempFolder folder;
+    std::wstring link = folder.File(L"target.lnk");
+    ASSERT_TRUE(MakeLink(link, folder.Path() + L"target.txt"));
+    for (DWORD model : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
+        BOOL read = FALSE;
+        std::wstring target;
+        std::thread([&] {
+            CoInitializeEx(nullptr, model);   // ours then answers S_FALSE or RPC_E_CHANGED_MODE
+            wchar_t buffer[kRepairTextChars];
+            read = GetShortcutTarget(link.c_str(), buffer, kRepairTextChars);
+            target = buffer;
+            CoUninitialize();
+        }).join();
+        EXPECT_TRUE(read) << model;
+        EXPECT_EQ(target, folder.Path() + L"target.txt") << model;
+    }
+}
+
+} // namespace
