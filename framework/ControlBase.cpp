@@ -575,6 +575,14 @@ BOOL CControlBase::ApplyPosInRect(const CRect& rcRef)
     return TRUE;
 }
 
+HRESULT CControlBase::SetMenuPosition(const CString& strMenuPos, BOOL bLoading)
+{
+    if (strMenuPos.IsEmpty())
+        return E_FAIL;
+    ParsePosList(strMenuPos, m_menuPos);
+    return LoadingResult(bLoading);
+}
+
 // ---- attributes -----------------------------------------------------------------------------------
 
 HRESULT CControlBase::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)
@@ -633,12 +641,7 @@ HRESULT CControlBase::SetAttribute(const CString& strName, const CString& strVal
         return LoadingResult(bLoading);
     }
     if (strName == L"menupos")
-    {
-        if (strValue.IsEmpty())
-            return E_FAIL;
-        ParsePosList(strValue, m_menuPos);
-        return LoadingResult(bLoading);
-    }
+        return SetMenuPosition(strValue, bLoading);
     if (strName == L"action")
     {
         m_strAction = strValue;

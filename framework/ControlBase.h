@@ -178,6 +178,12 @@ public:
     // ---- layout ---------------------------------------------------------------------------------
     HRESULT ApplyPos(const CString& strPos, BOOL bLoading);
     BOOL ApplyPosInRect(const CRect& rc);
+    BOOL ApplyPosInRect(int nLeft, int nTop, int nRight, int nBottom)
+    {
+        return ApplyPosInRect(CRect(nLeft, nTop, nRight, nBottom));
+    }
+    // The "menupos" value: up to four items kept for the menu anchor; E_FAIL for an empty text.
+    HRESULT SetMenuPosition(const CString& strMenuPos, BOOL bLoading);
 
     // ---- input ----------------------------------------------------------------------------------
     LRESULT SendToParent(UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,7 @@
 #include "ProbeControl.h"
 #include "RecordingActionServices.h"
 #include "TestDialogHost.h"
+#include "SkinFiles.h"
 #include "TestPopupHost.h"
 #include "framework/DuiSystem.h"
 
@@ -235,6 +236,55 @@ TEST(Tooltips, ShownOnceForTheOwnerAndReplacedByTheNextControl)
     EXPECT_EQ(2, host.tooltipShows);
     EXPECT_EQ(L"second", host.tooltipText);
     EXPECT_EQ(pSecond->GetID(), host.GetTooltipOwner());
+}
+
+// ---- popups --------------------------------------------------------------------------------------------------
+
+TEST(Popups, OpenedAtTheAnchorInScreenCoordinatesAndClosedThroughTheirWindow)
+{
+    TestDialogHost host(true);
+    CControlBase* pCombo = host.Add(NewRect(&host, L"10,20,110,40"));
+    TestPopupHost first(pCombo, true);
+    TestPopupHost second(pCombo, true);
+    POINT ptOrigin = {0, 0};
+    ::ClientToScreen(host.GetDialogHwnd(), &ptOrigin);
+
+    pCombo->OpenPopup(&first, CRect(10, 40, 110, 140), WM_USER + 7, TRUE);
+    EXPECT_EQ(1, first.creations);
+    EXPECT_EQ(host.GetDialogHwnd(), first.createdParent);
+    EXPECT_EQ(CRect(ptOrigin.x + 10, ptOrigin.y + 40, ptOrigin.x + 110, ptOrigin.y + 140), first.createdRect);
+    EXPECT_EQ(WM_USER + 7, first.createdMessage);
+    EXPECT_TRUE(::IsWindowVisible(first.GetDialogHwnd()));
+
+    // Opening another closes the first (its window gets WM_CLOSE and goes).
+    HWND hFirst = first.GetDialogHwnd();
+    pCombo->OpenPopup(&second, CRect(0, 0, 50, 50), WM_USER + 7, FALSE);
+    EXPECT_FALSE(::IsWindow(hFirst));
+    EXPECT_EQ(1, second.creations);
+    HWND hSecond = second.GetDialogHwnd();
+    pCombo->ClosePopup();
+    EXPECT_FALSE(::IsWindow(hSecond));
+    pCombo->ClosePopup();  // nothing open: nothing happens
+}
+
+TEST(HostThread, ControlsReportCallsFromAnotherThreadThanTheWindows)
+{
+    ctl_test::SkinFolder folder;
+    ctl_test::LogCapture log(folder);
+    TestDialogHost host;
+    CControlBase* pControl = host.Add(NewRect(&host, L"0,0,10,10"));
+    pControl->TestMainThread();
+    EXPECT_EQ(0, log.Count(L"TestMainThread failed"));
+    HANDLE hThread = ::CreateThread(
+        nullptr, 0, [](void* p) -> DWORD {
+            static_cast<CControlBase*>(p)->TestMainThread();
+            return 0;
+        },
+        pControl, 0, nullptr);
+    ASSERT_TRUE(hThread);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hThread, 10000));
+    ::CloseHandle(hThread);
+    EXPECT_EQ(1, log.Count(L"TestMainThread failed"));
 }
 
 // ---- the action hook ----------------------------------------------------------------------------------------

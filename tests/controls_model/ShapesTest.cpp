@@ -89,6 +89,25 @@ TEST(Picture, FrameCountBelowOneUsesTheWholeImage)
     EXPECT_EQ(20, pNegative->GetImageFrameSize().cx);
 }
 
+TEST(Picture, AnUnknownSkinKeepsTheImageAndAZeroFrameWidthTilesNothing)
+{
+    ctl_test::SkinFolder folder;
+    folder.WriteBmp(L"dot.bmp", 20, 10, [](int, int) { return kRed; });
+    TestDialogHost host;
+    host.SetBackground(kBlack);
+    auto* pPicture = static_cast<CDuiPicture*>(host.AddFromXml(L"<img image=\"dot.bmp\" pos=\"0,0,50,50\"/>"));
+    ASSERT_TRUE(pPicture->GetImage());
+    EXPECT_EQ(E_FAIL, pPicture->SetAttribute(L"image", L"skin:nosuch", TRUE));
+    EXPECT_TRUE(pPicture->GetImage());
+    EXPECT_EQ(E_FAIL, pPicture->SetAttribute(L"image", L"gone.bmp", TRUE));
+    EXPECT_FALSE(pPicture->GetImage());
+
+    // 40 frames of a 20-pixel image: the frame is 0 wide.
+    host.AddFromXml(L"<img img-count=\"40\" image=\"dot.bmp\" mode=\"tile\" pos=\"100,0,150,50\"/>");
+    host.Paint();
+    EXPECT_EQ(kBlack, host.Pixel(105, 5));
+}
+
 struct AreaCase
 {
     int nBegin;
