@@ -3,14 +3,20 @@
 #include <algorithm>
 
 #include "framework/controls/Area.h"
+#include "framework/controls/Circle.h"
 #include "framework/controls/DuiButton.h"
+#include "framework/controls/DuiAnimateImage.h"
 #include "framework/controls/DuiFrame.h"
+#include "framework/controls/DuiGridCtrl.h"
+#include "framework/controls/DuiListCtrl.h"
 #include "framework/controls/DuiPanel.h"
 #include "framework/controls/DuiPicture.h"
 #include "framework/controls/DuiProgress.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
 #include "framework/controls/DuiTabCtrl.h"
+#include "framework/controls/DuiText.h"
+#include "framework/controls/DuiTreeCtrl.h"
 #include "framework/controls/ImageButton.h"
 #include "framework/controls/Rectangle.h"
 #include "pagecontrols/DuiButtonMorvel.h"
@@ -30,15 +36,21 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiPanel>());
     AddControlFactory(NewControlFactoryEntry<CDuiButton>());
     AddControlFactory(NewControlFactoryEntry<CImageButton>());
+    AddControlFactory(NewControlFactoryEntry<CDuiListCtrl>());
+    AddControlFactory(NewControlFactoryEntry<CDuiGridCtrl>());
+    AddControlFactory(NewControlFactoryEntry<CDuiTreeCtrl>());
     AddControlFactory(NewControlFactoryEntry<CArea>());
     AddControlFactory(NewControlFactoryEntry<CDuiFrame>());
     AddControlFactory(NewControlFactoryEntry<CRectangle>());
+    AddControlFactory(NewControlFactoryEntry<CDuiAnimateImage>());
     AddControlFactory(NewControlFactoryEntry<CDuiScrollVertical>());
     AddControlFactory(NewControlFactoryEntry<CDuiScrollHorizontal>());
     AddControlFactory(NewControlFactoryEntry<CDuiPicture>());
     AddControlFactory(NewControlFactoryEntry<CDuiProgress>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrl>());
+    AddControlFactory(NewControlFactoryEntry<CDuiText>());
     AddControlFactory(NewControlFactoryEntry<CDuiProgressMorvel>());
+    AddControlFactory(NewControlFactoryEntry<CCircle>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrlMorvel>());
     AddControlFactory(NewControlFactoryEntry<CRectangleMorvel>());
     AddControlFactory(NewControlFactoryEntry<CDuiPictureMorvel>());

@@ -1,0 +1,350 @@
+// Grid control: painting. Only the visible rows are rendered, into a cache one header band plus the
+// visible rows high and as wide as the content; a paint with a current cache only copies it.
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "framework/DrawingRoutines.h"
+#include "framework/controls/DuiGridCtrl.h"
+#include "framework/controls/DuiScrollHorizontal.h"
+#include "framework/controls/DuiScrollVertical.h"
+
+namespace {
+
+Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment)
+{
+    switch (uAlignment)
+    {
+    case 0x4000:
+    case 0x1000:
+        return Gdiplus::StringAlignmentCenter;
+    case 0x8000:
+    case 0x2000:
+        return Gdiplus::StringAlignmentFar;
+    default:
+        return Gdiplus::StringAlignmentNear;
+    }
+}
+
+std::unique_ptr<Gdiplus::StringFormat> MakeFormat(UINT uAlignment, UINT uVAlignment, BOOL bWrap)
+{
+    std::unique_ptr<Gdiplus::StringFormat> pFormat(new Gdiplus::StringFormat());
+    pFormat->SetAlignment(ToStringAlignment(uAlignment));
+    pFormat->SetLineAlignment(ToStringAlignment(uVAlignment));
+    if (!bWrap)
+        pFormat->SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    return pFormat;
+}
+
+void FillBand(Gdiplus::Graphics& graphics, Gdiplus::ARGB clr, int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
+    graphics.FillRectangle(&brush, x, y, w, h);
+}
+
+void DrawWholeImage(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int x, int y, int w, int h)
+{
+    if (!pImage || w <= 0 || h <= 0)
+        return;
+    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, w, h), 0, 0, static_cast<int>(pImage->GetWidth()),
+                       static_cast<int>(pImage->GetHeight()), Gdiplus::UnitPixel);
+}
+
+// Text is drawn only into a box with room: GDI+ lays a zero or negative width out unbounded, and the
+// text would run over the next cells.
+void DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font* pFont,
+              const Gdiplus::RectF& rc, const Gdiplus::StringFormat* pFormat, Gdiplus::ARGB clr)
+{
+    if (!pFont || strText.IsEmpty() || rc.Width <= 0 || rc.Height <= 0)
+        return;
+    Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
+    graphics.DrawString(strText, strText.GetLength(), pFont, rc, pFormat, &brush);
+}
+
+}  // namespace
+
+int CDuiGridCtrl::Place(int nHeight) const
+{
+    int rh = m_model.GetRowHeight();
+    if (rh < 2 * nHeight || m_uVAlignment == 0x1000)
+        return (rh - nHeight) / 2 + 1;
+    return 3;
+}
+
+void CDuiGridCtrl::DrawStripFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y)
+{
+    int fw = m_sizeImage.cx, fh = m_sizeImage.cy;
+    if (!m_pImage || fw <= 0 || fh <= 0)
+        return;
+    graphics.DrawImage(m_pImage.get(), Gdiplus::Rect(x, y, fw, fh), nFrame * fw, 0, fw, fh, Gdiplus::UnitPixel);
+}
+
+void CDuiGridCtrl::DrawControl(HDC hDC, const CRect&)
+{
+    int nVisibleWidth = RowWidth();
+    int nHeight = m_rc.Height();
+    // A grid no wider than its bar has no room for a single pixel of content.
+    if (nVisibleWidth <= 0 || nHeight <= 0)
+        return;
+
+    GridViewportInput in;
+    in.totalColumnWidth = TotalColumnWidth();
+    in.visibleWidth = nVisibleWidth;
+    in.rowCount = m_model.GetRowCount();
+    in.rowHeight = m_model.GetRowHeight();
+    in.headerHeight = m_nHeaderHeight;
+    in.height = nHeight;
+    in.hPos = m_pHScrollBar->GetScrollCurrentPos();
+    in.hRange = m_pHScrollBar->GetScrollMaxRange();
+    in.vPos = m_pVScrollBar->GetScrollCurrentPos();
+    in.vRange = m_pVScrollBar->GetScrollMaxRange();
+    GridViewport vp = CGridModel::ComputeViewport(in);
+    if (vp.resetVPos)
+        m_pVScrollBar->SetScrollCurrentPos(0);
+    m_nHOffset = vp.hOffset;
+    m_nVOffset = vp.vOffset;
+    m_nFirstViewRow = vp.firstRow;
+    m_nLastViewRow = vp.lastRow;
+    m_nSubRowOffset = vp.subRowOffset;
+
+    if (BeginCacheRender(hDC, vp.contentWidth, vp.cacheHeight))
+        RenderCache(hDC, vp);
+    HDC hCache = GetCacheDC();
+    if (!IsCacheValid() || !hCache)
+        return;
+    if (vp.headerHeight > 0)
+        ::BitBlt(hDC, m_rc.left, m_rc.top, nVisibleWidth, vp.headerHeight, hCache, vp.hOffset, 0, SRCCOPY);
+    int nRowsHeight = nHeight - m_nHeaderHeight - (GridWidth() < in.totalColumnWidth ? m_nScrollWidth : 0);
+    if (nRowsHeight > 0)
+        ::BitBlt(hDC, m_rc.left, m_rc.top + m_nHeaderHeight, nVisibleWidth, nRowsHeight, hCache, vp.hOffset,
+                 m_nHeaderHeight + vp.subRowOffset, SRCCOPY);
+}
+
+void CDuiGridCtrl::RenderCache(HDC hDC, const GridViewport& vp)
+{
+    ++m_nRenderCount;
+    HDC hCache = GetCacheDC();
+    int V = vp.visibleWidth;
+    int hh = m_nHeaderHeight;
+    int s = vp.subRowOffset;
+
+    RECT rcFill = {vp.hOffset, 0, vp.hOffset + V, vp.cacheHeight};
+    ::FillRect(hCache, &rcFill, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    if (vp.headerHeight > 0)
+        AlphaBlendGradient(hCache, hDC, CRect(vp.hOffset, 0, vp.hOffset + V, vp.headerHeight),
+                           CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_nBkTransparent);
+    if (m_rc.Height() > hh)
+        AlphaBlendGradient(hCache, hDC, CRect(vp.hOffset, hh + s, vp.hOffset + V, m_rc.Height() + s),
+                           CPoint(m_rc.left, m_rc.top + hh), m_nBkTransparent, m_nBkTransparent);
+
+    Gdiplus::Graphics graphics(hCache);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    m_fontTitle.Use(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
+    m_fontRow.Use(m_strFont, m_nFontWidth, m_fontStyle);
+
+    if (vp.headerHeight > 0 && m_model.GetColumnCount() > 0)
+        DrawHeader(graphics, vp);
+
+    m_vecCellFormats.clear();
+    for (const GridColumnRecord& column : m_model.Columns())
+        m_vecCellFormats.push_back(MakeFormat(column.alignment == 0xFFFF ? m_uAlignment : column.alignment,
+                                              column.valignment == 0xFFFF ? m_uVAlignment : column.valignment,
+                                              m_bWrap));
+    std::vector<CControlBase*> vecPlaced;
+    for (int nRow = vp.firstRow; nRow <= vp.lastRow; ++nRow)
+        DrawRow(graphics, vp, nRow, vecPlaced);
+
+    if (m_bColumnSep && m_imgColumnSep.image)
+    {
+        int x = 0;
+        int nColumns = m_model.GetColumnCount();
+        for (int i = 0; i + 1 < nColumns; ++i)
+        {
+            x += m_model.Columns()[i].rc.Width();
+            DrawWholeImage(graphics, m_imgColumnSep.image.get(), x, hh, m_imgColumnSep.size.cx, vp.rowsHeight);
+        }
+    }
+    HideUnplacedControls(vecPlaced);
+}
+
+void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, const GridViewport& vp)
+{
+    int hh = m_nHeaderHeight;
+    if (Gdiplus::Image* pHeader = m_imgHeader.image.get())
+        DrawNineGridImage(&graphics, pHeader, CRect(0, 0, vp.visibleWidth, hh), 0, 0,
+                          static_cast<int>(pHeader->GetWidth()), static_cast<int>(pHeader->GetHeight()), 0);
+    std::unique_ptr<Gdiplus::StringFormat> pFormat = MakeFormat(m_uHeaderAlign, m_uHeaderVAlign, m_bWrap);
+    int x = 0;
+    int nColumns = m_model.GetColumnCount();
+    for (int i = 0; i < nColumns; ++i)
+    {
+        const GridColumnRecord& column = m_model.Columns()[i];
+        int w = column.rc.Width();
+        if (m_imgColumnSep.image && i + 1 < nColumns)
+            DrawWholeImage(graphics, m_imgColumnSep.image.get(), x + w, 0, m_imgColumnSep.size.cx, hh - 1);
+        DrawText(graphics, column.title, m_fontTitle.Get(),
+                 Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(w),
+                                static_cast<Gdiplus::REAL>(hh - 1)),
+                 pFormat.get(), m_clrHeader);
+        x += w;
+    }
+}
+
+void CDuiGridCtrl::DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, int nRow,
+                           std::vector<CControlBase*>& vecPlaced)
+{
+    const int rh = m_model.GetRowHeight();
+    const int hh = m_nHeaderHeight;
+    const int C = vp.contentWidth;
+    const int k = nRow - vp.firstRow;
+    const int y0 = hh + k * rh;
+    GridRowRecord& row = m_model.Rows()[nRow];
+    const BOOL bHover = nRow == m_nHoverRow;
+    const BOOL bDown = nRow == m_nDownRow;
+
+    if (bHover && m_clrRowHover != 0)
+        FillBand(graphics, m_clrRowHover, 0, y0, C, rh);
+    else if (row.hasBackColor)
+        FillBand(graphics, row.clrBack, 0, y0, C, rh);
+
+    int x = 0;
+    // The box's rectangle is what the release tests: a row that shows no box must not keep the one
+    // of an earlier paint.
+    row.rcCheck.SetRectEmpty();
+    if (row.check != -1 && m_imgCheck.image && m_imgCheck.size.cx > 0 && m_imgCheck.size.cy > 0)
+    {
+        int cw = m_imgCheck.size.cx, ch = m_imgCheck.size.cy;
+        int nFrame = bHover ? (row.check == 1 ? 4 : 1) : (row.check == 1 ? 2 : 0);
+        int py = Place(ch);
+        graphics.DrawImage(m_imgCheck.image.get(), Gdiplus::Rect(0, y0 + py, cw, ch), nFrame * cw, 0, cw, ch,
+                           Gdiplus::UnitPixel);
+        row.rcCheck = CRect(0, nRow * rh + py, cw, nRow * rh + py + ch);
+        x = cw + 3;
+    }
+    if (row.image)
+    {
+        DrawWholeImage(graphics, row.image.get(), x, y0 + Place(row.sizeImage.cy), row.sizeImage.cx, row.sizeImage.cy);
+        x += row.sizeImage.cx + 3;
+    }
+    else if (row.imageIndex != -1 && m_pImage)
+    {
+        DrawStripFrame(graphics, row.imageIndex, x, y0 + Place(m_sizeImage.cy));
+        x += m_sizeImage.cx + 3;
+    }
+    if (row.rightImage)
+        DrawWholeImage(graphics, row.rightImage.get(), C - row.sizeRightImage.cx - 1, y0 + Place(row.sizeRightImage.cy),
+                       row.sizeRightImage.cx, row.sizeRightImage.cy);
+    else if (row.rightImageIndex != -1 && m_pImage)
+        DrawStripFrame(graphics, row.rightImageIndex, C - m_sizeImage.cx - 1, y0 + Place(m_sizeImage.cy));
+    if (m_nLeftPos != 0)
+        x = m_nLeftPos;
+
+    const int nCells = std::min(static_cast<int>(row.items.size()), m_model.GetColumnCount());
+    for (int i = 0; i < nCells; ++i)
+    {
+        GridItemRecord& item = row.items[i];
+        const BOOL bTwoLines = !item.content.IsEmpty() && item.link.IsEmpty();
+        const int nTextHeight = bTwoLines ? rh / 2 - 2 : rh - 2;
+        int w = i == 0 ? item.rc.Width() - x : item.rc.Width();
+        if (static_cast<long long>(x) + w > C)
+            w -= m_nScrollWidth;
+        Gdiplus::RectF rcText(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y0 + 1),
+                              static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(nTextHeight));
+        if (item.image)
+        {
+            DrawWholeImage(graphics, item.image.get(), x, y0 + Place(item.sizeImage.cy), item.sizeImage.cx,
+                           item.sizeImage.cy);
+            rcText.X += item.sizeImage.cx + 3;
+            rcText.Width -= item.sizeImage.cx + 3;
+        }
+        else if (item.imageIndex != -1 && m_pImage)
+        {
+            DrawStripFrame(graphics, item.imageIndex, x, y0 + Place(m_sizeImage.cy));
+            rcText.X += m_sizeImage.cx + 3;
+            rcText.Width -= m_sizeImage.cx + 3;
+        }
+
+        Gdiplus::ARGB clr = m_clrText;
+        if (bHover && m_clrTextHover != 0)
+            clr = m_clrTextHover;
+        else if (bDown && m_clrTextDown != 0)
+            clr = m_clrTextDown;
+        else if (item.clrText != 0)
+            clr = item.clrText;
+        else if (row.hasTextColor)
+            clr = row.clrText;
+
+        // Only a text there is can be cut.
+        item.titleCut = !item.title.IsEmpty() && m_fontRow.NoWrapWidth(item.title) > rcText.Width;
+        item.contentCut = !item.content.IsEmpty() && m_fontRow.NoWrapWidth(item.content) > rcText.Width;
+
+        const CString* pText = &item.title;
+        Gdiplus::ARGB clrMain = clr;
+        if (!item.link.IsEmpty())
+        {
+            pText = &item.link;
+            clrMain = (bHover && row.hotItem == i) ? m_clrTextHover : (item.clrText != 0 ? item.clrText : m_clrText);
+        }
+        const Gdiplus::StringFormat* pFormat = m_vecCellFormats[i].get();
+        if (item.useTitleFont)
+            DrawText(graphics, *pText, m_fontTitle.Get(), rcText, pFormat, m_clrTitle);
+        else
+            DrawText(graphics, *pText, m_fontRow.Get(), rcText, pFormat, clrMain);
+        if (bTwoLines)
+            DrawText(graphics, item.content, m_fontRow.Get(),
+                     Gdiplus::RectF(rcText.X, rcText.Y + rh * 0.5f + 2, rcText.Width, rh * 0.5f - 4), pFormat, clr);
+
+        if (!item.controls.empty())
+        {
+            long long nRight = static_cast<long long>(x) + w;
+            if (nRight > C)
+                nRight -= m_nScrollWidth;
+            CRect rcCell(x, y0 + 1, static_cast<int>(std::min<long long>(nRight, INT_MAX)), hh + (k + 1) * rh - 1);
+            rcCell.OffsetRect(m_rc.left - vp.hOffset, m_rc.top - vp.subRowOffset);
+            for (CControlBase* pControl : item.controls)
+            {
+                PlaceCellControl(pControl, rcCell);
+                vecPlaced.push_back(pControl);
+            }
+        }
+        x = i == 0 ? item.rc.right : x + item.rc.Width();
+    }
+
+    if (Gdiplus::Image* pSep = m_imgRowSep.image.get())
+        DrawWholeImage(graphics, pSep, 0, y0 + rh, C - 2, m_imgRowSep.size.cy);
+    else if (m_clrSeparator != 0)
+        FillBand(graphics, m_clrSeparator, 0, y0 + rh, C - 2, 1);
+}
+
+void CDuiGridCtrl::PlaceCellControl(CControlBase* pControl, const CRect& rcCell)
+{
+    CRect rcOld = pControl->GetRect();
+    BOOL bWasVisible = pControl->GetVisible();
+    // Hidden while it moves: this runs inside the grid's own paint, and a visible control's move
+    // would ask the window for one more paint.
+    if (bWasVisible)
+        pControl->DoSetVisible(FALSE);
+    pControl->ApplyPosInRect(rcCell);
+    CRect rc = pControl->GetRect();
+    BOOL bInside = rc.left >= m_rc.left && rc.top >= m_rc.top + m_nHeaderHeight && rc.right <= m_rc.right &&
+                   rc.bottom <= m_rc.bottom;
+    if (bInside)
+        pControl->DoSetVisible(TRUE);
+    // Its cache holds the background of where it was.
+    if (!::EqualRect(&rc, &rcOld) || bInside != bWasVisible)
+        pControl->SetUpdate(FALSE);
+}
+
+void CDuiGridCtrl::HideUnplacedControls(std::vector<CControlBase*>& vecPlaced)
+{
+    if (m_model.CellControls().empty())
+        return;
+    std::sort(vecPlaced.begin(), vecPlaced.end());
+    for (CControlBase* pControl : m_model.CellControls())
+    {
+        if (pControl->GetVisible() && !std::binary_search(vecPlaced.begin(), vecPlaced.end(), pControl))
+            pControl->DoSetVisible(FALSE);
+    }
+}

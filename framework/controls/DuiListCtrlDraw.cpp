@@ -1,0 +1,242 @@
+// List control: painting. Only the visible rows are rendered, into a cache one visible window high
+// (plus the part of the first row scrolled out of view); a paint with a current cache only copies it.
+#include <algorithm>
+
+#include "framework/DrawingRoutines.h"
+#include "framework/controls/DuiListCtrl.h"
+#include "framework/controls/DuiScrollVertical.h"
+
+namespace {
+
+Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment)
+{
+    switch (uAlignment)
+    {
+    case 0x4000:
+    case 0x1000:
+        return Gdiplus::StringAlignmentCenter;
+    case 0x8000:
+    case 0x2000:
+        return Gdiplus::StringAlignmentFar;
+    default:
+        return Gdiplus::StringAlignmentNear;
+    }
+}
+
+void DrawWholeImage(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int x, int y, int w, int h)
+{
+    if (!pImage || w <= 0 || h <= 0)
+        return;
+    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, w, h), 0, 0, static_cast<int>(pImage->GetWidth()),
+                       static_cast<int>(pImage->GetHeight()), Gdiplus::UnitPixel);
+}
+
+// No text into a box without room: GDI+ lays a zero or negative width out unbounded.
+void DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font* pFont,
+              const Gdiplus::RectF& rc, const Gdiplus::StringFormat& format, Gdiplus::ARGB clr)
+{
+    if (!pFont || strText.IsEmpty() || rc.Width <= 0 || rc.Height <= 0)
+        return;
+    Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
+    graphics.DrawString(strText, strText.GetLength(), pFont, rc, &format, &brush);
+}
+
+Gdiplus::REAL F(int v)
+{
+    return static_cast<Gdiplus::REAL>(v);
+}
+
+}  // namespace
+
+int CDuiListCtrl::Place(int nHeight) const
+{
+    if (m_nRowHeight < 2 * nHeight || m_uVAlignment == 0x1000)
+        return (m_nRowHeight - nHeight) / 2 + 1;
+    return 3;
+}
+
+void CDuiListCtrl::DrawStripFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y)
+{
+    int fw = m_sizeImage.cx, fh = m_sizeImage.cy;
+    if (!m_pImage || fw <= 0 || fh <= 0)
+        return;
+    graphics.DrawImage(m_pImage.get(), Gdiplus::Rect(x, y, fw, fh), nFrame * fw, 0, fw, fh, Gdiplus::UnitPixel);
+}
+
+void CDuiListCtrl::DrawControl(HDC hDC, const CRect&)
+{
+    int nVisibleWidth = VisibleWidth();
+    int nHeight = m_rc.Height();
+    // A list no wider than its bar has no room for a single pixel of content.
+    if (nVisibleWidth <= 0 || nHeight <= 0)
+        return;
+    GridViewportInput in;
+    in.visibleWidth = nVisibleWidth;
+    in.rowCount = GetRowCount();
+    in.rowHeight = m_nRowHeight;
+    in.height = nHeight;
+    in.vPos = m_pVScrollBar->GetScrollCurrentPos();
+    in.vRange = m_pVScrollBar->GetScrollMaxRange();
+    GridViewport vp = CGridModel::ComputeViewport(in);
+    if (vp.resetVPos)
+        m_pVScrollBar->SetScrollCurrentPos(0);
+    m_nVOffset = vp.vOffset;
+    m_nFirstViewRow = vp.firstRow;
+    m_nLastViewRow = vp.lastRow;
+    m_nSubRowOffset = vp.subRowOffset;
+
+    if (BeginCacheRender(hDC, nVisibleWidth, vp.cacheHeight))
+        RenderCache(hDC, vp);
+    if (IsCacheValid() && GetCacheDC())
+        ::BitBlt(hDC, m_rc.left, m_rc.top, nVisibleWidth, nHeight, GetCacheDC(), 0, vp.subRowOffset, SRCCOPY);
+}
+
+void CDuiListCtrl::RenderCache(HDC hDC, const GridViewport& vp)
+{
+    ++m_nRenderCount;
+    HDC hCache = GetCacheDC();
+    int V = vp.visibleWidth;
+    int s = vp.subRowOffset;
+    RECT rcFill = {0, 0, V, vp.cacheHeight};
+    ::FillRect(hCache, &rcFill, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    AlphaBlendGradient(hCache, hDC, CRect(0, s, V, m_rc.Height() + s), CPoint(m_rc.left, m_rc.top), m_nBkTransparent,
+                       m_nBkTransparent);
+
+    Gdiplus::Graphics graphics(hCache);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    m_fontTitle.Use(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
+    m_fontRow.Use(m_strFont, m_nFontWidth, m_fontStyle);
+    Gdiplus::StringFormat titleFormat;
+    titleFormat.SetAlignment(ToStringAlignment(m_uAlignment));
+    titleFormat.SetLineAlignment(ToStringAlignment(m_uVAlignment));
+    titleFormat.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+    Gdiplus::StringFormat sideFormat;
+    sideFormat.SetAlignment(Gdiplus::StringAlignmentFar);
+    sideFormat.SetLineAlignment(ToStringAlignment(m_uVAlignment));
+    if (!m_nWrap)
+    {
+        titleFormat.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        sideFormat.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    }
+    for (int nRow = vp.firstRow; nRow <= vp.lastRow; ++nRow)
+        DrawRow(graphics, vp, nRow, titleFormat, sideFormat);
+}
+
+void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, int nRow,
+                           const Gdiplus::StringFormat& titleFormat, const Gdiplus::StringFormat& sideFormat)
+{
+    const int rh = m_nRowHeight;
+    const int V = vp.visibleWidth;
+    const int y0 = (nRow - vp.firstRow) * rh;
+    ListRowRecord& row = m_vecRows[nRow];
+    const BOOL bHover = nRow == m_nHoverRow;
+    const BOOL bDown = nRow == m_nDownRow;
+    // Sizes measured with the side format are kept per wrap setting.
+    const int nSideKey = m_nWrap ? 1 : 2;
+
+    if (bHover && m_clrRowHover != 0)
+    {
+        Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrRowHover)};
+        graphics.FillRectangle(&brush, 0, y0, V, rh);
+    }
+
+    int x = 0;
+    // The release tests this rectangle: a row that shows no box must not keep an older one.
+    row.rcCheck.SetRectEmpty();
+    if (row.check != -1 && m_imgCheck.image && m_imgCheck.size.cx > 0 && m_imgCheck.size.cy > 0)
+    {
+        int cw = m_imgCheck.size.cx, ch = m_imgCheck.size.cy;
+        int nFrame = bHover ? (row.check == 1 ? 4 : 1) : (row.check == 1 ? 2 : 0);
+        int py = Place(ch);
+        graphics.DrawImage(m_imgCheck.image.get(), Gdiplus::Rect(0, y0 + py, cw, ch), nFrame * cw, 0, cw, ch,
+                           Gdiplus::UnitPixel);
+        row.rcCheck = CRect(0, nRow * rh + py, cw, nRow * rh + py + ch);
+        x = cw + 3;
+    }
+    if (row.image)
+    {
+        DrawWholeImage(graphics, row.image.get(), x, y0 + Place(row.sizeImage.cy), row.sizeImage.cx, row.sizeImage.cy);
+        x += row.sizeImage.cx + 3;
+    }
+    else if (row.imageIndex != -1 && m_pImage)
+    {
+        DrawStripFrame(graphics, row.imageIndex, x, y0 + Place(m_sizeImage.cy));
+        x += m_sizeImage.cx + 3;
+    }
+    int R = 0;
+    if (row.rightImage)
+    {
+        DrawWholeImage(graphics, row.rightImage.get(), V - row.sizeRightImage.cx - 1, y0 + Place(row.sizeRightImage.cy),
+                       row.sizeRightImage.cx, row.sizeRightImage.cy);
+        R = row.sizeRightImage.cx + 1;
+    }
+    else if (row.rightImageIndex != -1 && m_pImage)
+    {
+        DrawStripFrame(graphics, row.rightImageIndex, V - m_sizeImage.cx - 1, y0 + Place(m_sizeImage.cy));
+        R = m_sizeImage.cx + 1;
+    }
+
+    const int nTitleHeight = m_bSingleLine ? rh - 2 : rh / 2 - 2;
+    Gdiplus::RectF rcTitle(F(x), F(y0 + 1), F(V - 20), F(nTitleHeight));
+    if (!row.time.IsEmpty())
+        rcTitle.Width -= m_fontRow.NoWrapWidth(row.time) + 5;
+
+    Gdiplus::ARGB clrTitle, clrSide;
+    if (bHover)
+        clrTitle = clrSide = m_clrTextHover;
+    else if (bDown)
+        clrTitle = clrSide = m_clrTextDown;
+    else
+    {
+        clrTitle = row.hasTextColor ? row.clrText : m_clrTitle;
+        clrSide = row.hasTextColor ? row.clrText : m_clrText;
+    }
+
+    // Links from the right end: link 2 outermost, link 1 left of it.
+    int L = 0;
+    const BOOL bLinkLit = bHover || bDown;
+    struct LinkSlot
+    {
+        const CString* pText;
+        CRect* pRect;
+        int nIndex;
+    };
+    const LinkSlot links[] = {{&row.link2, &row.rcLink2, 1}, {&row.link1, &row.rcLink1, 0}};
+    for (const LinkSlot& link : links)
+    {
+        link.pRect->SetRectEmpty();
+        if (link.pText->IsEmpty())
+            continue;
+        Gdiplus::Size size = m_fontRow.Bounds(*link.pText, &sideFormat, nSideKey);
+        L += size.Width + 10;
+        int xLink = V - L - R;
+        int yLink = y0 + (rh - size.Height) / 2;
+        DrawText(graphics, *link.pText, m_fontRow.Get(), Gdiplus::RectF(F(xLink), F(yLink), F(size.Width + 8), F(size.Height)),
+                 sideFormat, (bLinkLit && row.hotLink == link.nIndex) ? m_clrTextHover : m_clrText);
+        *link.pRect = CRect(xLink, yLink + vp.firstRow * rh, xLink + size.Width, yLink + vp.firstRow * rh + size.Height);
+    }
+    rcTitle.Width -= L;
+
+    // Only a text there is can be cut.
+    row.titleCut = !row.title.IsEmpty() && m_fontRow.NoWrapWidth(row.title) > rcTitle.Width;
+    row.contentCut = !row.content.IsEmpty() && m_fontRow.NoWrapWidth(row.content) > rcTitle.Width;
+
+    DrawText(graphics, row.title, m_fontTitle.Get(), rcTitle, titleFormat, clrTitle);
+    if (!row.time.IsEmpty())
+    {
+        int tw = m_fontRow.Bounds(row.time, &sideFormat, nSideKey).Width;
+        Gdiplus::RectF rcTime(F(V - (tw + 10) - L - R - 2), F(y0 + 1), F(tw + 10), F(m_bSingleLine ? rh : rh / 2));
+        DrawText(graphics, row.time, m_fontRow.Get(), rcTime, sideFormat, clrSide);
+    }
+    if (!m_bSingleLine)
+        DrawText(graphics, row.content, m_fontRow.Get(),
+                 Gdiplus::RectF(F(x), y0 + 1 + rh * 0.5f + 2, F(V - 20), rh * 0.5f - 4), titleFormat, clrSide);
+
+    if (Gdiplus::Image* pSep = m_imgSep.image.get())
+        DrawWholeImage(graphics, pSep, 0, y0 + rh, V - 2, m_imgSep.size.cy);
+    else if (m_clrSeparator != 0)
+    {
+        Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrSeparator)};
+        graphics.FillRectangle(&brush, 0, y0 + rh, V - 2, 1);
+    }
+}
