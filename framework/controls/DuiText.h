@@ -1,0 +1,103 @@
+#pragma once
+// Text control ("text"): the title as word-wrapped text in the control's font, with an optional
+// image at its left, an optional one-pixel shadow, a hover colour, a back colour or a washed copy of
+// the window background, and its own vertical scroll bar when the text is taller than the control.
+// One substring of the title can be marked: the title is then drawn on one line in three pieces,
+// the marked piece in its own colour. Pages put text controls into tree cells and set their title,
+// mark and font at run time.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "framework/ControlBaseFont.h"
+
+class CArea;
+class CDuiScrollVertical;
+
+class CDuiText : public CControlBaseFont
+{
+public:
+    static constexpr const wchar_t* kClassTag = L"text";
+
+    CDuiText(HWND hWnd, CDuiObject* pParent);
+    CDuiText(HWND hWnd, CDuiObject* pParent, UINT uControlID, const CRect& rc, const CString& strTitle,
+             BOOL bIsVisible = TRUE, BOOL bIsDisable = FALSE, BOOL bRresponse = TRUE);
+    ~CDuiText() override;
+
+    BOOL IsClass(LPCWSTR lpszName) const override;
+    LPCWSTR GetClassName() const override { return kClassTag; }
+    LPCWSTR GetBaseClassName() const override { return nullptr; }
+    // Messages of the bar and the area go to RunAction.
+    LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    // The bar's and the area's repaint requests go on to the parent as this control's own.
+    int OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
+    HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
+    void DrawControl(HDC hDC, const CRect& rcUpdate) override;
+    void SetRectOnly(const CRect& rc) override;
+    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnScroll(BOOL bVertical, UINT nFlags, CPoint point) override;
+    LRESULT RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+    // Each stores its values and repaints only when one of them differs from what is stored.
+    void SetMarkText(const CString& strTitle, const CString& strMark, Gdiplus::ARGB clrMark, int nStart);
+    void SetMarkAndColor(const CString& strMark, Gdiplus::ARGB clrMark, int nStart);
+    void SetTitleAndMark(const CString& strTitle, const CString& strMark);
+    void SetMark(const CString& strMark);
+    // A font of the resource index; an empty or unknown name changes nothing.
+    void SetFontByName(const CString& strFontName);
+
+    CString GetMark() const { return m_strMark; }
+    Gdiplus::ARGB GetMarkColor() const { return m_clrMark; }
+    int GetMarkStart() const { return m_nStart; }
+    int GetMouseState() const { return m_enButtonState; }
+    // Height of the wrapped title as of the last paint.
+    int GetTextHeight() const { return m_nTextHeight; }
+    CDuiScrollVertical* GetVScrollBar() const { return m_pVScroll; }
+    BOOL IsScrollBarEnabled() const { return m_bEnableScroll; }
+    // Offset of the text shown, as of the last paint.
+    int GetScrollOffset() const { return m_nScrollOffset; }
+
+    // Text colour ("crtext"). Pages write it directly and then repaint with the update flag.
+    Gdiplus::ARGB m_clrText = 0xFE000000;
+
+protected:
+    void Construct();
+    void RepaintIfChanged(bool bChanged);
+    // Text start x: after the image's first frame and 5 pixels, else 0.
+    int TextStart() const;
+    // The width the text is wrapped in when drawn.
+    int WrapWidth() const;
+    // Measures the title wrapped at the drawn width (kept while title, font and width stay), shows
+    // the bar when the text is taller than the control and sets its range.
+    void CalcTextHeight();
+    int ComputeScrollOffset() const;
+    void Render(HDC hDC, int nWidth, int nHeight, int nOffset);
+    void DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nMark, int x, int y);
+
+    CDuiScrollVertical* m_pVScroll = nullptr;  // owned by the first child list
+    CArea* m_pArea = nullptr;                  // owned by the first child list
+    BOOL m_bEnableScroll = FALSE;
+    int m_nScrollWidth = 8;
+    BOOL m_bEnableHover = FALSE;
+    BOOL m_bEnableShadow = FALSE;
+    BOOL m_bBack = FALSE;
+    Gdiplus::ARGB m_clrBack = 0xFF008000;
+    Gdiplus::ARGB m_clrTextHover = 0xFF805050;
+    Gdiplus::ARGB m_clrTextShadow = 0xFF505050;
+    Gdiplus::ARGB m_clrMark = 0xFFED801B;
+    CString m_strMark;
+    int m_nStart = 0;
+    int m_enButtonState = 0;  // 0 normal, 1 mouse over, 2 pressed
+    int m_nTextHeight = 0;
+    int m_nBkTransparent = 0;
+    int m_nScrollOffset = 0;
+    int m_nRenderedOffset = -1;
+
+    // What the last measure was made from.
+    CString m_strMeasuredTitle;
+    CString m_strMeasuredFont;
+    int m_nMeasuredSize = -1;
+    int m_nMeasuredStyle = -1;
+    int m_nMeasuredWidth = -1;
+};
