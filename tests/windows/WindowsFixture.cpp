@@ -88,7 +88,15 @@ bool WritePicture(const std::wstring& path, int width, int height, COLORREF colo
 
 // ---- test control --------------------------------------------------------------------------------
 
+std::function<void(const TestControl*)> TestControl::destroyed;
+
 TestControl::TestControl(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent) {}
+
+TestControl::~TestControl()
+{
+    if (destroyed)
+        destroyed(this);
+}
 
 BOOL TestControl::IsClass(LPCWSTR lpszName) const
 {

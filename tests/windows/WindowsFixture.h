@@ -29,6 +29,7 @@ class TestControl : public CControlBase
 public:
     static constexpr const wchar_t* kClassTag = L"testctl";
     TestControl(HWND hWnd, CDuiObject* pParent);
+    ~TestControl() override;
     BOOL IsClass(LPCWSTR lpszName) const override;
     LPCWSTR GetClassName() const override { return kClassTag; }
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
@@ -36,6 +37,9 @@ public:
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL ChangeFocus(BOOL bFocus) override;
+
+    // Called from every test control's destructor (tests watch destruction order with it).
+    static std::function<void(const TestControl*)> destroyed;
 
     int renders = 0;
     int presses = 0;

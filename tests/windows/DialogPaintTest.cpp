@@ -1,0 +1,241 @@
+// Painting and frame of the top-level window: one off-screen pass, caches kept warm, later
+// overlapping controls redrawn, the default fill, the resize borders, the window region handed to
+// the system, and a window destroyed before the things its last messages reach.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ImportHook.h"
+#include "WindowsFixture.h"
+#include "framework/DlgBase.h"
+#include "framework/WndShadow.h"
+
+using namespace mt_windows;
+
+namespace {
+
+const wchar_t kLayered[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="400" height="300">
+<base>
+<testctl name="base.over" pos="50,30,150,80" color="00FF00"/>
+<testctl name="base.far" pos="300,200,380,280" color="FF0000"/>
+</base>
+<body>
+<testctl name="body.one" pos="10,10,110,60" color="0000FF"/>
+</body>
+</dlg>)";
+const wchar_t kResizable[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="400" height="300" resize="1"><base/><body/></dlg>)";
+const wchar_t kShadowed[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="400" height="300" shadow-size="5"><base/><body>
+<testctl name="body.a" pos="10,10,60,60"/>
+<testctl name="body.b" pos="70,10,120,60"/>
+</body></dlg>)";
+
+Framework::Options Dialogs()
+{
+    Framework::Options options;
+    options.dialogs[L"dlg_layered"] = kLayered;
+    options.dialogs[L"dlg_resize"] = kResizable;
+    options.dialogs[L"dlg_shadowed"] = kShadowed;
+    return options;
+}
+
+class DialogPaintTest : public ::testing::Test
+{
+protected:
+    CDlgBase* OpenModeless(const wchar_t* name)
+    {
+        CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(name, nullptr, CString(), FALSE);
+        if (dlg)
+            Pump(100);
+        return dlg;
+    }
+    TestControl* Control(CDlgBase* dlg, const wchar_t* name)
+    {
+        CControlBase* control = dlg->FindControl(name);
+        if (!control)
+            control = dlg->FindBaseControl(name);
+        return dynamic_cast<TestControl*>(control);
+    }
+
+    Framework fw{Dialogs()};
+};
+
+TEST_F(DialogPaintTest, WarmRepaintRendersNoControlAndShowsThemAll)
+{
+    CDlgBase* dlg = OpenModeless(L"dlg_layered");
+    ASSERT_NE(dlg, nullptr);
+    TestControl* body = Control(dlg, L"body.one");
+    TestControl* over = Control(dlg, L"base.over");
+    ASSERT_TRUE(body && over);
+    ASSERT_TRUE(PumpUntil([&] { return body->renders > 0 && over->renders > 0; }, 2000));
+    body->renders = over->renders = 0;
+
+    RedrawWindow(dlg->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(body->renders, 0);
+    EXPECT_EQ(over->renders, 0);
+
+    RECT rc;
+    GetWindowRect(dlg->GetSafeHwnd(), &rc);
+    ScreenShot shot(rc);
+    EXPECT_EQ(shot.At(rc.left + 20, rc.top + 20), RGB(0, 0, 255));      // body control
+    EXPECT_EQ(shot.At(rc.left + 100, rc.top + 50), RGB(0, 255, 0));     // base control drawn over it
+    EXPECT_EQ(shot.At(rc.left + 200, rc.top + 150), RGB(0xBA, 0xE2, 0xEF));  // default fill
+    fw.Sys()->DestroyDialog(dlg);
+}
+
+TEST_F(DialogPaintTest, BodyUpdateRerendersOnlyOverlappingBaseControl)
+{
+    CDlgBase* dlg = OpenModeless(L"dlg_layered");
+    ASSERT_NE(dlg, nullptr);
+    TestControl* body = Control(dlg, L"body.one");
+    TestControl* over = Control(dlg, L"base.over");
+    TestControl* distant = Control(dlg, L"base.far");
+    ASSERT_TRUE(body && over && distant);
+    ASSERT_TRUE(PumpUntil([&] { return distant->renders > 0; }, 2000));
+    body->renders = over->renders = distant->renders = 0;
+
+    body->RepaintViaParent(TRUE);
+    UpdateWindow(dlg->GetSafeHwnd());
+    EXPECT_EQ(body->renders, 1);
+    EXPECT_EQ(over->renders, 1);
+    EXPECT_EQ(distant->renders, 0);
+    fw.Sys()->DestroyDialog(dlg);
+}
+
+struct HitCase
+{
+    int x, y;
+    LRESULT expected;
+};
+
+class HitTestTest : public DialogPaintTest, public ::testing::WithParamInterface<HitCase>
+{
+};
+
+TEST_P(HitTestTest, ResizableWindowBorders)
+{
+    CDlgBase* dlg = OpenModeless(L"dlg_resize");
+    ASSERT_NE(dlg, nullptr);
+    RECT rc;
+    GetWindowRect(dlg->GetSafeHwnd(), &rc);
+    ASSERT_EQ(rc.right - rc.left, 400);
+    ASSERT_EQ(rc.bottom - rc.top, 300);
+    LRESULT hit = SendMessageW(dlg->GetSafeHwnd(), WM_NCHITTEST, 0,
+                               MAKELPARAM(rc.left + GetParam().x, rc.top + GetParam().y));
+    EXPECT_EQ(hit, GetParam().expected) << GetParam().x << "," << GetParam().y;
+    fw.Sys()->DestroyDialog(dlg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Borders, HitTestTest,
+                         ::testing::Values(HitCase{0, 0, HTTOPLEFT}, HitCase{2, 2, HTTOPLEFT},
+                                           HitCase{3, 299, HTBOTTOMLEFT}, HitCase{398, 0, HTTOPRIGHT},
+                                           HitCase{397, 297, HTBOTTOMRIGHT}, HitCase{0, 150, HTLEFT},
+                                           HitCase{397, 150, HTRIGHT}, HitCase{200, 2, HTTOP},
+                                           HitCase{200, 298, HTBOTTOM}, HitCase{200, 297, HTCLIENT},
+                                           HitCase{3, 150, HTCLIENT}, HitCase{200, 150, HTCLIENT}));
+
+TEST_F(DialogPaintTest, FixedWindowIsAllClient)
+{
+    CDlgBase* dlg = OpenModeless(L"dlg_layered");
+    ASSERT_NE(dlg, nullptr);
+    RECT rc;
+    GetWindowRect(dlg->GetSafeHwnd(), &rc);
+    EXPECT_EQ(SendMessageW(dlg->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(rc.left, rc.top)), HTCLIENT);
+    fw.Sys()->DestroyDialog(dlg);
+}
+
+// ---- the window region belongs to the system once it has it -----------------------------------------
+
+std::set<HGDIOBJ> g_regionsGiven;
+bool g_deletedGivenRegion = false;
+ImportHook* g_setRgnHook = nullptr;
+ImportHook* g_deleteHook = nullptr;
+
+int WINAPI RecordingSetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw)
+{
+    auto real = reinterpret_cast<int(WINAPI*)(HWND, HRGN, BOOL)>(g_setRgnHook->Original());
+    int result = real(hWnd, hRgn, bRedraw);
+    if (result && hRgn)
+        g_regionsGiven.insert(hRgn);
+    return result;
+}
+
+BOOL WINAPI RecordingDeleteObject(HGDIOBJ hObject)
+{
+    if (g_regionsGiven.count(hObject))
+        g_deletedGivenRegion = true;
+    auto real = reinterpret_cast<BOOL(WINAPI*)(HGDIOBJ)>(g_deleteHook->Original());
+    return real(hObject);
+}
+
+TEST_F(DialogPaintTest, RegionGivenToWindowIsNeverDeletedByUs)
+{
+    ImportHook setRgn("user32.dll", "SetWindowRgn", reinterpret_cast<void*>(&RecordingSetWindowRgn));
+    ImportHook deleteObject("gdi32.dll", "DeleteObject", reinterpret_cast<void*>(&RecordingDeleteObject));
+    ASSERT_TRUE(setRgn.Installed() && deleteObject.Installed());
+    g_setRgnHook = &setRgn;
+    g_deleteHook = &deleteObject;
+    g_regionsGiven.clear();
+    g_deletedGivenRegion = false;
+
+    CDlgBase* dlg = OpenModeless(L"dlg_resize");
+    ASSERT_NE(dlg, nullptr);
+    HWND hWnd = dlg->GetSafeHwnd();
+    for (int step = 1; step <= 3; ++step)
+        SetWindowPos(hWnd, nullptr, 0, 0, 400 + 20 * step, 300 + 10 * step, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(50);
+    EXPECT_GE(g_regionsGiven.size(), 3u);
+
+    HRGN current = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(hWnd, current), SIMPLEREGION);
+    RECT box;
+    GetRgnBox(current, &box);
+    EXPECT_EQ(box.right, 460);
+    EXPECT_EQ(box.bottom, 330);
+    DeleteObject(current);
+
+    fw.Sys()->DestroyDialog(dlg);
+    EXPECT_FALSE(g_deletedGivenRegion);
+    g_setRgnHook = g_deleteHook = nullptr;
+}
+
+// ---- destruction with a live window ---------------------------------------------------------------
+
+std::vector<std::wstring> g_events;
+HWND g_watched = nullptr;
+
+LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* cwp = reinterpret_cast<CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && cwp->hwnd == g_watched && cwp->message == WM_DESTROY)
+        g_events.push_back(L"WM_DESTROY");
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(DialogPaintTest, DialogDeletedWithLiveWindowDestroysWindowBeforeItsControls)
+{
+    CDlgBase* dlg = OpenModeless(L"dlg_shadowed");
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_NE(dlg->GetShadow(), nullptr);
+    HWND hShadow = dlg->GetShadow()->GetShadowHwnd();
+    ASSERT_TRUE(IsWindow(hShadow));
+    g_events.clear();
+    g_watched = dlg->GetSafeHwnd();
+    TestControl::destroyed = [](const TestControl*) { g_events.push_back(L"control"); };
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &WatchDestroy, nullptr, GetCurrentThreadId());
+
+    fw.Sys()->DestroyDialog(dlg);
+
+    UnhookWindowsHookEx(hook);
+    TestControl::destroyed = nullptr;
+    ASSERT_EQ(g_events.size(), 3u);
+    EXPECT_EQ(g_events[0], L"WM_DESTROY");
+    EXPECT_FALSE(IsWindow(g_watched));
+    EXPECT_FALSE(IsWindow(hShadow));
+}
+
+}  // namespace
