@@ -838,17 +838,18 @@ BOOL CDuiTabCtrlBase::OnTimerTick()
     // At least a pixel a tick, or a control narrower than the count (or not laid out) never ends.
     int nStep = std::max(nExtent / nCount, 1);
     int& nOffset = bVertical ? m_slideOffsetY : m_slideOffsetX;
+    // The tick that reaches the edge ends the slide: its paint is the plain new page.
     if (m_currentTab > m_previousTab)
     {
         nOffset += nStep;
         if (nOffset >= nExtent)
-            StopSlide();
+            m_bRunTime = FALSE;
     }
     else
     {
         nOffset -= nStep;
         if (nOffset + nExtent <= 0)
-            StopSlide();
+            m_bRunTime = FALSE;
     }
     RepaintViaParent(FALSE);
     return TRUE;

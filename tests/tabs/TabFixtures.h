@@ -5,12 +5,19 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "TempDir.h"
 #include "TestDialogHost.h"
 #include "framework/controls/DuiTabCtrlBase.h"
+
+// Rectangles print as their four edges in failure messages.
+inline void PrintTo(const CRect& rc, std::ostream* os)
+{
+    *os << "(" << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom << ")";
+}
 
 namespace tabs_test {
 
