@@ -1,0 +1,32 @@
+#pragma once
+// Text drawing pieces shared by the check, radio, hide, link and text buttons, the edit box and the
+// split layout: the GDI+ font of a control's face, pixel size and style, and a string format that
+// takes the control's two alignments.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <memory>
+
+#include "platform/String.h"
+
+// A pixel-unit GDI+ font of the face (a face GDI+ does not know falls back to the generic sans
+// serif); null when even that fails.
+std::unique_ptr<Gdiplus::Font> MakeControlFont(const CString& strFace, int nSize, int nStyle);
+
+// Near alignment on both axes with the flags no-wrap and measure-trailing-spaces (0x1800).
+void SetNoWrapFormat(Gdiplus::StringFormat& format);
+// The same flags with the control's alignments: left near, centre centre, right far; top near,
+// middle centre, bottom far (the DUI_ALIGN_* and DUI_VALIGN_* values).
+void SetAlignedNoWrapFormat(Gdiplus::StringFormat& format, UINT uAlignment, UINT uVAlignment);
+
+// Width and height of the text in the font and format (GetTextBounds).
+Gdiplus::Size MeasureControlText(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
+                                 const CString& strText);
+
+// Draws the text in the box with a solid brush of the colour.
+void DrawControlText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font& font,
+                     const Gdiplus::RectF& rcBox, const Gdiplus::StringFormat& format, Gdiplus::ARGB clrText);
+
+// Image values of the image slots of these controls: "" fails; "skin:name" becomes the skin
+// table's file for the name ("" when unknown: fails). The rest is returned for loading.
+BOOL ResolveImageValue(const CString& strValue, CString& strImage);
