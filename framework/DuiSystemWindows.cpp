@@ -459,8 +459,9 @@ void DuiSystemWindows::SetNotifyControlImage(const CString& strControlName, cons
 {
     if (!m_pNotifyDlg)
         return;
-    if (auto* pFont = dynamic_cast<CControlBaseFont*>(m_pNotifyDlg->FindControl(strControlName)))
-        pFont->SetImage(strImage);
+    // Through the image attribute, which resolves "skin:" names.
+    if (CControlBase* pControl = m_pNotifyDlg->FindControl(strControlName))
+        pControl->SetAttribute(L"image", strImage, TRUE);
 }
 
 void DuiSystemWindows::SetNotifyControlVisible(const CString& strControlName, BOOL bVisible)

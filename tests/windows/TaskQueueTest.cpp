@@ -1,0 +1,238 @@
+// The task queue and its thread: order, priority, cancellation at stop, numbering, the hand-over to
+// the window thread, and the notification task.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WindowsFixture.h"
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "framework/ControlBaseFont.h"
+#include "framework/DlgBase.h"
+#include "framework/TaskQueue.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
+
+using namespace mt_windows;
+using ZerIvurid::IBaseTask;
+
+namespace {
+
+// What happened to the recording tasks, in order: "run <tag>", "finish <tag> <code>", "delete <tag>".
+struct Journal
+{
+    CriticalSection lock;
+    std::vector<std::string> lines;
+    void Add(const std::string& line)
+    {
+        CriticalSectionLock guard(lock);
+        lines.push_back(line);
+    }
+    // Waits until at least count lines are there (5 s at most) and takes them all.
+    std::vector<std::string> Take(size_t count = 0)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            {
+                CriticalSectionLock guard(lock);
+                if (lines.size() >= count)
+                    break;
+            }
+            Sleep(10);
+        }
+        CriticalSectionLock guard(lock);
+        std::vector<std::string> out;
+        out.swap(lines);
+        return out;
+    }
+};
+
+class RecordingTask : public IBaseTask
+{
+public:
+    RecordingTask(Journal& journal, std::string tag, HANDLE hGate = nullptr, BOOL bWindowThread = FALSE)
+        : IBaseTask(kActionTask), m_journal(journal), m_tag(std::move(tag)), m_hGate(hGate)
+    {
+        m_bRunOnWindowThread = bWindowThread;
+    }
+    ~RecordingTask() override { m_journal.Add("delete " + m_tag); }
+    BOOL Run(CTaskQueue*) override
+    {
+        m_journal.Add("run " + m_tag);
+        if (m_hGate)
+            WaitForSingleObject(m_hGate, 5000);
+        return m_tag != "fails";
+    }
+    void OnFinished(CTaskQueue*, int nCode) override { m_journal.Add("finish " + m_tag + " " + std::to_string(nCode)); }
+
+private:
+    Journal& m_journal;
+    std::string m_tag;
+    HANDLE m_hGate;
+};
+
+TEST(TaskQueueTest, TasksQueuedWhileBusyAllRunInOrderAfterIt)
+{
+    Journal journal;
+    CTaskQueue queue;
+    CKernelHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(queue.StartTaskThread(THREAD_PRIORITY_NORMAL));
+    EXPECT_FALSE(queue.StartTaskThread(THREAD_PRIORITY_NORMAL));
+    EXPECT_EQ(queue.QueueTask(new RecordingTask(journal, "busy", gate.Get())), 1);
+    ASSERT_EQ(journal.Take(1), std::vector<std::string>{"run busy"});
+    EXPECT_EQ(queue.QueueTask(new RecordingTask(journal, "a")), 2);
+    EXPECT_EQ(queue.QueueTask(new RecordingTask(journal, "fails")), 3);
+    EXPECT_EQ(queue.QueueTask(new RecordingTask(journal, "c")), 4);
+    EXPECT_EQ(queue.QueueTask(nullptr), 0);
+    SetEvent(gate.Get());
+    std::vector<std::string> expected = {"finish busy 3", "delete busy", "run a",      "finish a 3", "delete a",
+                                         "run fails",     "finish fails 1", "delete fails", "run c", "finish c 3",
+                                         "delete c"};
+    EXPECT_EQ(journal.Take(expected.size()), expected);
+    EXPECT_TRUE(queue.StopTaskThread(INFINITE));
+    EXPECT_FALSE(queue.StopTaskThread(INFINITE));
+}
+
+TEST(TaskQueueTest, SmallerPriorityValueRunsFirstEqualOnesInOrder)
+{
+    Journal journal;
+    CTaskQueue queue;
+    queue.QueueTask(new RecordingTask(journal, "a"));
+    queue.QueueTask(new RecordingTask(journal, "b"));
+    auto* urgent = new RecordingTask(journal, "urgent");
+    urgent->SetPriority(10);
+    queue.QueueTask(urgent);
+    ASSERT_TRUE(queue.StartTaskThread(THREAD_PRIORITY_NORMAL));
+    std::vector<std::string> lines = journal.Take(9);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "run urgent");
+    EXPECT_EQ(lines[3], "run a");
+    EXPECT_EQ(lines[6], "run b");
+    queue.StopTaskThread(INFINITE);
+}
+
+TEST(TaskQueueTest, StopCancelsQueuedTasksInOrderAndNumberingRestarts)
+{
+    Journal journal;
+    CTaskQueue queue;
+    CKernelHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(queue.StartTaskThread(THREAD_PRIORITY_NORMAL));
+    queue.QueueTask(new RecordingTask(journal, "busy", gate.Get()));
+    ASSERT_EQ(journal.Take(1), std::vector<std::string>{"run busy"});
+    queue.QueueTask(new RecordingTask(journal, "x"));
+    queue.QueueTask(new RecordingTask(journal, "y"));
+
+    std::thread release([&] {
+        Sleep(100);
+        SetEvent(gate.Get());
+    });
+    EXPECT_TRUE(queue.StopTaskThread(INFINITE));
+    release.join();
+    std::vector<std::string> expected = {"finish busy 3", "delete busy", "finish x 2", "delete x", "finish y 2",
+                                         "delete y"};
+    EXPECT_EQ(journal.Take(), expected);
+    EXPECT_EQ(queue.GetTaskCount(), 0);
+
+    ASSERT_TRUE(queue.StartTaskThread(THREAD_PRIORITY_NORMAL));
+    EXPECT_EQ(queue.QueueTask(new RecordingTask(journal, "again")), 1);
+    queue.StopTaskThread(INFINITE);
+}
+
+TEST(TaskQueueTest, WindowThreadTaskWithoutWindowIsNeitherRunNorCompleted)
+{
+    Journal journal;
+    CTaskQueue queue;
+    ASSERT_TRUE(queue.StartTaskThread(THREAD_PRIORITY_NORMAL));
+    queue.QueueTask(new RecordingTask(journal, "orphan", nullptr, TRUE));
+    EXPECT_EQ(journal.Take(1), std::vector<std::string>{"delete orphan"});
+    queue.StopTaskThread(INFINITE);
+}
+
+// ---- on the window thread, through the first dialog -----------------------------------------------
+
+const wchar_t kFirst[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="120" height="80"><base/><body/></dlg>)";
+
+std::wstring NotifyFile()
+{
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"300\" height=\"120\"><base/><body>\n";
+    for (int i = 0; i < 10; ++i)
+        xml += L"<testctl name=\"notify.type." + std::to_wstring(i) + L"\" pos=\"" + std::to_wstring(i * 20) +
+               L",90," + std::to_wstring(i * 20 + 15) + L",105\"/>\n";
+    xml += L"<img name=\"notify.icon\" pos=\"10,10,60,60\"/>\n</body></dlg>";
+    return xml;
+}
+
+Framework::Options WindowOptions()
+{
+    Framework::Options options;
+    options.dialogs[L"dlg_first"] = kFirst;
+    options.dialogs[L"dlg_notifymsg"] = NotifyFile();
+    options.images[L"IDB_ICON_WARN"] = L"icon_w.png";
+    return options;
+}
+
+class WindowTaskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WritePicture(fw.File(L"icon_w.png"), 17, 17, RGB(255, 0, 0)));
+        first = fw.Sys()->CreateDialogFromXml(L"dlg_first", nullptr, CString(), FALSE);
+        ASSERT_NE(first, nullptr);
+    }
+    Framework fw{WindowOptions()};
+    CDlgBase* first = nullptr;
+};
+
+TEST_F(WindowTaskTest, ActionTaskWithoutActionReachesHandlersOnWindowThread)
+{
+    EXPECT_EQ(fw.Sys()->GetTaskQueue()->GetWindowTarget(), first->GetSafeHwnd());
+    auto* handler = new RecordingHandler;
+    fw.Sys()->AddHandler(handler);
+    fw.Sys()->QueueActionTask(5, 2, 0, 0, L"nothing", CString(), first);
+    EXPECT_TRUE(PumpUntil([&] { return !handler->calls.empty(); }, 3000));
+    ASSERT_EQ(handler->calls.size(), 1u);
+    EXPECT_EQ(handler->calls[0].uID, 5u);
+    EXPECT_EQ(handler->calls[0].name, L"nothing");
+    EXPECT_EQ(handler->calls[0].threadId, GetCurrentThreadId());
+}
+
+TEST_F(WindowTaskTest, NotifyTaskFillsShowsAndRecreatesTheNotificationDialog)
+{
+    fw.Sys()->PrepareNotifyDialog(L"dlg_notifymsg", CString());
+    CDlgBase* notify = fw.Sys()->GetNotifyDialog();
+    ASSERT_NE(notify, nullptr);
+    EXPECT_FALSE(notify->IsWindowVisible());
+    // Its window goes: the task makes the dialog again before filling it.
+    notify->DestroyWindow();
+
+    fw.Sys()->QueueNotifyTask(L"message", 0x31, L"caption", 0, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        CDlgBase* d = fw.Sys()->GetNotifyDialog();
+        return d && d->IsWindowVisible();
+    }, 3000));
+    notify = fw.Sys()->GetNotifyDialog();
+    std::vector<int> visible;
+    for (int i = 0; i < 10; ++i)
+    {
+        CControlBase* type = notify->FindControl(CString(L"notify.type.") + CString(std::to_wstring(i).c_str()));
+        ASSERT_NE(type, nullptr);
+        if (type->GetVisible())
+            visible.push_back(i);
+    }
+    EXPECT_EQ(visible, std::vector<int>{1});
+    auto* icon = dynamic_cast<CControlBaseFont*>(notify->FindControl(L"notify.icon"));
+    ASSERT_TRUE(icon && icon->GetImage());
+    EXPECT_EQ(icon->GetImage()->GetWidth(), 17u);
+    // Width 0 keeps the size of the file.
+    RECT rc;
+    GetClientRect(notify->GetSafeHwnd(), &rc);
+    EXPECT_EQ(rc.right, 300);
+    EXPECT_EQ(rc.bottom, 120);
+}
+
+}  // namespace
