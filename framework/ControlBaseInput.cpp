@@ -6,6 +6,7 @@
 #include "framework/ControlBase.h"
 #include "framework/DuiActionServices.h"
 #include "framework/DuiDialogHost.h"
+#include "framework/controls/ShellOpen.h"
 
 namespace {
 
@@ -458,7 +459,7 @@ LRESULT CControlBase::RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lPara
     if (BeginsWith(m_strAction, L"link:", strRest))
     {
         if (uMsg == MSG_BUTTON_UP && !strRest.IsEmpty())
-            ::ShellExecuteW(nullptr, L"open", strRest, nullptr, nullptr, SW_SHOWNORMAL);
+            DuiShellOpen(strRest);
         return 0;
     }
     if (BeginsWith(m_strAction, L"run:", strRest))

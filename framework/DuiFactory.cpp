@@ -3,22 +3,31 @@
 #include <algorithm>
 
 #include "framework/controls/Area.h"
+#include "framework/controls/CheckButton.h"
 #include "framework/controls/Circle.h"
-#include "framework/controls/DuiButton.h"
 #include "framework/controls/DuiAnimateImage.h"
+#include "framework/controls/DuiButton.h"
+#include "framework/controls/DuiComboBox.h"
+#include "framework/controls/DuiEdit.h"
 #include "framework/controls/DuiFrame.h"
 #include "framework/controls/DuiGridCtrl.h"
+#include "framework/controls/DuiLayout.h"
 #include "framework/controls/DuiListCtrl.h"
+#include "framework/controls/DuiNativeWnd.h"
 #include "framework/controls/DuiPanel.h"
 #include "framework/controls/DuiPicture.h"
 #include "framework/controls/DuiProgress.h"
+#include "framework/controls/DuiRadioButton.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
 #include "framework/controls/DuiTabCtrl.h"
 #include "framework/controls/DuiText.h"
 #include "framework/controls/DuiTreeCtrl.h"
+#include "framework/controls/HideButton.h"
 #include "framework/controls/ImageButton.h"
+#include "framework/controls/LinkButton.h"
 #include "framework/controls/Rectangle.h"
+#include "framework/controls/TextButton.h"
 #include "pagecontrols/DuiButtonMorvel.h"
 #include "pagecontrols/DuiPictureMorvel.h"
 #include "pagecontrols/DuiProgressMorvel.h"
@@ -34,8 +43,15 @@ void DuiFactory::RegisterControlFactories()
 {
     // Table order; each control class adds its row where it stands in the table.
     AddControlFactory(NewControlFactoryEntry<CDuiPanel>());
+    AddControlFactory(NewControlFactoryEntry<CDuiLayout>());
+    AddControlFactory(NewControlFactoryEntry<CDuiNativeWnd>());
     AddControlFactory(NewControlFactoryEntry<CDuiButton>());
     AddControlFactory(NewControlFactoryEntry<CImageButton>());
+    AddControlFactory(NewControlFactoryEntry<CCheckButton>());
+    AddControlFactory(NewControlFactoryEntry<CDuiRadioButton>());
+    AddControlFactory(NewControlFactoryEntry<CHideButton>());
+    AddControlFactory(NewControlFactoryEntry<CLinkButton>());
+    AddControlFactory(NewControlFactoryEntry<CTextButton>());
     AddControlFactory(NewControlFactoryEntry<CDuiListCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiGridCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiTreeCtrl>());
@@ -49,6 +65,8 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiProgress>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiText>());
+    AddControlFactory(NewControlFactoryEntry<CDuiEdit>());
+    AddControlFactory(NewControlFactoryEntry<CDuiComboBox>());
     AddControlFactory(NewControlFactoryEntry<CDuiProgressMorvel>());
     AddControlFactory(NewControlFactoryEntry<CCircle>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrlMorvel>());
