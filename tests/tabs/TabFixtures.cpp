@@ -40,16 +40,21 @@ void WriteBytes(const std::wstring& strPath, const void* pData, DWORD dwSize)
 
 }  // namespace
 
-ProgramFolder::ProgramFolder()
+void WriteFixtureImages(const std::wstring& strFolder)
 {
-    mt_test::TestDialogHost::EnsureFramework();
     for (const FixtureFile& file : kFiles)
     {
         HRSRC hRes = ::FindResourceW(nullptr, MAKEINTRESOURCEW(file.nID), file.pszType);
         HGLOBAL hData = hRes ? ::LoadResource(nullptr, hRes) : nullptr;
         if (hData)
-            WriteBytes(m_dir.File(file.pszName), ::LockResource(hData), ::SizeofResource(nullptr, hRes));
+            WriteBytes(strFolder + file.pszName, ::LockResource(hData), ::SizeofResource(nullptr, hRes));
     }
+}
+
+ProgramFolder::ProgramFolder()
+{
+    mt_test::TestDialogHost::EnsureFramework();
+    WriteFixtureImages(m_dir.Path());
     DuiSystem::SetExePath(m_dir.Path().c_str());
 }
 

@@ -39,6 +39,9 @@ enum FixtureId
     kYellowBmp = 320, // a "BMP" resource only
 };
 
+// Writes every fixture image as a file into the folder (ending in a backslash).
+void WriteFixtureImages(const std::wstring& strFolder);
+
 // The program folder of one test: every fixture image as a file, plus the XML files a test writes.
 class ProgramFolder
 {
