@@ -3,7 +3,9 @@
 #include <softpub.h>
 #include <wintrust.h>
 #include <mscat.h>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "sysrepair/ScopedHandle.h"
@@ -49,6 +51,44 @@ private:
     HCATINFO m_info = nullptr;
 };
 
+// FALSE only for a PE image whose certificate table is empty: such a file has no embedded
+// signature, and asking the trust provider would only confirm it at many times the cost.
+bool MayCarrySignature(HANDLE file)
+{
+    IMAGE_DOS_HEADER dos = {};
+    DWORD read = 0;
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !ReadFile(file, &dos, sizeof(dos), &read, nullptr) ||
+        read != sizeof(dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0)
+        return true;
+    BYTE headers[sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) + sizeof(IMAGE_OPTIONAL_HEADER64)] = {};
+    LARGE_INTEGER offset = {};
+    offset.QuadPart = dos.e_lfanew;
+    if (!SetFilePointerEx(file, offset, nullptr, FILE_BEGIN) || !ReadFile(file, headers, sizeof(headers), &read, nullptr) ||
+        read < sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) + sizeof(WORD))
+        return true;
+    DWORD signature = 0;
+    std::memcpy(&signature, headers, sizeof(signature));
+    if (signature != IMAGE_NT_SIGNATURE)
+        return true;
+    const BYTE* optional = headers + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
+    WORD magic = 0;
+    std::memcpy(&magic, optional, sizeof(magic));
+    std::size_t directoryOffset;
+    if (magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+        directoryOffset = offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
+    else if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+        directoryOffset = offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory);
+    else
+        return true;
+    std::size_t entryOffset = directoryOffset + IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(IMAGE_DATA_DIRECTORY);
+    if (optional + entryOffset + sizeof(IMAGE_DATA_DIRECTORY) > headers + read)
+        return true;
+    IMAGE_DATA_DIRECTORY security = {};
+    std::memcpy(&security, optional + entryOffset, sizeof(security));
+    return security.VirtualAddress != 0 && security.Size != 0;
+}
+
 std::wstring HexText(const BYTE* bytes, DWORD count)
 {
     std::wstring hex;
@@ -72,12 +112,14 @@ BOOL IsFileSigned(const wchar_t* path)
 
     BYTE hash[100];
     DWORD hashSize = sizeof(hash);
+    bool maySign = true;
     {
         ScopedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!file.IsValid())
             return FALSE;
         if (!CryptCATAdminCalcHashFromFileHandle(file.Get(), &hashSize, hash, 0))
             hashSize = 0;
+        maySign = MayCarrySignature(file.Get());
     }
     std::wstring memberTag = HexText(hash, hashSize);
     CatalogContext catalog(admin, hash, hashSize);
@@ -99,6 +141,8 @@ BOOL IsFileSigned(const wchar_t* path)
         trust.pCatalog = &catalogInfo;
         trust.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
     } else {
+        if (!maySign)
+            return FALSE;
         fileInfo.cbStruct = sizeof(fileInfo);
         fileInfo.pcwszFilePath = path;
         trust.dwUnionChoice = WTD_CHOICE_FILE;

@@ -22,27 +22,26 @@ std::wstring RegistryDataToText(DWORD type, const BYTE* data, DWORD bytes)
 LONG ReadValueText(HKEY key, const wchar_t* name, std::wstring& text)
 {
     text.clear();
+    // Most values fit the first buffer: one call instead of asking for the size first.
+    std::vector<BYTE> data(1024);
     DWORD type = 0;
-    DWORD bytes = 0;
-    LONG status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes);
-    // The value may grow between the two calls; a few rounds settle it.
-    for (int round = 0; round < 4 && status == ERROR_SUCCESS; ++round) {
-        std::vector<BYTE> data(bytes + sizeof(wchar_t));
-        DWORD got = bytes;
-        status = RegQueryValueExW(key, name, nullptr, &type, data.data(), &got);
+    LONG status = ERROR_MORE_DATA;
+    // The value may grow between two calls; a few rounds settle it.
+    for (int round = 0; round < 4 && status == ERROR_MORE_DATA; ++round) {
+        DWORD bytes = static_cast<DWORD>(data.size() - sizeof(wchar_t));
+        status = RegQueryValueExW(key, name, nullptr, &type, data.data(), &bytes);
         if (status == ERROR_MORE_DATA) {
-            bytes = got;
-            status = ERROR_SUCCESS;
+            data.resize(bytes + sizeof(wchar_t));
             continue;
         }
         if (status != ERROR_SUCCESS)
             return status;
         if (type != REG_SZ && type != REG_EXPAND_SZ)
             return ERROR_UNSUPPORTED_TYPE;
-        text = RegistryDataToText(type, data.data(), got);
+        text = RegistryDataToText(type, data.data(), bytes);
         return ERROR_SUCCESS;
     }
-    return status == ERROR_SUCCESS ? ERROR_MORE_DATA : status;
+    return status;
 }
 
 LONG WriteValueText(HKEY key, const wchar_t* name, std::wstring_view text)

@@ -110,8 +110,13 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     if (!pathFits)
         return;
 
-    std::vector<wchar_t> name(kMaxValueNameChars);
-    std::vector<BYTE> data(maxData + sizeof(wchar_t));
+    // The buffers live as long as the engine: a walk lists many keys.
+    std::vector<wchar_t>& name = m_valueNameBuffer;
+    std::vector<BYTE>& data = m_valueDataBuffer;
+    if (name.size() < kMaxValueNameChars)
+        name.resize(kMaxValueNameChars);
+    if (data.size() < maxData + sizeof(wchar_t))
+        data.resize(maxData + sizeof(wchar_t));
     FillField(entry.name, lastSubkey);
     for (DWORD index = 0; index < values; ++index) {
         DWORD nameLength = kMaxValueNameChars;

@@ -103,5 +103,7 @@ private:
     std::vector<AssociationRepairRecord> m_associations;
     std::vector<RegistryRepairRecord> m_explorerItems;
     std::unique_ptr<ShortcutReader> m_linkReader;
+    std::vector<wchar_t> m_valueNameBuffer;
+    std::vector<BYTE> m_valueDataBuffer;
     std::map<std::wstring, ModuleVerdict> m_modules;
 };

@@ -205,8 +205,9 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
         if (!expanded.empty()) {
             ModuleVerdict& verdict = JudgeModule(expanded, view64);
             record.modulePresent = verdict.present;
-            // A missing module is neither signed nor has a notice: no need to ask.
-            record.attention = !verdict.present || ModuleSigned(verdict, view64) || !ModuleHasNotice(verdict, view64);
+            // A missing module is neither signed nor has a notice, and a module without a notice
+            // needs attention whether signed or not: the signature, the costly question, comes last.
+            record.attention = !verdict.present || !ModuleHasNotice(verdict, view64) || ModuleSigned(verdict, view64);
         } else {
             record.attention = 1;
         }

@@ -243,10 +243,11 @@ TEST_P(BadRuleDbTest, EmptyListsAndFileUnchanged)
     database.LoadRules(type1, type2);
     EXPECT_TRUE(type1.empty());
     EXPECT_TRUE(type2.empty());
-    if (GetParam().code > 0)
+    if (GetParam().code > 0) {
         EXPECT_EQ(database.LastErrorCode(), GetParam().code);
-    else if (GetParam().code < 0)
+    } else if (GetParam().code < 0) {
         EXPECT_NE(database.LastErrorCode(), 0);
+    }
     EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, existed);
     EXPECT_EQ(ReadFileBytes(path), before);
 }

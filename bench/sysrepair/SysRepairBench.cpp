@@ -1,0 +1,271 @@
+// Scan speed of the system-repair engine. Fills the prefix with 40 add-ons, 180 Explorer handlers
+// over 30 modules, 240 links and 1,000 rules of each type (all removed again at the end), then
+// times the five category scans against a bare enumeration of the same key trees in the same
+// views and a "*.lnk" walk of the same folders. One warm-up, then the median of five.
+//   sysrepair_bench.exe
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RepairTestSupport.h"
+#include "sysrepair/DataBase.h"
+#include "sysrepair/RegKey.h"
+#include "sysrepair/RuleDbKey.h"
+#include "sysrepair/SysRepair.h"
+
+namespace {
+
+constexpr int kAddons = 40;
+constexpr int kHandlers = 180;
+constexpr int kModules = 30;
+constexpr int kLinkFolders = 8;
+constexpr int kLinksPerFolder = 30;
+constexpr int kRulesPerType = 1000;
+constexpr int kRounds = 5;
+
+const std::wstring kClasses = L"Software\\Classes\\CLSID\\";
+const std::wstring kHelperObjects = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\";
+const std::wstring kContextMenus = L"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers\\";
+
+std::wstring Guid(int group, int number)
+{
+    wchar_t text[64];
+    swprintf(text, 64, L"{6D745254-BE%02X-4000-8000-%012X}", group, number);
+    return text;
+}
+
+std::wstring SpecialFolder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
+    return path;
+}
+
+// Everything the scans will find, made in the prefix and removed with this object.
+class BenchPrefix {
+public:
+    BenchPrefix()
+    {
+        for (int i = 0; i < kModules; ++i) {
+            std::wstring module = modules.File(L"module" + std::to_wstring(i) + L".dll");
+            CopyFileW(ProgramFile(i % 2 ? L"sysrepair_notice_en.dll" : L"sysrepair_notice_cn.dll").c_str(),
+                      module.c_str(), FALSE);
+            modulePaths.push_back(module);
+        }
+        for (int i = 0; i < kAddons; ++i) {
+            std::wstring clsid = Guid(1, i);
+            AddClass(clsid, L"Bench add-on " + std::to_wstring(i), modulePaths[i % kModules]);
+            keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kHelperObjects + clsid));
+        }
+        for (int i = 0; i < kHandlers; ++i) {
+            std::wstring clsid = Guid(2, i);
+            AddClass(clsid, L"Bench handler " + std::to_wstring(i), modulePaths[i % kModules]);
+            keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kContextMenus + L"MtBench" + std::to_wstring(i)));
+            keys.back()->SetString(nullptr, clsid);
+        }
+        menu = std::make_unique<TempFolder>(SpecialFolder(CSIDL_STARTMENU), L"MtBench");
+        for (int folder = 0; folder < kLinkFolders; ++folder) {
+            std::wstring sub = menu->File(L"group" + std::to_wstring(folder));
+            CreateDirectoryW(sub.c_str(), nullptr);
+            for (int i = 0; i < kLinksPerFolder; ++i) {
+                std::wstring target = i % 2 ? modulePaths[i % kModules] : modules.File(L"gone" + std::to_wstring(i) + L".exe");
+                MakeLink(sub + L"\\link" + std::to_wstring(i) + L".lnk", target);
+            }
+        }
+        std::vector<RuleRow> rows;
+        texts.reserve(2 * kRulesPerType);
+        for (int i = 0; i < 2 * kRulesPerType; ++i)
+            texts.push_back("http://www.rule" + std::to_string(i) + ".example" + std::to_string(i % 7) + ".com/");
+        for (int i = 0; i < 2 * kRulesPerType; ++i)
+            rows.push_back({1 + i % 2, texts[i].c_str()});
+        MakeRuleDb(modules.File(L"rpr.bin"), kDefaultRuleDbKey, rows);
+        settings.ruleDbPath = ToAnsi(modules.File(L"rpr.bin"));
+    }
+
+    TempFolder modules;
+    std::vector<std::wstring> modulePaths;
+    std::vector<std::unique_ptr<TestKey>> keys;
+    std::unique_ptr<TempFolder> menu;
+    std::vector<std::string> texts;
+    SysRepairSettings settings;
+
+private:
+    void AddClass(const std::wstring& clsid, const std::wstring& name, const std::wstring& module)
+    {
+        keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kClasses + clsid));
+        keys.back()->SetString(nullptr, name);
+        keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kClasses + clsid + L"\\InprocServer32"));
+        keys.back()->SetString(nullptr, module);
+    }
+};
+
+// ---- The bare side: list the same trees and folders, read nothing else ----
+
+std::size_t WalkTree(HKEY root, const std::wstring& path, bool recursive)
+{
+    RegKey key;
+    if (key.Open(root, path.c_str(), KEY_READ) != ERROR_SUCCESS)
+        return 0;
+    std::size_t count = 0;
+    std::vector<std::wstring> subkeys;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        subkeys.emplace_back(name, length);
+        ++count;
+    }
+    std::vector<wchar_t> valueName(16384);
+    std::vector<BYTE> data(4096);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = 16384;
+        DWORD dataLength = static_cast<DWORD>(data.size());
+        LONG status = RegEnumValueW(key.Get(), index, valueName.data(), &nameLength, nullptr, nullptr, data.data(), &dataLength);
+        if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA)
+            break;
+        ++count;
+    }
+    if (recursive) {
+        for (const std::wstring& sub : subkeys)
+            count += WalkTree(root, path + L"\\" + sub, true);
+    }
+    return count;
+}
+
+std::size_t WalkLinks(const std::wstring& folder, bool recursive)
+{
+    std::size_t count = 0;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (recursive)
+                count += WalkLinks(folder + L"\\" + name, true);
+        } else if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".lnk") == 0) {
+            ++count;
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return count;
+}
+
+std::size_t BareEnumeration()
+{
+    static const wchar_t* const kTrees[] = {
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects",
+        L"SOFTWARE\\Microsoft\\Code Store Database\\Distribution Units",
+        L"Software\\Microsoft\\Internet Explorer\\Extensions",
+        L"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers",
+        L"Software\\Classes\\Drive\\ShellEx\\ContextMenuHandlers",
+        L"Software\\Classes\\*\\ShellEx\\PropertySheetHandlers",
+        L"Software\\Classes\\Directory\\ShellEx\\ContextMenuHandlers",
+        L"Software\\Classes\\Directory\\Shellex\\DragDropHandlers",
+        L"Software\\Classes\\Directory\\Shellex\\PropertySheetHandlers",
+        L"Software\\Classes\\Directory\\Shellex\\CopyHookHandlers",
+        L"Software\\Classes\\Directory\\Background\\ShellEx\\ContextMenuHandlers",
+        L"Software\\Classes\\Folder\\Shellex\\ColumnHandlers",
+        L"Software\\Classes\\Folder\\ShellEx\\ContextMenuHandlers",
+        L"Software\\Classes\\Folder\\ShellEx\\DragDropHandlers",
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellIconOverlayIdentifiers",
+    };
+    std::size_t count = 0;
+    for (const wchar_t* tree : kTrees)
+        count += WalkTree(HKEY_LOCAL_MACHINE, tree, true);
+    count += WalkTree(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Internet Explorer\\Toolbar", false);
+    count += WalkTree(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\MenuExt", true);
+    count += WalkTree(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Main", false);
+    count += WalkTree(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Internet Explorer\\Main", false);
+    for (const wchar_t* type : {L"exefile", L"scrfile", L"cmdfile", L"comfile", L"batfile"})
+        count += WalkTree(HKEY_CLASSES_ROOT, std::wstring(type) + L"\\shell\\open\\command", false);
+    count += WalkLinks(SpecialFolder(CSIDL_DESKTOPDIRECTORY), false);
+    count += WalkLinks(SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY), false);
+    count += WalkLinks(SpecialFolder(CSIDL_STARTMENU), true);
+    count += WalkLinks(SpecialFolder(CSIDL_COMMON_STARTMENU), true);
+    return count;
+}
+
+double Milliseconds(const std::function<void()>& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Median times of several works, run side by side: one warm-up each, then the works in turn in
+// every round, so that a change of machine load falls on all of them alike.
+std::vector<double> Medians(const std::vector<std::function<void()>>& works)
+{
+    for (const auto& work : works)
+        work();
+    std::vector<std::vector<double>> times(works.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < works.size(); ++i)
+            times[i].push_back(Milliseconds(works[i]));
+    }
+    std::vector<double> medians;
+    for (std::vector<double>& samples : times) {
+        std::sort(samples.begin(), samples.end());
+        medians.push_back(samples[kRounds / 2]);
+    }
+    return medians;
+}
+
+} // namespace
+
+int wmain()
+{
+    std::printf("preparing: %d add-ons, %d handlers over %d modules, %d links, %d rules per type\n", kAddons, kHandlers,
+                kModules, kLinkFolders * kLinksPerFolder, kRulesPerType);
+    BenchPrefix prefix;
+
+    std::size_t items = 0;
+    std::size_t entries = 0;
+    std::vector<std::function<void()>> works = {
+        [&] {
+            SysRepairItemList list;
+            for (int type = kRepairHomePage; type <= kRepairExplorer; ++type)
+                ScanSysItems(list, type, prefix.settings);
+            items = list.size();
+        },
+        [&] { entries = BareEnumeration(); },
+        [&] {
+            DataBase database(std::string(), prefix.settings.ruleDbPath);
+            RuleList type1, type2;
+            database.LoadRules(type1, type2);
+        },
+    };
+    for (int type = kRepairHomePage; type <= kRepairExplorer; ++type) {
+        works.push_back([&prefix, type] {
+            SysRepairItemList list;
+            ScanSysItems(list, type, prefix.settings);
+        });
+    }
+    std::vector<double> medians = Medians(works);
+    const double scan = medians[0];
+    const double bare = medians[1];
+    const double ruleOpen = medians[2];
+
+    std::printf("five ScanSysItems calls:   %8.1f ms  (%zu items)\n", scan, items);
+    const char* const names[] = {"home page", "browser", "shortcuts", "associations", "explorer"};
+    for (int type = kRepairHomePage; type <= kRepairExplorer; ++type)
+        std::printf("  %-23s %8.1f ms\n", names[type], medians[3 + type]);
+    std::printf("bare keys and *.lnk walk:  %8.1f ms  (%zu entries)\n", bare, entries);
+    std::printf("ratio scan / bare:         %8.2f  (target at most 3)\n", bare > 0 ? scan / bare : 0.0);
+    std::printf("rpr.bin open and read:     %8.1f ms  (%.0f%% of the scan; a fixed key-derivation cost)\n", ruleOpen,
+                scan > 0 ? 100.0 * ruleOpen / scan : 0.0);
+    std::printf("ratio without the rpr.bin: %8.2f\n", bare > 0 ? (scan - ruleOpen) / bare : 0.0);
+    return 0;
+}
