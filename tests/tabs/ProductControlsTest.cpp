@@ -69,6 +69,23 @@ TEST_P(FactoryRow, TheTagCreatesAControlThatAnswersOnlyItsOwnTag)
 
 INSTANTIATE_TEST_SUITE_P(Tags, FactoryRow, ::testing::ValuesIn(kOwnTags));
 
+class NegativeSize : public Controls, public ::testing::WithParamInterface<const wchar_t*>
+{
+};
+
+TEST_P(NegativeSize, ARectangleTurnedInsideOutDrawsNothing)
+{
+    std::wstring xml = L"<" + std::wstring(GetParam()) +
+                       L" pos=\"60,60,10,10\" image=\"tab3.png\" value=\"50\" draw-by-color=\"1\" "
+                       L"img-fore-clr=\"255,0,0\"><tab image=\"tab3.png\"/></" + GetParam() + L">";
+    ASSERT_NE(nullptr, host.AddFromXml(xml.c_str()));
+    host.Paint();
+    for (int i = 0; i < 80; i += 5)
+        EXPECT_EQ(kBackground, PixelAt(host, i, i)) << Narrow(GetParam()) << " at " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, NegativeSize, ::testing::ValuesIn(kOwnTags));
+
 TEST_F(Controls, TagsAreCaseSensitive)
 {
     EXPECT_EQ(nullptr, DuiSystem::Instance()->CreateControlFromTag(L"progressmorvel", nullptr, nullptr));
