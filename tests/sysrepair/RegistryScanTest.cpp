@@ -345,10 +345,11 @@ TEST(AssociationTest, MissingKeyStillGivesARecord)
     EXPECT_EQ(item->advice, kAdviceDelete);
 }
 
-// Grants everyone only reading, WRITE_DAC and DELETE on a key; gives full access back at the end.
+// Replaces a key's DACL (by default: everyone may only read, change the DACL and delete); gives
+// full access back at the end through the caller's handle.
 class ReadOnlyDacl {
 public:
-    explicit ReadOnlyDacl(HKEY key) : m_key(key) { Apply(L"D:P(A;;KRWDSD;;;WD)"); }
+    explicit ReadOnlyDacl(HKEY key, const wchar_t* sddl = L"D:P(A;;KRWDSD;;;WD)") : m_key(key) { Apply(sddl); }
     ~ReadOnlyDacl() { Apply(L"D:P(A;;KA;;;WD)"); }
     ReadOnlyDacl(const ReadOnlyDacl&) = delete;
     ReadOnlyDacl& operator=(const ReadOnlyDacl&) = delete;
@@ -542,6 +543,27 @@ TEST(ListerTest, EachKeyOfATreeIsListedOnceInBothViewModes)
         std::sort(values.begin(), values.end());
         EXPECT_EQ(values, (std::vector<std::wstring>{root.Path(), a.Path(), b.Path(), c.Path(), x.Path()})) << wow64;
     }
+}
+
+TEST(ListerTest, UnreadableKeyIsSkippedAndTheWalkGoesOn)
+{
+    TestKey root(HKEY_CURRENT_USER, kListerRoot);
+    TestKey a(HKEY_CURRENT_USER, kListerRoot + L"\\a");
+    TestKey b(HKEY_CURRENT_USER, kListerRoot + L"\\a\\b");
+    TestKey c(HKEY_CURRENT_USER, kListerRoot + L"\\a\\b\\c");
+    TestKey x(HKEY_CURRENT_USER, kListerRoot + L"\\x");
+    b.SetString(L"hidden", L"unread");
+    x.SetString(L"v", L"read");
+    ReadOnlyDacl closed(b.Get(), L"D:P(A;;WDSD;;;WD)");
+    WinRepair repair;
+    repair.WalkKey(HKEY_CURRENT_USER, kListerRoot, true);
+    std::vector<std::wstring> keys;
+    for (const RegistryEntryRecord& entry : repair.SubkeyEntries())
+        keys.push_back(std::wstring(entry.parentPath) + L"\\" + entry.name);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::wstring>{a.Path(), b.Path(), x.Path()}));
+    ASSERT_EQ(repair.ValueEntries().size(), 1u);
+    EXPECT_STREQ(repair.ValueEntries()[0].valueData, L"read");
 }
 
 } // namespace
