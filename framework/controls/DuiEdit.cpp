@@ -107,9 +107,17 @@ BOOL CDuiEdit::AdoptSlotImage(ImageSlot& slot, Gdiplus::Image* pImage, BOOL bSma
     return TRUE;
 }
 
-BOOL CDuiEdit::LoadSlotFile(ImageSlot& slot, const CString& strFile, BOOL bSmall)
+void CDuiEdit::ClearSlot(ImageSlot& slot, BOOL bSmall)
 {
     slot = ImageSlot();
+    // An empty small image is no button.
+    if (bSmall)
+        m_bIsSmallButton = FALSE;
+}
+
+BOOL CDuiEdit::LoadSlotFile(ImageSlot& slot, const CString& strFile, BOOL bSmall)
+{
+    ClearSlot(slot, bSmall);
     Gdiplus::Image* pImage = nullptr;
     if (!DuiSystem::Instance()->LoadImageFile(strFile, m_nImageUseECM, pImage) || !pImage)
         return FALSE;
@@ -118,7 +126,7 @@ BOOL CDuiEdit::LoadSlotFile(ImageSlot& slot, const CString& strFile, BOOL bSmall
 
 BOOL CDuiEdit::LoadSlotResource(ImageSlot& slot, UINT nResourceID, const CString& strType, BOOL bSmall)
 {
-    slot = ImageSlot();
+    ClearSlot(slot, bSmall);
     Gdiplus::Image* pImage = nullptr;
     if (!LoadImageFromResource(nResourceID, strType, m_nImageUseECM, pImage) || !pImage)
         return FALSE;
@@ -130,7 +138,7 @@ BOOL CDuiEdit::LoadSlotValue(ImageSlot& slot, const CString& strValue, BOOL bSma
     CString strImage;
     if (!ResolveImageValue(strValue, strImage))
     {
-        slot = ImageSlot();
+        ClearSlot(slot, bSmall);
         return FALSE;
     }
     if (strImage.Find(L'.') >= 0)

@@ -120,6 +120,7 @@ private:
         CSize sizeFrame;
         int nFrames = 0;
     };
+    void ClearSlot(ImageSlot& slot, BOOL bSmall);
     BOOL AdoptSlotImage(ImageSlot& slot, Gdiplus::Image* pImage, BOOL bSmall);
     BOOL LoadSlotFile(ImageSlot& slot, const CString& strFile, BOOL bSmall);
     BOOL LoadSlotResource(ImageSlot& slot, UINT nResourceID, const CString& strType, BOOL bSmall);
