@@ -6,6 +6,7 @@
 #include <climits>
 #include <cwchar>
 
+#include "framework/DlgPopup.h"
 #include "framework/DuiFontInfo.h"
 #include "framework/DuiSystem.h"
 #include "framework/ValueGrammar.h"
@@ -57,13 +58,20 @@ Gdiplus::ARGB ElementColor(pugi::xml_node xmlNode, const wchar_t* pszName)
 
 }  // namespace
 
-// The control model keeps a control's parent protected; a grid takes in cell controls that a page
-// made for it and must make itself their parent.
-struct CellControlParent : CControlBase
+// What the grid needs of a cell control that the control model keeps protected: a control a page
+// made for a cell gets the grid as its parent, and the popup a control still has open (a row menu)
+// is detached from it before the control is deleted.
+struct CellControlAccess : CControlBase
 {
-    static void Set(CControlBase* pControl, CDuiObject* pParent)
+    static void SetParent(CControlBase* pControl, CDuiObject* pParent)
     {
-        pControl->*(&CellControlParent::m_pParent) = pParent;
+        pControl->*(&CellControlAccess::m_pParent) = pParent;
+    }
+    // The popup the control opened, while its window exists (the object lives as long as that).
+    static CDuiDialogHost* OpenPopup(CControlBase* pControl)
+    {
+        HWND hPopup = pControl->*(&CellControlAccess::m_hPopupWnd);
+        return (hPopup && ::IsWindow(hPopup)) ? pControl->*(&CellControlAccess::m_pPopup) : nullptr;
     }
 };
 
@@ -437,7 +445,7 @@ BOOL CDuiGridCtrl::SetRowItemLink(int nRow, int nItem, const CString& strLink, c
 
 void CDuiGridCtrl::AdoptControl(CControlBase* pControl)
 {
-    CellControlParent::Set(pControl, this);
+    CellControlAccess::SetParent(pControl, this);
     pControl->DoSetVisible(FALSE);
     if (std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
         m_vecControl.push_back(pControl);
@@ -515,12 +523,14 @@ void CDuiGridCtrl::DeleteControls(const std::vector<CControlBase*>& vecControls)
     {
         if (!pControl || pControl == m_pVScrollBar || pControl == m_pHScrollBar)
             continue;
-        // A row menu opened from a cell button may be the very thing whose item is being handled
-        // now: it must not outlive its opener holding a pointer to it.
+        // A row menu opened from a cell button may be the very popup whose item is being handled
+        // now: it closes, and it must not keep a pointer to its opener once the opener is deleted.
         std::vector<CControlBase*> vecPending{pControl};
         for (size_t i = 0; i < vecPending.size() && i < 4096; ++i)
         {
             CControlBase* pNext = vecPending[i];
+            if (auto* pPopup = dynamic_cast<CDlgPopup*>(CellControlAccess::OpenPopup(pNext)))
+                pPopup->SetOwnerControl(nullptr);
             pNext->ClosePopup();
             vecPending.insert(vecPending.end(), pNext->GetControls().begin(), pNext->GetControls().end());
             vecPending.insert(vecPending.end(), pNext->GetAreas().begin(), pNext->GetAreas().end());

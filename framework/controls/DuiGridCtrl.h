@@ -217,5 +217,7 @@ protected:
     CMeasuredFont m_fontRow;
     std::vector<std::unique_ptr<Gdiplus::StringFormat>> m_vecCellFormats;  // per column, this render
     int m_nSubRowOffset = 0;
+    int m_nRenderedHOffset = 0;   // offsets the cache was rendered at
+    int m_nRenderedVOffset = 0;
     int m_nRenderCount = 0;
 };

@@ -109,6 +109,10 @@ void CDuiGridCtrl::DrawControl(HDC hDC, const CRect&)
     m_nLastViewRow = vp.lastRow;
     m_nSubRowOffset = vp.subRowOffset;
 
+    // The cache holds the rows of the offsets it was rendered at: a bar moved without marking it
+    // stale must not show the old rows.
+    if (vp.hOffset != m_nRenderedHOffset || vp.vOffset != m_nRenderedVOffset)
+        m_bUpdate = FALSE;
     if (BeginCacheRender(hDC, vp.contentWidth, vp.cacheHeight))
         RenderCache(hDC, vp);
     HDC hCache = GetCacheDC();
@@ -125,6 +129,8 @@ void CDuiGridCtrl::DrawControl(HDC hDC, const CRect&)
 void CDuiGridCtrl::RenderCache(HDC hDC, const GridViewport& vp)
 {
     ++m_nRenderCount;
+    m_nRenderedHOffset = vp.hOffset;
+    m_nRenderedVOffset = vp.vOffset;
     HDC hCache = GetCacheDC();
     int V = vp.visibleWidth;
     int hh = m_nHeaderHeight;

@@ -139,5 +139,6 @@ protected:
     CMeasuredFont m_fontTitle;
     CMeasuredFont m_fontRow;
     int m_nSubRowOffset = 0;
+    int m_nRenderedVOffset = 0;   // offset the cache was rendered at
     int m_nRenderCount = 0;
 };

@@ -85,6 +85,10 @@ void CDuiListCtrl::DrawControl(HDC hDC, const CRect&)
     m_nLastViewRow = vp.lastRow;
     m_nSubRowOffset = vp.subRowOffset;
 
+    // The cache holds the rows of the offset it was rendered at: a bar moved without marking it
+    // stale must not show the old rows.
+    if (vp.vOffset != m_nRenderedVOffset)
+        m_bUpdate = FALSE;
     if (BeginCacheRender(hDC, nVisibleWidth, vp.cacheHeight))
         RenderCache(hDC, vp);
     if (IsCacheValid() && GetCacheDC())
@@ -94,6 +98,7 @@ void CDuiListCtrl::DrawControl(HDC hDC, const CRect&)
 void CDuiListCtrl::RenderCache(HDC hDC, const GridViewport& vp)
 {
     ++m_nRenderCount;
+    m_nRenderedVOffset = vp.vOffset;
     HDC hCache = GetCacheDC();
     int V = vp.visibleWidth;
     int s = vp.subRowOffset;
