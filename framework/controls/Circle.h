@@ -28,5 +28,8 @@ public:
     CSize GetCacheSize() const { return m_sizeDC; }
 
 protected:
+    // Blends the smoothed ellipse over the background already in the w x h cache.
+    void RenderEllipse(int w, int h);
+
     Gdiplus::ARGB m_clr = 0xFEFFFFFF;
 };

@@ -11,6 +11,7 @@
 #include "framework/ValueGrammar.h"
 #include "framework/controls/Area.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "platform/MemoryDC.h"
 
 namespace {
 
@@ -217,6 +218,46 @@ int CDuiText::WrapWidth() const
     return m_rc.Width() - TextStart() - (m_bEnableScroll ? m_nScrollWidth : 0);
 }
 
+Gdiplus::StringFormat* CDuiText::MeasureFormat(Gdiplus::StringFormat& format)
+{
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    return &format;
+}
+
+void CDuiText::SplitIntoBlocks(const Gdiplus::Font& font, int nWidth)
+{
+    // Text layout costs grow with the square of the length: a long title is laid out in pieces
+    // that end at a line break or a space, and each piece starts a line of its own.
+    CMemoryDC dc(nullptr);
+    Gdiplus::Graphics graphics(dc.GetSafeHdc());
+    Gdiplus::StringFormat format;
+    MeasureFormat(format);
+    const wchar_t* pszText = m_strTitle.GetString();
+    const int nLength = m_strTitle.GetLength();
+    long long nTop = 0;
+    for (int nStart = 0; nStart < nLength;)
+    {
+        int nEnd = std::min(nStart + kBlockLength, nLength);
+        if (nEnd < nLength)
+        {
+            int nBreak = nEnd;
+            while (nBreak > nStart + kBlockLength / 2 && pszText[nBreak - 1] != L'\n' && pszText[nBreak - 1] != L' ')
+                --nBreak;
+            if (nBreak > nStart + kBlockLength / 2)
+                nEnd = nBreak;
+        }
+        Gdiplus::RectF bounds;
+        graphics.MeasureString(pszText + nStart, nEnd - nStart, &font,
+                               Gdiplus::RectF(0.0f, 0.0f, static_cast<Gdiplus::REAL>(nWidth), 0.0f), &format, &bounds);
+        int nHeight = static_cast<int>(std::ceil(bounds.Height));
+        m_vecBlocks.push_back({nStart, nEnd - nStart, static_cast<int>(std::min<long long>(nTop, INT_MAX)), nHeight});
+        nTop += nHeight;
+        nStart = nEnd;
+    }
+    m_nTextHeight = static_cast<int>(std::min<long long>(nTop, INT_MAX));
+}
+
 void CDuiText::CalcTextHeight()
 {
     int nWidth = WrapWidth();
@@ -224,15 +265,22 @@ void CDuiText::CalcTextHeight()
         m_fontStyle != m_nMeasuredStyle || nWidth != m_nMeasuredWidth)
     {
         m_nTextHeight = 0;
+        m_vecBlocks.clear();
         TextFont font(m_strFont, m_nFontWidth, m_fontStyle);
         if (font.IsOk() && nWidth > 0)
         {
-            Gdiplus::StringFormat format;
-            format.SetAlignment(Gdiplus::StringAlignmentNear);
-            format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-            Gdiplus::Size size;
-            GetTextBoundsInWidth(size, font.Get(), &format, nWidth, m_strTitle);
-            m_nTextHeight = std::max(size.Height, 0);
+            if (m_strTitle.GetLength() > kBlockLength)
+            {
+                SplitIntoBlocks(font.Get(), nWidth);
+            }
+            else
+            {
+                Gdiplus::StringFormat format;
+                Gdiplus::Size size;
+                GetTextBoundsInWidth(size, font.Get(), MeasureFormat(format), nWidth, m_strTitle);
+                m_nTextHeight = std::max(size.Height, 0);
+                m_vecBlocks.push_back({0, m_strTitle.GetLength(), 0, m_nTextHeight});
+            }
         }
         m_strMeasuredTitle = m_strTitle;
         m_strMeasuredFont = m_strFont;
@@ -322,19 +370,25 @@ void CDuiText::Render(HDC hDC, int nWidth, int nHeight, int nOffset)
         return;
     }
     long long nBoxWidth = static_cast<long long>(nWidth) - x - (m_bEnableScroll ? m_nScrollWidth : 0);
-    long long nBoxHeight = std::max(m_nTextHeight, nHeight);
     if (nBoxWidth <= 0)
         return;
-    if (m_bEnableShadow)
-    {
-        Gdiplus::SolidBrush shadow{Gdiplus::Color(m_clrTextShadow)};
-        graphics.DrawString(m_strTitle, m_strTitle.GetLength(), &font.Get(), RectOf(x + 1, 1 - nOffset, nBoxWidth, nBoxHeight),
-                            &format, &shadow);
-    }
     Gdiplus::ARGB clr = (m_enButtonState == 1 && m_bEnableHover) ? m_clrTextHover : m_clrText;
     Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
-    graphics.DrawString(m_strTitle, m_strTitle.GetLength(), &font.Get(), RectOf(x, -nOffset, nBoxWidth, nBoxHeight),
-                        &format, &brush);
+    Gdiplus::SolidBrush shadow{Gdiplus::Color(m_clrTextShadow)};
+    for (const TextBlock& block : m_vecBlocks)
+    {
+        // Only the blocks that reach into the shown window are laid out and drawn.
+        long long nTop = static_cast<long long>(block.nTop) - nOffset;
+        long long nBoxHeight = m_vecBlocks.size() == 1 ? std::max(m_nTextHeight, nHeight) : block.nHeight;
+        if (nTop >= nHeight || nTop + nBoxHeight + 1 < 0)
+            continue;
+        const wchar_t* pszBlock = m_strTitle.GetString() + block.nStart;
+        if (m_bEnableShadow)
+            graphics.DrawString(pszBlock, block.nLength, &font.Get(), RectOf(x + 1, nTop + 1, nBoxWidth, nBoxHeight),
+                                &format, &shadow);
+        graphics.DrawString(pszBlock, block.nLength, &font.Get(), RectOf(x, nTop, nBoxWidth, nBoxHeight), &format,
+                            &brush);
+    }
 }
 
 void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nMark, int x, int y)
@@ -346,9 +400,19 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
                           Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     CString strBefore = m_strTitle.Left(nMark);
     CString strAfter = m_strTitle.Mid(nMark + m_strMark.GetLength());
-    Gdiplus::Size sizeBefore, sizeMark;
-    GetTextBounds(sizeBefore, font, &format, strBefore);
-    GetTextBounds(sizeMark, font, &format, m_strMark);
+    auto widthOf = [&](const CString& strPiece) -> long long {
+        if (strPiece.GetLength() <= kBlockLength)
+        {
+            Gdiplus::Size size;
+            return GetTextBounds(size, font, &format, strPiece).Width;
+        }
+        // Glyph outlines of a very long piece take seconds; its laid-out width does as well here.
+        Gdiplus::RectF bounds;
+        graphics.MeasureString(strPiece, strPiece.GetLength(), &font, Gdiplus::PointF(0.0f, 0.0f), &format, &bounds);
+        return static_cast<long long>(std::ceil(bounds.Width));
+    };
+    long long nBefore = widthOf(strBefore);
+    long long nMarkWidth = widthOf(m_strMark);
 
     struct Piece
     {
@@ -358,12 +422,12 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     };
     const Piece pieces[] = {
         {&strBefore, x, m_clrText},
-        {&m_strMark, static_cast<long long>(x) + sizeBefore.Width + 2, m_clrMark},
-        {&strAfter, static_cast<long long>(x) + sizeBefore.Width + sizeMark.Width + 4, m_clrText},
+        {&m_strMark, x + nBefore + 2, m_clrMark},
+        {&strAfter, x + nBefore + nMarkWidth + 4, m_clrText},
     };
     for (const Piece& piece : pieces)
     {
-        if (piece.pText->IsEmpty())
+        if (piece.pText->IsEmpty() || piece.x >= m_rc.Width())
             continue;
         Gdiplus::PointF origin(static_cast<Gdiplus::REAL>(piece.x), static_cast<Gdiplus::REAL>(y));
         if (m_bEnableShadow)

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <vector>
+
 #include "framework/ControlBaseFont.h"
 
 class CArea;
@@ -71,6 +73,8 @@ protected:
     // Measures the title wrapped at the drawn width (kept while title, font and width stay), shows
     // the bar when the text is taller than the control and sets its range.
     void CalcTextHeight();
+    static Gdiplus::StringFormat* MeasureFormat(Gdiplus::StringFormat& format);
+    void SplitIntoBlocks(const Gdiplus::Font& font, int nWidth);
     int ComputeScrollOffset() const;
     void Render(HDC hDC, int nWidth, int nHeight, int nOffset);
     void DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nMark, int x, int y);
@@ -93,6 +97,17 @@ protected:
     int m_nBkTransparent = 0;
     int m_nScrollOffset = 0;
     int m_nRenderedOffset = -1;
+
+    // The title as laid out: one block, or pieces of a long title one under the other.
+    struct TextBlock
+    {
+        int nStart;
+        int nLength;
+        int nTop;
+        int nHeight;
+    };
+    static constexpr int kBlockLength = 2000;
+    std::vector<TextBlock> m_vecBlocks;
 
     // What the last measure was made from.
     CString m_strMeasuredTitle;

@@ -36,6 +36,8 @@ public:
     int GetFirstChild(int nId) const { return m_store.GetFirstChild(nId); }
     int GetChildCount(int nId) const { return m_store.GetChildCount(nId); }
     int GetNodeCount() const { return m_store.GetCount(); }
+    // The id the next added node receives.
+    int GetNextNodeId() const { return m_store.GetNextId(); }
     int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
     const TreeColumnRecord* GetColumn(int nColumn) const;
     BOOL IsValidColumn(int nColumn) const { return nColumn >= 0 && nColumn < GetColumnCount(); }

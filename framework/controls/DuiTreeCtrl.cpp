@@ -59,6 +59,7 @@ BOOL CDuiTreeCtrl::LoadTreeImageFile(TreeImage& image, const CString& strFile)
 {
     image.pImage.reset();
     image.sizeFrame = CSize(0, 0);
+    InvalidateLayout();
     Gdiplus::Image* pImage = nullptr;
     if (!DuiSystem::Instance()->LoadImageFile(strFile, m_nImageUseECM, pImage) || !pImage)
     {
@@ -73,6 +74,7 @@ BOOL CDuiTreeCtrl::LoadTreeImageResource(TreeImage& image, UINT nResourceID, con
 {
     image.pImage.reset();
     image.sizeFrame = CSize(0, 0);
+    InvalidateLayout();
     Gdiplus::Image* pImage = nullptr;
     if (!LoadImageFromResource(nResourceID, strType, m_nImageUseECM, pImage) || !pImage)
     {
@@ -145,10 +147,7 @@ HRESULT CDuiTreeCtrl::SetImageAttribute(TreeImage& image, const CString& strValu
         UINT nID = static_cast<UINT>(ParseDecimalInt(strImage));
         bLoaded = LoadTreeImageResource(image, nID, L"PNG") || LoadTreeImageResource(image, nID, L"BMP");
     }
-    if (!bLoaded)
-        return E_FAIL;
-    InvalidateLayout();
-    return LoadingResult(bLoading);
+    return bLoaded ? LoadingResult(bLoading) : E_FAIL;
 }
 
 // ---- attributes ----------------------------------------------------------------------------------------------
@@ -396,8 +395,16 @@ int CDuiTreeCtrl::EnsureNodeVisible(int nId)
     int nPerPage = m_rc.Height() / m_nRowHeight;
     if (nRow < nFirst || nRow >= nFirst + nPerPage)
     {
-        long long nPos = static_cast<long long>(m_nRowHeight) * (nRow < nFirst ? nRow : std::max(0, nRow + 2 - nPerPage));
-        GetVScrollBar()->SetScrollCurrentPos(ClampToInt(nPos));
+        // The bar's position is not a pixel offset: the offset is (content - height) x position
+        // / range. The position is chosen so that the wanted top row lands at the top.
+        long long nWanted = static_cast<long long>(m_nRowHeight) * (nRow < nFirst ? nRow : std::max(0, nRow + 2 - nPerPage));
+        long long nSpan = static_cast<long long>(ContentHeight()) - m_rc.Height();
+        CDuiScrollVertical* pBar = GetVScrollBar();
+        long long nMax = pBar->GetScrollMaxRange();
+        long long nPos = 0;
+        if (nSpan > 0 && nMax > 0)
+            nPos = std::min((nWanted * nMax + nSpan - 1) / nSpan, nMax);
+        pBar->SetScrollCurrentPos(ClampToInt(nPos));
         RequestRepaint();
     }
     return 1;

@@ -97,9 +97,10 @@ void CDuiTreeCtrl::DrawTreeImageFrame(Gdiplus::Graphics& graphics, int nFrame, i
 
 void CDuiTreeCtrl::DrawControl(HDC hDC, const CRect&)
 {
+    // From here on nothing the paint does asks for another paint.
+    BeginPaint();
     EnsureLayout();
     PaintFrame frame = ComputePaintFrame();
-    BeginPaint();
     if (frame.nCacheWidth <= 0 || frame.nCacheHeight <= 0 || m_rc.Height() <= 0)
     {
         HideAllCellControls();
