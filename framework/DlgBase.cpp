@@ -1896,6 +1896,12 @@ void CDlgBase::OpenPopup(CDuiDialogHost* pPopup, const CRect& rc, UINT uMessageI
     POINT pt = {rc.left, rc.top};
     ::ClientToScreen(m_hWnd, &pt);
     rcScreen.OffsetRect(pt.x - rc.left, pt.y - rc.top);
+    // The popup tells its opener when it goes (and routes its controls' messages on through it).
+    if (auto* pDlgPopup = dynamic_cast<CDlgPopup*>(pPopup))
+    {
+        if (!pDlgPopup->GetOwnerControl())
+            pDlgPopup->SetOwnerControl(this);
+    }
     m_pPopup = pPopup;
     if (!pPopup->CreatePopupWindow(m_hWnd, rcScreen, uMessageID))
     {

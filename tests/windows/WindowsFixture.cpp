@@ -113,6 +113,12 @@ HRESULT TestControl::SetAttribute(const CString& strName, const CString& strValu
         m_clrFill = ParseHexColorRef(strValue);
         return 1;
     }
+    if (strName == L"skin-color")
+    {
+        m_bSkinColor = true;
+        m_skinColor = static_cast<UINT32>(ParseHexColor(strValue));
+        return 1;
+    }
     return E_FAIL;
 }
 
@@ -130,9 +136,23 @@ void TestControl::DrawControl(HDC hDC, const CRect&)
     CopyCacheToDest(hDC);
 }
 
-BOOL TestControl::OnLButtonDown(UINT, CPoint)
+BOOL TestControl::OnLButtonDown(UINT, CPoint point)
 {
     ++presses;
+    if (m_bSkinColor)
+    {
+        if (!m_rc.PtInRect(point))
+            return FALSE;
+        // The record a swatch box sends: kind 1 (colour), ARGB colour, no image index.
+        struct
+        {
+            INT32 nKind;
+            UINT32 crColor;
+            INT32 nIndex;
+        } choice = {1, m_skinColor, 0};
+        SendToParent(MSG_BUTTON_DOWN, 0, reinterpret_cast<LPARAM>(&choice));
+        return TRUE;
+    }
     SendToParent(MSG_BUTTON_DOWN, 0, 0);
     return TRUE;
 }
@@ -184,9 +204,10 @@ std::wstring XmlEscape(const std::wstring& s)
 
 }  // namespace
 
-Framework::Framework(const Options& options)
+Framework::Framework(const Options& options) : m_folder(m_dir.Path() + options.subfolder)
 {
-    DuiSystem::SetExePath(CString(m_dir.Path().c_str()));
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+    DuiSystem::SetExePath(CString(m_folder.c_str()));
     std::wstring index = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n";
     for (const auto& cfg : options.config)
         index += L"<res type=\"cfg\" name=\"" + XmlEscape(cfg.first) + L"\" value=\"" + XmlEscape(cfg.second) + L"\"/>\n";
@@ -197,10 +218,10 @@ Framework::Framework(const Options& options)
     for (const auto& dlg : options.dialogs)
     {
         index += L"<res type=\"xml\" name=\"" + XmlEscape(dlg.first) + L"\" file=\"" + XmlEscape(dlg.first) + L".xml\"/>\n";
-        WriteFileBytes(m_dir.Path() + L"DARuvuRA\\xml\\" + dlg.first + L".xml", Utf8(dlg.second));
+        WriteFileBytes(m_folder + L"DARuvuRA\\xml\\" + dlg.first + L".xml", Utf8(dlg.second));
     }
     index += L"</root>\n";
-    WriteFileBytes(m_dir.Path() + L"DARuvuRA\\xml\\resource.xml", Utf8(index));
+    WriteFileBytes(m_folder + L"DARuvuRA\\xml\\resource.xml", Utf8(index));
     new DuiSystem(GetModuleHandleW(nullptr), 0, CString(), 11160, 102, CString());
     DuiSystem::Instance()->AddControlFactory(NewControlFactoryEntry<TestControl>());
 }

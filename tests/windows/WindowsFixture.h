@@ -48,6 +48,9 @@ public:
 
 private:
     COLORREF m_clrFill = RGB(0, 0, 255);
+    // "skin-color" RRGGBB: a press reports this colour as a swatch box does (code 1 with its record).
+    bool m_bSkinColor = false;
+    UINT32 m_skinColor = 0;
 };
 
 // A handler that records what reaches it, with the thread it ran on.
@@ -81,6 +84,7 @@ public:
         std::map<std::wstring, std::wstring> config;    // "cfg" entries
         std::map<std::wstring, std::wstring> strings;   // "str" entries
         std::map<std::wstring, std::wstring> images;    // "img" entries (files under the folder)
+        std::wstring subfolder;                         // program folder below the temp folder ("a b\\")
     };
     explicit Framework(const Options& options);
     ~Framework();
@@ -88,11 +92,13 @@ public:
     Framework& operator=(const Framework&) = delete;
 
     DuiSystem* Sys() const { return DuiSystem::Instance(); }
-    const std::wstring& Folder() const { return m_dir.Path(); }
-    std::wstring File(const std::wstring& rel) const { return m_dir.Path() + rel; }
+    // The program folder, ending in a backslash.
+    const std::wstring& Folder() const { return m_folder; }
+    std::wstring File(const std::wstring& rel) const { return m_folder + rel; }
 
 private:
     mt_test::TempDir m_dir;
+    std::wstring m_folder;
 };
 
 // Dispatches this thread's messages (through the pre-translation walk, as the modal loops do)
