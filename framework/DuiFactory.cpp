@@ -4,29 +4,37 @@
 
 #include "framework/controls/Area.h"
 #include "framework/controls/CheckButton.h"
+#include "framework/controls/DuiActiveX.h"
 #include "framework/controls/Circle.h"
 #include "framework/controls/DuiAnimateImage.h"
 #include "framework/controls/DuiButton.h"
 #include "framework/controls/DuiComboBox.h"
 #include "framework/controls/DuiEdit.h"
+#include "framework/controls/DuiFlashCtrl.h"
 #include "framework/controls/DuiFrame.h"
 #include "framework/controls/DuiGridCtrl.h"
 #include "framework/controls/DuiLayout.h"
 #include "framework/controls/DuiListCtrl.h"
+#include "framework/controls/DuiMediaPlayer.h"
 #include "framework/controls/DuiNativeWnd.h"
 #include "framework/controls/DuiPanel.h"
 #include "framework/controls/DuiPicture.h"
 #include "framework/controls/DuiProgress.h"
 #include "framework/controls/DuiRadioButton.h"
+#include "framework/controls/DuiRichEdit.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/DuiSlider.h"
 #include "framework/controls/DuiTabCtrl.h"
 #include "framework/controls/DuiText.h"
 #include "framework/controls/DuiTreeCtrl.h"
+#include "framework/controls/DuiWebBrowserCtrl.h"
 #include "framework/controls/HideButton.h"
 #include "framework/controls/ImageButton.h"
+#include "framework/controls/ImageString.h"
 #include "framework/controls/LinkButton.h"
 #include "framework/controls/Rectangle.h"
+#include "framework/controls/SelectBox.h"
 #include "framework/controls/TextButton.h"
 #include "pagecontrols/DuiButtonMorvel.h"
 #include "pagecontrols/DuiPictureMorvel.h"
@@ -57,16 +65,24 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiTreeCtrl>());
     AddControlFactory(NewControlFactoryEntry<CArea>());
     AddControlFactory(NewControlFactoryEntry<CDuiFrame>());
+    AddControlFactory(NewControlFactoryEntry<CImageString>());
     AddControlFactory(NewControlFactoryEntry<CRectangle>());
     AddControlFactory(NewControlFactoryEntry<CDuiAnimateImage>());
     AddControlFactory(NewControlFactoryEntry<CDuiScrollVertical>());
     AddControlFactory(NewControlFactoryEntry<CDuiScrollHorizontal>());
+    AddControlFactory(NewControlFactoryEntry<CSelectBox>());
     AddControlFactory(NewControlFactoryEntry<CDuiPicture>());
     AddControlFactory(NewControlFactoryEntry<CDuiProgress>());
+    AddControlFactory(NewControlFactoryEntry<CDuiSlider>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiText>());
     AddControlFactory(NewControlFactoryEntry<CDuiEdit>());
+    AddControlFactory(NewControlFactoryEntry<CDuiRichEdit>());
     AddControlFactory(NewControlFactoryEntry<CDuiComboBox>());
+    AddControlFactory(NewControlFactoryEntry<CDuiActiveX>());
+    AddControlFactory(NewControlFactoryEntry<CDuiWebBrowserCtrl>());
+    AddControlFactory(NewControlFactoryEntry<CDuiFlashCtrl>());
+    AddControlFactory(NewControlFactoryEntry<CDuiMediaPlayer>());
     AddControlFactory(NewControlFactoryEntry<CDuiProgressMorvel>());
     AddControlFactory(NewControlFactoryEntry<CCircle>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrlMorvel>());

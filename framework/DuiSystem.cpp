@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/OsVersion.h"
+#include "framework/controls/TxtWinHost.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ DuiSystem::~DuiSystem() {
     // 3-4: tables, memory files, skin archive.
     ClearTables();
     m_archive.Close();
-    // 5: tray icon removal; 6: text-services library release — wired with those facilities.
+    // 5: tray icon removal — wired with that facility. 6: the dialogs, and with them every rich
+    // edit's text host, are gone: the rich-edit library can go.
+    FreeTextServicesLibrary();
     // 7
     if (m_comInitialised) CoUninitialize();
     m_comInitialised = false;
