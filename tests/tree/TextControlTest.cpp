@@ -148,6 +148,11 @@ struct NoMarkCase
     int nStart;
 };
 
+void PrintTo(const NoMarkCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
 class TextNoMark : public ::testing::TestWithParam<NoMarkCase>
 {
 };

@@ -42,6 +42,11 @@ struct RemovalCase
     std::function<void(CanaryTree&)> remove;
 };
 
+void PrintTo(const RemovalCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
 class TreeF1Removal : public ::testing::TestWithParam<RemovalCase>
 {
 };
@@ -268,14 +273,20 @@ TEST_F(TreeF4, ClearNodesThenTwentyRows)
     ExpectRowZeroAtTheTop();
 }
 
-TEST_F(TreeF4, CollapseBelowTheScrolledPosition)
+TEST_F(TreeF4, CollapseLeavesTheLastPageInView)
 {
-    int nGroup = Add(0);
+    int nFirstGroup = Add(0);
     for (int i = 0; i < 100; ++i)
-        Add(nGroup);
+        Add(nFirstGroup);
+    int nSecondGroup = Add(0);
+    for (int i = 0; i < 100; ++i)
+        Add(nSecondGroup);
     ScrollToEnd();
-    m_pTree->ToggleNodeCollapse(nGroup);
-    ExpectRowZeroAtTheTop();
+    m_pTree->ToggleNodeCollapse(nSecondGroup);
+    m_host.Paint();
+    // 102 rows are left: the view ends with the second group's row.
+    EXPECT_EQ(102 * 30 - kTreeRect.Height(), m_pTree->GetScrollOffset());
+    EXPECT_EQ(ToRgb(TreeImages::kChecked), PixelAt(m_host, 8, 101 * 30 - m_pTree->GetScrollOffset() + 16));
 }
 
 TEST_F(TreeF4, EnsureNodeVisibleCountsRowsOnTheScreen)

@@ -99,6 +99,11 @@ struct OrderCase
     std::vector<std::wstring> order;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
 class TreeOrder : public ::testing::TestWithParam<OrderCase>
 {
 };
@@ -216,6 +221,11 @@ struct StripCase
     int nCount;
     int nExpected;
 };
+
+void PrintTo(const StripCase& c, std::ostream* os)
+{
+    *os << "count " << c.nCount;
+}
 
 class TreeStrip : public ::testing::TestWithParam<StripCase>
 {
