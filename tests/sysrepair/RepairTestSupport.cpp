@@ -10,6 +10,8 @@
 #include "sqlite3.h"
 #include "sysrepair/ComInit.h"
 #include "sysrepair/ProgramFolder.h"
+#include "sysrepair/RegKey.h"
+#include "sysrepair/ScopedHandle.h"
 
 namespace {
 
@@ -17,11 +19,9 @@ void DeleteKeyTree(HKEY root, const std::wstring& path, REGSAM view)
 {
     std::wstring parent = path.substr(0, path.rfind(L'\\'));
     std::wstring leaf = path.substr(path.rfind(L'\\') + 1);
-    HKEY parentKey = nullptr;
-    if (RegOpenKeyExW(root, parent.c_str(), 0, KEY_ALL_ACCESS | view, &parentKey) != ERROR_SUCCESS)
-        return;
-    RegDeleteTreeW(parentKey, leaf.c_str());
-    RegCloseKey(parentKey);
+    RegKey parentKey;
+    if (parentKey.Open(root, parent.c_str(), KEY_ALL_ACCESS | view) == ERROR_SUCCESS)
+        RegDeleteTreeW(parentKey.Get(), leaf.c_str());
 }
 
 } // namespace
@@ -78,17 +78,16 @@ ValueGuard::ValueGuard(HKEY root, std::wstring path, std::wstring name)
     , m_path(std::move(path))
     , m_name(std::move(name))
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(m_root, m_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    RegKey key;
+    if (key.Open(m_root, m_path.c_str(), KEY_READ) != ERROR_SUCCESS)
         return;
     m_keyExisted = true;
     DWORD bytes = 0;
-    if (RegQueryValueExW(key, m_name.c_str(), nullptr, &m_type, nullptr, &bytes) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.Get(), m_name.c_str(), nullptr, &m_type, nullptr, &bytes) == ERROR_SUCCESS) {
         m_data.resize(bytes);
-        m_existed = RegQueryValueExW(key, m_name.c_str(), nullptr, &m_type, m_data.data(), &bytes) == ERROR_SUCCESS;
+        m_existed = RegQueryValueExW(key.Get(), m_name.c_str(), nullptr, &m_type, m_data.data(), &bytes) == ERROR_SUCCESS;
         m_data.resize(bytes);
     }
-    RegCloseKey(key);
 }
 
 ValueGuard::~ValueGuard()
@@ -97,33 +96,29 @@ ValueGuard::~ValueGuard()
         DeleteKeyTree(m_root, m_path, 0);
         return;
     }
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(m_root, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    RegKey key;
+    if (key.Create(m_root, m_path.c_str(), KEY_ALL_ACCESS) != ERROR_SUCCESS)
         return;
     // Deleted first, so that the value comes back under its own spelling.
-    RegDeleteValueW(key, m_name.c_str());
+    RegDeleteValueW(key.Get(), m_name.c_str());
     if (m_existed)
-        RegSetValueExW(key, m_name.c_str(), 0, m_type, m_data.data(), static_cast<DWORD>(m_data.size()));
-    RegCloseKey(key);
+        RegSetValueExW(key.Get(), m_name.c_str(), 0, m_type, m_data.data(), static_cast<DWORD>(m_data.size()));
 }
 
 void ValueGuard::SetString(const std::wstring& text)
 {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(m_root, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    RegKey key;
+    if (key.Create(m_root, m_path.c_str(), KEY_ALL_ACCESS) != ERROR_SUCCESS)
         throw std::runtime_error("value cannot be set");
-    RegSetValueExW(key, m_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    RegSetValueExW(key.Get(), m_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
 }
 
 void ValueGuard::Delete()
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(m_root, m_path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    RegDeleteValueW(key, m_name.c_str());
-    RegCloseKey(key);
+    RegKey key;
+    if (key.Open(m_root, m_path.c_str(), KEY_SET_VALUE) == ERROR_SUCCESS)
+        RegDeleteValueW(key.Get(), m_name.c_str());
 }
 
 TempFolder::TempFolder(const std::wstring& parent, const std::wstring& name)
@@ -176,23 +171,21 @@ void RemoveTree(const std::wstring& path)
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid())
         throw std::runtime_error("file cannot be written");
     DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 std::string ReadFileBytes(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.IsValid())
         return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
+    std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
     DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
+    ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     bytes.resize(read);
     return bytes;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RepairTestSupport.h"
+#include "sysrepair/ScopedHandle.h"
 #include "sysrepair/ServiceHandle.h"
 #include "sysrepair/ServiceManager.h"
 
@@ -32,19 +33,18 @@ TEST(DeviceTest, FileStandsInForADevice)
         // Opened without sharing: a second open of the file would fail, so TRUE means the first
         // handle was kept.
         EXPECT_TRUE(manager.DeviceHandle(device.c_str()));
-        HANDLE other = CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-        EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+        ScopedHandle other(CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+        EXPECT_FALSE(other.IsValid());
         EXPECT_TRUE(manager.Close());
         EXPECT_FALSE(manager.Close());
         ASSERT_TRUE(manager.DeviceHandle(device.c_str()));
         EXPECT_EQ(manager.Release(), TRUE);
     }
-    HANDLE held = CreateFileW(device.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ScopedHandle held(CreateFileW(device.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.IsValid());
     ServiceManager manager;
     EXPECT_FALSE(manager.DeviceHandle(device.c_str()));
-    CloseHandle(held);
 }
 
 TEST(DriverServiceTest, InstalledAsStatedAndRemoved)

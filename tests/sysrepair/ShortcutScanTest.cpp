@@ -7,6 +7,7 @@
 
 #include "RepairTestSupport.h"
 #include "sysrepair/BrowseDir.h"
+#include "sysrepair/ScopedHandle.h"
 #include "sysrepair/SysRepair.h"
 
 namespace {
@@ -196,9 +197,9 @@ private:
         PROCESS_INFORMATION process = {};
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
             return;
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        ScopedHandle thread(process.hThread);
+        ScopedHandle child(process.hProcess);
+        WaitForSingleObject(child.Get(), 10000);
     }
 
     std::wstring m_path;
