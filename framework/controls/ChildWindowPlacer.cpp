@@ -78,16 +78,15 @@ void CChildWindowPlacer::Apply(HWND hWnd, const CControlBase* pControl, const CR
     m_bShown = bVisible;
     m_bValid = TRUE;
 
-    if (!bVisible)
-    {
-        if (::GetWindowLongW(hWnd, GWL_STYLE) & WS_VISIBLE)
-            ::ShowWindow(hWnd, SW_HIDE);
-        return;
-    }
+    // The window's own flag: IsWindowVisible also answers FALSE while the host is hidden.
+    BOOL bShownNow = (::GetWindowLongW(hWnd, GWL_STYLE) & WS_VISIBLE) ? TRUE : FALSE;
+    if (!bVisible && bShownNow)
+        ::ShowWindow(hWnd, SW_HIDE);
+    // A hidden window is placed all the same, so it shows in the right place later.
     if (bMoved)
         ::MoveWindow(hWnd, place.rcWindow.left, place.rcWindow.top, place.rcWindow.Width(), place.rcWindow.Height(),
                      TRUE);
-    if (bCut)
+    if (bCut && !place.rcVisible.IsRectEmpty())
     {
         if (place.rcVisible == place.rcWindow)
         {
@@ -104,7 +103,6 @@ void CChildWindowPlacer::Apply(HWND hWnd, const CControlBase* pControl, const CR
                 rgn.Detach();
         }
     }
-    // The window's own flag: IsWindowVisible also answers FALSE while the host is hidden.
-    if (!(::GetWindowLongW(hWnd, GWL_STYLE) & WS_VISIBLE))
+    if (bVisible && !bShownNow)
         ::ShowWindow(hWnd, SW_SHOW);
 }

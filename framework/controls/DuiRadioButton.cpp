@@ -87,7 +87,9 @@ const std::vector<CControlBase*>* CDuiRadioButton::FindSiblingList() const
         return nullptr;
     if (auto* pDialog = dynamic_cast<CDlgBase*>(pParent))
     {
-        // The list that holds the button: a radio in "base" groups with base controls only.
+        // The list that holds the button: a radio in "base" groups with base controls only. A button
+        // still loading is in neither list yet; the dialog loads "base" before "body", so the body
+        // list is then the one being filled (or still empty).
         if (Holds(pDialog->GetBaseControls(), this))
             return &pDialog->GetBaseControls();
         return &pDialog->GetBodyControls();
