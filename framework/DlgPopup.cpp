@@ -627,6 +627,23 @@ void CDlgPopup::DrawWindow(HDC hDC)
     for (CControlBase* pControl : m_vecControl)
         pControl->Draw(memDC, rcClient);
 
+    if (!m_pImage)
+    {
+        // GDI leaves the alpha bytes at 0. The colour key decides here; with the alpha bytes set the
+        // same picture also shows where the system shapes layered windows by their alpha.
+        DIBSECTION ds = {};
+        if (::GetObjectW(bitmap, sizeof(ds), &ds) == sizeof(ds) && ds.dsBm.bmBits && ds.dsBm.bmBitsPixel == 32)
+        {
+            ::GdiFlush();
+            auto* pPixel = static_cast<DWORD*>(ds.dsBm.bmBits);
+            for (size_t i = 0, n = static_cast<size_t>(ds.dsBm.bmWidth) * static_cast<size_t>(ds.dsBm.bmHeight); i < n;
+                 ++i)
+            {
+                if (pPixel[i] & 0x00FFFFFF)
+                    pPixel[i] |= 0xFF000000;
+            }
+        }
+    }
     ModifyStyleEx(0, WS_EX_LAYERED);
     RECT rcWindow;
     GetWindowRect(&rcWindow);
