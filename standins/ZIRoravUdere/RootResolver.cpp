@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <cwctype>
+#include <memory>
 
 #include "platform/KernelHandle.h"
 #include "standins/ZIRoravUdere/EngineLogWriter.h"
@@ -36,10 +37,9 @@ const KNOWNFOLDERID* const kProtectedKnown[] = {
 
 std::wstring KnownFolder(const KNOWNFOLDERID& id) {
     PWSTR path = nullptr;
-    std::wstring out;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) out = path;
-    CoTaskMemFree(path);
-    return out;
+    HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path);
+    std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, &CoTaskMemFree);
+    return SUCCEEDED(hr) && path ? std::wstring(path) : std::wstring();
 }
 
 std::wstring Upper(std::wstring s) {

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/KernelHandle.h"
+#include "standins/ZIRoravUdere/FindHandle.h"
+
 namespace trashtest {
 
 Engine& Engine::Get() {
@@ -232,11 +235,9 @@ std::wstring RulesXml(const std::vector<CategorySpec>& categories, const std::ve
 }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
+    CKernelHandle file(CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
-    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(h);
+    if (file.IsValid() && !bytes.empty()) WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
 }
 
 void WriteUtf8(const std::wstring& path, const std::wstring& text) {
@@ -264,8 +265,9 @@ bool MakeDirs(const std::wstring& path) {
 bool MakeFile(const std::wstring& path, INT64 size, int ageDays, DWORD attributes) {
     size_t slash = path.find_last_of(L'\\');
     if (slash != std::wstring::npos) MakeDirs(path.substr(0, slash));
-    HANDLE h = CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    CKernelHandle file(CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file.IsValid()) return false;
+    HANDLE h = file.Get();
     bool ok = true;
     if (size > 65536) {
         LARGE_INTEGER end;
@@ -284,7 +286,7 @@ bool MakeFile(const std::wstring& path, INT64 size, int ageDays, DWORD attribute
     t.QuadPart -= ULONGLONG(ageDays) * 864000000000ULL;
     FILETIME when = {t.LowPart, t.HighPart};
     ok = ok && SetFileTime(h, nullptr, nullptr, &when);
-    CloseHandle(h);
+    file.Close();
     if (attributes) ok = ok && SetFileAttributesW(Long(path).c_str(), attributes);
     return ok;
 }
@@ -292,8 +294,8 @@ bool MakeFile(const std::wstring& path, INT64 size, int ageDays, DWORD attribute
 void RemoveTree(const std::wstring& path) {
     std::wstring dir = Long(path);
     WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
+    FindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &d));
+    if (find.Valid()) {
         do {
             std::wstring name = d.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -306,8 +308,7 @@ void RemoveTree(const std::wstring& path) {
                 SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(child.c_str());
             }
-        } while (FindNextFileW(h, &d));
-        FindClose(h);
+        } while (FindNextFileW(find.Get(), &d));
     }
     RemoveDirectoryW(dir.c_str());
 }
@@ -329,8 +330,8 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(Long(path).c_s
 
 void BareWalk(const std::wstring& root, INT64& files, INT64& bytes) {
     WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW(Long(root + L"\\*").c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return;
+    FindHandle find(FindFirstFileW(Long(root + L"\\*").c_str(), &d));
+    if (!find.Valid()) return;
     do {
         std::wstring name = d.cFileName;
         if (name == L"." || name == L"..") continue;
@@ -340,8 +341,7 @@ void BareWalk(const std::wstring& root, INT64& files, INT64& bytes) {
             ++files;
             bytes += INT64((UINT64(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
         }
-    } while (FindNextFileW(h, &d));
-    FindClose(h);
+    } while (FindNextFileW(find.Get(), &d));
 }
 
 std::wstring ProgramFolder() {

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "EngineHarness.h"
+#include "platform/KernelHandle.h"
+#include "standins/ZIRoravUdere/FindHandle.h"
 
 using namespace trashtest;
 
@@ -17,8 +19,8 @@ const std::wstring kBase = L"C:\\mt_trashclean";
 std::map<std::wstring, std::string> ReadTree(const std::wstring& root) {
     std::map<std::wstring, std::string> out;
     WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((root + L"\\*").c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return out;
+    FindHandle find(FindFirstFileW((root + L"\\*").c_str(), &d));
+    if (!find.Valid()) return out;
     do {
         std::wstring name = d.cFileName;
         if (name == L"." || name == L"..") continue;
@@ -28,14 +30,12 @@ std::map<std::wstring, std::string> ReadTree(const std::wstring& root) {
             continue;
         }
         std::string bytes;
-        HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        CKernelHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         char buf[4096];
         DWORD n = 0;
-        while (f != INVALID_HANDLE_VALUE && ReadFile(f, buf, sizeof buf, &n, nullptr) && n) bytes.append(buf, n);
-        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+        while (f.IsValid() && ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n) bytes.append(buf, n);
         out[path] = bytes;
-    } while (FindNextFileW(h, &d));
-    FindClose(h);
+    } while (FindNextFileW(find.Get(), &d));
     return out;
 }
 
