@@ -23,6 +23,8 @@ public:
     void DoSetDisable(BOOL bIsDisable) override;
     BOOL OnMouseMove(UINT nFlags, CPoint point) override;
 
+    // Pages set it on buttons they create before the first paint: no repaint.
+    void SetShowFocus(BOOL bShowFocus) { m_bShowFocus = bShowFocus; }
     BOOL IsHoverNotified() const { return m_bHoverNotified; }
 
 protected:
