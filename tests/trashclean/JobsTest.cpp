@@ -218,3 +218,24 @@ TEST(TrashJobs, TwoTasksOnOneTreeDeleteEachFileOnce) {
     EXPECT_EQ(x.fileCount + y.fileCount, items * files);
     EXPECT_EQ(x.skippedCount + y.skippedCount, items * files) << "each task meets every file the other took";
 }
+
+TEST(TrashJobs, StopCancelsAPendingStart) {
+    FixtureDir dir;
+    const int items = 2, files = 40;
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, files))));
+    std::vector<INT32> ids = Ids(items);
+    ASSERT_NE(t.ScanAndWait(ids), 0);
+    t.callback.hook = [](const Event& e) {
+        if (e.type == kTrashFileCleaned) Sleep(2);
+    };
+    int clean = t.task->StartClean(items, ids.data());
+    ASSERT_TRUE(t.callback.WaitForType(kTrashFileCleaned, clean));
+    int scan = t.task->StartScan(items, ids.data());
+    ASSERT_NE(scan, 0);
+    t.task->StopScan();  // the scan waits behind the clean: it must never run
+    ASSERT_TRUE(t.callback.WaitForType(kTrashCleanFinished, clean));
+    Sleep(500);
+    EXPECT_TRUE(t.callback.OfType(kTrashItemScanned, scan).empty());
+    EXPECT_TRUE(t.callback.OfType(kTrashScanFinished, scan).empty());
+}
