@@ -18,6 +18,7 @@
 #include "framework/controls/DuiPanel.h"
 #include "framework/controls/GridModel.h"
 #include "framework/controls/MeasuredFont.h"
+#include "framework/controls/TextStampCache.h"
 
 class CDuiGridCtrl : public CDuiPanel
 {
@@ -33,6 +34,8 @@ public:
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     BOOL LoadXmlNode(pugi::xml_node xmlNode) override;
     void DrawControl(HDC hDC, const CRect& rcUpdate) override;
+    // A stale mark from outside also means that what lies under the grid may have changed.
+    void SetUpdate(BOOL bUpdate, COLORREF clr = 0) override;
     void SetRectOnly(const CRect& rc) override;
     BOOL OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
@@ -132,7 +135,8 @@ protected:
     void UpdateHorizontalScroll();
     // Rows from nFrom on, then the vertical bar's visibility, range and a position inside it.
     void LayoutRows(int nFrom = 0);
-    void Repaint() { RepaintViaParent(TRUE); }
+    // The grid's own repaint: its rows changed, not what lies under it.
+    void Repaint();
 
     // ---- records ------------------------------------------------------------------------------------
     // The file image of a row or cell, or the strip frame's size for an index.
@@ -172,6 +176,10 @@ protected:
     void DrawHeader(Gdiplus::Graphics& graphics, const GridViewport& vp);
     void DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, int nRow,
                  std::vector<CControlBase*>& vecPlaced);
+    void PrepareBackground(HDC hDC, const GridViewport& vp);
+    void DrawCellText(Gdiplus::Graphics& graphics, const CString& strText, CMeasuredFont& font,
+                      const Gdiplus::RectF& rc, const Gdiplus::StringFormat* pFormat, int nFormatKey,
+                      Gdiplus::ARGB clr);
     void PlaceCellControl(CControlBase* pControl, const CRect& rcCell);
     void HideUnplacedControls(std::vector<CControlBase*>& vecPlaced);
     void DrawStripFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y);
@@ -216,6 +224,14 @@ protected:
     CMeasuredFont m_fontTitle;
     CMeasuredFont m_fontRow;
     std::vector<std::unique_ptr<Gdiplus::StringFormat>> m_vecCellFormats;  // per column, this render
+    std::vector<int> m_vecCellFormatKeys;
+    CTextStampCache m_stamps;
+    // What lies under the grid blended into white, at the grid's place (V x height).
+    CBitmap m_bgBitmap;           // declared before the DC that selects it
+    CMemoryDC m_bgDC;
+    CSize m_sizeBackground;
+    BOOL m_bBackgroundValid = FALSE;
+    BOOL m_bOwnRepaint = FALSE;
     int m_nSubRowOffset = 0;
     int m_nRenderedHOffset = 0;   // offsets the cache was rendered at
     int m_nRenderedVOffset = 0;

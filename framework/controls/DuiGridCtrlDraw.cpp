@@ -36,10 +36,25 @@ std::unique_ptr<Gdiplus::StringFormat> MakeFormat(UINT uAlignment, UINT uVAlignm
     return pFormat;
 }
 
-void FillBand(Gdiplus::Graphics& graphics, Gdiplus::ARGB clr, int x, int y, int w, int h)
+int FormatKey(UINT uAlignment, UINT uVAlignment, BOOL bWrap)
 {
-    if (w <= 0 || h <= 0)
+    return static_cast<int>((uAlignment & 0xFFFF) | ((uVAlignment & 0xFFFF) << 16)) ^ (bWrap ? 1 : 0);
+}
+
+// An opaque colour goes through GDI, which costs a fraction of a GDI+ fill; a fully transparent one
+// draws nothing.
+void FillBand(HDC hDC, Gdiplus::Graphics& graphics, Gdiplus::ARGB clr, int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0 || (clr >> 24) == 0)
         return;
+    if ((clr >> 24) == 0xFF)
+    {
+        graphics.Flush(Gdiplus::FlushIntentionSync);
+        RECT rc = {x, y, x + w, y + h};
+        ::SetDCBrushColor(hDC, RGB((clr >> 16) & 0xFF, (clr >> 8) & 0xFF, clr & 0xFF));
+        ::FillRect(hDC, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+        return;
+    }
     Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
     graphics.FillRectangle(&brush, x, y, w, h);
 }
@@ -52,18 +67,63 @@ void DrawWholeImage(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int x, 
                        static_cast<int>(pImage->GetHeight()), Gdiplus::UnitPixel);
 }
 
+}  // namespace
+
 // Text is drawn only into a box with room: GDI+ lays a zero or negative width out unbounded, and the
 // text would run over the next cells.
-void DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font* pFont,
-              const Gdiplus::RectF& rc, const Gdiplus::StringFormat* pFormat, Gdiplus::ARGB clr)
+void CDuiGridCtrl::DrawCellText(Gdiplus::Graphics& graphics, const CString& strText, CMeasuredFont& font,
+                                const Gdiplus::RectF& rc, const Gdiplus::StringFormat* pFormat, int nFormatKey,
+                                Gdiplus::ARGB clr)
 {
-    if (!pFont || strText.IsEmpty() || rc.Width <= 0 || rc.Height <= 0)
+    if (!font.Get() || strText.IsEmpty() || rc.Width <= 0 || rc.Height <= 0)
         return;
-    Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
-    graphics.DrawString(strText, strText.GetLength(), pFont, rc, pFormat, &brush);
+    m_stamps.Draw(GetCacheDC(), graphics, strText, font.Get(), font.GetKey(), rc, pFormat, nFormatKey, clr);
 }
 
-}  // namespace
+void CDuiGridCtrl::SetUpdate(BOOL bUpdate, COLORREF clr)
+{
+    // Only a repaint the grid asks for itself leaves what lies under it as it was.
+    if (!bUpdate && !m_bOwnRepaint)
+        m_bBackgroundValid = FALSE;
+    CDuiPanel::SetUpdate(bUpdate, clr);
+}
+
+void CDuiGridCtrl::Repaint()
+{
+    m_bOwnRepaint = TRUE;
+    RepaintViaParent(TRUE);
+    m_bOwnRepaint = FALSE;
+}
+
+void CDuiGridCtrl::PrepareBackground(HDC hDC, const GridViewport& vp)
+{
+    int V = vp.visibleWidth, nHeight = m_rc.Height();
+    if (m_bBackgroundValid && m_sizeBackground.cx == V && m_sizeBackground.cy == nHeight && !m_bgDC.IsNull())
+        return;
+    m_bgDC.DeleteDC();
+    m_bgBitmap.DeleteObject();
+    m_sizeBackground = CSize(0, 0);
+    m_bBackgroundValid = FALSE;
+    if (!m_bgDC.CreateCompatibleDC(hDC) || !m_bgBitmap.CreateCompatibleBitmap(hDC, V, nHeight))
+    {
+        m_bgDC.DeleteDC();
+        return;
+    }
+    m_bgDC.SelectObject(m_bgBitmap);
+    m_sizeBackground = CSize(V, nHeight);
+    // What lies under the grid, shown through its white at "bk-transparent", at the grid's own place:
+    // it stays valid while the grid only scrolls or changes its rows.
+    RECT rcFill = {0, 0, V, nHeight};
+    ::FillRect(m_bgDC, &rcFill, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    int hh = vp.headerHeight;
+    if (hh > 0)
+        AlphaBlendGradient(m_bgDC, hDC, CRect(0, 0, V, hh), CPoint(m_rc.left, m_rc.top), m_nBkTransparent,
+                           m_nBkTransparent);
+    if (nHeight > m_nHeaderHeight)
+        AlphaBlendGradient(m_bgDC, hDC, CRect(0, m_nHeaderHeight, V, nHeight), CPoint(m_rc.left, m_rc.top + m_nHeaderHeight),
+                           m_nBkTransparent, m_nBkTransparent);
+    m_bBackgroundValid = TRUE;
+}
 
 int CDuiGridCtrl::Place(int nHeight) const
 {
@@ -138,12 +198,14 @@ void CDuiGridCtrl::RenderCache(HDC hDC, const GridViewport& vp)
 
     RECT rcFill = {vp.hOffset, 0, vp.hOffset + V, vp.cacheHeight};
     ::FillRect(hCache, &rcFill, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    if (vp.headerHeight > 0)
-        AlphaBlendGradient(hCache, hDC, CRect(vp.hOffset, 0, vp.hOffset + V, vp.headerHeight),
-                           CPoint(m_rc.left, m_rc.top), m_nBkTransparent, m_nBkTransparent);
-    if (m_rc.Height() > hh)
-        AlphaBlendGradient(hCache, hDC, CRect(vp.hOffset, hh + s, vp.hOffset + V, m_rc.Height() + s),
-                           CPoint(m_rc.left, m_rc.top + hh), m_nBkTransparent, m_nBkTransparent);
+    PrepareBackground(hDC, vp);
+    if (m_bBackgroundValid)
+    {
+        if (vp.headerHeight > 0)
+            ::BitBlt(hCache, vp.hOffset, 0, V, vp.headerHeight, m_bgDC, 0, 0, SRCCOPY);
+        if (m_rc.Height() > hh)
+            ::BitBlt(hCache, vp.hOffset, hh + s, V, m_rc.Height() - hh, m_bgDC, 0, hh, SRCCOPY);
+    }
 
     Gdiplus::Graphics graphics(hCache);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -154,10 +216,14 @@ void CDuiGridCtrl::RenderCache(HDC hDC, const GridViewport& vp)
         DrawHeader(graphics, vp);
 
     m_vecCellFormats.clear();
+    m_vecCellFormatKeys.clear();
     for (const GridColumnRecord& column : m_model.Columns())
-        m_vecCellFormats.push_back(MakeFormat(column.alignment == 0xFFFF ? m_uAlignment : column.alignment,
-                                              column.valignment == 0xFFFF ? m_uVAlignment : column.valignment,
-                                              m_bWrap));
+    {
+        UINT uAlign = column.alignment == 0xFFFF ? m_uAlignment : column.alignment;
+        UINT uVAlign = column.valignment == 0xFFFF ? m_uVAlignment : column.valignment;
+        m_vecCellFormats.push_back(MakeFormat(uAlign, uVAlign, m_bWrap));
+        m_vecCellFormatKeys.push_back(FormatKey(uAlign, uVAlign, m_bWrap));
+    }
     std::vector<CControlBase*> vecPlaced;
     for (int nRow = vp.firstRow; nRow <= vp.lastRow; ++nRow)
         DrawRow(graphics, vp, nRow, vecPlaced);
@@ -182,6 +248,7 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, const GridViewport& v
         DrawNineGridImage(&graphics, pHeader, CRect(0, 0, vp.visibleWidth, hh), 0, 0,
                           static_cast<int>(pHeader->GetWidth()), static_cast<int>(pHeader->GetHeight()), 0);
     std::unique_ptr<Gdiplus::StringFormat> pFormat = MakeFormat(m_uHeaderAlign, m_uHeaderVAlign, m_bWrap);
+    const int nFormatKey = FormatKey(m_uHeaderAlign, m_uHeaderVAlign, m_bWrap);
     int x = 0;
     int nColumns = m_model.GetColumnCount();
     for (int i = 0; i < nColumns; ++i)
@@ -190,10 +257,10 @@ void CDuiGridCtrl::DrawHeader(Gdiplus::Graphics& graphics, const GridViewport& v
         int w = column.rc.Width();
         if (m_imgColumnSep.image && i + 1 < nColumns)
             DrawWholeImage(graphics, m_imgColumnSep.image.get(), x + w, 0, m_imgColumnSep.size.cx, hh - 1);
-        DrawText(graphics, column.title, m_fontTitle.Get(),
-                 Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(w),
-                                static_cast<Gdiplus::REAL>(hh - 1)),
-                 pFormat.get(), m_clrHeader);
+        DrawCellText(graphics, column.title, m_fontTitle,
+                     Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(w),
+                                    static_cast<Gdiplus::REAL>(hh - 1)),
+                     pFormat.get(), nFormatKey, m_clrHeader);
         x += w;
     }
 }
@@ -211,9 +278,9 @@ void CDuiGridCtrl::DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, 
     const BOOL bDown = nRow == m_nDownRow;
 
     if (bHover && m_clrRowHover != 0)
-        FillBand(graphics, m_clrRowHover, 0, y0, C, rh);
+        FillBand(GetCacheDC(), graphics, m_clrRowHover, 0, y0, C, rh);
     else if (row.hasBackColor)
-        FillBand(graphics, row.clrBack, 0, y0, C, rh);
+        FillBand(GetCacheDC(), graphics, row.clrBack, 0, y0, C, rh);
 
     int x = 0;
     // The box's rectangle is what the release tests: a row that shows no box must not keep the one
@@ -294,13 +361,15 @@ void CDuiGridCtrl::DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, 
             clrMain = (bHover && row.hotItem == i) ? m_clrTextHover : (item.clrText != 0 ? item.clrText : m_clrText);
         }
         const Gdiplus::StringFormat* pFormat = m_vecCellFormats[i].get();
+        const int nFormatKey = m_vecCellFormatKeys[i];
         if (item.useTitleFont)
-            DrawText(graphics, *pText, m_fontTitle.Get(), rcText, pFormat, m_clrTitle);
+            DrawCellText(graphics, *pText, m_fontTitle, rcText, pFormat, nFormatKey, m_clrTitle);
         else
-            DrawText(graphics, *pText, m_fontRow.Get(), rcText, pFormat, clrMain);
+            DrawCellText(graphics, *pText, m_fontRow, rcText, pFormat, nFormatKey, clrMain);
         if (bTwoLines)
-            DrawText(graphics, item.content, m_fontRow.Get(),
-                     Gdiplus::RectF(rcText.X, rcText.Y + rh * 0.5f + 2, rcText.Width, rh * 0.5f - 4), pFormat, clr);
+            DrawCellText(graphics, item.content, m_fontRow,
+                         Gdiplus::RectF(rcText.X, rcText.Y + rh * 0.5f + 2, rcText.Width, rh * 0.5f - 4), pFormat,
+                         nFormatKey, clr);
 
         if (!item.controls.empty())
         {
@@ -321,7 +390,7 @@ void CDuiGridCtrl::DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, 
     if (Gdiplus::Image* pSep = m_imgRowSep.image.get())
         DrawWholeImage(graphics, pSep, 0, y0 + rh, C - 2, m_imgRowSep.size.cy);
     else if (m_clrSeparator != 0)
-        FillBand(graphics, m_clrSeparator, 0, y0 + rh, C - 2, 1);
+        FillBand(GetCacheDC(), graphics, m_clrSeparator, 0, y0 + rh, C - 2, 1);
 }
 
 void CDuiGridCtrl::PlaceCellControl(CControlBase* pControl, const CRect& rcCell)

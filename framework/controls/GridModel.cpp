@@ -135,6 +135,9 @@ GridItemRecord* CGridModel::EnsureItem(int nRow, int nColumn, BOOL bUseTitleFont
     GridRowRecord* pRow = GetRow(nRow);
     if (!pRow || nColumn < 0 || nColumn >= GetColumnCount())
         return nullptr;
+    // A row takes one cell per column at most: one allocation for all of them.
+    if (pRow->items.capacity() < m_vecColumns.size())
+        pRow->items.reserve(m_vecColumns.size());
     while (static_cast<int>(pRow->items.size()) <= nColumn)
     {
         const GridColumnRecord& column = m_vecColumns[pRow->items.size()];
@@ -274,8 +277,11 @@ GridViewport CGridModel::ComputeViewport(const GridViewportInput& in)
         vp.subRowOffset = std::max(0, vp.vOffset - vp.firstRow * rh);
         vp.rowsHeight = vp.RowCount() * rh;
     }
-    vp.cacheHeight = ClampToInt(std::max<long long>(static_cast<long long>(vp.headerHeight) + vp.rowsHeight,
-                                                    static_cast<long long>(nHeight) + vp.subRowOffset));
+    // The copy reads the header band and (height - header) rows from hh + s, so height + s rows are
+    // enough; the largest s the content allows keeps the size, and so the bitmap, the same while the
+    // grid scrolls.
+    long long nMaxSub = std::min<long long>(rh - 1, std::max<long long>(nVSpan, 0));
+    vp.cacheHeight = ClampToInt(std::max<long long>(static_cast<long long>(nHeight) + nMaxSub, vp.headerHeight));
     return vp;
 }
 

@@ -33,7 +33,7 @@ struct GridViewport
     int subRowOffset = 0;   // s: how far the first row is scrolled out of view
     int rowsHeight = 0;     // height of the visible rows' band
     int headerHeight = 0;   // the header band drawn and copied: never taller than the control
-    int cacheHeight = 0;    // the drawing cache: header, rows and the scrolled-out part of the first
+    int cacheHeight = 0;    // the drawing cache: the height plus the most the first row can be scrolled out
     BOOL resetVPos = FALSE; // the vertical position gave a negative offset: put the bar back to 0
 
     int RowCount() const { return lastRow >= firstRow ? lastRow - firstRow + 1 : 0; }

@@ -1,6 +1,14 @@
 #include "framework/controls/MeasuredFont.h"
 
+#include <atomic>
+
 #include "framework/DrawingRoutines.h"
+
+namespace {
+
+std::atomic<unsigned long long> g_nextFontKey{1};
+
+}  // namespace
 
 const Gdiplus::Font* CMeasuredFont::Use(const CString& strFace, int nSize, int nStyle)
 {
@@ -16,6 +24,8 @@ const Gdiplus::Font* CMeasuredFont::Use(const CString& strFace, int nSize, int n
     m_pFont.reset(new Gdiplus::Font(pFamily, static_cast<Gdiplus::REAL>(nSize), nStyle, Gdiplus::UnitPixel));
     if (m_pFont->GetLastStatus() != Gdiplus::Ok)
         m_pFont.reset();
+    else
+        m_nKey = g_nextFontKey++;
     return m_pFont.get();
 }
 

@@ -23,6 +23,8 @@ public:
     // cannot make one (the face falls back to the generic sans-serif family first).
     const Gdiplus::Font* Use(const CString& strFace, int nSize, int nStyle);
     const Gdiplus::Font* Get() const { return m_pFont.get(); }
+    // Tells this font apart from every other one made in the process (0 while there is none).
+    unsigned long long GetKey() const { return m_pFont ? m_nKey : 0; }
 
     // Width of one unwrapped line of the text (trailing blanks counted); 0 for an empty text or
     // without a font.
@@ -43,4 +45,5 @@ private:
     std::unordered_map<std::wstring, int> m_mapNoWrap;
     std::unordered_map<std::wstring, Gdiplus::Size> m_mapBounds;
     int m_nBoundsFormatKey = 0;
+    unsigned long long m_nKey = 0;
 };
