@@ -44,7 +44,8 @@ struct TrashCleanItem {
 //   9 file deleted: sizeBytes (that file's), runSerial (the clean's), path (without "\\?\", cut);
 //   8 item cleaned (every file it had is gone): categoryId, itemId, sizeBytes, fileCount, runSerial;
 //   6 clean finished: sizeBytes freed, fileCount deleted, runSerial, skippedCount.
-// The n-th StartScan of a task is scan n; cleans are numbered apart. A stopped clean sends no 6.
+// The n-th StartScan of a task is scan n; cleans are numbered apart. A stop cuts a job between
+// files: a cut scan sends no 1, a cut clean no 6; a stop after the last item (or file) cuts nothing.
 struct TrashCleanEventData {
     INT32 categoryId;
     INT32 itemId;

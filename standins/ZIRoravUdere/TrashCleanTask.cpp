@@ -207,9 +207,13 @@ void CTrashCleanTask::RunClean(const TrashJob& job) {
         const bool hadFiles = !findings.files.empty();
         INT64 itemFiles = 0, itemBytes = 0;
         std::vector<FoundFile> left;
+        bool cut = false;
         size_t i = 0;
         for (; i < findings.files.size(); ++i) {
-            if (Stopping()) break;
+            if (Stopping()) {
+                cut = true;
+                break;
+            }
             FoundFile& file = findings.files[i];
             std::string detail;
             CSafeDeleter::Outcome outcome = CSafeDeleter::Delete(file, findings.roots[file.rootIndex], detail);
@@ -236,7 +240,9 @@ void CTrashCleanTask::RunClean(const TrashJob& job) {
         findings.Recount();
         deletedFiles += itemFiles;
         freedBytes += itemBytes;
-        if (Stopping()) return stopped();
+        if (cut) return stopped();
+        // An item whose files have all been handled reports, even to a stop that came meanwhile:
+        // the page that stops on the last file still marks the row.
         if (hadFiles && findings.files.empty()) {
             Clear(data);
             data.categoryId = item->categoryId;

@@ -239,3 +239,24 @@ TEST(TrashJobs, StopCancelsAPendingStart) {
     EXPECT_TRUE(t.callback.OfType(kTrashItemScanned, scan).empty());
     EXPECT_TRUE(t.callback.OfType(kTrashScanFinished, scan).empty());
 }
+
+TEST(TrashJobs, StopAfterTheLastFileStillGetsTheItemAndCloseRecords) {
+    FixtureDir dir;
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, 1, 3))));
+    ASSERT_NE(t.ScanAndWait({100}), 0);
+    CKernelHandle lastSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    int files = 0;
+    t.callback.hook = [&](const Event& e) {
+        if (e.type == kTrashFileCleaned && ++files == 3) {
+            SetEvent(lastSeen.Get());
+            Sleep(300);  // the page stops the clean on its last file while the engine is here
+        }
+    };
+    INT32 id = 100;
+    int serial = t.task->StartClean(1, &id);
+    ASSERT_EQ(WaitForSingleObject(lastSeen.Get(), 60000), WAIT_OBJECT_0);
+    t.task->StopClean();
+    EXPECT_EQ(t.callback.OfType(kTrashItemCleaned, serial).size(), 1u);
+    EXPECT_EQ(t.callback.OfType(kTrashCleanFinished, serial).size(), 1u);
+}
