@@ -326,3 +326,56 @@ TEST(GridDraw, AWarmPaintOnlyCopies)
     host.Paint();
     EXPECT_EQ(nRenders, pGrid->GetRenderCount());
 }
+
+TEST(GridDraw, BadInputFixturesLoadDrawAndTakeTheMouse)
+{
+    SkinFolder skin;
+    TestDialogHost host(false, CRect(0, 0, 600, 400));
+    host.SetBackground(RGB(255, 255, 255));
+    CDuiGridCtrl* pGrid = LoadGrid(host,
+        L"<gridctrl pos=\"0,0,300,200\" row-height=\"0\" header-height=\"-1\" img-check=\"check.png\" crrowhover=\"255,0,0\""
+        L" img-header=\"missing.png\" img-sep=\"skin:nosuch\" bk-transparent=\"0\">"
+        L"<button name=\"stray\" pos=\"250,150,290,190\"/>"
+        L"<column title=\"neg\" width=\"-5\"/><column title=\"b\" width=\"100\"/>"
+        L"<row check=\"7\" image=\"missing.png\" right-img=\"skin:nosuch\"><item title=\"x\" image=\"nosuch.png\"/></row>"
+        L"<row/></gridctrl>");
+    CDuiGridCtrl* pTall = LoadGrid(host,
+        L"<gridctrl pos=\"300,0,600,200\" row-height=\"-5\" header-height=\"9999\" crrowhover=\"255,0,0\">"
+        L"<column width=\"100\"/><row/><row/></gridctrl>");
+    CDuiGridCtrl* pNoBox = LoadGrid(host,
+        L"<gridctrl pos=\"0,200,300,400\" row-height=\"abc\" img-check=\"check5.png\" crrowhover=\"255,0,0\">"
+        L"<column width=\"100\"/><row check=\"0\"/></gridctrl>");
+    auto* pNarrowList = static_cast<CDuiListCtrl*>(host.AddFromXml(
+        L"<listctrl pos=\"300,200,306,400\" scroll-width=\"8\" crrowhover=\"255,0,0\"><row title=\"a\"/></listctrl>"));
+    ASSERT_TRUE(pGrid && pTall && pNoBox && pNarrowList);
+
+    EXPECT_EQ(50, pGrid->GetRowHeight());
+    EXPECT_EQ(50, pTall->GetRowHeight());
+    EXPECT_EQ(50, pNoBox->GetRowHeight());
+    EXPECT_EQ(0, pGrid->GetHeaderHeight());
+    EXPECT_EQ(0, pGrid->GetColumn(0)->rc.Width()) << "a negative width is taken as 0";
+    EXPECT_FALSE(pGrid->GetHeaderImage());
+    EXPECT_FALSE(pGrid->GetRow(0)->image);
+    EXPECT_FALSE(pGrid->GetItem(0, 0)->image);
+    EXPECT_EQ(0, pGrid->GetVirtualHeight());
+
+    host.Paint();
+    EXPECT_EQ(grid_test::kCheckColors[1], host.Pixel(7, 10)) << "state 7 draws unchecked (hover frame)";
+    EXPECT_EQ(-1, pTall->GetLastViewRow()) << "a header taller than the grid leaves no rows";
+    EXPECT_EQ(0, CountPixels(host, CRect(300, 0, 600, 200), kRed, 8));
+    EXPECT_TRUE(pNoBox->GetRow(0)->rcCheck.IsRectEmpty()) << "a check strip under six pixels wide draws no box";
+    EXPECT_EQ(0, pNarrowList->GetRenderCount());
+    EXPECT_EQ(0, CountPixels(host, CRect(300, 200, 306, 400), kRed, 8));
+
+    host.Click(7, 10);
+    EXPECT_EQ(1, pGrid->GetRowCheck(0));
+    for (CPoint point : {CPoint(150, 100), CPoint(450, 100), CPoint(100, 250), CPoint(303, 300)})
+    {
+        host.Move(point.x, point.y);
+        host.Click(point.x, point.y);
+        host.DblClick(point.x, point.y);
+        host.Wheel(point.x, point.y, true);
+        host.Paint();
+    }
+    EXPECT_EQ(0, pNoBox->GetRowCheck(0));
+}
