@@ -257,7 +257,7 @@ void CDuiEdit::DrawSlot(Gdiplus::Graphics& graphics, const ImageSlot& slot, cons
                        nFrame * slot.sizeFrame.cx, 0, slot.sizeFrame.cx, slot.sizeFrame.cy, Gdiplus::UnitPixel);
 }
 
-void CDuiEdit::DrawText(Gdiplus::Graphics& graphics) const
+void CDuiEdit::DrawEditText(Gdiplus::Graphics& graphics) const
 {
     CString strText = m_strTitle;
     Gdiplus::ARGB clrText = m_clrText;
@@ -303,7 +303,7 @@ void CDuiEdit::DrawControl(HDC hDC, const CRect&)
                               m_sizeImage.cy, kSkinBorder);
         DrawSlot(graphics, m_left, m_rcLeftImage);
         DrawSlot(graphics, m_small, m_rcSmallImage);
-        DrawText(graphics);
+        DrawEditText(graphics);
     }
     // A paint follows every layout change: the edit window keeps to the scrolled place.
     PlaceNativeEdit();

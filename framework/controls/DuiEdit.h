@@ -126,7 +126,7 @@ private:
     BOOL LoadSlotResource(ImageSlot& slot, UINT nResourceID, const CString& strType, BOOL bSmall);
     BOOL LoadSlotValue(ImageSlot& slot, const CString& strValue, BOOL bSmall);
     void DrawSlot(Gdiplus::Graphics& graphics, const ImageSlot& slot, const CRect& rcBox) const;
-    void DrawText(Gdiplus::Graphics& graphics) const;
+    void DrawEditText(Gdiplus::Graphics& graphics) const;
     void PlaceNativeEdit();
     // Takes the text a closing or destroyed edit window hands back.
     void TakeBackText(const CString& strText);
