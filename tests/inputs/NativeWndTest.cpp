@@ -84,7 +84,7 @@ protected:
         int nMax = pPanel->GetVScrollBar()->GetScrollMaxRange();
         int nSpan = pPanel->GetVirtualHeight() - pPanel->GetRect().Height();
         pPanel->SetVScrollPos(static_cast<int>(static_cast<long long>(nOffset) * nMax / nSpan));
-        Pump(150);   // a paint and a few animation ticks
+        Pump(300);   // a paint and several animation ticks
         return pPanel->GetScrollOffset().cy;
     }
 
