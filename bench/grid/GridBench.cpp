@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "TestDialogHost.h"
+#include "framework/DuiDialogHost.h"
+#include "framework/DuiSystem.h"
 #include "framework/controls/DuiGridCtrl.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
@@ -22,6 +23,50 @@
 namespace {
 
 const int kWidth = 600, kHeight = 400, kRowHeight = 24, kColumns = 5, kRounds = 20;
+
+// The dialog side as a window has it, without a window: a repaint request marks the control stale and
+// records nothing, and the grid paints into a 32-bit canvas.
+class BenchHost : public CDuiDialogHost
+{
+public:
+    BenchHost()
+    {
+        m_rc = CRect(0, 0, kWidth, kHeight);
+        m_canvas.CreateDIBSection32(kWidth, kHeight);
+        m_canvasDC.CreateCompatibleDC(nullptr);
+        m_canvasDC.SelectObject(m_canvas);
+        RECT rc = {0, 0, kWidth, kHeight};
+        ::SetDCBrushColor(m_canvasDC, RGB(0xBA, 0xE2, 0xEF));
+        ::FillRect(m_canvasDC, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    }
+    ~BenchHost() override
+    {
+        for (CControlBase* pControl : m_vecControls)
+            delete pControl;
+    }
+    BOOL IsClass(LPCWSTR lpszName) const override { return lpszName && wcscmp(lpszName, L"dlg") == 0; }
+    HWND GetDialogHwnd() const override { return nullptr; }
+    int OnControlUpdate(CRect, BOOL bUpdate, CControlBase* pControl) override
+    {
+        if (bUpdate && pControl)
+            pControl->SetUpdate(FALSE);
+        return 0;
+    }
+    void ShowTooltip(CControlBase*, const CString&, const CRect&, BOOL, int) override {}
+    void ClearTooltip() override {}
+    template <class T>
+    T* Add(T* pControl)
+    {
+        m_vecControls.push_back(pControl);
+        return pControl;
+    }
+    HDC CanvasDC() const { return m_canvasDC; }
+
+private:
+    std::vector<CControlBase*> m_vecControls;
+    CBitmap m_canvas;
+    CMemoryDC m_canvasDC;
+};
 
 double NowMs()
 {
@@ -54,7 +99,7 @@ double MedianOf(const std::function<void()>& setup, const std::function<void()>&
     return Median(times);
 }
 
-CDuiGridCtrl* MakeGrid(mt_test::TestDialogHost& host)
+CDuiGridCtrl* MakeGrid(BenchHost& host)
 {
     auto* pGrid = host.Add(new CDuiGridCtrl(nullptr, &host));
     pGrid->SetAttribute(L"row-height", L"24", TRUE);
@@ -82,7 +127,7 @@ void Fill(CDuiGridCtrl* pGrid, int nRows)
 
 double FillOnceMs(int nRows)
 {
-    mt_test::TestDialogHost host(false, CRect(0, 0, kWidth, kHeight));
+    BenchHost host;
     CDuiGridCtrl* pGrid = MakeGrid(host);
     double t0 = NowMs();
     Fill(pGrid, nRows);
@@ -91,7 +136,7 @@ double FillOnceMs(int nRows)
 
 // Both sizes in the same conditions: a warm-up fill first, then the rounds of the two sizes taken in
 // turn, so that neither profits alone from a heap the other one grew.
-void InsertMs(double& ms1k, double& ms10k)
+void InsertMs(double& ms1k, double& ms10k, double& min1k, double& min10k)
 {
     FillOnceMs(10000);
     std::vector<double> small, large;
@@ -102,6 +147,8 @@ void InsertMs(double& ms1k, double& ms10k)
     }
     ms1k = Median(small);
     ms10k = Median(large);
+    min1k = *std::min_element(small.begin(), small.end());
+    min10k = *std::min_element(large.begin(), large.end());
 }
 
 struct DrawFigures
@@ -116,7 +163,7 @@ DrawFigures DrawCase(int nRows)
     for (int i = 0; i < kRounds; ++i)
         inserts.push_back(FillOnceMs(nRows));
     figures.insert = Median(inserts);
-    mt_test::TestDialogHost host(false, CRect(0, 0, kWidth, kHeight));
+    BenchHost host;
     CDuiGridCtrl* pGrid = MakeGrid(host);
     Fill(pGrid, nRows);
     // Start mid-way, so that wheel steps both ways stay inside the range.
@@ -139,7 +186,7 @@ DrawFigures DrawCase(int nRows)
 // text output per cell, one copy to the canvas.
 double PlainGdiMs()
 {
-    mt_test::TestDialogHost host(false, CRect(0, 0, kWidth, kHeight));
+    BenchHost host;
     HDC hTarget = host.CanvasDC();
     CBitmap bitmap;
     CMemoryDC memDC;
@@ -179,7 +226,7 @@ double PlainGdiMs()
 
 double BitBltMs()
 {
-    mt_test::TestDialogHost host(false, CRect(0, 0, kWidth, kHeight));
+    BenchHost host;
     HDC hTarget = host.CanvasDC();
     CBitmap bitmap;
     CMemoryDC memDC;
@@ -198,13 +245,13 @@ const char* Verdict(bool bMet)
 
 int wmain()
 {
-    mt_test::TestDialogHost::EnsureFramework();
+    DuiSystem::Instance();
     DrawFigures a = DrawCase(10000);
     DrawFigures b = DrawCase(20);
     double c = PlainGdiMs();
     double blt = BitBltMs();
-    double insert1k = 0, insert10k = 0;
-    InsertMs(insert1k, insert10k);
+    double insert1k = 0, insert10k = 0, min1k = 0, min10k = 0;
+    InsertMs(insert1k, insert10k, min1k, min10k);
 
     printf("grid 600 x 400, 5 columns, rows and header 24 px; median of %d, milliseconds\n", kRounds);
     printf("%-30s %12s %12s\n", "", "(a) 10,000", "(b) 20");
@@ -214,7 +261,8 @@ int wmain()
     printf("%-30s %12.3f %12.3f\n", "wheel step and redraw", a.wheel, b.wheel);
     printf("(c) plain GDI of the visible rows: %.3f\n", c);
     printf("one BitBlt of the grid's size:     %.3f\n", blt);
-    printf("1,000 inserts: %.3f   10,000 inserts: %.3f (taken in turn)\n", insert1k, insert10k);
+    printf("1,000 inserts: %.3f   10,000 inserts: %.3f (taken in turn; fastest %.3f and %.3f)\n", insert1k,
+           insert10k, min1k, min10k);
     printf("\n");
     printf("(a) first draw / (b) first draw = %.2f (target <= 1.2): %s\n", a.first / b.first,
            Verdict(a.first <= 1.2 * b.first));
