@@ -22,10 +22,12 @@ CTextStampCache::Stamp* CTextStampCache::Make(const std::wstring& strKey, const 
         return nullptr;
     std::memset(pBits, 0, static_cast<size_t>(w) * h * 4);
     {
-        // Premultiplied, as the blend takes it; the surface is the stamp's own memory.
+        // Premultiplied, as the blend takes it; the surface is the stamp's own memory. Sub-pixel
+        // (ClearType) edges need the final background under them and come out wrong on a
+        // transparent surface: the stamp's edges are grey-scale, which blends onto any background.
         Gdiplus::Bitmap surface(w, h, w * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(pBits));
         Gdiplus::Graphics graphics(&surface);
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
         Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
         graphics.DrawString(strText, strText.GetLength(), pFont,
                             Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(h)), pFormat,
