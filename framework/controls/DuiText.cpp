@@ -59,6 +59,21 @@ Gdiplus::RectF RectOf(long long x, long long y, long long w, long long h)
 
 }  // namespace
 
+struct CDuiText::FontHolder
+{
+    CString strFace;
+    int nSize;
+    int nStyle;
+    TextFont font;
+};
+
+const Gdiplus::Font* CDuiText::GetDrawingFont()
+{
+    if (!m_pFont || m_pFont->strFace != m_strFont || m_pFont->nSize != m_nFontWidth || m_pFont->nStyle != m_fontStyle)
+        m_pFont.reset(new FontHolder{m_strFont, m_nFontWidth, m_fontStyle, TextFont(m_strFont, m_nFontWidth, m_fontStyle)});
+    return m_pFont->font.IsOk() ? &m_pFont->font.Get() : nullptr;
+}
+
 CDuiText::CDuiText(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent)
 {
     Construct();
@@ -266,18 +281,18 @@ void CDuiText::CalcTextHeight()
     {
         m_nTextHeight = 0;
         m_vecBlocks.clear();
-        TextFont font(m_strFont, m_nFontWidth, m_fontStyle);
-        if (font.IsOk() && nWidth > 0)
+        const Gdiplus::Font* pFont = GetDrawingFont();
+        if (pFont && nWidth > 0)
         {
             if (m_strTitle.GetLength() > kBlockLength)
             {
-                SplitIntoBlocks(font.Get(), nWidth);
+                SplitIntoBlocks(*pFont, nWidth);
             }
             else
             {
                 Gdiplus::StringFormat format;
                 Gdiplus::Size size;
-                GetTextBoundsInWidth(size, font.Get(), MeasureFormat(format), nWidth, m_strTitle);
+                GetTextBoundsInWidth(size, *pFont, MeasureFormat(format), nWidth, m_strTitle);
                 m_nTextHeight = std::max(size.Height, 0);
                 m_vecBlocks.push_back({0, m_strTitle.GetLength(), 0, m_nTextHeight});
             }
@@ -340,8 +355,16 @@ void CDuiText::Render(HDC hDC, int nWidth, int nHeight, int nOffset)
     }
     else
     {
-        ::FillRect(hdcCache, &rcAll, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        AlphaBlendGradient(hdcCache, hDC, rcAll, POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
+        // Without transparency the blend over white is the picture itself: a plain copy.
+        if (m_nBkTransparent == 0)
+        {
+            ::BitBlt(hdcCache, 0, 0, nWidth, nHeight, hDC, m_rc.left, m_rc.top, SRCCOPY);
+        }
+        else
+        {
+            ::FillRect(hdcCache, &rcAll, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+            AlphaBlendGradient(hdcCache, hDC, rcAll, POINT{m_rc.left, m_rc.top}, m_nBkTransparent, m_nBkTransparent);
+        }
     }
 
     Gdiplus::Graphics graphics(hdcCache);
@@ -353,8 +376,8 @@ void CDuiText::Render(HDC hDC, int nWidth, int nHeight, int nOffset)
                            0, 0, m_sizeImage.cx, m_sizeImage.cy, Gdiplus::UnitPixel);
         x = TextStart();
     }
-    TextFont font(m_strFont, m_nFontWidth, m_fontStyle);
-    if (!font.IsOk() || m_strTitle.IsEmpty())
+    const Gdiplus::Font* pFont = GetDrawingFont();
+    if (!pFont || m_strTitle.IsEmpty())
         return;
     Gdiplus::StringFormat format;
     format.SetAlignment(static_cast<Gdiplus::StringAlignment>(ConvertHAlign(m_uAlignment)));
@@ -366,7 +389,7 @@ void CDuiText::Render(HDC hDC, int nWidth, int nHeight, int nOffset)
         nMark = m_strTitle.Find(m_strMark, m_nStart);
     if (nMark >= 0)
     {
-        DrawMarkedTitle(graphics, font.Get(), nMark, x, -nOffset);
+        DrawMarkedTitle(graphics, *pFont, nMark, x, -nOffset);
         return;
     }
     long long nBoxWidth = static_cast<long long>(nWidth) - x - (m_bEnableScroll ? m_nScrollWidth : 0);
@@ -384,9 +407,9 @@ void CDuiText::Render(HDC hDC, int nWidth, int nHeight, int nOffset)
             continue;
         const wchar_t* pszBlock = m_strTitle.GetString() + block.nStart;
         if (m_bEnableShadow)
-            graphics.DrawString(pszBlock, block.nLength, &font.Get(), RectOf(x + 1, nTop + 1, nBoxWidth, nBoxHeight),
+            graphics.DrawString(pszBlock, block.nLength, pFont, RectOf(x + 1, nTop + 1, nBoxWidth, nBoxHeight),
                                 &format, &shadow);
-        graphics.DrawString(pszBlock, block.nLength, &font.Get(), RectOf(x, nTop, nBoxWidth, nBoxHeight), &format,
+        graphics.DrawString(pszBlock, block.nLength, pFont, RectOf(x, nTop, nBoxWidth, nBoxHeight), &format,
                             &brush);
     }
 }
@@ -491,6 +514,20 @@ LRESULT CDuiText::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
     if (uID == m_pVScroll->GetID() || uID == m_pArea->GetID())
         RunAction(uID, uMsg, wParam, lParam);
     return 0;
+}
+
+BOOL CDuiText::DrawChildren(HDC hDC, const CRect& rcUpdate)
+{
+    for (CControlBase* pControl : m_vecControl)
+    {
+        // The area is wholly transparent unless changed: it would only copy the text into its cache
+        // and back.
+        if (!pControl->GetVisible() ||
+            (pControl == m_pArea && m_pArea->GetBeginTransparent() >= 100 && m_pArea->GetEndTransparent() >= 100))
+            continue;
+        pControl->Draw(hDC, rcUpdate);
+    }
+    return TRUE;
 }
 
 int CDuiText::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl)

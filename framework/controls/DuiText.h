@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <memory>
 #include <vector>
 
 #include "framework/ControlBaseFont.h"
@@ -32,6 +33,7 @@ public:
     LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     // The bar's and the area's repaint requests go on to the parent as this control's own.
     int OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;
+    BOOL DrawChildren(HDC hDC, const CRect& rcUpdate) override;
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     void DrawControl(HDC hDC, const CRect& rcUpdate) override;
     void SetRectOnly(const CRect& rc) override;
@@ -77,6 +79,8 @@ protected:
     void SplitIntoBlocks(const Gdiplus::Font& font, int nWidth);
     int ComputeScrollOffset() const;
     void Render(HDC hDC, int nWidth, int nHeight, int nOffset);
+    // The control's font, made again only when face, size or style changed; null when none can be made.
+    const Gdiplus::Font* GetDrawingFont();
     void DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, int nMark, int x, int y);
 
     CDuiScrollVertical* m_pVScroll = nullptr;  // owned by the first child list
@@ -108,6 +112,9 @@ protected:
     };
     static constexpr int kBlockLength = 2000;
     std::vector<TextBlock> m_vecBlocks;
+
+    struct FontHolder;
+    std::unique_ptr<FontHolder> m_pFont;
 
     // What the last measure was made from.
     CString m_strMeasuredTitle;

@@ -6,6 +6,7 @@
 
 #include "framework/DuiSystem.h"
 #include "framework/ValueGrammar.h"
+#include "framework/controls/Area.h"
 
 namespace {
 
@@ -243,6 +244,7 @@ int CDuiTreeBase::AddNodeItemControl(int nId, int nColumn, CControlBase* pContro
     AdoptCellControl(pControl);
     if (std::find(pItem->vecControl.begin(), pItem->vecControl.end(), pControl) == pItem->vecControl.end())
         pItem->vecControl.push_back(pControl);
+    NoteNodeWithControls(nId);
     RequestRepaint();
     return 1;
 }
@@ -287,7 +289,10 @@ void CDuiTreeBase::LoadItemElement(pugi::xml_node xmlItem, int nNodeId, int nCol
         AdoptCellControl(pControl);
         // Looked up again: the records may have moved while the control loaded.
         if (TreeItemRecord* pItem = GetNodeItem(nNodeId, nColumn))
+        {
             pItem->vecControl.push_back(pControl);
+            NoteNodeWithControls(nNodeId);
+        }
     }
 }
 
@@ -395,6 +400,7 @@ void CDuiTreeBase::DiscardNodeControls(int nIndex)
 
 void CDuiTreeBase::DiscardAllCellControls()
 {
+    m_vecNodesWithControls.clear();
     std::vector<CControlBase*> vecControls;
     for (int i = 0; i < m_store.GetCount(); ++i)
     {
@@ -405,6 +411,25 @@ void CDuiTreeBase::DiscardAllCellControls()
         }
     }
     DiscardControls(vecControls);
+}
+
+void CDuiTreeBase::NoteNodeWithControls(int nId)
+{
+    if (!m_vecNodesWithControls.empty() && m_vecNodesWithControls.back() == nId)
+        return;
+    // Ids of deleted nodes pile up over time: dropped once they outnumber the nodes.
+    if (m_vecNodesWithControls.size() > 2 * static_cast<size_t>(m_store.GetCount()) + 64)
+    {
+        std::vector<int> vecKept;
+        std::unordered_set<int> setSeen;
+        for (int nKnown : m_vecNodesWithControls)
+        {
+            if (m_store.FindIndex(nKnown) >= 0 && setSeen.insert(nKnown).second)
+                vecKept.push_back(nKnown);
+        }
+        m_vecNodesWithControls.swap(vecKept);
+    }
+    m_vecNodesWithControls.push_back(nId);
 }
 
 void CDuiTreeBase::FreeParkedControls()
@@ -433,7 +458,18 @@ BOOL CDuiTreeBase::AdjustPointByScroll(CPoint&)
 
 BOOL CDuiTreeBase::DrawChildren(HDC hDC, const CRect& rcUpdate)
 {
-    return CControlBase::DrawChildren(hDC, rcUpdate);
+    for (CControlBase* pControl : m_vecControl)
+    {
+        if (!pControl->GetVisible())
+            continue;
+        // An area that is wholly transparent shows nothing: drawing it would only copy the rows
+        // under it into its cache and back.
+        auto* pArea = dynamic_cast<CArea*>(pControl);
+        if (pArea && pArea->GetBeginTransparent() >= 100 && pArea->GetEndTransparent() >= 100)
+            continue;
+        pControl->Draw(hDC, rcUpdate);
+    }
+    return TRUE;
 }
 
 BOOL CDuiTreeBase::OnTimerTick()

@@ -128,6 +128,10 @@ protected:
     void DiscardAllCellControls();
     void RemoveFromCells(const std::vector<CControlBase*>& vecControls);
     void FreeParkedControls();
+    // Ids of the nodes that were given cell controls (some may be gone or have none left): the walks
+    // over cell controls visit these instead of every node.
+    const std::vector<int>& GetNodesWithControls() const { return m_vecNodesWithControls; }
+    void NoteNodeWithControls(int nId);
     BOOL IsInDispatch() const { return m_nDispatchDepth > 0; }
 
     // Repaint with the update flag; a second request before the paint that answers the first adds
@@ -144,6 +148,7 @@ protected:
 
 private:
     std::vector<CControlBase*> m_vecParked;  // removed during a dispatch, owned
+    std::vector<int> m_vecNodesWithControls;
     int m_nDispatchDepth = 0;
     BOOL m_bPainting = FALSE;
     BOOL m_bRepaintAsked = FALSE;

@@ -51,12 +51,14 @@ BOOL CDuiTreeCtrl::IsClass(LPCWSTR lpszName) const
 void CDuiTreeCtrl::AdoptTreeImage(TreeImage& image, Gdiplus::Image* pImage)
 {
     image.pImage.reset(pImage);
+    image.copy.Create(pImage);
     int nFrames = std::max(image.nFrames, 1);
     image.sizeFrame = CSize(static_cast<int>(pImage->GetWidth()) / nFrames, static_cast<int>(pImage->GetHeight()));
 }
 
 BOOL CDuiTreeCtrl::LoadTreeImageFile(TreeImage& image, const CString& strFile)
 {
+    image.copy.Reset();
     image.pImage.reset();
     image.sizeFrame = CSize(0, 0);
     InvalidateLayout();
@@ -72,6 +74,7 @@ BOOL CDuiTreeCtrl::LoadTreeImageFile(TreeImage& image, const CString& strFile)
 
 BOOL CDuiTreeCtrl::LoadTreeImageResource(TreeImage& image, UINT nResourceID, const CString& strType)
 {
+    image.copy.Reset();
     image.pImage.reset();
     image.sizeFrame = CSize(0, 0);
     InvalidateLayout();
@@ -387,10 +390,9 @@ int CDuiTreeCtrl::EnsureNodeVisible(int nId)
     LayoutRows();
 
     // Compared in rows on the screen: the node's number among the rows that are not hidden.
-    auto it = std::find(m_vecRows.begin(), m_vecRows.end(), nIndex);
-    if (it == m_vecRows.end())
+    int nRow = m_vecRowOfIndex[static_cast<size_t>(nIndex)];
+    if (nRow < 0)
         return 1;
-    int nRow = static_cast<int>(it - m_vecRows.begin());
     int nFirst = ComputeScrollOffset() / m_nRowHeight;
     int nPerPage = m_rc.Height() / m_nRowHeight;
     if (nRow < nFirst || nRow >= nFirst + nPerPage)
@@ -431,6 +433,7 @@ void CDuiTreeCtrl::ClearNodes()
     pBar->SetScrollMaxRange(0);
     pBar->SetScrollCurrentPos(0);
     m_vecRows.clear();
+    m_vecRowOfIndex.clear();
     m_nVisibleRowCount = 0;
     InvalidateLayout();
 }
@@ -586,6 +589,7 @@ void CDuiTreeCtrl::LayoutRows()
     }
 
     m_vecLevel.assign(static_cast<size_t>(n), 0);
+    m_vecRowOfIndex.assign(static_cast<size_t>(n), -1);
     m_vecHasChildren.assign(static_cast<size_t>(n), 0);
     m_vecRows.clear();
     m_nVisibleRowCount = 0;
@@ -626,6 +630,7 @@ void CDuiTreeCtrl::LayoutRows()
         }
         if (bToggle && bHasChildren && !node.vecItems.empty())
             node.vecItems[0].rc.left = ClampToInt(static_cast<long long>(nLevel + 1) * nToggleWidth);
+        m_vecRowOfIndex[static_cast<size_t>(i)] = static_cast<int>(m_vecRows.size());
         m_vecRows.push_back(i);
         ++m_nVisibleRowCount;
         y += m_nRowHeight;

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "framework/controls/DuiTreeBase.h"
+#include "framework/controls/PremultipliedImage.h"
+#include "framework/controls/WashedBackground.h"
+#include "platform/Font.h"
 
 class CArea;
 
@@ -96,20 +99,21 @@ public:
     CArea* GetArea() const { return m_pArea; }
 
 protected:
-    // One of the four tree images with the frame size its kind uses.
+    // One of the four tree images with the frame size its kind uses, and its copy for GDI.
     struct TreeImage
     {
         std::unique_ptr<Gdiplus::Image> pImage;
+        CPremultipliedImage copy;
         CSize sizeFrame;
         int nFrames = 1;
     };
-    // Fonts are made once and kept while face, size and style stay the same.
+    // A GDI font kept while face, size and style stay the same.
     struct FontCache
     {
         CString strFace;
         int nSize = 0;
         int nStyle = -1;
-        std::unique_ptr<Gdiplus::Font> pFont;
+        CFont font;
     };
     // What one paint works from.
     struct PaintFrame
@@ -143,14 +147,15 @@ protected:
 
     // ---- drawing (DuiTreeCtrlDraw.cpp) --------------------------------------------------------
     void RenderRows(HDC hDC, const PaintFrame& frame);
-    void RenderRow(Gdiplus::Graphics& graphics, const TextStyle& style, int nIndex, int nRowTop, int nCacheWidth,
-                   int nRowOffset);
-    void DrawFrame(Gdiplus::Graphics& graphics, const TreeImage& image, int nFrame, int x, int y);
-    void DrawTreeImageFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y);
+    void RenderRow(HDC hdcCache, TextStyle& style, int nIndex, int nRowTop, int nCacheWidth, int nRowOffset);
+    static void DrawFrame(HDC hdcCache, const TreeImage& image, int nFrame, int x, int y);
+    void DrawTreeImageFrame(HDC hdcCache, int nFrame, int x, int y);
+    // The node's or cell's own image, at its full size.
+    static void DrawOwnImage(TextStyle& style, Gdiplus::Image* pImage, const CRect& rcDest, const CRect& rcSource);
     void PlaceCellControls(TreeItemRecord& item, const CRect& rcPlace);
     void HideUndrawnControls(int nFirst, int nCount);
     void HideAllCellControls();
-    Gdiplus::Font* GetFont(FontCache& cache, const CString& strFace, int nSize, int nStyle);
+    static HFONT GetFont(FontCache& cache, const CString& strFace, int nSize, int nStyle);
 
     // ---- hit tests and input ------------------------------------------------------------------
     CRect RowOnScreen(const TreeNodeRecord& node) const;
@@ -196,8 +201,11 @@ protected:
     // Layout products.
     BOOL m_bLayoutDue = FALSE;
     std::vector<int> m_vecRows;        // indices of the rows that are not hidden, in order
+    std::vector<int> m_vecRowOfIndex;  // per node index: its number in m_vecRows, -1 when hidden
     std::vector<int> m_vecLevel;       // level per node index
     std::vector<char> m_vecHasChildren;
     FontCache m_fontNormal;
     FontCache m_fontTitle;
+    CPremultipliedImage m_stripCopy;  // the tree's own image strip ("image"), for GDI
+    CWashedBackground m_washedBackground;
 };

@@ -2,97 +2,135 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "framework/DrawingRoutines.h"
+#include "framework/DuiFontInfo.h"
 #include "framework/controls/DuiScrollVertical.h"
 #include "framework/controls/DuiTreeCtrl.h"
 
 namespace {
 
-Gdiplus::StringAlignment ToStringAlignment(UINT uAlign)
+COLORREF ToColorRef(Gdiplus::ARGB clr)
 {
-    switch (uAlign)
-    {
-    case kAlignMiddle:
-        return Gdiplus::StringAlignmentCenter;
-    case kAlignBottom:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return Gdiplus::StringAlignmentNear;
-    }
+    return RGB((clr >> 16) & 0xFF, (clr >> 8) & 0xFF, clr & 0xFF);
 }
 
-// The window's picture under the tree, washed over white by the background transparency. With the
-// same transparency at both ends the gradient is one constant alpha: one blend instead of one per row.
-void BlendBackground(HDC hdcCache, HDC hdcWindow, const RECT& rcDest, POINT ptSrc, int nTransparency)
+// DrawTextW flags for the control's alignments: one line unless the tree wraps, cut at the end with
+// an ellipsis.
+UINT TextFlags(UINT uAlignment, UINT uVAlignment, BOOL bWrap)
 {
-    int w = rcDest.right - rcDest.left;
-    int h = rcDest.bottom - rcDest.top;
-    if (w <= 0 || h <= 0)
-        return;
-    if (nTransparency < 0 || nTransparency > 100)
-    {
-        AlphaBlendGradient(hdcCache, hdcWindow, rcDest, ptSrc, nTransparency, nTransparency);
-        return;
-    }
-    if (nTransparency == 100)
-        return;
-    BYTE alpha = static_cast<BYTE>(std::trunc(255.0 - nTransparency * 255.0 / 100.0));
-    BLENDFUNCTION bf = {AC_SRC_OVER, 0, alpha, 0};
-    ::AlphaBlend(hdcCache, rcDest.left, rcDest.top, w, h, hdcWindow, ptSrc.x, ptSrc.y, w, h, bf);
-}
-
-int WidthOf(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
-            const CString& strText)
-{
-    if (strText.IsEmpty())
-        return 0;
-    Gdiplus::RectF bounds;
-    graphics.MeasureString(strText, strText.GetLength(), &font, Gdiplus::PointF(0.0f, 0.0f), &format, &bounds);
-    return static_cast<int>(std::ceil(bounds.Width));
+    UINT uFlags = DT_NOPREFIX | DT_END_ELLIPSIS;
+    uFlags |= uAlignment == DUI_ALIGN_CENTER ? DT_CENTER : (uAlignment == DUI_ALIGN_RIGHT ? DT_RIGHT : DT_LEFT);
+    if (bWrap)
+        return uFlags | DT_WORDBREAK;
+    uFlags |= DT_SINGLELINE;
+    return uFlags | (uVAlignment == DUI_VALIGN_MIDDLE ? DT_VCENTER : (uVAlignment == DUI_VALIGN_BOTTOM ? DT_BOTTOM : DT_TOP));
 }
 
 }  // namespace
 
+// What the rows of one paint draw with. Cell texts go through GDI: a tree shows dozens of texts per
+// paint, and through GDI+ each costs many times a GDI text. GDI+ is made only for the node and
+// cell images loaded from files and for the translucent hover fill.
 struct CDuiTreeCtrl::TextStyle
 {
-    Gdiplus::Font* pFont = nullptr;
-    Gdiplus::Font* pTitleFont = nullptr;
-    Gdiplus::StringFormat format;
-    Gdiplus::StringFormat measure;
+    HDC hdc = nullptr;
+    HFONT hFont = nullptr;
+    HFONT hTitleFont = nullptr;
+    HFONT hSelected = nullptr;
+    UINT uFlags = 0;
+    std::unique_ptr<Gdiplus::Graphics> pGraphics;
+
+    Gdiplus::Graphics& Graphics()
+    {
+        if (!pGraphics)
+            pGraphics = std::make_unique<Gdiplus::Graphics>(hdc);
+        return *pGraphics;
+    }
+    void Select(HFONT hFontToUse)
+    {
+        if (hFontToUse && hFontToUse != hSelected)
+        {
+            ::SelectObject(hdc, hFontToUse);
+            hSelected = hFontToUse;
+        }
+    }
+    int WidthOf(const CString& strText)
+    {
+        if (strText.IsEmpty() || !hFont)
+            return 0;
+        Select(hFont);
+        SIZE size = {0, 0};
+        ::GetTextExtentPoint32W(hdc, strText, strText.GetLength(), &size);
+        return size.cx;
+    }
+    void Text(const CString& strText, HFONT hFontToUse, Gdiplus::ARGB clr, const RECT& rc)
+    {
+        // A fully transparent colour draws nothing, as it would through GDI+.
+        if (strText.IsEmpty() || !hFontToUse || (clr >> 24) == 0)
+            return;
+        Select(hFontToUse);
+        ::SetTextColor(hdc, ToColorRef(clr));
+        RECT rcText = rc;
+        ::DrawTextW(hdc, strText, strText.GetLength(), &rcText, uFlags);
+    }
 };
 
 // ---- drawing -----------------------------------------------------------------------------------------------
 
-Gdiplus::Font* CDuiTreeCtrl::GetFont(FontCache& cache, const CString& strFace, int nSize, int nStyle)
+HFONT CDuiTreeCtrl::GetFont(FontCache& cache, const CString& strFace, int nSize, int nStyle)
 {
-    if (cache.pFont && cache.strFace == strFace && cache.nSize == nSize && cache.nStyle == nStyle)
-        return cache.pFont.get();
-    cache.pFont.reset();
+    if (!cache.font.IsNull() && cache.strFace == strFace && cache.nSize == nSize && cache.nStyle == nStyle)
+        return cache.font;
     cache.strFace = strFace;
     cache.nSize = nSize;
     cache.nStyle = nStyle;
-    Gdiplus::FontFamily family(strFace);
-    const Gdiplus::FontFamily* pFamily =
-        family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif();
-    auto pFont = std::make_unique<Gdiplus::Font>(pFamily, static_cast<Gdiplus::REAL>(nSize), nStyle, Gdiplus::UnitPixel);
-    if (pFont->GetLastStatus() == Gdiplus::Ok)
-        cache.pFont = std::move(pFont);
-    return cache.pFont.get();
+    LOGFONTW lf = {};
+    lf.lfHeight = -nSize;
+    lf.lfWeight = (nStyle & DUI_FONT_BOLD) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = (nStyle & DUI_FONT_ITALIC) ? TRUE : FALSE;
+    lf.lfUnderline = (nStyle & DUI_FONT_UNDERLINE) ? TRUE : FALSE;
+    lf.lfStrikeOut = (nStyle & DUI_FONT_STRIKEOUT) ? TRUE : FALSE;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpynW(lf.lfFaceName, strFace, LF_FACESIZE);
+    if (nSize <= 0 || !cache.font.CreateFontIndirect(lf))
+        cache.font.DeleteObject();
+    return cache.font;
 }
 
-void CDuiTreeCtrl::DrawFrame(Gdiplus::Graphics& graphics, const TreeImage& image, int nFrame, int x, int y)
+void CDuiTreeCtrl::DrawFrame(HDC hdcCache, const TreeImage& image, int nFrame, int x, int y)
 {
     const CSize& size = image.sizeFrame;
-    graphics.DrawImage(image.pImage.get(), Gdiplus::Rect(x, y, size.cx, size.cy), nFrame * size.cx, 0, size.cx,
-                       size.cy, Gdiplus::UnitPixel);
+    if (nFrame < 0)
+        return;
+    long long nSourceX = static_cast<long long>(nFrame) * size.cx;
+    if (nSourceX >= image.copy.GetSize().cx)
+        return;
+    image.copy.Draw(hdcCache, CRect(x, y, x + size.cx, y + size.cy),
+                    CRect(static_cast<int>(nSourceX), 0, static_cast<int>(nSourceX) + size.cx, size.cy));
 }
 
-void CDuiTreeCtrl::DrawTreeImageFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y)
+void CDuiTreeCtrl::DrawTreeImageFrame(HDC hdcCache, int nFrame, int x, int y)
 {
+    Gdiplus::Image* pStrip = GetImage();
+    if (!pStrip || nFrame < 0)
+        return;
+    if (m_stripCopy.GetSource() != pStrip)
+        m_stripCopy.Create(pStrip);
     CSize size = GetImageFrameSize();
-    graphics.DrawImage(GetImage(), Gdiplus::Rect(x, y, size.cx, size.cy), nFrame * size.cx, 0, size.cx, size.cy,
-                       Gdiplus::UnitPixel);
+    long long nSourceX = static_cast<long long>(nFrame) * size.cx;
+    if (nSourceX >= m_stripCopy.GetSize().cx)
+        return;
+    m_stripCopy.Draw(hdcCache, CRect(x, y, x + size.cx, y + size.cy),
+                     CRect(static_cast<int>(nSourceX), 0, static_cast<int>(nSourceX) + size.cx, size.cy));
+}
+
+void CDuiTreeCtrl::DrawOwnImage(TextStyle& style, Gdiplus::Image* pImage, const CRect& rcDest, const CRect& rcSource)
+{
+    style.Graphics().DrawImage(pImage, Gdiplus::Rect(rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height()),
+                               rcSource.left, rcSource.top, rcSource.Width(), rcSource.Height(), Gdiplus::UnitPixel);
 }
 
 void CDuiTreeCtrl::DrawControl(HDC hDC, const CRect&)
@@ -128,22 +166,25 @@ void CDuiTreeCtrl::DrawControl(HDC hDC, const CRect&)
 void CDuiTreeCtrl::RenderRows(HDC hDC, const PaintFrame& frame)
 {
     HDC hdcCache = GetCacheDC();
-    RECT rcAll = {0, 0, frame.nCacheWidth, frame.nCacheHeight};
-    ::FillRect(hdcCache, &rcAll, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    RECT rcBack = {0, frame.nRowOffset, frame.nCacheWidth, m_rc.Height() + frame.nRowOffset};
-    BlendBackground(hdcCache, hDC, rcBack, POINT{m_rc.left, m_rc.top}, m_nBkTransparent);
+    // White where the window's picture does not reach: above the row offset and below the tree.
+    const int nBackBottom = frame.nRowOffset + m_rc.Height();
+    RECT rcAbove = {0, 0, frame.nCacheWidth, frame.nRowOffset};
+    RECT rcBelow = {0, nBackBottom, frame.nCacheWidth, frame.nCacheHeight};
+    for (const RECT& rc : {rcAbove, rcBelow})
+    {
+        if (rc.bottom > rc.top)
+            ::FillRect(hdcCache, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    }
+    m_washedBackground.Draw(hdcCache, POINT{0, frame.nRowOffset}, hDC,
+                            CRect(m_rc.left, m_rc.top, m_rc.left + frame.nCacheWidth, m_rc.bottom), m_nBkTransparent);
 
-    Gdiplus::Graphics graphics(hdcCache);
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     TextStyle style;
-    style.pFont = GetFont(m_fontNormal, m_strFont, m_nFontWidth, m_fontStyle);
-    style.pTitleFont = GetFont(m_fontTitle, m_strFontTitle, m_nFontTitleWidth, m_nFontTitleStyle);
-    style.format.SetAlignment(static_cast<Gdiplus::StringAlignment>(ConvertHAlign(m_uAlignment)));
-    style.format.SetLineAlignment(ToStringAlignment(ConvertVAlign(m_uVAlignment)));
-    style.format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
-    if (!m_bWrap)
-        style.format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
-    style.measure.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    style.hdc = hdcCache;
+    style.hFont = GetFont(m_fontNormal, m_strFont, m_nFontWidth, m_fontStyle);
+    style.hTitleFont = GetFont(m_fontTitle, m_strFontTitle, m_nFontTitleWidth, m_nFontTitleStyle);
+    style.uFlags = TextFlags(m_uAlignment, m_uVAlignment, m_bWrap);
+    HGDIOBJ hOldFont = ::GetCurrentObject(hdcCache, OBJ_FONT);
+    int nOldMode = ::SetBkMode(hdcCache, TRANSPARENT);
 
     int nDrawn = 0;
     for (int k = 0; k < frame.nRowsToDraw; ++k)
@@ -151,14 +192,16 @@ void CDuiTreeCtrl::RenderRows(HDC hDC, const PaintFrame& frame)
         size_t nRow = static_cast<size_t>(m_nFirstViewRow) + k;
         if (nRow >= m_vecRows.size())
             break;
-        RenderRow(graphics, style, m_vecRows[nRow], m_nRowHeight * k, frame.nCacheWidth, frame.nRowOffset);
+        RenderRow(hdcCache, style, m_vecRows[nRow], m_nRowHeight * k, frame.nCacheWidth, frame.nRowOffset);
         ++nDrawn;
     }
+    style.pGraphics.reset();
+    ::SelectObject(hdcCache, hOldFont);
+    ::SetBkMode(hdcCache, nOldMode);
     HideUndrawnControls(m_nFirstViewRow, nDrawn);
 }
 
-void CDuiTreeCtrl::RenderRow(Gdiplus::Graphics& graphics, const TextStyle& style, int nIndex, int nRowTop,
-                             int nCacheWidth, int nRowOffset)
+void CDuiTreeCtrl::RenderRow(HDC hdcCache, TextStyle& style, int nIndex, int nRowTop, int nCacheWidth, int nRowOffset)
 {
     TreeNodeRecord& node = m_store.At(nIndex);
     const int nRowHeight = m_nRowHeight;
@@ -175,41 +218,45 @@ void CDuiTreeCtrl::RenderRow(Gdiplus::Graphics& graphics, const TextStyle& style
         if (bHasChildren)
         {
             int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? 4 : 3);
-            DrawFrame(graphics, m_imageToggle, nFrame, x, nRowTop + (nRowHeight - m_imageToggle.sizeFrame.cy) / 2);
+            DrawFrame(hdcCache, m_imageToggle, nFrame, x, nRowTop + (nRowHeight - m_imageToggle.sizeFrame.cy) / 2);
         }
         x += m_imageToggle.sizeFrame.cx;
     }
-    if (bHover && m_clrRowHover != 0)
+    // The default hover colour has alpha 0 and shows nothing.
+    if (bHover && (m_clrRowHover >> 24) != 0)
     {
         Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrRowHover)};
-        graphics.FillRectangle(&brush, x, nRowTop, nCacheWidth - x, nRowHeight);
+        style.Graphics().FillRectangle(&brush, x, nRowTop, nCacheWidth - x, nRowHeight);
     }
     if (node.nCheck != -1 && HasImage(m_imageCheck))
     {
         int nFrame = node.nCheck == 1 ? (bHover ? 4 : 2) : (bHover ? 1 : 0);
-        DrawFrame(graphics, m_imageCheck, nFrame, x, nRowTop + CheckOffset(m_imageCheck.sizeFrame.cy));
+        DrawFrame(hdcCache, m_imageCheck, nFrame, x, nRowTop + CheckOffset(m_imageCheck.sizeFrame.cy));
         x += m_imageCheck.sizeFrame.cx + 3;
     }
     if (node.pImage)
     {
-        graphics.DrawImage(node.pImage.get(), x, nRowTop + CheckOffset(node.sizeImage.cy), node.sizeImage.cx,
-                           node.sizeImage.cy);
-        x += node.sizeImage.cx + 3;
+        const CSize& size = node.sizeImage;
+        int y = nRowTop + CheckOffset(size.cy);
+        DrawOwnImage(style, node.pImage.get(), CRect(x, y, x + size.cx, y + size.cy), CRect(0, 0, size.cx, size.cy));
+        x += size.cx + 3;
     }
     else if (node.nImageIndex != -1 && bTreeImage)
     {
-        DrawTreeImageFrame(graphics, node.nImageIndex, x, nRowTop + CheckOffset(sizeTreeFrame.cy));
+        DrawTreeImageFrame(hdcCache, node.nImageIndex, x, nRowTop + CheckOffset(sizeTreeFrame.cy));
         x += sizeTreeFrame.cx + 3;
     }
     if (node.pRightImage)
     {
-        graphics.DrawImage(node.pRightImage.get(), nCacheWidth - node.sizeRightImage.cx - 1,
-                           nRowTop + CheckOffset(node.sizeRightImage.cy), node.sizeRightImage.cx,
-                           node.sizeRightImage.cy);
+        const CSize& size = node.sizeRightImage;
+        int xRight = nCacheWidth - size.cx - 1;
+        int y = nRowTop + CheckOffset(size.cy);
+        DrawOwnImage(style, node.pRightImage.get(), CRect(xRight, y, xRight + size.cx, y + size.cy),
+                     CRect(0, 0, size.cx, size.cy));
     }
     else if (node.nRightImageIndex != -1 && bTreeImage)
     {
-        DrawTreeImageFrame(graphics, node.nRightImageIndex, nCacheWidth - sizeTreeFrame.cx - 1,
+        DrawTreeImageFrame(hdcCache, node.nRightImageIndex, nCacheWidth - sizeTreeFrame.cx - 1,
                            nRowTop + CheckOffset(sizeTreeFrame.cy));
     }
     if (m_nLeftPos != 0)
@@ -231,14 +278,15 @@ void CDuiTreeCtrl::RenderRow(Gdiplus::Graphics& graphics, const TextStyle& style
 
         if (item.pImage && item.nImageCount <= 1)
         {
-            graphics.DrawImage(item.pImage.get(), bx, nRowTop + CheckOffset(item.sizeImage.cy), item.sizeImage.cx,
-                               item.sizeImage.cy);
-            bx += item.sizeImage.cx + 3;
-            bw -= item.sizeImage.cx + 3;
+            const CSize& size = item.sizeImage;
+            int y = nRowTop + CheckOffset(size.cy);
+            DrawOwnImage(style, item.pImage.get(), CRect(bx, y, bx + size.cx, y + size.cy), CRect(0, 0, size.cx, size.cy));
+            bx += size.cx + 3;
+            bw -= size.cx + 3;
         }
         else if (item.nImageIndex != -1 && bTreeImage)
         {
-            DrawTreeImageFrame(graphics, item.nImageIndex, bx, nRowTop + CheckOffset(sizeTreeFrame.cy));
+            DrawTreeImageFrame(hdcCache, item.nImageIndex, bx, nRowTop + CheckOffset(sizeTreeFrame.cy));
             bx += sizeTreeFrame.cx + 3;
             bw -= sizeTreeFrame.cx + 3;
         }
@@ -249,14 +297,14 @@ void CDuiTreeCtrl::RenderRow(Gdiplus::Graphics& graphics, const TextStyle& style
                 int n = item.nImageCount;
                 int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? n / 2 + 1 : n / 2);
                 const CSize& size = item.sizeImage;
-                graphics.DrawImage(item.pImage.get(), Gdiplus::Rect(bx, nRowTop + (nRowHeight - size.cy) / 2, size.cx, size.cy),
-                                   nFrame * size.cx, 0, size.cx, size.cy, Gdiplus::UnitPixel);
+                int y = nRowTop + (nRowHeight - size.cy) / 2;
+                DrawOwnImage(style, item.pImage.get(), CRect(bx, y, bx + size.cx, y + size.cy),
+                             CRect(nFrame * size.cx, 0, (nFrame + 1) * size.cx, size.cy));
             }
             else if (HasImage(m_imageCollapse))
             {
                 int nFrame = node.bCollapse ? (bHover ? 1 : 0) : (bHover ? 5 : 4);
-                DrawFrame(graphics, m_imageCollapse, nFrame, bx,
-                          nRowTop + (nRowHeight - m_imageCollapse.sizeFrame.cy) / 2);
+                DrawFrame(hdcCache, m_imageCollapse, nFrame, bx, nRowTop + (nRowHeight - m_imageCollapse.sizeFrame.cy) / 2);
             }
         }
 
@@ -275,28 +323,22 @@ void CDuiTreeCtrl::RenderRow(Gdiplus::Graphics& graphics, const TextStyle& style
         else
             clr = m_clrText;
 
-        if (style.pFont)
+        item.bNeedTitleTip = style.WidthOf(item.strTitle) > bw;
+        item.bNeedContentTip = style.WidthOf(item.strContent) > bw;
+        if (bw > 0 && bh > 0)
         {
-            item.bNeedTitleTip = WidthOf(graphics, *style.pFont, style.measure, item.strTitle) > bw;
-            item.bNeedContentTip = WidthOf(graphics, *style.pFont, style.measure, item.strContent) > bw;
-        }
-        const CString& strText = bLink ? item.strLink : item.strTitle;
-        Gdiplus::Font* pFont = item.bUseTitleFont ? style.pTitleFont : style.pFont;
-        if (pFont && bw > 0 && bh > 0 && !strText.IsEmpty())
-        {
-            Gdiplus::SolidBrush brush{Gdiplus::Color(item.bUseTitleFont ? m_clrTitle : clr)};
-            Gdiplus::RectF rcText(static_cast<Gdiplus::REAL>(bx), static_cast<Gdiplus::REAL>(by),
-                                  static_cast<Gdiplus::REAL>(bw), static_cast<Gdiplus::REAL>(bh));
-            graphics.DrawString(strText, strText.GetLength(), pFont, rcText, &style.format, &brush);
+            const CString& strText = bLink ? item.strLink : item.strTitle;
+            RECT rcText = {bx, by, bx + bw, by + bh};
+            if (item.bUseTitleFont)
+                style.Text(strText, style.hTitleFont, m_clrTitle, rcText);
+            else
+                style.Text(strText, style.hFont, clr, rcText);
         }
         const int nContentHeight = nRowHeight / 2 - 4;
-        if (bTwoLines && style.pFont && bw > 0 && nContentHeight > 0)
+        if (bTwoLines && bw > 0 && nContentHeight > 0)
         {
-            Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
-            Gdiplus::RectF rcContent(static_cast<Gdiplus::REAL>(bx), static_cast<Gdiplus::REAL>(by + nRowHeight / 2 + 2),
-                                     static_cast<Gdiplus::REAL>(bw), static_cast<Gdiplus::REAL>(nContentHeight));
-            graphics.DrawString(item.strContent, item.strContent.GetLength(), style.pFont, rcContent, &style.format,
-                                &brush);
+            RECT rcContent = {bx, by + nRowHeight / 2 + 2, bx + bw, by + nRowHeight / 2 + 2 + nContentHeight};
+            style.Text(item.strContent, style.hFont, clr, rcContent);
         }
         if (!item.vecControl.empty())
         {
@@ -309,8 +351,9 @@ void CDuiTreeCtrl::RenderRow(Gdiplus::Graphics& graphics, const TextStyle& style
 
     if (HasImage(m_imageSeperator))
     {
-        graphics.DrawImage(m_imageSeperator.pImage.get(),
-                           Gdiplus::Rect(0, nRowTop + nRowHeight, nCacheWidth - 2, m_imageSeperator.sizeFrame.cy));
+        const CSize& size = m_imageSeperator.sizeFrame;
+        m_imageSeperator.copy.Draw(hdcCache, CRect(0, nRowTop + nRowHeight, nCacheWidth - 2, nRowTop + nRowHeight + size.cy),
+                                   CRect(0, 0, size.cx, size.cy));
     }
 }
 
@@ -327,11 +370,18 @@ void CDuiTreeCtrl::PlaceCellControls(TreeItemRecord& item, const CRect& rcPlace)
 
 void CDuiTreeCtrl::HideUndrawnControls(int nFirst, int nCount)
 {
-    for (size_t r = 0; r < m_vecRows.size(); ++r)
+    // Only nodes that were given controls have any to hide; a control of a row that is drawn was
+    // placed by this paint.
+    const int nLast = nFirst + nCount;
+    for (int nId : GetNodesWithControls())
     {
-        if (static_cast<int>(r) >= nFirst && static_cast<int>(r) < nFirst + nCount)
+        int nIndex = m_store.FindIndex(nId);
+        if (nIndex < 0 || m_store.At(nIndex).bHide)
             continue;
-        for (TreeItemRecord& item : m_store.At(m_vecRows[r]).vecItems)
+        const int nRow = static_cast<size_t>(nIndex) < m_vecRowOfIndex.size() ? m_vecRowOfIndex[static_cast<size_t>(nIndex)] : -1;
+        if (nRow >= nFirst && nRow < nLast)
+            continue;
+        for (TreeItemRecord& item : m_store.At(nIndex).vecItems)
         {
             for (CControlBase* pControl : item.vecControl)
                 ShowCellControl(pControl, FALSE);
@@ -341,12 +391,15 @@ void CDuiTreeCtrl::HideUndrawnControls(int nFirst, int nCount)
 
 void CDuiTreeCtrl::HideAllCellControls()
 {
-    for (int i = 0; i < m_store.GetCount(); ++i)
+    for (int nId : GetNodesWithControls())
     {
-        for (TreeItemRecord& item : m_store.At(i).vecItems)
+        if (TreeNodeRecord* pNode = m_store.Find(nId))
         {
-            for (CControlBase* pControl : item.vecControl)
-                ShowCellControl(pControl, FALSE);
+            for (TreeItemRecord& item : pNode->vecItems)
+            {
+                for (CControlBase* pControl : item.vecControl)
+                    ShowCellControl(pControl, FALSE);
+            }
         }
     }
 }

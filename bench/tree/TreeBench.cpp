@@ -1,0 +1,374 @@
+// The tree's cost, side by side with plain GDI in one run (medians of 30 runs):
+//  - a 600 x 420 tree, rows of 24 (18 rows drawn), 3 columns, toggle and check images, 100 groups of
+//    99 items, all expanded, a text control in every tenth row;
+//  - plain GDI drawing the same visible rows into a row cache on 32-bit DIBs (FillRect, BitBlt of the
+//    image frames, DrawTextW per cell) and copying it to the canvas, and one BitBlt of the tree's
+//    rectangle;
+//  - building 1,000 and 10,000 nodes; drawing at the top, middle and last page of 10,000 and of 100
+//    nodes.
+// Prints every figure and each ratio with its limit; the exit code is 1 when a ratio is over.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "TestDialogHost.h"
+#include "framework/DuiSystem.h"
+#include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/DuiText.h"
+#include "framework/controls/DuiTreeCtrl.h"
+#include "platform/Bitmap.h"
+#include "platform/MemoryDC.h"
+
+namespace {
+
+const int kWidth = 600, kHeight = 420, kRowHeight = 24, kRuns = 30;
+const int kToggle = 12, kCheck = 16;
+
+double NowMs()
+{
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Median time of body over kRuns runs; prepare runs before each, untimed.
+double Measure(const std::function<void()>& body, const std::function<void()>& prepare = nullptr)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i)
+    {
+        if (prepare)
+            prepare();
+        double t0 = NowMs();
+        body();
+        times.push_back(NowMs() - t0);
+    }
+    return Median(times);
+}
+
+// A 24-bit BMP of solid frames side by side.
+void WriteStrip(const std::wstring& strPath, const std::vector<COLORREF>& frames, int nFrame)
+{
+    int w = nFrame * static_cast<int>(frames.size()), h = nFrame;
+    int nStride = (w * 3 + 3) & ~3;
+    std::vector<BYTE> bits(static_cast<size_t>(nStride) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            COLORREF c = frames[static_cast<size_t>(x / nFrame)];
+            BYTE* p = &bits[static_cast<size_t>(y) * nStride + x * 3];
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
+    info.biSize = sizeof(info);
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    ::WriteFile(hFile, &file, sizeof(file), &n, nullptr);
+    ::WriteFile(hFile, &info, sizeof(info), &n, nullptr);
+    ::WriteFile(hFile, bits.data(), static_cast<DWORD>(bits.size()), &n, nullptr);
+    ::CloseHandle(hFile);
+}
+
+struct Images
+{
+    std::wstring strCheck, strToggle;
+};
+
+// The benchmark's tree: groups with a check box and items below them, three cells per row and a
+// text control in the last cell of every tenth row.
+CDuiTreeCtrl* BuildTree(mt_test::TestDialogHost& host, const Images& images, int nGroups, int nItems)
+{
+    auto* pTree = static_cast<CDuiTreeCtrl*>(DuiSystem::Instance()->CreateControlFromTag(L"treectrl", nullptr, &host));
+    pTree->SetAttribute(L"row-height", std::to_wstring(kRowHeight).c_str(), TRUE);
+    pTree->SetAttribute(L"img-check", images.strCheck.c_str(), TRUE);
+    pTree->SetAttribute(L"img-toggle", images.strToggle.c_str(), TRUE);
+    pTree->SetRect(CRect(0, 0, kWidth, kHeight));
+    host.AddControl(pTree);
+    pTree->InsertColumn(-1, L"名称", 260, 0);
+    pTree->InsertColumn(-1, L"说明", 200, 0);
+    pTree->InsertColumn(-1, L"状态", -1, 0);
+    int nRow = 0;
+    auto addRow = [&](int nParent, const CString& strTitle, int nCheck) {
+        int nId = pTree->InsertNode(nParent, strTitle, strTitle, FALSE, -1, 0, L"", -1, L"", nCheck);
+        pTree->SetNodeItem(nId, 1, L"系统垃圾文件", L"", FALSE, -1, 0, L"");
+        if (nRow % 10 == 0)
+        {
+            auto* pText = new CDuiText(nullptr, nullptr);
+            pText->SetTitle(L"共3项，12.5MB");
+            pText->SetPosText(L"0,2,-0,-2");
+            pTree->AddNodeItemControl(nId, 2, pText);
+        }
+        else
+        {
+            pTree->SetNodeItem(nId, 2, L"待清理", L"", FALSE, -1, 0, L"");
+        }
+        ++nRow;
+        return nId;
+    };
+    for (int g = 0; g < nGroups; ++g)
+    {
+        CString strGroup;
+        strGroup.Format(L"分组 %d", g);
+        int nGroup = addRow(0, strGroup, 1);
+        for (int i = 0; i < nItems; ++i)
+        {
+            CString strItem;
+            strItem.Format(L"项目 %d-%d", g, i);
+            addRow(nGroup, strItem, 0);
+        }
+    }
+    pTree->GetVisibleRowCount();
+    return pTree;
+}
+
+// A bitmap file in a memory DC.
+struct LoadedStrip
+{
+    explicit LoadedStrip(const std::wstring& strPath)
+    {
+        bitmap.Attach(static_cast<HBITMAP>(::LoadImageW(nullptr, strPath.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(bitmap);
+    }
+    CBitmap bitmap;
+    CMemoryDC dc;
+};
+
+// Plain GDI drawing the rows the tree shows, from the same records.
+class GdiRows
+{
+public:
+    GdiRows(const Images& images, HDC hdcCanvas)
+        : m_check(images.strCheck), m_toggle(images.strToggle), m_hdcCanvas(hdcCanvas)
+    {
+        m_cache.CreateDIBSection32(kWidth - 8, kRowHeight * (kHeight / kRowHeight + 1));
+        m_dc.CreateCompatibleDC(nullptr);
+        m_dc.SelectObject(m_cache);
+        LOGFONTW lf = {};
+        lf.lfHeight = -12;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        CString strFace = DuiSystem::Instance()->ChooseDefaultFont(CString());
+        lstrcpynW(lf.lfFaceName, strFace, LF_FACESIZE);
+        m_hFont = ::CreateFontIndirectW(&lf);
+        m_hOldFont = ::SelectObject(m_dc, m_hFont);
+        ::SetBkMode(m_dc, TRANSPARENT);
+    }
+    ~GdiRows()
+    {
+        ::SelectObject(m_dc, m_hOldFont);
+        ::DeleteObject(m_hFont);
+    }
+
+    struct Row
+    {
+        int nLevel;
+        bool bHasChildren;
+        int nCheck;
+        CString strCells[3];
+    };
+
+    void Draw(const std::vector<Row>& rows)
+    {
+        RECT rcAll = {0, 0, kWidth - 8, kRowHeight * static_cast<int>(rows.size())};
+        ::FillRect(m_dc, &rcAll, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        const int nCellEdges[4] = {0, 260, 460, kWidth - 8};
+        for (size_t k = 0; k < rows.size(); ++k)
+        {
+            const Row& row = rows[k];
+            int y = kRowHeight * static_cast<int>(k);
+            int x = row.nLevel * kToggle;
+            if (row.bHasChildren)
+                ::BitBlt(m_dc, x, y + 6, kToggle, kToggle, m_toggle.dc, 3 * kToggle, 0, SRCCOPY);
+            x += kToggle;
+            ::BitBlt(m_dc, x, y + 5, kCheck, kCheck, m_check.dc, row.nCheck == 1 ? 2 * kCheck : 0, 0, SRCCOPY);
+            x += kCheck + 3;
+            for (int j = 0; j < 3; ++j)
+            {
+                RECT rcCell = {j == 0 ? x : nCellEdges[j], y + 1, nCellEdges[j + 1], y + kRowHeight - 1};
+                ::DrawTextW(m_dc, row.strCells[j], row.strCells[j].GetLength(), &rcCell,
+                            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+            }
+        }
+        ::BitBlt(m_hdcCanvas, 0, 0, kWidth - 8, kHeight, m_dc, 0, 0, SRCCOPY);
+    }
+
+private:
+    LoadedStrip m_check, m_toggle;
+    HDC m_hdcCanvas;
+    CBitmap m_cache;
+    CMemoryDC m_dc;
+    HFONT m_hFont = nullptr;
+    HGDIOBJ m_hOldFont = nullptr;
+};
+
+std::vector<GdiRows::Row> VisibleRows(CDuiTreeCtrl& tree)
+{
+    std::vector<GdiRows::Row> rows;
+    int nFirst = tree.GetFirstViewRow();
+    for (int nId = 1; nId < tree.GetNextNodeId() && static_cast<int>(rows.size()) < kHeight / kRowHeight + 1; ++nId)
+    {
+        int nIndex = tree.FindNodeIndex(nId);
+        if (nIndex < nFirst)
+            continue;
+        const TreeNodeRecord* pNode = tree.GetNode(nId);
+        GdiRows::Row row{tree.GetNodeLevel(nId), tree.HasChildren(nId) != 0, pNode->nCheck, {}};
+        for (size_t j = 0; j < pNode->vecItems.size() && j < 3; ++j)
+            row.strCells[j] = pNode->vecItems[j].strTitle;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct Verdict
+{
+    const char* pszName;
+    double fTree;
+    double fBase;
+    double fLimit;
+    bool Passes() const { return fTree <= fBase * fLimit; }
+};
+
+void ScrollTo(CDuiTreeCtrl& tree, double fFraction)
+{
+    CDuiScrollVertical* pBar = tree.GetVScrollBar();
+    pBar->SetScrollCurrentPos(static_cast<int>(pBar->GetScrollMaxRange() * fFraction));
+    tree.SetUpdate(FALSE);
+}
+
+}  // namespace
+
+int wmain()
+{
+    mt_test::TestDialogHost::EnsureFramework();
+    mt_test::TempDir dir;
+    Images images{dir.File(L"check.bmp"), dir.File(L"toggle.bmp")};
+    WriteStrip(images.strCheck,
+               {RGB(128, 128, 128), RGB(192, 192, 192), RGB(0, 160, 0), RGB(0, 0, 0), RGB(0, 255, 0), RGB(0, 0, 0)}, kCheck);
+    WriteStrip(images.strToggle,
+               {RGB(200, 0, 0), RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 0, 200), RGB(0, 0, 255), RGB(0, 0, 0)}, kToggle);
+
+    // ---- building -------------------------------------------------------------------------------
+    auto build = [&](int nGroups, int nItems) {
+        std::unique_ptr<mt_test::TestDialogHost> pHost;
+        return Measure([&] { BuildTree(*pHost, images, nGroups, nItems); },
+                       [&] { pHost = std::make_unique<mt_test::TestDialogHost>(false, CRect(0, 0, kWidth, kHeight)); });
+    };
+    double fBuild1k = build(10, 99);
+    double fBuild10k = build(100, 99);
+
+    // ---- drawing ----------------------------------------------------------------------------------
+    mt_test::TestDialogHost host(false, CRect(0, 0, kWidth, kHeight));
+    CDuiTreeCtrl* pTree = BuildTree(host, images, 100, 99);
+    HDC hdc = host.CanvasDC();
+    const CRect rcTree(0, 0, kWidth, kHeight);
+    host.Paint();
+
+    // The window paints its background before its controls: so does every prepare step here.
+    auto background = [&] {
+        RECT rc = {0, 0, kWidth, kHeight};
+        ::SetDCBrushColor(hdc, RGB(0xBA, 0xE2, 0xEF));
+        ::FillRect(hdc, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+    };
+    double fFirst = Measure([&] { pTree->Draw(hdc, rcTree); }, [&] {
+        background();
+        pTree->SetUpdate(FALSE);
+    });
+    double fWarm = Measure([&] { pTree->Draw(hdc, rcTree); }, background);
+    double fScroll = Measure(
+        [&] {
+            pTree->OnScroll(TRUE, 1, CPoint(100, 100));
+            pTree->Draw(hdc, rcTree);
+        },
+        background);
+    ScrollTo(*pTree, 0.0);
+    pTree->Draw(hdc, rcTree);
+
+    GdiRows gdi(images, hdc);
+    std::vector<GdiRows::Row> rows = VisibleRows(*pTree);
+    double fGdi = Measure([&] { gdi.Draw(rows); });
+    CBitmap source;
+    source.CreateDIBSection32(kWidth, kHeight);
+    CMemoryDC sourceDC;
+    sourceDC.CreateCompatibleDC(nullptr);
+    sourceDC.SelectObject(source);
+    double fBlt = Measure([&] {
+        ::BitBlt(hdc, 0, 0, kWidth, kHeight, sourceDC, 0, 0, SRCCOPY);
+        ::GdiFlush();
+    });
+
+    // ---- 10,000 against 100 nodes at three places ----------------------------------------------------
+    mt_test::TestDialogHost smallHost(false, CRect(0, 0, kWidth, kHeight));
+    CDuiTreeCtrl* pSmall = BuildTree(smallHost, images, 1, 99);
+    smallHost.Paint();
+    struct Place
+    {
+        const char* pszName;
+        double fFraction;
+    };
+    const Place places[] = {{"draw, top page: 10,000 / 100 nodes", 0.0},
+                            {"draw, middle page: 10,000 / 100 nodes", 0.5},
+                            {"draw, last page: 10,000 / 100 nodes", 1.0}};
+    std::vector<Verdict> verdicts = {
+        {"first draw / GDI rows", fFirst, fGdi, 8.0},
+        {"scroll step / GDI rows", fScroll, fGdi, 8.0},
+        {"warm draw / one BitBlt of the tree", fWarm, fBlt, 3.0},
+    };
+    for (const Place& place : places)
+    {
+        double fBig = Measure([&] { pTree->Draw(hdc, rcTree); }, [&] {
+            background();
+            ScrollTo(*pTree, place.fFraction);
+        });
+        HDC hdcSmall = smallHost.CanvasDC();
+        double fLittle = Measure([&] { pSmall->Draw(hdcSmall, rcTree); }, [&] {
+            smallHost.Paint();
+            ScrollTo(*pSmall, place.fFraction);
+        });
+        verdicts.push_back({place.pszName, fBig, fLittle, 1.3});
+    }
+    verdicts.push_back({"build: 10,000 / 1,000 nodes", fBuild10k, fBuild1k, 20.0});
+
+    std::printf("tree benchmark, medians of %d runs (ms)\n", kRuns);
+    std::printf("  build 1,000 nodes      %9.3f\n", fBuild1k);
+    std::printf("  build 10,000 nodes     %9.3f\n", fBuild10k);
+    std::printf("  first draw             %9.3f\n", fFirst);
+    std::printf("  warm draw              %9.3f\n", fWarm);
+    std::printf("  scroll step            %9.3f\n", fScroll);
+    std::printf("  GDI rows               %9.3f\n", fGdi);
+    std::printf("  one BitBlt 600 x 420   %9.3f\n", fBlt);
+    std::printf("\n%-42s %9s %9s %7s %6s\n", "ratio", "measured", "against", "ratio", "limit");
+    bool bAll = true;
+    for (const Verdict& v : verdicts)
+    {
+        std::printf("%-42s %9.3f %9.3f %7.2f %6.1f %s\n", v.pszName, v.fTree, v.fBase, v.fTree / v.fBase, v.fLimit,
+                    v.Passes() ? "ok" : "OVER");
+        bAll = bAll && v.Passes();
+    }
+    return bAll ? 0 : 1;
+}
