@@ -160,3 +160,17 @@ TEST_F(TreeInput, LinkPressQueuesItsActionWithCodeTwo)
     EXPECT_EQ(L"link:https://example.invalid/", call.strText);
     EXPECT_EQ(L"tree", call.strName);
 }
+
+TEST_F(TreeInput, CellWhoseTitleDoesNotFitShowsItAsTheToolTip)
+{
+    const wchar_t kLong[] = L"a title far too long for the hundred pixels of the first column";
+    m_pTree->SetNodeItem(c2, 0, kLong, L"", FALSE, -1, 0, L"");
+    m_host.Paint();
+    ASSERT_TRUE(m_pTree->GetNodeItem(c2, 0)->bNeedTitleTip);
+    EXPECT_FALSE(m_pTree->GetNodeItem(c2, 1)->bNeedTitleTip);
+    m_host.Move(60, RowY(3));
+    m_host.Move(61, RowY(3));
+    EXPECT_EQ(kLong, m_host.tooltipText);
+    m_host.Move(200, RowY(3));
+    EXPECT_TRUE(m_host.tooltipText.empty()) << "a cell that fits clears it";
+}
