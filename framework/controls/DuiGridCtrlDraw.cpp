@@ -170,9 +170,13 @@ void CDuiGridCtrl::DrawControl(HDC hDC, const CRect&)
     m_nSubRowOffset = vp.subRowOffset;
 
     // The cache holds the rows of the offsets it was rendered at: a bar moved without marking it
-    // stale must not show the old rows.
+    // stale must not show the old rows. What lies under the grid has not moved.
     if (vp.hOffset != m_nRenderedHOffset || vp.vOffset != m_nRenderedVOffset)
-        m_bUpdate = FALSE;
+    {
+        m_bOwnRepaint = TRUE;
+        SetUpdate(FALSE);
+        m_bOwnRepaint = FALSE;
+    }
     if (BeginCacheRender(hDC, vp.contentWidth, vp.cacheHeight))
         RenderCache(hDC, vp);
     HDC hCache = GetCacheDC();

@@ -88,7 +88,7 @@ void CDuiListCtrl::DrawControl(HDC hDC, const CRect&)
     // The cache holds the rows of the offset it was rendered at: a bar moved without marking it
     // stale must not show the old rows.
     if (vp.vOffset != m_nRenderedVOffset)
-        m_bUpdate = FALSE;
+        SetUpdate(FALSE);  // the area child holds a copy of the old rows too
     if (BeginCacheRender(hDC, nVisibleWidth, vp.cacheHeight))
         RenderCache(hDC, vp);
     if (IsCacheValid() && GetCacheDC())

@@ -298,3 +298,19 @@ TEST(ListDraw, RowZeroIsTheHoverRowUntilTheMouseMoves)
     EXPECT_NE(kRed, host.Pixel(300, 15));
     EXPECT_EQ(kRed, host.Pixel(300, 45));
 }
+
+TEST(ListDraw, ABarPositionSetFromOutsideShowsTheNewRowsOverTheAreaChild)
+{
+    TestDialogHost host;
+    CDuiListCtrl* pList = AddList(host);
+    pList->SetAttribute(L"crrowhover", L"255,0,0", TRUE);
+    for (int i = 0; i < 100; ++i)
+        pList->InsertRow(-1, L"r");
+    host.Paint();
+    ASSERT_EQ(kRed, host.Pixel(200, 15));
+    // The panel's position setter asks for a copy only; the rows under it moved all the same.
+    pList->SetVScrollPos(pList->GetVScrollBar()->GetScrollMaxRange());
+    host.Paint();
+    EXPECT_EQ(99, pList->GetLastViewRow());
+    EXPECT_EQ(0, CountPixels(host, CRect(0, 0, 390, 300), kRed, 8));
+}
