@@ -1,0 +1,87 @@
+#pragma once
+// Writes a minidump of the process when it crashes: on an unhandled exception, when the C runtime
+// reports an invalid parameter, and on a pure virtual call (which the C++ runtime turns into
+// std::terminate). Everything a crash needs is obtained at install time: the dump writer entry of
+// dbghelp and a writer thread that waits for work. The thread that crashed only hands its
+// exception record to the writer and waits, so a crash on an exhausted stack (a stack overflow)
+// still gets its dump. The first crash wins; a second thread that crashes meanwhile waits for the
+// process to end. Once the callback has run the process ends with the exception code, so no
+// system crash dialog follows.
+//
+// The dump is "<folder>\<id>.dmp", id a new GUID in lower case (8-4-4-4-12, no braces).
+#include <windows.h>
+
+#include <string>
+
+#include "platform/KernelHandle.h"
+
+class CCrashDumpHandler
+{
+public:
+    enum HandlerKind
+    {
+        kHandleException = 1,
+        kHandleInvalidParameter = 2,
+        kHandlePureCall = 4,
+        kHandleAll = 7,
+    };
+    // Runs before the dump is written; false skips it. Not used by the program (null).
+    using Filter = bool (*)(void* pContext, EXCEPTION_POINTERS* pExceptionInfo);
+    // Runs on the writer thread once the dump is written (or failed); returns whether it handled
+    // the crash.
+    using MinidumpCallback = bool (*)(const wchar_t* pszDumpFolder, const wchar_t* pszDumpId, void* pContext,
+                                      EXCEPTION_POINTERS* pExceptionInfo, void* pAssertion, bool bSucceeded);
+
+    // One handler per process: a second one replaces the first until it goes.
+    CCrashDumpHandler(const std::wstring& strDumpFolder, Filter pfnFilter, MinidumpCallback pfnCallback,
+                      void* pContext, int nHandlerKinds);
+    ~CCrashDumpHandler();
+    CCrashDumpHandler(const CCrashDumpHandler&) = delete;
+    CCrashDumpHandler& operator=(const CCrashDumpHandler&) = delete;
+
+    // True when the dump writer was found and its thread runs.
+    bool IsReady() const { return m_pfnWriteDump != nullptr && m_writerThread.IsValid(); }
+    const std::wstring& DumpFolder() const { return m_strDumpFolder; }
+
+    // A new dump id: lower-case GUID text without braces.
+    static std::wstring NewDumpId();
+
+private:
+    struct Request
+    {
+        EXCEPTION_POINTERS* pExceptionInfo;
+        DWORD dwThreadId;
+    };
+
+    static LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pExceptionInfo);
+    static void __cdecl OnInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, uintptr_t);
+    static void __cdecl OnPureCall();
+    static void OnTerminate();
+    static DWORD WINAPI WriterThread(LPVOID pSelf);
+    // Called on the crashing thread with as little stack as possible; never returns.
+    [[noreturn]] void HandOverAndEnd(EXCEPTION_POINTERS* pExceptionInfo);
+    // Builds an exception record for a crash that raised none, then hands it over.
+    [[noreturn]] static void CrashWithoutException(DWORD dwCode);
+    void WriteDump();
+
+    std::wstring m_strDumpFolder;
+    Filter m_pfnFilter;
+    MinidumpCallback m_pfnCallback;
+    void* m_pContext;
+    int m_nKinds;
+
+    HMODULE m_hDbgHelp = nullptr;
+    void* m_pfnWriteDump = nullptr;
+    CKernelHandle m_requestEvent;   // auto-reset: a crash (or the stop) is waiting
+    CKernelHandle m_doneEvent;      // manual-reset: the dump and the callback are done
+    CKernelHandle m_writerThread;
+    volatile LONG m_nClaimed = 0;
+    volatile LONG m_nStop = 0;
+    Request m_request = {};
+
+    LPTOP_LEVEL_EXCEPTION_FILTER m_pfnPreviousFilter = nullptr;
+    void* m_pfnPreviousInvalidParameter = nullptr;
+    void* m_pfnPreviousPureCall = nullptr;
+    void (*m_pfnPreviousTerminate)() = nullptr;
+    CCrashDumpHandler* m_pPrevious = nullptr;
+};

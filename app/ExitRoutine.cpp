@@ -1,0 +1,136 @@
+#include "app/ExitRoutine.h"
+
+#include "app/OptimiserClients.h"
+#include "app/ShellGlobals.h"
+#include "framework/DlgBase.h"
+#include "framework/DuiSystem.h"
+#include "interfaces/OxLog.h"
+#include "interfaces/TrashClean.h"
+
+namespace {
+
+template <typename T>
+T* TakePointer(T* volatile* pp)
+{
+    return static_cast<T*>(::InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(pp), nullptr));
+}
+
+}  // namespace
+
+CExitRoutine::CExitRoutine() : m_exitEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+CExitRoutine::~CExitRoutine()
+{
+    if (m_exitThread.IsValid())
+        ::WaitForSingleObject(m_exitThread.Get(), 10 * kJoinBoundMs);
+}
+
+LRESULT CExitRoutine::OnClose(CDlgBase* pMainDlg)
+{
+    if (!pMainDlg && DuiSystem::HasInstance())
+        pMainDlg = DuiSystem::Instance()->FindDialog(L"dlg_main");
+    HWND hMainWnd = pMainDlg ? pMainDlg->GetSafeHwnd() : nullptr;
+    // The user sees the program go at once; the engines stop behind the hidden window.
+    if (hMainWnd)
+        ::ShowWindow(hMainWnd, SW_HIDE);
+    if (::InterlockedCompareExchange(&m_nCloseStarted, 1, 0) != 0)
+        return 1;
+    m_hMainWnd = hMainWnd;
+    m_exitThread.Reset(::CreateThread(nullptr, 0, &CExitRoutine::ExitApplicationThread, this, 0, nullptr));
+    if (!m_exitThread.IsValid())
+    {
+        // Without a thread the exit still has to happen; the window thread then waits for it.
+        Info("主界面", "[%s(%d)] 无法创建退出线程，直接退出", "ExitRoutine", 52);
+        ExitApplication(hMainWnd);
+    }
+    return 1;
+}
+
+DWORD WINAPI CExitRoutine::ExitApplicationThread(LPVOID pRoutine)
+{
+    auto* self = static_cast<CExitRoutine*>(pRoutine);
+    self->ExitApplication(self->m_hMainWnd);
+    return 1;
+}
+
+void CExitRoutine::ExitApplication(HWND hMainWnd)
+{
+    if (::InterlockedCompareExchange(&m_nExitStarted, 1, 0) != 0)
+        return;
+    StopAndFreeOptimiserClients();
+
+    // Every relay and worker loop returns once it sees its flag cleared or the exit event set.
+    ::InterlockedExchange(&g_bCleanRunning, 0);
+    ::InterlockedExchange(&g_bCheckupRunning, 0);
+    ::SetEvent(m_exitEvent.Get());
+
+    // The relays feed on the trash tasks' queues: they go before the tasks are stopped.
+    JoinThread(&g_hCleanPumpThread, L"clean pump");
+    JoinThread(&g_hCheckupTrashRelayThread, L"check-up trash relay");
+    JoinThread(&g_hCheckupRowCleanRelayThread, L"check-up row-clean relay");
+    JoinThread(&g_hCheckupGroupCleanRelayThread, L"check-up group-clean relay");
+
+    StopTrashTask(&g_pCleanTask);
+    StopTrashTask(&g_pCheckupTrashTask);
+
+    JoinThread(&g_hCheckupSystemScanThread, L"check-up system scan");
+    JoinThread(&g_hCheckupRepairThread, L"check-up repair");
+    JoinThread(&g_hLeakRelayThread, L"leak relay");
+    JoinThread(&g_hCheckupLeakRelayThread, L"check-up leak relay");
+
+    if (hMainWnd)
+        ::PostMessageW(hMainWnd, WM_QUIT, 0, 0);
+}
+
+void CExitRoutine::StopTrashTask(ITrashCleanTask* volatile* ppTask)
+{
+    ITrashCleanTask* pTask = TakePointer(ppTask);
+    if (!pTask)
+        return;
+    pTask->StopScan();
+    pTask->StopClean();
+    if (!FreeTrashCleanTaskOfItsModule(pTask))
+        DuiSystem::WriteLog(DUILOG_ERROR, L"ExitApplication: no FreeTrashCleanTask for the task %p", pTask);
+}
+
+void CExitRoutine::JoinThread(HANDLE volatile* phThread, const wchar_t* pszName)
+{
+    HANDLE hThread = *phThread;
+    if (!hThread)
+        return;
+    if (::WaitForSingleObject(hThread, kJoinBoundMs) == WAIT_TIMEOUT)
+    {
+        DuiSystem::WriteLog(DUILOG_ERROR, L"ExitApplication: the %s thread still runs after %u ms; left to end with the process",
+                            pszName, static_cast<unsigned>(kJoinBoundMs));
+        CStringA name(pszName);
+        Info("主界面", "[%s(%d)] 退出时线程未结束：%s", "ExitRoutine", 139, name.GetString());
+    }
+}
+
+CExitRoutine& AppExitRoutine()
+{
+    static CExitRoutine routine;
+    return routine;
+}
+
+LRESULT OnClose(CDlgBase* pMainDlg) { return AppExitRoutine().OnClose(pMainDlg); }
+
+HANDLE GetAppExitEvent() { return AppExitRoutine().ExitEvent(); }
+
+BOOL FreeTrashCleanTaskOfItsModule(ITrashCleanTask* pTask)
+{
+    if (!pTask)
+        return FALSE;
+    // The object's first word is its table of functions, which lies in the image of the library
+    // that built the object.
+    const void* pTable = *reinterpret_cast<void* const*>(pTask);
+    HMODULE hModule = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCWSTR>(pTable), &hModule))
+        return FALSE;
+    auto pfnFree = reinterpret_cast<PFN_FreeTrashCleanTask>(::GetProcAddress(hModule, "FreeTrashCleanTask"));
+    if (!pfnFree)
+        return FALSE;
+    pfnFree(pTask);
+    return TRUE;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The orderly exit. A page's close button hides the main window at once and starts one exit thread;
+// that thread stops the optimiser clients, ends the pages' relay and worker threads, stops and
+// frees the trash-clean tasks and finally posts WM_QUIT to the main window, whose modal loop then
+// ends on the window thread (where the framework is released).
+//
+// Threads are never killed: clearing the running flags and setting the exit event tells every
+// loop to return, and each thread is joined with a bound. A thread killed while it held its
+// queue's lock would hang the engine stop that follows; one that does not end within the bound is
+// logged and left to end with the process.
+//
+// The exit runs once: a second close (the hidden window brought back by a second instance and
+// closed again) only hides the window again.
+#include <windows.h>
+
+#include "platform/KernelHandle.h"
+
+class CDlgBase;
+class ITrashCleanTask;
+
+class CExitRoutine
+{
+public:
+    static constexpr DWORD kJoinBoundMs = 2000;
+
+    CExitRoutine();
+    // Waits (bounded) for an exit thread that is still running: it uses this object.
+    ~CExitRoutine();
+    CExitRoutine(const CExitRoutine&) = delete;
+    CExitRoutine& operator=(const CExitRoutine&) = delete;
+
+    // Hides the main dialog synchronously and starts the exit thread once; returns 1.
+    LRESULT OnClose(CDlgBase* pMainDlg);
+    // The exit in its fixed order; the first call does the work, later calls return at once.
+    void ExitApplication(HWND hMainWnd);
+
+    // Manual-reset event, set once the exit has begun: page loops wait on it beside their own
+    // events so that they return promptly.
+    HANDLE ExitEvent() const { return m_exitEvent.Get(); }
+    bool IsExiting() const { return ::WaitForSingleObject(m_exitEvent.Get(), 0) == WAIT_OBJECT_0; }
+    // The exit thread, null until OnClose has started it.
+    HANDLE ExitThread() const { return m_exitThread.Get(); }
+
+private:
+    static DWORD WINAPI ExitApplicationThread(LPVOID pRoutine);
+    void StopTrashTask(ITrashCleanTask* volatile* ppTask);
+    void JoinThread(HANDLE volatile* phThread, const wchar_t* pszName);
+
+    CKernelHandle m_exitEvent;
+    CKernelHandle m_exitThread;
+    HWND m_hMainWnd = nullptr;
+    volatile LONG m_nCloseStarted = 0;
+    volatile LONG m_nExitStarted = 0;
+};
+
+// The process's exit routine, shared by every page handler.
+CExitRoutine& AppExitRoutine();
+
+// The page handlers' close button: AppExitRoutine().OnClose.
+LRESULT OnClose(CDlgBase* pMainDlg);
+// The exit event of the process (see CExitRoutine::ExitEvent).
+HANDLE GetAppExitEvent();
+
+// Stops nothing: returns the task to the library that made it, through that library's own
+// FreeTrashCleanTask found at run time (the task's table lives in the library's image). FALSE when
+// the task is null or no such export is found.
+BOOL FreeTrashCleanTaskOfItsModule(ITrashCleanTask* pTask);

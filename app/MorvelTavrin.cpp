@@ -1,0 +1,119 @@
+#include "app/MorvelTavrin.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "app/DuiHandlerMain.h"
+#include "app/FunLib.h"
+#include "app/OptimiserClients.h"
+#include "app/ShellGlobals.h"
+#include "framework/DlgBase.h"
+#include "framework/DuiSystem.h"
+#include "framework/OsVersion.h"
+#include "interfaces/OxLog.h"
+
+CMorvelTavrinApp::CMorvelTavrinApp() : CWinApp(nullptr) {}
+
+CMorvelTavrinApp::~CMorvelTavrinApp() = default;
+
+const wchar_t* CMorvelTavrinApp::LaunchVerb(int nOsMajorVersion) { return nOsMajorVersion > 5 ? L"runas" : nullptr; }
+
+CString CMorvelTavrinApp::ProgramPath()
+{
+    std::vector<wchar_t> buf(MAX_PATH);
+    for (;;)
+    {
+        DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0)
+            return CString();
+        if (n < buf.size() - 1)
+            return CString(buf.data(), static_cast<int>(n));
+        if (buf.size() >= 32768)
+            return CString();
+        buf.resize(buf.size() * 2);
+    }
+}
+
+CString CMorvelTavrinApp::ProgramFolder()
+{
+    CString strPath = ProgramPath();
+    int nSlash = strPath.ReverseFind(L'\\');
+    return nSlash >= 0 ? strPath.Left(nSlash + 1) : CString();
+}
+
+void CMorvelTavrinApp::Launch(const CString& strProgram, const wchar_t* pszParameters) const
+{
+    ::ShellExecuteW(nullptr, LaunchVerb(GetOsMajorVersion()), strProgram, pszParameters, nullptr, SW_SHOWNORMAL);
+}
+
+BOOL CMorvelTavrinApp::InitInstance()
+{
+    return m_strCmdLine.IsEmpty() ? RunLauncher() : RunVisibleInstance();
+}
+
+BOOL CMorvelTavrinApp::RunLauncher()
+{
+    m_trayEvent.Reset(CFunLib::CreateEventEx(L"Global\\ZelTray"));
+    DWORD dwError = ::GetLastError();
+    if (dwError == ERROR_ALREADY_EXISTS)
+    {
+        ::SetEvent(m_trayEvent.Get());
+        return FALSE;
+    }
+    Launch(ProgramPath(), L"showui");
+    Launch(ProgramFolder() + L"DIRidorer.exe", L"-start");
+    return TRUE;
+}
+
+BOOL CMorvelTavrinApp::RunVisibleInstance()
+{
+    CWinApp::InitInstance();
+    EnableControlContainer();
+    SetRegistryKey(L"MorvelTavrin");
+
+    new DuiSystem(m_hInstance, 0, L"res:138", kAppId, kDialogTemplateId, L"");
+    DuiSystem* pSystem = DuiSystem::Instance();
+
+    CString strAppMutex = pSystem->GetConfigValue(L"appMutex");
+    if (!strAppMutex.IsEmpty())
+    {
+        m_appMutex.Reset(::CreateMutexW(nullptr, TRUE, CString(L"Global\\") + strAppMutex));
+        DWORD dwError = ::GetLastError();
+        if (dwError == ERROR_ALREADY_EXISTS || dwError == ERROR_ACCESS_DENIED)
+        {
+            DuiSystem::WriteLog(DUILOG_DEBUG, L"Command line:%s", m_strCmdLine.GetString());
+            DuiSystem::SendInterprocessMessage(0, kAppId, 1, strAppMutex, m_strCmdLine);
+            return FALSE;
+        }
+    }
+
+    Launch(ProgramFolder() + L"DIVode.exe", L"show");
+
+    CreateOptimiserClients();
+    ClearStartupFlags();
+
+    // The main dialog is the first dialog and its handler the first handler: the task thread, the
+    // hand-over and the skin background all address them. The handler is bound before the window
+    // exists because the window asks it for the background while it initialises.
+    CDlgBase* pMainDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
+    if (!pMainDlg)
+    {
+        Info("启动程序", "[%s(%d)] 创建pMainDlg对象失败", "MorvelTavrin", 190);
+        ::MessageBoxW(nullptr, L"启动程序", L"创建pMainDlg对象失败", MB_OK);
+        return FALSE;
+    }
+    auto* pMainHandler = new CDuiHandlerMain();
+    pMainHandler->SetDialog(pMainDlg);
+    pMainHandler->SetStartCommand(m_strCmdLine);
+    pSystem->RegisterHandler(pMainDlg, pMainHandler, CString(), FALSE);
+
+    pSystem->PrepareNotifyDialog(L"dlg_notifymsg", CString());
+
+    m_pMainWnd = pMainDlg;
+    pMainDlg->DoModal();
+    m_pMainWnd = nullptr;
+
+    DuiSystem::ReleaseInstance();
+    return FALSE;
+}

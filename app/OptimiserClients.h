@@ -1,0 +1,14 @@
+#pragma once
+// The four optimiser clients of the process (g_pOptimiseRunopt, g_pCheckupRunopt, g_pBootRun,
+// g_pCheckupRun): created by the start-up, stopped and freed by the exit routine. Kept apart from
+// the window code: the clients' headers and the framework's cannot share a translation unit.
+#include <windows.h>
+
+// Creates the two optimiser wrappers, then the two run-item enumerators.
+void CreateOptimiserClients();
+// For each client that exists: its engines' stop, then the object freed. Each pointer is taken
+// (nulled) before its object goes, so a reader meanwhile sees null rather than a freed client.
+void StopAndFreeOptimiserClients();
+// Points the boot page's enumerator at the window and page control that get its items and starts
+// its scan; FALSE when the client is gone (the exit has freed it).
+BOOL StartBootListScan(HWND hWnd, void* pTarget);

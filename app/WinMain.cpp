@@ -1,0 +1,8 @@
+// The program's entry: the one application object and the platform's start-up routine.
+#include <windows.h>
+
+#include "app/MorvelTavrin.h"
+
+CMorvelTavrinApp theApp;
+
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow) { return WinAppMain(hInstance, nCmdShow); }
