@@ -793,6 +793,30 @@ void CDlgBase::ClearTooltip()
 // Painting and frame
 // ================================================================================================
 
+HDC CDlgBase::PreparePaintBuffer(HDC hDC, const CRect& rcClient)
+{
+    if (m_memDCPaint.IsNull() || m_sizePaint.cx != rcClient.Width() || m_sizePaint.cy != rcClient.Height())
+    {
+        ReleasePaintBuffer();
+        if (!m_bitmapPaint.CreateCompatibleBitmap(hDC, rcClient.Width(), rcClient.Height()) ||
+            !m_memDCPaint.CreateCompatibleDC(hDC) || !m_memDCPaint.SelectObject(m_bitmapPaint))
+        {
+            ReleasePaintBuffer();
+            return nullptr;
+        }
+        m_sizePaint = CSize(rcClient.Width(), rcClient.Height());
+    }
+    return m_memDCPaint.GetSafeHdc();
+}
+
+void CDlgBase::ReleasePaintBuffer()
+{
+    // The DC first: it puts its original bitmap back, so the picture's bitmap can go.
+    m_memDCPaint.DeleteDC();
+    m_bitmapPaint.DeleteObject();
+    m_sizePaint = CSize(0, 0);
+}
+
 void CDlgBase::OnPaint()
 {
     if (::IsIconic(m_hWnd))
@@ -810,34 +834,69 @@ void CDlgBase::OnPaint()
     HDC hDC = ::BeginPaint(m_hWnd, &ps);
     if (hDC && rcClient.Width() > 0 && rcClient.Height() > 0)
     {
-        // The bitmap is declared before the DC that selects it: the DC puts the original back
-        // before either goes.
-        CBitmap bitmap;
-        if (bitmap.CreateCompatibleBitmap(hDC, rcClient.Width(), rcClient.Height()))
+        // Composed off screen, then copied once: the screen changes only inside the update
+        // rectangle, and only once per paint.
+        if (HDC hMemDC = PreparePaintBuffer(hDC, rcClient))
         {
-            CMemoryDC memDC(hDC);
-            if (!memDC.IsNull() && memDC.SelectObject(bitmap))
-            {
-                DrawWindow(memDC, rcClient, CRect(rcUpdate));
-                ::BitBlt(hDC, rcUpdate.left, rcUpdate.top, rcUpdate.right - rcUpdate.left,
-                         rcUpdate.bottom - rcUpdate.top, memDC, rcUpdate.left, rcUpdate.top, SRCCOPY);
-            }
+            DrawWindow(hMemDC, rcClient, CRect(rcUpdate));
+            ::BitBlt(hDC, rcUpdate.left, rcUpdate.top, rcUpdate.right - rcUpdate.left, rcUpdate.bottom - rcUpdate.top,
+                     hMemDC, rcUpdate.left, rcUpdate.top, SRCCOPY);
         }
     }
     ::EndPaint(m_hWnd, &ps);
 }
 
+BOOL CDlgBase::FrameCovers(const CRect& rcUpdate) const
+{
+    // The frame picture holds, in its valid cache, everything drawn under it (background and body
+    // areas) and copies that cache opaquely over the whole client area.
+    if (m_vecBaseArea.empty())
+        return FALSE;
+    CControlBase* pFrame = m_vecBaseArea.front();
+    if (pFrame->GetID() != kFramePictureId || !pFrame->GetVisible() || !pFrame->IsCacheValid())
+        return FALSE;
+    CRect rcFrame = pFrame->GetRect();
+    CRect rcMeet;
+    return rcMeet.IntersectRect(rcFrame, rcUpdate) && rcMeet == rcUpdate;
+}
+
+void CDlgBase::FillUncovered(HDC hDC, const CRect& rcUpdate, const CRect& rcCovered)
+{
+    CRect rcMeet;
+    if (!rcMeet.IntersectRect(rcUpdate, rcCovered))
+        rcMeet = CRect(rcUpdate.left, rcUpdate.top, rcUpdate.left, rcUpdate.top);
+    const RECT parts[4] = {
+        {rcUpdate.left, rcUpdate.top, rcUpdate.right, rcMeet.top},
+        {rcUpdate.left, rcMeet.bottom, rcUpdate.right, rcUpdate.bottom},
+        {rcUpdate.left, rcMeet.top, rcMeet.left, rcMeet.bottom},
+        {rcMeet.right, rcMeet.top, rcUpdate.right, rcMeet.bottom},
+    };
+    ::SetDCBrushColor(hDC, m_crlBack);
+    HBRUSH hBrush = static_cast<HBRUSH>(::GetStockObject(DC_BRUSH));
+    for (const RECT& part : parts)
+    {
+        if (part.right > part.left && part.bottom > part.top)
+            ::FillRect(hDC, &part, hBrush);
+    }
+}
+
 void CDlgBase::DrawWindow(HDC hDC, const CRect&, const CRect& rcUpdate)
 {
-    HBRUSH hBrush = ::CreateSolidBrush(m_crlBack);
-    if (hBrush)
+    if (FrameCovers(rcUpdate))
     {
-        ::FillRect(hDC, &rcUpdate, hBrush);
-        ::DeleteObject(hBrush);
+        for (const std::vector<CControlBase*>* pList : {&m_vecBaseArea, &m_vecControl, &m_vecBaseControl})
+        {
+            for (CControlBase* pControl : *pList)
+                pControl->Draw(hDC, rcUpdate);
+        }
+        return;
     }
-    if (m_bDrawImage && !m_memDCBk.IsNull())
+    // The fill colour shows only where the background picture does not.
+    CRect rcBk(1, 1, m_sizeBKImage.cx + 1, m_sizeBKImage.cy + 1);
+    bool bPicture = m_bDrawImage && !m_memDCBk.IsNull();
+    FillUncovered(hDC, rcUpdate, bPicture ? rcBk : CRect(0, 0, 0, 0));
+    if (bPicture)
     {
-        CRect rcBk(1, 1, m_sizeBKImage.cx + 1, m_sizeBKImage.cy + 1);
         CRect rcDraw;
         if (rcDraw.IntersectRect(rcUpdate, rcBk))
             ::BitBlt(hDC, rcDraw.left, rcDraw.top, rcDraw.Width(), rcDraw.Height(), m_memDCBk, rcDraw.left,
@@ -2021,6 +2080,7 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         m_uTimerAnimation = 0;
         m_uTimerAutoClose = 0;
         m_wndToolTip.DestroyWindow();
+        ReleasePaintBuffer();
         if (m_pPopup)
             ClosePopup();
         return lResult;

@@ -193,6 +193,10 @@ private:
     void OnNcActivate(BOOL bActive);
     void OnSize(UINT nType);
     void BuildBackground(CBitmap& bitmap, const SIZE& size);
+    HDC PreparePaintBuffer(HDC hDC, const CRect& rcClient);
+    void ReleasePaintBuffer();
+    BOOL FrameCovers(const CRect& rcUpdate) const;
+    void FillUncovered(HDC hDC, const CRect& rcUpdate, const CRect& rcCovered);
 
     // Input.
     void OnMouseMove(UINT nFlags, CPoint point);
@@ -285,6 +289,12 @@ private:
     CRect m_rcDragStart;
     BOOL m_bDragEnded = FALSE;
     int m_nDragFlag = 0;
+
+    // The picture every paint is composed in, kept between paints (remade when the client size
+    // changes). The bitmap is declared before the DC that selects it.
+    CBitmap m_bitmapPaint;
+    CMemoryDC m_memDCPaint;
+    CSize m_sizePaint;
 
     // Tool tip.
     CToolTipCtrl m_wndToolTip;

@@ -56,9 +56,10 @@ const char* CSafeDeleter::Reason(Outcome outcome) {
     }
 }
 
-CSafeDeleter::Outcome CSafeDeleter::Delete(const FoundFile& file, const std::wstring& root, std::string& detail) {
+CSafeDeleter::Outcome CSafeDeleter::Delete(const std::wstring& path, DWORD attributes, const std::wstring& root,
+                                           std::string& detail) {
     detail.clear();
-    CKernelHandle handle(CreateFileW(file.path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+    CKernelHandle handle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.IsValid()) {
         DWORD error = GetLastError();
@@ -70,12 +71,11 @@ CSafeDeleter::Outcome CSafeDeleter::Delete(const FoundFile& file, const std::wst
         detail = "无法确定实际位置（错误 " + std::to_string(GetLastError()) + "）";
         return kFailed;
     }
-    if (!longpath::IsBelow(actual, root) || !longpath::Equal(actual, file.path)) {
+    if (!longpath::IsBelow(actual, root) || !longpath::Equal(actual, path)) {
         detail = "实际为 " + CEngineLogWriter::Ansi(actual);
         return kElsewhere;
     }
 
-    DWORD attributes = file.attributes;
     bool cleared = false;
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         if (!SetAttributes(handle.Get(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY))) {

@@ -7,14 +7,14 @@
 
 #include <string>
 
-#include "standins/ZIRoravUdere/FoundFile.h"
+#include <windows.h>
 
 class CSafeDeleter {
 public:
     enum Outcome { kDeleted, kInUse, kVanished, kDenied, kElsewhere, kFailed };
 
-    // `root`: the resolved root the file was found under. `detail` (ANSI) completes the reason of a
-    // refusal or failure.
-    static Outcome Delete(const FoundFile& file, const std::wstring& root, std::string& detail);
+    // `path` ("\\?\" form) and `attributes` as the scan saw them; `root`: the resolved root the file
+    // was found under. `detail` (ANSI) completes the reason of a refusal or failure.
+    static Outcome Delete(const std::wstring& path, DWORD attributes, const std::wstring& root, std::string& detail);
     static const char* Reason(Outcome outcome);
 };

@@ -181,13 +181,11 @@ bool CTrashCleanTask::WalkUnscanned(const CleanItemRule& item, ItemFindings& out
 }
 
 void CTrashCleanTask::RunClean(const TrashJob& job) {
-    INT64 deletedFiles = 0, freedBytes = 0;
-    int skipped = 0;
+    CleanTotals totals;
     std::set<int> seen;
-    TrashCleanEventData data;
     auto stopped = [&] {
-        m_log.Trace("清理 #%d 已停止：删除 %lld 个文件，释放 %lld 字节，跳过 %d 个", job.serial,
-                    (long long)deletedFiles, (long long)freedBytes, skipped);
+        m_log.Trace("清理 #%d 已停止：删除 %lld 个文件，释放 %lld 字节，跳过 %d 个", job.serial, (long long)totals.files,
+                    (long long)totals.bytes, totals.skipped);
     };
     for (INT32 id : job.ids) {
         if (Stopping()) return stopped();
@@ -203,62 +201,72 @@ void CTrashCleanTask::RunClean(const TrashJob& job) {
             if (!WalkUnscanned(*item, walked)) return stopped();
             found = m_findings.emplace(id, std::move(walked)).first;
         }
-        ItemFindings& findings = found->second;
-        const bool hadFiles = !findings.files.empty();
-        INT64 itemFiles = 0, itemBytes = 0;
-        std::vector<FoundFile> left;
-        bool cut = false;
-        size_t i = 0;
-        for (; i < findings.files.size(); ++i) {
-            if (Stopping()) {
-                cut = true;
-                break;
-            }
-            FoundFile& file = findings.files[i];
-            std::string detail;
-            CSafeDeleter::Outcome outcome = CSafeDeleter::Delete(file, findings.roots[file.rootIndex], detail);
-            if (outcome == CSafeDeleter::kDeleted) {
-                ++itemFiles;
-                itemBytes += file.size;
-                Clear(data);
-                data.categoryId = item->categoryId;
-                data.itemId = id;
-                data.sizeBytes = file.size;
-                data.runSerial = job.serial;
-                CopyCut(data.path, kTrashPathChars, longpath::StripPtr(file.path.c_str()));
-                Notify(kTrashFileCleaned, data);
-                continue;
-            }
-            ++skipped;
-            m_log.Warn("清理：跳过 %s：%s（%s）", CEngineLogWriter::Ansi(file.path).c_str(),
-                       CSafeDeleter::Reason(outcome), detail.c_str());
-            // A file that is gone needs no second try; the others stay listed for the next clean.
-            if (outcome != CSafeDeleter::kVanished) left.push_back(std::move(file));
-        }
-        for (; i < findings.files.size(); ++i) left.push_back(std::move(findings.files[i]));
-        findings.files = std::move(left);
-        findings.Recount();
-        deletedFiles += itemFiles;
-        freedBytes += itemBytes;
-        if (cut) return stopped();
-        // An item whose files have all been handled reports, even to a stop that came meanwhile:
-        // the page that stops on the last file still marks the row.
-        if (hadFiles && findings.files.empty()) {
-            Clear(data);
-            data.categoryId = item->categoryId;
-            data.itemId = id;
-            data.sizeBytes = itemBytes;
-            data.fileCount = itemFiles;
-            data.runSerial = job.serial;
-            Notify(kTrashItemCleaned, data);
-        }
+        if (!CleanItem(job, *item, found->second, totals)) return stopped();
     }
+    TrashCleanEventData data;
     Clear(data);
-    data.sizeBytes = freedBytes;
-    data.fileCount = deletedFiles;
+    data.sizeBytes = totals.bytes;
+    data.fileCount = totals.files;
     data.runSerial = job.serial;
-    data.skippedCount = skipped;
+    data.skippedCount = totals.skipped;
     Notify(kTrashCleanFinished, data);
-    m_log.Trace("清理 #%d 完成：删除 %lld 个文件，释放 %lld 字节，跳过 %d 个", job.serial, (long long)deletedFiles,
-                (long long)freedBytes, skipped);
+    m_log.Trace("清理 #%d 完成：删除 %lld 个文件，释放 %lld 字节，跳过 %d 个", job.serial, (long long)totals.files,
+                (long long)totals.bytes, totals.skipped);
+}
+
+bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, ItemFindings& findings,
+                                CleanTotals& totals) {
+    const bool hadFiles = !findings.files.empty();
+    CleanTotals own;
+    std::vector<FoundFile> left;
+    TrashCleanEventData data;
+    bool cut = false;
+    size_t i = 0;
+    for (; i < findings.files.size(); ++i) {
+        if (Stopping()) {
+            cut = true;
+            break;
+        }
+        FoundFile& file = findings.files[i];
+        std::wstring path = findings.PathOf(file);
+        std::string detail;
+        CSafeDeleter::Outcome outcome =
+            CSafeDeleter::Delete(path, file.attributes, findings.roots[file.rootIndex], detail);
+        if (outcome == CSafeDeleter::kDeleted) {
+            ++own.files;
+            own.bytes += file.size;
+            Clear(data);
+            data.categoryId = item.categoryId;
+            data.itemId = item.id;
+            data.sizeBytes = file.size;
+            data.runSerial = job.serial;
+            CopyCut(data.path, kTrashPathChars, longpath::StripPtr(path.c_str()));
+            Notify(kTrashFileCleaned, data);
+            continue;
+        }
+        ++own.skipped;
+        m_log.Warn("清理：跳过 %s：%s（%s）", CEngineLogWriter::Ansi(path).c_str(), CSafeDeleter::Reason(outcome),
+                   detail.c_str());
+        // A file that is gone needs no second try; the others stay listed for the next clean.
+        if (outcome != CSafeDeleter::kVanished) left.push_back(file);
+    }
+    left.insert(left.end(), findings.files.begin() + i, findings.files.end());
+    findings.files = std::move(left);
+    findings.Recount();
+    totals.files += own.files;
+    totals.bytes += own.bytes;
+    totals.skipped += own.skipped;
+    if (cut) return false;
+    // An item whose files have all been handled reports, even to a stop that came meanwhile: the
+    // page that stops on the last file still marks the row.
+    if (hadFiles && findings.files.empty()) {
+        Clear(data);
+        data.categoryId = item.categoryId;
+        data.itemId = item.id;
+        data.sizeBytes = own.bytes;
+        data.fileCount = own.files;
+        data.runSerial = job.serial;
+        Notify(kTrashItemCleaned, data);
+    }
+    return true;
 }

@@ -32,6 +32,13 @@ private:
     void Run(const TrashJob& job);
     void RunScan(const TrashJob& job);
     void RunClean(const TrashJob& job);
+    struct CleanTotals {
+        INT64 files = 0;
+        INT64 bytes = 0;
+        int skipped = 0;
+    };
+    // Deletes the files listed for one item; false when a stop cut it short.
+    bool CleanItem(const TrashJob& job, const CleanItemRule& item, ItemFindings& findings, CleanTotals& totals);
     // Walks an item no scan has reached yet; false when stopped.
     bool WalkUnscanned(const CleanItemRule& item, ItemFindings& out);
     void Notify(int type, TrashCleanEventData& data);

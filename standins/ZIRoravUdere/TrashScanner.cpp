@@ -1,5 +1,7 @@
 #include "standins/ZIRoravUdere/TrashScanner.h"
 
+#include <cwchar>
+
 #include "standins/ZIRoravUdere/EngineLogWriter.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
 #include "standins/ZIRoravUdere/LongPath.h"
@@ -147,6 +149,8 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out) {
         if (m_stop.load(std::memory_order_relaxed)) return false;
         std::wstring dir = std::move(pending.back());
         pending.pop_back();
+        const UINT32 noFolder = UINT32(-1);
+        UINT32 folder = noFolder;  // entered in the findings with its first file
         auto visit = [&](const wchar_t* name, DWORD attributes, INT64 size, UINT64 lastWrite) -> bool {
             if (m_stop.load(std::memory_order_relaxed)) return false;
             if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -163,11 +167,22 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out) {
             if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
             if (!rule.masks.Matches(name) || Excluded(item, name)) return true;
             if (ageLimit && lastWrite > ageLimit) return true;
-            std::wstring path = dir + L"\\" + name;
-            if (m_shared && !m_claimed.insert(longpath::FoldCase(path)).second) return true;
+            if (m_shared && !m_claimed.insert(longpath::FoldCase(dir + L"\\" + name)).second) return true;
+            if (folder == noFolder) {
+                folder = UINT32(out.folders.size());
+                out.folders.push_back(dir);
+            }
+            FoundFile file;
+            file.folder = folder;
+            file.nameOffset = UINT32(out.names.size());
+            file.nameLength = UINT32(std::wcslen(name));
+            file.rootIndex = walk.rootIndex;
+            file.size = size;
+            file.attributes = attributes;
+            out.names.append(name, file.nameLength);
+            out.files.push_back(file);
             out.bytes += size;
             out.count += 1;
-            out.files.push_back(FoundFile{std::move(path), size, attributes, walk.rootIndex});
             return true;
         };
         DWORD error = 0;
