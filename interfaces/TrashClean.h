@@ -41,7 +41,8 @@ struct TrashCleanItem {
 // What the engine passes as `data`: always a whole record, zero-filled, then by type:
 //   3 item scanned: categoryId, itemId, sizeBytes, fileCount, runSerial (the scan's);
 //   1 scan finished: runSerial;
-//   9 file deleted: sizeBytes (that file's), runSerial (the clean's), path (without "\\?\", cut);
+//   9 file deleted: categoryId, itemId, sizeBytes (that file's), runSerial (the clean's), path
+//     (without "\\?\", cut);
 //   8 item cleaned (every file it had is gone): categoryId, itemId, sizeBytes, fileCount, runSerial;
 //   6 clean finished: sizeBytes freed, fileCount deleted, runSerial, skippedCount.
 // The n-th StartScan of a task is scan n; cleans are numbered apart. A stop cuts a job between
