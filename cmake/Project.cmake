@@ -46,6 +46,8 @@ function(mt_add_gtest)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   mt_own_flags(${T_NAME})
+  # Test code is compiled for build speed: it is most of the tree and needs no full optimisation.
+  target_compile_options(${T_NAME} PRIVATE -O1 -g0)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
