@@ -25,7 +25,19 @@ CActiveXCtrl::~CActiveXCtrl()
 void CActiveXCtrl::SetOwner(CDuiActiveX* pOwner)
 {
     if (!pOwner)
+    {
+        // The owner has let the control go. What the site still holds of the control goes now: a
+        // control that keeps its frame (and through it this site) would otherwise keep itself.
         DestroyChildWindow();
+        SetViewObject(nullptr);
+        if (m_pInPlaceObject)
+        {
+            IOleInPlaceObject* pInPlace = m_pInPlaceObject;
+            m_pInPlaceObject = nullptr;
+            pInPlace->Release();
+        }
+        m_bInPlaceActive = FALSE;
+    }
     m_pOwner = pOwner;
 }
 
