@@ -46,6 +46,11 @@ void CActiveXWnd::OnFinalMessage(HWND hWnd)
 
 LRESULT CActiveXWnd::OnMouseActivate(UINT, WPARAM, LPARAM, BOOL& bHandled)
 {
+    if (!m_pSite)
+    {
+        bHandled = FALSE;
+        return 0;
+    }
     CDuiActiveX* pOwner = m_pSite ? m_pSite->GetOwner() : nullptr;
     IOleObject* pObject = pOwner ? pOwner->GetOleObject() : nullptr;
     DWORD dwMiscStatus = 0;

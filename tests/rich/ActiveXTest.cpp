@@ -167,6 +167,13 @@ TEST_F(ActiveX, WindowedControlGetsItsRectangleAtZeroAndTheChildIsMoved)
     EXPECT_FALSE(IsWindowVisible(hChild));
     pHost->SetVisible(TRUE);
     EXPECT_TRUE(IsWindowVisible(hChild));
+
+    // Deactivated in place by the control itself: the child window goes and the host forgets it.
+    pHost->GetOleObject()->Close(OLECLOSE_NOSAVE);
+    EXPECT_FALSE(IsWindow(hChild));
+    EXPECT_EQ(nullptr, pHost->GetOwnWindow());
+    pHost->SetVisible(FALSE);
+    pHost->SetVisible(TRUE);
 }
 
 TEST_F(ActiveX, ProgIdWorksLikeTheBraceForm)
