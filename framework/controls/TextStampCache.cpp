@@ -1,5 +1,6 @@
 #include "framework/controls/TextStampCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 CTextStampCache::CTextStampCache(size_t nCapacity) : m_nCapacity(nCapacity > 0 ? nCapacity : 1) {}
@@ -12,20 +13,43 @@ void CTextStampCache::Clear()
     m_lru.clear();
 }
 
+BOOL CTextStampCache::EnsureScratch(int w, int h)
+{
+    if (m_pScratchBits && w <= m_nScratchWidth && h <= m_nScratchHeight)
+        return TRUE;
+    int nWidth = std::max(w, m_nScratchWidth), nHeight = std::max(h, m_nScratchHeight);
+    m_scratchDC.DeleteDC();
+    m_scratch.DeleteObject();
+    m_pScratchBits = nullptr;
+    m_nScratchWidth = m_nScratchHeight = 0;
+    void* pBits = nullptr;
+    if (!m_scratch.CreateDIBSection32(nWidth, nHeight, &pBits) || !pBits || !m_scratchDC.CreateCompatibleDC(nullptr))
+    {
+        m_scratch.DeleteObject();
+        return FALSE;
+    }
+    m_scratchDC.SelectObject(m_scratch);
+    m_pScratchBits = static_cast<DWORD*>(pBits);
+    m_nScratchWidth = nWidth;
+    m_nScratchHeight = nHeight;
+    return TRUE;
+}
+
 CTextStampCache::Stamp* CTextStampCache::Make(const std::wstring& strKey, const CString& strText,
                                               const Gdiplus::Font* pFont, int w, int h,
                                               const Gdiplus::StringFormat* pFormat, Gdiplus::ARGB clr)
 {
-    std::unique_ptr<Stamp> pStamp(new Stamp);
-    void* pBits = nullptr;
-    if (!pStamp->bitmap.CreateDIBSection32(w, h, &pBits) || !pBits || !pStamp->dc.CreateCompatibleDC(nullptr))
+    if (!EnsureScratch(w, h))
         return nullptr;
-    std::memset(pBits, 0, static_cast<size_t>(w) * h * 4);
+    ::GdiFlush();
+    for (int y = 0; y < h; ++y)
+        std::memset(m_pScratchBits + static_cast<size_t>(y) * m_nScratchWidth, 0, static_cast<size_t>(w) * 4);
     {
-        // Premultiplied, as the blend takes it; the surface is the stamp's own memory. Sub-pixel
+        // Premultiplied, as the blend takes it; the surface is the scratch's own memory. Sub-pixel
         // (ClearType) edges need the final background under them and come out wrong on a
         // transparent surface: the stamp's edges are grey-scale, which blends onto any background.
-        Gdiplus::Bitmap surface(w, h, w * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(pBits));
+        Gdiplus::Bitmap surface(w, h, m_nScratchWidth * 4, PixelFormat32bppPARGB,
+                                reinterpret_cast<BYTE*>(m_pScratchBits));
         Gdiplus::Graphics graphics(&surface);
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
         Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
@@ -33,9 +57,13 @@ CTextStampCache::Stamp* CTextStampCache::Make(const std::wstring& strKey, const 
                             Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(h)), pFormat,
                             &brush);
     }
-    pStamp->dc.SelectObject(pStamp->bitmap);
+    std::unique_ptr<Stamp> pStamp(new Stamp);
     pStamp->nWidth = w;
     pStamp->nHeight = h;
+    pStamp->pixels.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&pStamp->pixels[static_cast<size_t>(y) * w], m_pScratchBits + static_cast<size_t>(y) * m_nScratchWidth,
+                    static_cast<size_t>(w) * 4);
     if (m_map.size() >= m_nCapacity && !m_lru.empty())
     {
         m_map.erase(m_lru.back());
@@ -86,8 +114,13 @@ BOOL CTextStampCache::Draw(HDC hDC, Gdiplus::Graphics& graphics, const CString& 
         if (!pStamp)
             return FALSE;
     }
-    // GDI+ may still hold drawing of its own for this device context.
+    // The last blend may still read the scratch surface, and GDI+ may still hold drawing of its own
+    // for the target.
     graphics.Flush(Gdiplus::FlushIntentionSync);
+    ::GdiFlush();
+    for (int row = 0; row < h; ++row)
+        std::memcpy(m_pScratchBits + static_cast<size_t>(row) * m_nScratchWidth,
+                    &pStamp->pixels[static_cast<size_t>(row) * w], static_cast<size_t>(w) * 4);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    return ::AlphaBlend(hDC, x, y, w, h, pStamp->dc, 0, 0, w, h, blend);
+    return ::AlphaBlend(hDC, x, y, w, h, m_scratchDC, 0, 0, w, h, blend);
 }
