@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "GdiObjectCounter.h"
 #include "GridFixtures.h"
 #include "framework/controls/DuiButton.h"
 
@@ -378,4 +379,28 @@ TEST(GridDraw, BadInputFixturesLoadDrawAndTakeTheMouse)
         host.Paint();
     }
     EXPECT_EQ(0, pNoBox->GetRowCheck(0));
+}
+
+TEST(GridDraw, GridsAndListsGiveBackEveryGdiObject)
+{
+    SkinFolder skin;
+    auto cycle = [] {
+        TestDialogHost host;
+        CDuiGridCtrl* pGrid = LoadGrid(host,
+            L"<gridctrl pos=\"0,0,400,150\" row-height=\"24\" header-height=\"20\" img-check=\"check.png\" crrowhover=\"255,0,0\">"
+            L"<column title=\"a\" width=\"100\"/><column title=\"b\"/>"
+            L"<row check=\"1\"><item title=\"one\"/><item link=\"two\"/></row><row><item title=\"three\"/></row></gridctrl>");
+        host.AddFromXml(L"<listctrl pos=\"0,150,400,300\" img-check=\"check.png\"><row title=\"a\" check=\"0\" link1=\"x\"/></listctrl>");
+        host.Paint();
+        host.Move(50, 50);
+        host.Paint();
+        pGrid->SetVScrollPos(10);
+        host.Paint();
+    };
+    for (int i = 0; i < 5; ++i)
+        cycle();
+    int nBefore = mt_test::CountLiveGdiObjects();
+    for (int i = 0; i < 30; ++i)
+        cycle();
+    EXPECT_LE(mt_test::CountLiveGdiObjects() - nBefore, 3);
 }
