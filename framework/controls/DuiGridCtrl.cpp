@@ -535,8 +535,29 @@ void CDuiGridCtrl::DeleteControls(const std::vector<CControlBase*>& vecControls)
             vecPending.insert(vecPending.end(), pNext->GetControls().begin(), pNext->GetControls().end());
             vecPending.insert(vecPending.end(), pNext->GetAreas().begin(), pNext->GetAreas().end());
         }
-        RemoveControl(pControl);
+        CControlBase::RemoveControl(pControl);
     }
+}
+
+BOOL CDuiGridCtrl::RemoveControl(CControlBase* pControl)
+{
+    if (pControl == m_pVScrollBar || pControl == m_pHScrollBar)
+        return FALSE;
+    if (std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
+        return FALSE;
+    m_model.UnlinkControl(pControl);
+    DeleteControls({pControl});
+    return TRUE;
+}
+
+BOOL CDuiGridCtrl::RemoveControlByName(UINT uID, const CString& strName)
+{
+    for (CControlBase* pControl : m_vecControl)
+    {
+        if (pControl != m_pVScrollBar && pControl != m_pHScrollBar && pControl->MatchesIdOrName(uID, strName))
+            return RemoveControl(pControl);
+    }
+    return FALSE;
 }
 
 BOOL CDuiGridCtrl::DeleteRow(int nRow)
@@ -573,23 +594,18 @@ void CDuiGridCtrl::ClearRows()
 
 BOOL CDuiGridCtrl::RemoveItemControl(CControlBase* pControl)
 {
-    if (!pControl || pControl == m_pVScrollBar || pControl == m_pHScrollBar ||
-        std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
+    if (!pControl || !RemoveControl(pControl))
         return FALSE;
-    m_model.UnlinkControl(pControl);
-    DeleteControls({pControl});
     Repaint();
     return TRUE;
 }
 
 BOOL CDuiGridCtrl::RemoveItemControlByName(const CString& strName, UINT uID)
 {
-    for (CControlBase* pControl : m_vecControl)
-    {
-        if (pControl != m_pVScrollBar && pControl != m_pHScrollBar && pControl->MatchesIdOrName(uID, strName))
-            return RemoveItemControl(pControl);
-    }
-    return FALSE;
+    if (!RemoveControlByName(uID, strName))
+        return FALSE;
+    Repaint();
+    return TRUE;
 }
 
 BOOL CDuiGridCtrl::EnsureRowVisible(int nRow)

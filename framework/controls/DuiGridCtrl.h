@@ -84,6 +84,10 @@ public:
     BOOL RemoveItemControl(CControlBase* pControl);
     // The first child matching both id and name (the control model's rule) goes, from its cells too.
     BOOL RemoveItemControlByName(const CString& strName, UINT uID);
+    // The control model's removal of a child, which also takes it out of every cell that lists it:
+    // no cell may keep a deleted control.
+    BOOL RemoveControl(CControlBase* pControl);
+    BOOL RemoveControlByName(UINT uID, const CString& strName);
     // Scrolls so that the row shows; 0 for a missing row.
     BOOL EnsureRowVisible(int nRow);
     int TotalColumnWidth() const;

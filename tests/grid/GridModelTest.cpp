@@ -479,6 +479,23 @@ TEST(GridRows, AControlAddedTwiceOrToTwoCellsIsDeletedOnce)
     EXPECT_EQ(1, CountedProbe::Deletions()[pShared]);
 }
 
+TEST(GridRows, RemovingACellControlAsAChildTakesItOutOfItsCells)
+{
+    TestDialogHost host;
+    CDuiGridCtrl* pGrid = AddGrid(host);
+    pGrid->InsertColumn(-1, L"c", 200);
+    pGrid->InsertRow(-1, L"a");
+    auto* pProbe = new CountedProbe(nullptr, pGrid, 900);
+    pProbe->SetName(L"probe");
+    pGrid->AddRowItemControl(0, 0, pProbe);
+    ASSERT_TRUE(pGrid->RemoveControlByName(900, L"probe"));
+    EXPECT_EQ(1, CountedProbe::Deletions()[pProbe]);
+    EXPECT_TRUE(pGrid->GetItem(0, 0)->controls.empty());
+    EXPECT_TRUE(pGrid->Model().CellControls().empty());
+    EXPECT_FALSE(pGrid->RemoveControl(pGrid->GetVScrollBar())) << "the bars stay";
+    host.Paint();
+}
+
 TEST(GridRows, RememberedRowsFollowDeletesInsertsAndClear)
 {
     TestDialogHost host;
