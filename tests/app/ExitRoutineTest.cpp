@@ -1,0 +1,349 @@
+// The exit routine with stand-in engines and test threads: its order, its bounded joins, a second
+// close, and the WM_QUIT that ends the window thread's loop.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/ExitRoutine.h"
+#include "app/OptimiserClients.h"
+#include "app/ShellGlobals.h"
+#include "interfaces/TrashClean.h"
+#include "platform/KernelHandle.h"
+#include "youhuajiashu/ZazovavaRun.h"
+#include "youhuajiashu/Zazovavaopt.h"
+
+namespace {
+
+// ---- what happened, in order ----------------------------------------------------------------------
+
+std::mutex g_eventsLock;
+std::vector<std::string> g_events;
+
+void Record(const std::string& event)
+{
+    std::lock_guard<std::mutex> hold(g_eventsLock);
+    g_events.push_back(event);
+}
+
+std::vector<std::string> Events()
+{
+    std::lock_guard<std::mutex> hold(g_eventsLock);
+    return g_events;
+}
+
+int IndexOf(const std::vector<std::string>& events, const std::string& event)
+{
+    auto it = std::find(events.begin(), events.end(), event);
+    return it == events.end() ? -1 : static_cast<int>(it - events.begin());
+}
+
+int CountOf(const std::vector<std::string>& events, const std::string& event)
+{
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+}
+
+// ---- stand-in optimiser engines, handed out by a loader whose entries the test sets ---------------
+
+int g_nextEngine = 0;
+
+class FakeRunEngine : public IRunOptEng
+{
+public:
+    std::string name = "R" + std::to_string(++g_nextEngine);
+    int Enum(int, IEnumRunCallBack*) override { return 1; }
+    int SetRunState(int, RunItemRecord*) override { return 0; }
+    int Reserved2() override { return 0; }
+    int Delete(RunItemRecord*) override { return 0; }
+    int GetCount(int) override { return 0; }
+    int Reserved5() override { return 0; }
+    void Stop() override { Record(name + ".Stop"); }
+    void StopAll() override { Record(name + ".StopAll"); }
+};
+
+class FakeSysEngine : public ISysOptEng
+{
+public:
+    std::string name = "S" + std::to_string(++g_nextEngine);
+    int Scan(ISysOptimizeCallBack*) override { return 1; }
+    int ScanCategory(int, ISysOptimizeCallBack*) override { return 1; }
+    int Reserved2(int, ISysOptimizeCallBack*) override { return 0; }
+    int Optimise(int) override { return 0; }
+    int Reserved4(const WCHAR*) override { return 0; }
+    void Stop() override { Record(name + ".Stop"); }
+};
+
+IRunOptEng* __cdecl GetRun(int) { return new FakeRunEngine; }
+void __cdecl FreeRun(IRunOptEng* e)
+{
+    Record(static_cast<FakeRunEngine*>(e)->name + ".Free");
+    delete static_cast<FakeRunEngine*>(e);
+}
+ISysOptEng* __cdecl GetSys(int) { return new FakeSysEngine; }
+void __cdecl FreeSys(ISysOptEng* e)
+{
+    Record(static_cast<FakeSysEngine*>(e)->name + ".Free");
+    delete static_cast<FakeSysEngine*>(e);
+}
+
+CRunOptLoader* FakeLoader()
+{
+    static CRunOptLoader loader(L"Z:\\no such folder");
+    loader.DllGetRunOptEng = &GetRun;
+    loader.DllFreeRunOptEng = &FreeRun;
+    loader.DllGetSysOptEng = &GetSys;
+    loader.DllFreeSysOptEng = &FreeSys;
+    return &loader;
+}
+
+// ---- stand-in trash-clean task, returned through this program's own export ------------------------
+
+class FakeTrashTask : public ITrashCleanTask
+{
+public:
+    explicit FakeTrashTask(const char* n) : name(n) {}
+    std::string name;
+    int Init(const WCHAR*, ILog*, ITrashCleanCallback*) override { return 1; }
+    TrashCleanItem* GetItems(int* count) override { return *count = 0, nullptr; }
+    TrashCleanType* GetTypes(int* count) override { return *count = 0, nullptr; }
+    void FreeArray(void*) override {}
+    int StartScan(int, const INT32*) override { return 1; }
+    void StopScan() override { Record(name + ".StopScan"); }
+    int StartClean(int, const INT32*) override { return 1; }
+    void StopClean() override { Record(name + ".StopClean"); }
+};
+
+}  // namespace
+
+// The exit finds the free routine in the image that made the task: this program, for these tasks.
+extern "C" __declspec(dllexport) void __cdecl FreeTrashCleanTask(ITrashCleanTask* task)
+{
+    Record(static_cast<FakeTrashTask*>(task)->name + ".Free");
+    delete static_cast<FakeTrashTask*>(task);
+}
+
+namespace {
+
+// ---- test threads -----------------------------------------------------------------------------------
+
+// A relay: runs while its flag is set, then takes a while to finish its last batch.
+DWORD WINAPI RelayThread(LPVOID pName)
+{
+    const char* name = static_cast<const char*>(pName);
+    while (g_bCleanRunning || g_bCheckupRunning)
+        Sleep(10);
+    Sleep(150);
+    Record(std::string(name) + ".end");
+    return 0;
+}
+
+// A worker that waits for the exit event while it holds its queue's lock.
+CRITICAL_SECTION g_queueLock;
+
+DWORD WINAPI LockHoldingThread(LPVOID pExitEvent)
+{
+    EnterCriticalSection(&g_queueLock);
+    Record("locked");
+    WaitForSingleObject(static_cast<HANDLE>(pExitEvent), INFINITE);
+    Sleep(50);
+    LeaveCriticalSection(&g_queueLock);
+    Record("lock.end");
+    return 0;
+}
+
+// A worker that ignores every request to stop until the test lets it go.
+DWORD WINAPI StuckThread(LPVOID pRelease)
+{
+    WaitForSingleObject(static_cast<HANDLE>(pRelease), INFINITE);
+    return 0;
+}
+
+HANDLE Start(LPTHREAD_START_ROUTINE fn, void* arg) { return CreateThread(nullptr, 0, fn, arg, 0, nullptr); }
+
+// Every process-wide value the exit reads starts cleared and is cleared again after each test.
+class ExitRoutine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Reset();
+        InitializeCriticalSection(&g_queueLock);
+        g_pOptimiseRunopt = new CZazovavaopt(FakeLoader());
+        g_pCheckupRunopt = new CZazovavaopt(FakeLoader());
+        g_pBootRun = new CZazovavaRun(FakeLoader());
+        g_pCheckupRun = new CZazovavaRun(FakeLoader());
+    }
+    void TearDown() override
+    {
+        StopAndFreeOptimiserClients();
+        for (HANDLE h : m_threads)
+        {
+            WaitForSingleObject(h, 10000);
+            CloseHandle(h);
+        }
+        DeleteCriticalSection(&g_queueLock);
+        Reset();
+    }
+    static void Reset()
+    {
+        g_nextEngine = 0;
+        g_events.clear();
+        g_bCleanRunning = g_bCheckupRunning = 0;
+        g_hCleanPumpThread = g_hCheckupTrashRelayThread = g_hCheckupRowCleanRelayThread = nullptr;
+        g_hCheckupGroupCleanRelayThread = g_hCheckupSystemScanThread = g_hCheckupRepairThread = nullptr;
+        g_hLeakRelayThread = g_hCheckupLeakRelayThread = nullptr;
+        g_pCleanTask = g_pCheckupTrashTask = nullptr;
+    }
+    HANDLE Keep(HANDLE h)
+    {
+        m_threads.push_back(h);
+        return h;
+    }
+    std::vector<HANDLE> m_threads;
+};
+
+TEST_F(ExitRoutine, StopsEverythingInOrderThenQuits)
+{
+    CExitRoutine routine;
+    g_bCleanRunning = 1;
+    g_bCheckupRunning = 1;
+    g_hCleanPumpThread = Keep(Start(RelayThread, const_cast<char*>("pump")));
+    g_hCheckupTrashRelayThread = Keep(Start(RelayThread, const_cast<char*>("relay")));
+    g_hCheckupSystemScanThread = Keep(Start(LockHoldingThread, routine.ExitEvent()));
+    g_pCleanTask = new FakeTrashTask("clean");
+    g_pCheckupTrashTask = new FakeTrashTask("checkup");
+    HWND hWnd = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(hWnd);
+
+    struct Args
+    {
+        CExitRoutine* routine;
+        HWND hWnd;
+    } args{&routine, hWnd};
+    CKernelHandle exitThread(Start(
+        [](LPVOID p) -> DWORD {
+            auto* a = static_cast<Args*>(p);
+            a->routine->ExitApplication(a->hWnd);
+            return 1;
+        },
+        &args));
+    // The window thread keeps pumping until the quit arrives; everything else must be done by then.
+    MSG msg = {};
+    DWORD start = GetTickCount();
+    bool quit = false;
+    std::vector<std::string> atQuit;
+    while (!quit && GetTickCount() - start < 15000)
+    {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+            {
+                quit = true;
+                atQuit = Events();
+                break;
+            }
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+    ASSERT_TRUE(quit);
+    DestroyWindow(hWnd);
+
+    // Optimiser wrappers (run engine slot 6, system engine slot 5), then the run enumerators (slot 7).
+    EXPECT_LT(IndexOf(atQuit, "R1.Stop"), IndexOf(atQuit, "R1.Free"));
+    EXPECT_LT(IndexOf(atQuit, "S2.Stop"), IndexOf(atQuit, "S2.Free"));
+    EXPECT_LT(IndexOf(atQuit, "S2.Free"), IndexOf(atQuit, "R3.Stop"));
+    EXPECT_LT(IndexOf(atQuit, "S4.Free"), IndexOf(atQuit, "R5.StopAll"));
+    EXPECT_LT(IndexOf(atQuit, "R5.StopAll"), IndexOf(atQuit, "R5.Free"));
+    EXPECT_LT(IndexOf(atQuit, "R5.Free"), IndexOf(atQuit, "R6.StopAll"));
+    // The relays have ended before the tasks stop; the tasks are freed by their own library.
+    EXPECT_LT(IndexOf(atQuit, "pump.end"), IndexOf(atQuit, "clean.StopScan"));
+    EXPECT_LT(IndexOf(atQuit, "relay.end"), IndexOf(atQuit, "clean.StopScan"));
+    EXPECT_LT(IndexOf(atQuit, "clean.StopScan"), IndexOf(atQuit, "clean.StopClean"));
+    EXPECT_LT(IndexOf(atQuit, "clean.StopClean"), IndexOf(atQuit, "clean.Free"));
+    EXPECT_LT(IndexOf(atQuit, "clean.Free"), IndexOf(atQuit, "checkup.StopScan"));
+    EXPECT_LT(IndexOf(atQuit, "checkup.StopClean"), IndexOf(atQuit, "checkup.Free"));
+    // The worker that held a lock returned by itself; the lock is free afterwards.
+    EXPECT_NE(IndexOf(atQuit, "lock.end"), -1);
+    EXPECT_TRUE(TryEnterCriticalSection(&g_queueLock));
+    LeaveCriticalSection(&g_queueLock);
+
+    EXPECT_EQ(g_pOptimiseRunopt, nullptr);
+    EXPECT_EQ(g_pBootRun, nullptr);
+    EXPECT_EQ(g_pCleanTask, nullptr);
+    EXPECT_EQ(g_pCheckupTrashTask, nullptr);
+    EXPECT_EQ(g_bCleanRunning, 0);
+    EXPECT_EQ(g_bCheckupRunning, 0);
+    EXPECT_TRUE(routine.IsExiting());
+}
+
+// A thread that never returns costs the exit one bound, and is left running rather than killed.
+TEST_F(ExitRoutine, StuckThreadIsLeftAfterItsBound)
+{
+    CExitRoutine routine;
+    CKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    g_hCheckupRepairThread = Keep(Start(StuckThread, release.Get()));
+    g_pCheckupTrashTask = new FakeTrashTask("checkup");
+
+    DWORD start = GetTickCount();
+    routine.ExitApplication(nullptr);
+    DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed + 50, CExitRoutine::kJoinBoundMs);
+    EXPECT_LT(elapsed, CExitRoutine::kJoinBoundMs + 1500);
+    EXPECT_EQ(WaitForSingleObject(g_hCheckupRepairThread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(CountOf(Events(), "checkup.Free"), 1);
+    SetEvent(release.Get());
+}
+
+// A second close while the first exit runs hides the window again and nothing more.
+TEST_F(ExitRoutine, SecondCloseRunsNothingTwice)
+{
+    CExitRoutine routine;
+    g_bCleanRunning = 1;
+    g_hCleanPumpThread = Keep(Start(RelayThread, const_cast<char*>("pump")));
+    g_pCleanTask = new FakeTrashTask("clean");
+
+    EXPECT_EQ(routine.OnClose(nullptr), 1);
+    HANDLE hFirst = routine.ExitThread();
+    ASSERT_NE(hFirst, nullptr);
+    EXPECT_EQ(routine.OnClose(nullptr), 1);
+    EXPECT_EQ(routine.ExitThread(), hFirst);
+    ASSERT_EQ(WaitForSingleObject(hFirst, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    routine.ExitApplication(nullptr);
+
+    std::vector<std::string> events = Events();
+    EXPECT_EQ(CountOf(events, "clean.StopScan"), 1);
+    EXPECT_EQ(CountOf(events, "clean.Free"), 1);
+    EXPECT_EQ(CountOf(events, "pump.end"), 1);
+    for (const char* engine : {"R1.Free", "S2.Free", "R3.Free", "S4.Free", "R5.Free", "R6.Free"})
+        EXPECT_EQ(CountOf(events, engine), 1) << engine;
+}
+
+// With the shipped stand-ins: the optimiser library's clients and a trash task of the trash-clean
+// library, which is handed back to that library.
+TEST(ExitRoutineStandIns, RealLibraries)
+{
+    HMODULE hTrash = LoadLibraryW(L"ZIRoravUdere.dll");
+    ASSERT_NE(hTrash, nullptr);
+    auto pfnGet = reinterpret_cast<PFN_GetTrashCleanTask>(GetProcAddress(hTrash, "GetTrashCleanTask"));
+    ASSERT_NE(pfnGet, nullptr);
+    ITrashCleanTask* pSpare = pfnGet();
+    ASSERT_NE(pSpare, nullptr);
+    EXPECT_TRUE(FreeTrashCleanTaskOfItsModule(pSpare));
+
+    CreateOptimiserClients();
+    ASSERT_NE(g_pOptimiseRunopt, nullptr);
+    g_pCleanTask = pfnGet();
+    CExitRoutine routine;
+    routine.ExitApplication(nullptr);
+    EXPECT_EQ(g_pOptimiseRunopt, nullptr);
+    EXPECT_EQ(g_pCheckupRun, nullptr);
+    EXPECT_EQ(g_pCleanTask, nullptr);
+    FreeLibrary(hTrash);
+}
+
+}  // namespace
