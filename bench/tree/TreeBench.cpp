@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempDir.h"
@@ -49,19 +50,29 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Median time of body over kRuns runs; prepare runs before each, untimed.
-double Measure(const std::function<void()>& body, const std::function<void()>& prepare = nullptr)
+// One side of a comparison: what is timed, and what runs untimed before it.
+struct Side
 {
-    std::vector<double> times;
+    std::function<void()> body;
+    std::function<void()> prepare;
+};
+
+// Median times of the two sides over kRuns runs, taken in turns so that a busy machine slows both.
+std::pair<double, double> MeasurePair(const Side& a, const Side& b)
+{
+    std::vector<double> timesA, timesB;
     for (int i = 0; i < kRuns; ++i)
     {
-        if (prepare)
-            prepare();
-        double t0 = NowMs();
-        body();
-        times.push_back(NowMs() - t0);
+        for (auto [pSide, pTimes] : {std::make_pair(&a, &timesA), std::make_pair(&b, &timesB)})
+        {
+            if (pSide->prepare)
+                pSide->prepare();
+            double t0 = NowMs();
+            pSide->body();
+            pTimes->push_back(NowMs() - t0);
+        }
     }
-    return Median(times);
+    return {Median(timesA), Median(timesB)};
 }
 
 // A 24-bit BMP of solid frames side by side.
@@ -274,13 +285,13 @@ int wmain()
                {RGB(200, 0, 0), RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 0, 200), RGB(0, 0, 255), RGB(0, 0, 0)}, kToggle);
 
     // ---- building -------------------------------------------------------------------------------
-    auto build = [&](int nGroups, int nItems) {
-        std::unique_ptr<mt_test::TestDialogHost> pHost;
-        return Measure([&] { BuildTree(*pHost, images, nGroups, nItems); },
-                       [&] { pHost = std::make_unique<mt_test::TestDialogHost>(false, CRect(0, 0, kWidth, kHeight)); });
+    std::unique_ptr<mt_test::TestDialogHost> pBuildHost;
+    auto buildSide = [&](int nGroups, int nItems) {
+        return Side{[&, nGroups, nItems] { BuildTree(*pBuildHost, images, nGroups, nItems); },
+                    [&] { pBuildHost = std::make_unique<mt_test::TestDialogHost>(false, CRect(0, 0, kWidth, kHeight)); }};
     };
-    double fBuild1k = build(10, 99);
-    double fBuild10k = build(100, 99);
+    auto [fBuild10k, fBuild1k] = MeasurePair(buildSide(100, 99), buildSide(10, 99));
+    pBuildHost.reset();
 
     // ---- drawing ----------------------------------------------------------------------------------
     mt_test::TestDialogHost host(false, CRect(0, 0, kWidth, kHeight));
@@ -290,42 +301,48 @@ int wmain()
     host.Paint();
 
     // The window paints its background before its controls: so does every prepare step here.
-    auto background = [&] {
+    auto backgroundOf = [](HDC hdcCanvas) {
         RECT rc = {0, 0, kWidth, kHeight};
-        ::SetDCBrushColor(hdc, RGB(0xBA, 0xE2, 0xEF));
-        ::FillRect(hdc, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+        ::SetDCBrushColor(hdcCanvas, RGB(0xBA, 0xE2, 0xEF));
+        ::FillRect(hdcCanvas, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
     };
-    double fFirst = Measure([&] { pTree->Draw(hdc, rcTree); }, [&] {
-        background();
-        pTree->SetUpdate(FALSE);
-    });
-    double fWarm = Measure([&] { pTree->Draw(hdc, rcTree); }, background);
-    double fScroll = Measure(
-        [&] {
-            pTree->OnScroll(TRUE, 1, CPoint(100, 100));
-            pTree->Draw(hdc, rcTree);
-        },
-        background);
-    ScrollTo(*pTree, 0.0);
-    pTree->Draw(hdc, rcTree);
+    auto background = [&] { backgroundOf(hdc); };
 
     GdiRows gdi(images, hdc);
     std::vector<GdiRows::Row> rows = VisibleRows(*pTree);
-    double fGdi = Measure([&] { gdi.Draw(rows); });
+    const Side gdiSide{[&] { gdi.Draw(rows); }, nullptr};
     CBitmap source;
     source.CreateDIBSection32(kWidth, kHeight);
     CMemoryDC sourceDC;
     sourceDC.CreateCompatibleDC(nullptr);
     sourceDC.SelectObject(source);
-    double fBlt = Measure([&] {
-        ::BitBlt(hdc, 0, 0, kWidth, kHeight, sourceDC, 0, 0, SRCCOPY);
-        ::GdiFlush();
-    });
+    const Side bltSide{[&] {
+                           ::BitBlt(hdc, 0, 0, kWidth, kHeight, sourceDC, 0, 0, SRCCOPY);
+                           ::GdiFlush();
+                       },
+                       nullptr};
+
+    auto [fFirst, fGdi] = MeasurePair({[&] { pTree->Draw(hdc, rcTree); },
+                                       [&] {
+                                           background();
+                                           pTree->SetUpdate(FALSE);
+                                       }},
+                                      gdiSide);
+    auto [fWarm, fBlt] = MeasurePair({[&] { pTree->Draw(hdc, rcTree); }, background}, bltSide);
+    auto [fScroll, fGdi2] = MeasurePair({[&] {
+                                             pTree->OnScroll(TRUE, 1, CPoint(100, 100));
+                                             pTree->Draw(hdc, rcTree);
+                                         },
+                                         background},
+                                        gdiSide);
+    ScrollTo(*pTree, 0.0);
+    pTree->Draw(hdc, rcTree);
 
     // ---- 10,000 against 100 nodes at three places ----------------------------------------------------
     mt_test::TestDialogHost smallHost(false, CRect(0, 0, kWidth, kHeight));
     CDuiTreeCtrl* pSmall = BuildTree(smallHost, images, 1, 99);
     smallHost.Paint();
+    HDC hdcSmall = smallHost.CanvasDC();
     struct Place
     {
         const char* pszName;
@@ -336,20 +353,21 @@ int wmain()
                             {"draw, last page: 10,000 / 100 nodes", 1.0}};
     std::vector<Verdict> verdicts = {
         {"first draw / GDI rows", fFirst, fGdi, 8.0},
-        {"scroll step / GDI rows", fScroll, fGdi, 8.0},
+        {"scroll step / GDI rows", fScroll, fGdi2, 8.0},
         {"warm draw / one BitBlt of the tree", fWarm, fBlt, 3.0},
     };
     for (const Place& place : places)
     {
-        double fBig = Measure([&] { pTree->Draw(hdc, rcTree); }, [&] {
-            background();
-            ScrollTo(*pTree, place.fFraction);
-        });
-        HDC hdcSmall = smallHost.CanvasDC();
-        double fLittle = Measure([&] { pSmall->Draw(hdcSmall, rcTree); }, [&] {
-            smallHost.Paint();
-            ScrollTo(*pSmall, place.fFraction);
-        });
+        auto [fBig, fLittle] = MeasurePair({[&] { pTree->Draw(hdc, rcTree); },
+                                            [&] {
+                                                background();
+                                                ScrollTo(*pTree, place.fFraction);
+                                            }},
+                                           {[&] { pSmall->Draw(hdcSmall, rcTree); },
+                                            [&] {
+                                                backgroundOf(hdcSmall);
+                                                ScrollTo(*pSmall, place.fFraction);
+                                            }});
         verdicts.push_back({place.pszName, fBig, fLittle, 1.3});
     }
     verdicts.push_back({"build: 10,000 / 1,000 nodes", fBuild10k, fBuild1k, 20.0});
@@ -360,7 +378,7 @@ int wmain()
     std::printf("  first draw             %9.3f\n", fFirst);
     std::printf("  warm draw              %9.3f\n", fWarm);
     std::printf("  scroll step            %9.3f\n", fScroll);
-    std::printf("  GDI rows               %9.3f\n", fGdi);
+    std::printf("  GDI rows               %9.3f  %9.3f\n", fGdi, fGdi2);
     std::printf("  one BitBlt 600 x 420   %9.3f\n", fBlt);
     std::printf("\n%-42s %9s %9s %7s %6s\n", "ratio", "measured", "against", "ratio", "limit");
     bool bAll = true;

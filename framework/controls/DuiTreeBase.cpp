@@ -244,7 +244,6 @@ int CDuiTreeBase::AddNodeItemControl(int nId, int nColumn, CControlBase* pContro
     AdoptCellControl(pControl);
     if (std::find(pItem->vecControl.begin(), pItem->vecControl.end(), pControl) == pItem->vecControl.end())
         pItem->vecControl.push_back(pControl);
-    NoteNodeWithControls(nId);
     RequestRepaint();
     return 1;
 }
@@ -289,10 +288,7 @@ void CDuiTreeBase::LoadItemElement(pugi::xml_node xmlItem, int nNodeId, int nCol
         AdoptCellControl(pControl);
         // Looked up again: the records may have moved while the control loaded.
         if (TreeItemRecord* pItem = GetNodeItem(nNodeId, nColumn))
-        {
             pItem->vecControl.push_back(pControl);
-            NoteNodeWithControls(nNodeId);
-        }
     }
 }
 
@@ -329,6 +325,9 @@ void CDuiTreeBase::AdoptCellControl(CControlBase* pControl)
     // Pages create cell controls without a parent; the base offers no setter for the link.
     pControl->*(&CDuiTreeBase::m_pParent) = this;
     pControl->DoSetVisible(FALSE);
+    m_setCellControls.insert(pControl);
+    m_nOwnChildrenOf = SIZE_MAX;
+    ForgetShown(pControl);
     if (std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
         m_vecControl.push_back(pControl);
 }
@@ -372,6 +371,9 @@ void CDuiTreeBase::DiscardControls(const std::vector<CControlBase*>& vecControls
                        m_vecControl.end());
     for (CControlBase* pControl : vecFound)
     {
+        m_setCellControls.erase(pControl);
+        m_nOwnChildrenOf = SIZE_MAX;
+        ForgetShown(pControl);
         if (IsInDispatch())
         {
             // Its own code may still be running further up the stack.
@@ -400,7 +402,6 @@ void CDuiTreeBase::DiscardNodeControls(int nIndex)
 
 void CDuiTreeBase::DiscardAllCellControls()
 {
-    m_vecNodesWithControls.clear();
     std::vector<CControlBase*> vecControls;
     for (int i = 0; i < m_store.GetCount(); ++i)
     {
@@ -411,25 +412,6 @@ void CDuiTreeBase::DiscardAllCellControls()
         }
     }
     DiscardControls(vecControls);
-}
-
-void CDuiTreeBase::NoteNodeWithControls(int nId)
-{
-    if (!m_vecNodesWithControls.empty() && m_vecNodesWithControls.back() == nId)
-        return;
-    // Ids of deleted nodes pile up over time: dropped once they outnumber the nodes.
-    if (m_vecNodesWithControls.size() > 2 * static_cast<size_t>(m_store.GetCount()) + 64)
-    {
-        std::vector<int> vecKept;
-        std::unordered_set<int> setSeen;
-        for (int nKnown : m_vecNodesWithControls)
-        {
-            if (m_store.FindIndex(nKnown) >= 0 && setSeen.insert(nKnown).second)
-                vecKept.push_back(nKnown);
-        }
-        m_vecNodesWithControls.swap(vecKept);
-    }
-    m_vecNodesWithControls.push_back(nId);
 }
 
 void CDuiTreeBase::FreeParkedControls()
@@ -456,12 +438,38 @@ BOOL CDuiTreeBase::AdjustPointByScroll(CPoint&)
     return FALSE;
 }
 
+std::vector<CControlBase*> CDuiTreeBase::VisibleChildren() const
+{
+    // Thousands of cell controls may be children, nearly all hidden: only the shown ones are looked
+    // at, not every child object.
+    if (m_nOwnChildrenOf != m_vecControl.size())
+    {
+        m_vecOwnChildren.clear();
+        for (CControlBase* pControl : m_vecControl)
+        {
+            if (m_setCellControls.count(pControl) == 0)
+                m_vecOwnChildren.push_back(pControl);
+        }
+        m_nOwnChildrenOf = m_vecControl.size();
+    }
+    std::vector<CControlBase*> vecVisible;
+    for (CControlBase* pControl : m_vecOwnChildren)
+    {
+        if (pControl->GetVisible())
+            vecVisible.push_back(pControl);
+    }
+    for (CControlBase* pControl : m_vecShownCells)
+    {
+        if (pControl->GetVisible())
+            vecVisible.push_back(pControl);
+    }
+    return vecVisible;
+}
+
 BOOL CDuiTreeBase::DrawChildren(HDC hDC, const CRect& rcUpdate)
 {
-    for (CControlBase* pControl : m_vecControl)
+    for (CControlBase* pControl : VisibleChildren())
     {
-        if (!pControl->GetVisible())
-            continue;
         // An area that is wholly transparent shows nothing: drawing it would only copy the rows
         // under it into its cache and back.
         auto* pArea = dynamic_cast<CArea*>(pControl);
@@ -481,17 +489,17 @@ BOOL CDuiTreeBase::OnTimerTick()
 void CDuiTreeBase::SetUpdate(BOOL bUpdate, COLORREF clr)
 {
     m_bUpdate = bUpdate;
-    for (CControlBase* pControl : m_vecControl)
-    {
-        if (bUpdate || pControl->GetVisible())
-            pControl->SetUpdate(bUpdate, clr);
-    }
+    for (CControlBase* pControl : bUpdate ? m_vecControl : VisibleChildren())
+        pControl->SetUpdate(bUpdate, clr);
     for (CControlBase* pControl : m_vecArea)
         pControl->SetUpdate(bUpdate, clr);
 }
 
 int CDuiTreeBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl)
 {
+    // A cell control that shows itself (SetVisible) tells its parent: the paint must know it is up.
+    if (pControl && pControl->GetVisible() && IsCellControl(pControl))
+        NoteShown(pControl);
     if (m_bPainting)
     {
         if (bUpdate && pControl)
@@ -527,9 +535,31 @@ void CDuiTreeBase::EndPaint()
 
 void CDuiTreeBase::ShowCellControl(CControlBase* pControl, BOOL bShow)
 {
+    if (bShow)
+        NoteShown(pControl);
+    else
+        ForgetShown(pControl);
     if ((pControl->GetVisible() != FALSE) == (bShow != FALSE))
         return;
     pControl->DoSetVisible(bShow);
     if (bShow)
         pControl->SetUpdate(FALSE);
+}
+
+BOOL CDuiTreeBase::IsCellControl(CControlBase* pControl) const
+{
+    return m_setCellControls.count(pControl) != 0 ? TRUE : FALSE;
+}
+
+void CDuiTreeBase::NoteShown(CControlBase* pControl)
+{
+    if (std::find(m_vecShownCells.begin(), m_vecShownCells.end(), pControl) == m_vecShownCells.end())
+        m_vecShownCells.push_back(pControl);
+}
+
+void CDuiTreeBase::ForgetShown(CControlBase* pControl)
+{
+    auto it = std::find(m_vecShownCells.begin(), m_vecShownCells.end(), pControl);
+    if (it != m_vecShownCells.end())
+        m_vecShownCells.erase(it);
 }

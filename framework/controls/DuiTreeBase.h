@@ -12,6 +12,8 @@
 //
 // Painting: cell controls are placed and shown by the trees' paint. Their repaint requests during a
 // paint only mark their drawing caches stale, so a paint never asks for another paint.
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "pugixml.hpp"
@@ -128,10 +130,12 @@ protected:
     void DiscardAllCellControls();
     void RemoveFromCells(const std::vector<CControlBase*>& vecControls);
     void FreeParkedControls();
-    // Ids of the nodes that were given cell controls (some may be gone or have none left): the walks
-    // over cell controls visit these instead of every node.
-    const std::vector<int>& GetNodesWithControls() const { return m_vecNodesWithControls; }
-    void NoteNodeWithControls(int nId);
+    // The cell controls that are shown now: placed and shown by a paint, or shown by their own
+    // SetVisible. Hiding the controls of the rows a paint did not draw only has to look at these.
+    std::vector<CControlBase*> GetShownCellControls() const { return m_vecShownCells; }
+    BOOL IsCellControl(CControlBase* pControl) const;
+    // The children that are visible: the tree's own, then the shown cell controls.
+    std::vector<CControlBase*> VisibleChildren() const;
     BOOL IsInDispatch() const { return m_nDispatchDepth > 0; }
 
     // Repaint with the update flag; a second request before the paint that answers the first adds
@@ -140,7 +144,7 @@ protected:
     // Brackets the trees' paint (see OnControlUpdate).
     void BeginPaint();
     void EndPaint();
-    // Shows or hides a cell control during a paint; showing marks its cache stale.
+    // Shows or hides a cell control during a paint or a layout; showing marks its cache stale.
     void ShowCellControl(CControlBase* pControl, BOOL bShow);
 
     CTreeNodeStore m_store;
@@ -148,8 +152,15 @@ protected:
 
 private:
     std::vector<CControlBase*> m_vecParked;  // removed during a dispatch, owned
-    std::vector<int> m_vecNodesWithControls;
+    std::unordered_set<CControlBase*> m_setCellControls;  // every control adopted into a cell
+    std::vector<CControlBase*> m_vecShownCells;
+    // The children that are not cell controls, as of a child list of m_nOwnChildrenOf entries.
+    mutable std::vector<CControlBase*> m_vecOwnChildren;
+    mutable size_t m_nOwnChildrenOf = SIZE_MAX;
     int m_nDispatchDepth = 0;
     BOOL m_bPainting = FALSE;
     BOOL m_bRepaintAsked = FALSE;
+
+    void NoteShown(CControlBase* pControl);
+    void ForgetShown(CControlBase* pControl);
 };

@@ -153,7 +153,8 @@ protected:
     // The node's or cell's own image, at its full size.
     static void DrawOwnImage(TextStyle& style, Gdiplus::Image* pImage, const CRect& rcDest, const CRect& rcSource);
     void PlaceCellControls(TreeItemRecord& item, const CRect& rcPlace);
-    void HideUndrawnControls(int nFirst, int nCount);
+    // Hides the shown cell controls that this paint did not place.
+    void HideUndrawnControls();
     void HideAllCellControls();
     static HFONT GetFont(FontCache& cache, const CString& strFace, int nSize, int nStyle);
 
@@ -202,6 +203,7 @@ protected:
     BOOL m_bLayoutDue = FALSE;
     std::vector<int> m_vecRows;        // indices of the rows that are not hidden, in order
     std::vector<int> m_vecRowOfIndex;  // per node index: its number in m_vecRows, -1 when hidden
+    std::vector<CControlBase*> m_vecPlaced;  // cell controls the current paint placed
     std::vector<int> m_vecLevel;       // level per node index
     std::vector<char> m_vecHasChildren;
     FontCache m_fontNormal;

@@ -149,11 +149,8 @@ void CDuiTreeCtrl::DrawControl(HDC hDC, const CRect&)
     {
         RenderRows(hDC, frame);
         // The children drawn over the rows hold the old rows in their caches.
-        for (CControlBase* pControl : m_vecControl)
-        {
-            if (pControl->GetVisible())
-                pControl->SetUpdate(FALSE);
-        }
+        for (CControlBase* pControl : VisibleChildren())
+            pControl->SetUpdate(FALSE);
         for (CControlBase* pArea : m_vecArea)
             pArea->SetUpdate(FALSE);
     }
@@ -186,19 +183,18 @@ void CDuiTreeCtrl::RenderRows(HDC hDC, const PaintFrame& frame)
     HGDIOBJ hOldFont = ::GetCurrentObject(hdcCache, OBJ_FONT);
     int nOldMode = ::SetBkMode(hdcCache, TRANSPARENT);
 
-    int nDrawn = 0;
+    m_vecPlaced.clear();
     for (int k = 0; k < frame.nRowsToDraw; ++k)
     {
         size_t nRow = static_cast<size_t>(m_nFirstViewRow) + k;
         if (nRow >= m_vecRows.size())
             break;
         RenderRow(hdcCache, style, m_vecRows[nRow], m_nRowHeight * k, frame.nCacheWidth, frame.nRowOffset);
-        ++nDrawn;
     }
     style.pGraphics.reset();
     ::SelectObject(hdcCache, hOldFont);
     ::SetBkMode(hdcCache, nOldMode);
-    HideUndrawnControls(m_nFirstViewRow, nDrawn);
+    HideUndrawnControls();
 }
 
 void CDuiTreeCtrl::RenderRow(HDC hdcCache, TextStyle& style, int nIndex, int nRowTop, int nCacheWidth, int nRowOffset)
@@ -361,6 +357,7 @@ void CDuiTreeCtrl::PlaceCellControls(TreeItemRecord& item, const CRect& rcPlace)
 {
     for (CControlBase* pControl : item.vecControl)
     {
+        m_vecPlaced.push_back(pControl);
         pControl->ApplyPosInRect(rcPlace);
         CRect rc = pControl->GetRect();
         // A control that would stick out of the tree is hidden rather than clipped.
@@ -368,40 +365,19 @@ void CDuiTreeCtrl::PlaceCellControls(TreeItemRecord& item, const CRect& rcPlace)
     }
 }
 
-void CDuiTreeCtrl::HideUndrawnControls(int nFirst, int nCount)
+void CDuiTreeCtrl::HideUndrawnControls()
 {
-    // Only nodes that were given controls have any to hide; a control of a row that is drawn was
-    // placed by this paint.
-    const int nLast = nFirst + nCount;
-    for (int nId : GetNodesWithControls())
+    for (CControlBase* pControl : GetShownCellControls())
     {
-        int nIndex = m_store.FindIndex(nId);
-        if (nIndex < 0 || m_store.At(nIndex).bHide)
-            continue;
-        const int nRow = static_cast<size_t>(nIndex) < m_vecRowOfIndex.size() ? m_vecRowOfIndex[static_cast<size_t>(nIndex)] : -1;
-        if (nRow >= nFirst && nRow < nLast)
-            continue;
-        for (TreeItemRecord& item : m_store.At(nIndex).vecItems)
-        {
-            for (CControlBase* pControl : item.vecControl)
-                ShowCellControl(pControl, FALSE);
-        }
+        if (std::find(m_vecPlaced.begin(), m_vecPlaced.end(), pControl) == m_vecPlaced.end())
+            ShowCellControl(pControl, FALSE);
     }
 }
 
 void CDuiTreeCtrl::HideAllCellControls()
 {
-    for (int nId : GetNodesWithControls())
-    {
-        if (TreeNodeRecord* pNode = m_store.Find(nId))
-        {
-            for (TreeItemRecord& item : pNode->vecItems)
-            {
-                for (CControlBase* pControl : item.vecControl)
-                    ShowCellControl(pControl, FALSE);
-            }
-        }
-    }
+    for (CControlBase* pControl : GetShownCellControls())
+        ShowCellControl(pControl, FALSE);
 }
 
 // ---- hit tests ----------------------------------------------------------------------------------------------
