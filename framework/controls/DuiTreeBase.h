@@ -123,8 +123,8 @@ protected:
 
     // Gives the control this tree as its parent, hides it and appends it to the children.
     void AdoptCellControl(CControlBase* pControl);
-    // Removes controls from the children and every cell, forgets them, and deletes them now or, in
-    // a dispatch, after it.
+    // Unlinks controls from the children, forgets them, and deletes them now or, in a dispatch, after
+    // it; the callers take them out of the cells.
     void DiscardControls(const std::vector<CControlBase*>& vecControls);
     void DiscardNodeControls(int nIndex);
     void DiscardAllCellControls();

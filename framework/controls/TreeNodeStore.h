@@ -10,6 +10,9 @@
 // Parent links come from callers and are not trusted: a node may name itself, a node that does not
 // exist, or a node with a later id. Every walk is iterative and bounded by the node count, and a
 // link that closes a loop is treated as absent by the shape computation.
+//
+// The parent and node ids of a stored record belong to the store: changed through a record pointer
+// they would no longer match the children lists.
 #include <unordered_map>
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <new>
 
 #include "framework/DuiSystem.h"
@@ -124,6 +125,11 @@ CanaryControl::~CanaryControl()
 {
     if (m_bAlive)
         --s_nAlive;
+}
+
+void* CanaryControl::operator new(size_t nSize)
+{
+    return ::operator new(nSize);
 }
 
 void CanaryControl::operator delete(void* p)

@@ -61,6 +61,7 @@ public:
 
     CanaryControl(HWND hWnd, CDuiObject* pParent, const CString& strPos);
     ~CanaryControl() override;
+    static void* operator new(size_t nSize);
     static void operator delete(void* p);
 
     BOOL IsClass(LPCWSTR lpszName) const override;
