@@ -135,7 +135,7 @@ void* CanaryControl::operator new(size_t nSize)
 void CanaryControl::operator delete(void* p)
 {
     // The storage stays: a dead canary in it catches every later call.
-    new (p) CanaryControl(Dead{});
+    ::new (p) CanaryControl(Dead{});
 }
 
 void CanaryControl::Check(const char* pszWhat) const
