@@ -40,6 +40,7 @@
 #include "pagecontrols/DuiPictureMorvel.h"
 #include "pagecontrols/DuiProgressMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/DuiTreeCtrlMorvel.h"
 #include "pagecontrols/RectangleMorvel.h"
 
 DuiFactory::~DuiFactory()
@@ -84,6 +85,7 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiFlashCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiMediaPlayer>());
     AddControlFactory(NewControlFactoryEntry<CDuiProgressMorvel>());
+    AddControlFactory(NewControlFactoryEntry<CDuiTreeCtrlMorvel>());
     AddControlFactory(NewControlFactoryEntry<CCircle>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrlMorvel>());
     AddControlFactory(NewControlFactoryEntry<CRectangleMorvel>());
