@@ -244,6 +244,7 @@ int CDuiTreeBase::AddNodeItemControl(int nId, int nColumn, CControlBase* pContro
     AdoptCellControl(pControl);
     if (std::find(pItem->vecControl.begin(), pItem->vecControl.end(), pControl) == pItem->vecControl.end())
         pItem->vecControl.push_back(pControl);
+    NoteNodeWithControls(nId);
     RequestRepaint();
     return 1;
 }
@@ -288,7 +289,10 @@ void CDuiTreeBase::LoadItemElement(pugi::xml_node xmlItem, int nNodeId, int nCol
         AdoptCellControl(pControl);
         // Looked up again: the records may have moved while the control loaded.
         if (TreeItemRecord* pItem = GetNodeItem(nNodeId, nColumn))
+        {
             pItem->vecControl.push_back(pControl);
+            NoteNodeWithControls(nNodeId);
+        }
     }
 }
 
@@ -402,6 +406,7 @@ void CDuiTreeBase::DiscardNodeControls(int nIndex)
 
 void CDuiTreeBase::DiscardAllCellControls()
 {
+    m_vecNodesWithControls.clear();
     std::vector<CControlBase*> vecControls;
     for (int i = 0; i < m_store.GetCount(); ++i)
     {
@@ -412,6 +417,25 @@ void CDuiTreeBase::DiscardAllCellControls()
         }
     }
     DiscardControls(vecControls);
+}
+
+void CDuiTreeBase::NoteNodeWithControls(int nId)
+{
+    if (!m_vecNodesWithControls.empty() && m_vecNodesWithControls.back() == nId)
+        return;
+    // Ids of deleted nodes pile up over time: dropped once they outnumber the nodes.
+    if (m_vecNodesWithControls.size() > 2 * static_cast<size_t>(m_store.GetCount()) + 64)
+    {
+        std::vector<int> vecKept;
+        std::unordered_set<int> setSeen;
+        for (int nKnown : m_vecNodesWithControls)
+        {
+            if (m_store.FindIndex(nKnown) >= 0 && setSeen.insert(nKnown).second)
+                vecKept.push_back(nKnown);
+        }
+        m_vecNodesWithControls.swap(vecKept);
+    }
+    m_vecNodesWithControls.push_back(nId);
 }
 
 void CDuiTreeBase::FreeParkedControls()

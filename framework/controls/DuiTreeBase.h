@@ -130,6 +130,9 @@ protected:
     void DiscardAllCellControls();
     void RemoveFromCells(const std::vector<CControlBase*>& vecControls);
     void FreeParkedControls();
+    // Ids of the nodes that were given cell controls (some may be gone or have none left): walks over
+    // the cell controls of many nodes visit these instead of every node.
+    const std::vector<int>& GetNodesWithControls() const { return m_vecNodesWithControls; }
     // The cell controls that are shown now: placed and shown by a paint, or shown by their own
     // SetVisible. Hiding the controls of the rows a paint did not draw only has to look at these.
     std::vector<CControlBase*> GetShownCellControls() const { return m_vecShownCells; }
@@ -154,6 +157,7 @@ private:
     std::vector<CControlBase*> m_vecParked;  // removed during a dispatch, owned
     std::unordered_set<CControlBase*> m_setCellControls;  // every control adopted into a cell
     std::vector<CControlBase*> m_vecShownCells;
+    std::vector<int> m_vecNodesWithControls;
     // The children that are not cell controls, as of a child list of m_nOwnChildrenOf entries.
     mutable std::vector<CControlBase*> m_vecOwnChildren;
     mutable size_t m_nOwnChildrenOf = SIZE_MAX;
@@ -161,6 +165,7 @@ private:
     BOOL m_bPainting = FALSE;
     BOOL m_bRepaintAsked = FALSE;
 
+    void NoteNodeWithControls(int nId);
     void NoteShown(CControlBase* pControl);
     void ForgetShown(CControlBase* pControl);
 };

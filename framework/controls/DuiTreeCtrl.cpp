@@ -588,6 +588,19 @@ void CDuiTreeCtrl::LayoutRows()
         m_store.At(i).bHide = pParent && (pParent->bCollapse || pParent->bHide);
     }
 
+    // The controls of rows a collapse hid go out of sight with them.
+    for (int nId : GetNodesWithControls())
+    {
+        TreeNodeRecord* pNode = m_store.Find(nId);
+        if (!pNode || !pNode->bHide)
+            continue;
+        for (TreeItemRecord& item : pNode->vecItems)
+        {
+            for (CControlBase* pControl : item.vecControl)
+                ShowCellControl(pControl, FALSE);
+        }
+    }
+
     m_vecLevel.assign(static_cast<size_t>(n), 0);
     m_vecRowOfIndex.assign(static_cast<size_t>(n), -1);
     m_vecHasChildren.assign(static_cast<size_t>(n), 0);
@@ -606,14 +619,7 @@ void CDuiTreeCtrl::LayoutRows()
         m_vecLevel[static_cast<size_t>(i)] = nLevel;
         m_vecHasChildren[static_cast<size_t>(i)] = static_cast<char>(bHasChildren);
         if (node.bHide)
-        {
-            for (TreeItemRecord& item : node.vecItems)
-            {
-                for (CControlBase* pControl : item.vecControl)
-                    ShowCellControl(pControl, FALSE);
-            }
             continue;
-        }
         int nTop = ClampToInt(y);
         node.rcRow = CRect(0, nTop, nRowWidth, ClampToInt(y + m_nRowHeight));
         long long nIndent = bToggle ? static_cast<long long>(nToggleWidth) * nLevel + (bHasChildren ? nToggleWidth : 0) : 0;

@@ -88,6 +88,12 @@ TEST(TreeXml, ColumnsNodesItemsAndCellControls)
     EXPECT_EQ(Rgb({0, 255, 0}), PixelAt(host, 8, 16));
     EXPECT_EQ(ToRgb(TreeImages::kUnchecked), PixelAt(host, 8, 60 + 16));
     EXPECT_FALSE(pText->GetVisible()) << "its row is collapsed away";
+
+    pTree->ToggleNodeCollapse(n2);
+    host.Paint();
+    EXPECT_TRUE(pText->GetVisible()) << "expanded: its row is drawn";
+    pTree->ToggleNodeCollapse(n2);
+    EXPECT_FALSE(pText->GetVisible()) << "a collapse hides it at once";
 }
 
 TEST(TreeXml, NodesNestedTenThousandDeep)
