@@ -213,4 +213,79 @@ TEST_F(DialogInputTest, WorkerRequestWithoutBlockOrTargetReachesNothing)
     EXPECT_TRUE(handler->calls.empty());
 }
 
+// A plain popup owned by the dialog that counts the keys it gets.
+int g_popupKeys = 0;
+LRESULT CALLBACK CountKeys(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_KEYDOWN)
+        ++g_popupKeys;
+    return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+TEST_F(DialogInputTest, KeysOfAnOwnedPopupNeverReachTheDialog)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &CountKeys;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MtKeyCountingPopup";
+    RegisterClassW(&wc);
+    HWND hPopup = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 50, 50, hWnd, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(hPopup, nullptr);
+    ASSERT_EQ(GetParent(hPopup), hWnd);   // the owner, as far as GetParent tells
+    g_popupKeys = 0;
+    PostMessageW(hPopup, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(hPopup, WM_KEYDOWN, VK_DOWN, 0x01500001);
+    Pump(50);
+    EXPECT_EQ(g_popupKeys, 2);
+    DestroyWindow(hPopup);
+}
+
+TEST_F(DialogInputTest, AnimationTickRunsOnTheWindowThread)
+{
+    TestControl* control = Control(L"press.me");
+    ASSERT_TRUE(PumpUntil([&] { return control->ticks >= 3; }, 2000));
+    EXPECT_EQ(control->tickThread, GetCurrentThreadId());
+}
+
+class AutoCloseTest : public DialogInputTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AutoCloseTest, DelayEndsOrHidesTheDialogOnTheWindowThread)
+{
+    const bool hide = GetParam();
+    CDlgBase* modal = fw.Sys()->CreateDialogFromXml(L"dlg_drag");
+    ASSERT_NE(modal, nullptr);
+    DWORD start = GetTickCount();
+    bool hidden = false;
+    RunLater(20, [&] {
+        SetCursorPos(0, 0);
+        modal->SetAutoClose(150, hide);
+        if (hide)
+        {
+            // Hidden, not ended: end it once it is gone from the screen.
+            RunLater(400, [&] {
+                hidden = !modal->IsWindowVisible();
+                PostMessageW(modal->GetSafeHwnd(), WM_USER + 5, 7, 0);
+            });
+        }
+    });
+    INT_PTR result = modal->DoModal();
+    DWORD elapsed = GetTickCount() - start;
+    if (hide)
+    {
+        EXPECT_EQ(result, 7);
+        EXPECT_TRUE(hidden);
+    }
+    else
+    {
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_GE(elapsed, 150u);
+    }
+    fw.Sys()->DestroyDialog(modal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AutoCloseTest, ::testing::Values(false, true));
+
 }  // namespace

@@ -165,6 +165,13 @@ BOOL TestControl::OnLButtonUp(UINT, CPoint point)
     return TRUE;
 }
 
+BOOL TestControl::OnTimerTick()
+{
+    ++ticks;
+    tickThread = GetCurrentThreadId();
+    return FALSE;
+}
+
 BOOL TestControl::ChangeFocus(BOOL bFocus)
 {
     if (bFocus)

@@ -37,6 +37,7 @@ public:
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL ChangeFocus(BOOL bFocus) override;
+    BOOL OnTimerTick() override;
 
     // Called from every test control's destructor (tests watch destruction order with it).
     static std::function<void(const TestControl*)> destroyed;
@@ -45,6 +46,8 @@ public:
     int presses = 0;
     int releases = 0;
     int focusGained = 0;
+    int ticks = 0;
+    DWORD tickThread = 0;
 
 private:
     COLORREF m_clrFill = RGB(0, 0, 255);
