@@ -37,6 +37,7 @@
 #include "framework/controls/SelectBox.h"
 #include "framework/controls/TextButton.h"
 #include "pagecontrols/DuiButtonMorvel.h"
+#include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiPictureMorvel.h"
 #include "pagecontrols/DuiProgressMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
@@ -85,6 +86,7 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiFlashCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiMediaPlayer>());
     AddControlFactory(NewControlFactoryEntry<CDuiProgressMorvel>());
+    AddControlFactory(NewControlFactoryEntry<CDuiGridCtrlMorvel>());
     AddControlFactory(NewControlFactoryEntry<CDuiTreeCtrlMorvel>());
     AddControlFactory(NewControlFactoryEntry<CCircle>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrlMorvel>());

@@ -1,0 +1,366 @@
+// Result grid: hit tests, mouse and wheel input, the messages to the page, column resizing, the link
+// action and the cell tool tips. Points arrive in window coordinates (the panel's own scrolling is
+// off); the offsets are those of the last paint.
+//
+// A page handler runs inside every message the grid sends and may change the grid there (delete the
+// row, clear everything): after each message the rows are checked again before they are used.
+#include <algorithm>
+#include <climits>
+
+#include "framework/DuiActionServices.h"
+#include "framework/controls/DuiScrollHorizontal.h"
+#include "framework/controls/DuiScrollVertical.h"
+#include "pagecontrols/DuiGridCtrlMorvel.h"
+
+namespace {
+
+// The rectangle moved by (dx, dy) holds the point; sums in 64 bits, since row tops reach INT_MAX.
+bool PtInMoved(const CRect& rc, long long dx, long long dy, const CPoint& point)
+{
+    return point.x >= rc.left + dx && point.x < rc.right + dx && point.y >= rc.top + dy && point.y < rc.bottom + dy;
+}
+
+}  // namespace
+
+// ---- hit tests -----------------------------------------------------------------------------------------------
+
+BOOL CDuiGridCtrlMorvel::PtInRow(CPoint point, int nRow) const
+{
+    const GridRowRecord* pRow = m_model.GetRow(nRow);
+    if (!pRow)
+        return FALSE;
+    long long dy = static_cast<long long>(m_rc.top) + m_nHeaderHeight - m_nVOffset;
+    return PtInMoved(pRow->rc, m_rc.left, dy, point);
+}
+
+BOOL CDuiGridCtrlMorvel::PtInRowCheck(CPoint point, int nRow) const
+{
+    const GridRowRecord* pRow = m_model.GetRow(nRow);
+    if (!pRow || pRow->rcCheck.IsRectEmpty())
+        return FALSE;
+    long long dy = static_cast<long long>(m_rc.top) + m_nHeaderHeight - m_nVOffset;
+    return PtInMoved(pRow->rcCheck, static_cast<long long>(m_rc.left) - m_nHOffset, dy, point);
+}
+
+int CDuiGridCtrlMorvel::HitCell(CPoint point, int nRow) const
+{
+    const GridRowRecord* pRow = m_model.GetRow(nRow);
+    if (!pRow)
+        return -1;
+    long long dx = static_cast<long long>(m_rc.left) - m_nHOffset;
+    long long dy = static_cast<long long>(m_rc.top) + m_nHeaderHeight - m_nVOffset;
+    int nCells = std::min(static_cast<int>(pRow->items.size()), m_model.GetColumnCount());
+    for (int i = 0; i < nCells; ++i)
+    {
+        CRect rc = pRow->items[static_cast<size_t>(i)].rc;
+        if (i == 0)
+            rc.left += m_nLeftPos;
+        if (PtInMoved(rc, dx, dy, point))
+            return i;
+    }
+    return -1;
+}
+
+int CDuiGridCtrlMorvel::RowAt(CPoint point) const
+{
+    // Rows are laid out evenly: the first row holding the point is found without walking them.
+    long long y = static_cast<long long>(point.y) - (static_cast<long long>(m_rc.top) + m_nHeaderHeight - m_nVOffset);
+    if (y < 0 || m_model.GetRowCount() == 0)
+        return -1;
+    long long nRow = y / m_model.GetRowHeight();
+    if (nRow >= m_model.GetRowCount())
+        return -1;
+    return PtInRow(point, static_cast<int>(nRow)) ? static_cast<int>(nRow) : -1;
+}
+
+CRect CDuiGridCtrlMorvel::SeparatorZone(int nColumn) const
+{
+    const CRect& rcColumn = m_model.Columns()[static_cast<size_t>(nColumn)].rc;
+    int nSepWidth = m_imgColumnSep.image ? m_imgColumnSep.size.cx : 0;
+    CRect rc(rcColumn.right - 2, rcColumn.top, rcColumn.right + nSepWidth + 2, rcColumn.bottom);
+    rc.OffsetRect(m_rc.left - m_nHOffset, m_rc.top);
+    return rc;
+}
+
+int CDuiGridCtrlMorvel::SeparatorAt(CPoint point) const
+{
+    for (int i = 0; i < m_model.GetColumnCount(); ++i)
+    {
+        if (SeparatorZone(i).PtInRect(point))
+            return i;
+    }
+    return -1;
+}
+
+// ---- tool tips ---------------------------------------------------------------------------------------------
+
+void CDuiGridCtrlMorvel::TipFollowsCell(int nRow, int nColumn)
+{
+    const GridItemRecord* pItem = m_model.GetItem(nRow, nColumn);
+    if (pItem && pItem->titleCut)
+        ShowCellTooltip(nRow, nColumn, pItem->title);
+    else if (pItem && pItem->contentCut)
+        ShowCellTooltip(nRow, nColumn, pItem->content);
+    else
+        HideCellTooltip();
+}
+
+void CDuiGridCtrlMorvel::ShowCellTooltip(int nRow, int nColumn, const CString& strText)
+{
+    if (!m_model.IsRow(nRow))
+        return;
+    if (nRow == m_nTipRow && nColumn == m_nTipColumn && m_nVOffset == m_nTipOffset)
+        return;
+    const GridItemRecord* pItem = m_model.GetItem(nRow, nColumn);
+    if (pItem && (pItem->titleCut || pItem->contentCut))
+    {
+        CRect rc = pItem->rc;
+        rc.OffsetRect(m_rc.left, m_rc.top + m_nHeaderHeight - m_nVOffset);
+        // The tip is no wider than the grid.
+        ShowTooltip(this, strText, rc, FALSE, m_rc.Width());
+    }
+    else
+    {
+        ClearTooltip();
+    }
+    m_nTipRow = nRow;
+    m_nTipColumn = nColumn;
+    m_nTipOffset = m_nVOffset;
+}
+
+void CDuiGridCtrlMorvel::HideCellTooltip()
+{
+    // Only a tip of the grid's own: another control's tip is not the grid's to remove.
+    if (m_nTipRow == -1 && m_nTipColumn == -1)
+        return;
+    ClearTooltip();
+    m_nTipRow = -1;
+    m_nTipColumn = -1;
+    m_nTipOffset = 0;
+}
+
+// ---- mouse -------------------------------------------------------------------------------------------------
+
+BOOL CDuiGridCtrlMorvel::OnMouseMove(UINT, CPoint point)
+{
+    if (m_model.GetRowCount() == 0)
+        return FALSE;
+    const int nOldHover = m_nHoverRow;
+    const int nOldDrag = m_nDragState;
+    const BOOL bOldOver = m_bOverSeparator;
+    BOOL bChanged = FALSE;
+    if (m_rc.PtInRect(point))
+    {
+        SendToParent(MSG_MOUSE_MOVE, 0, 0);
+        if (PtInRow(point, m_nHoverRow))
+        {
+            GridRowRecord& row = m_model.Rows()[static_cast<size_t>(m_nHoverRow)];
+            int nCell = HitCell(point, m_nHoverRow);
+            if (nCell != row.hotItem)
+            {
+                row.hotItem = nCell;
+                Repaint();
+            }
+            if (m_bGridTip)
+                TipFollowsCell(m_nHoverRow, nCell);
+            return FALSE;
+        }
+        m_nHoverRow = -1;
+        if (PtInRow(point, m_nDownRow))
+        {
+            GridRowRecord& row = m_model.Rows()[static_cast<size_t>(m_nDownRow)];
+            int nCell = HitCell(point, m_nDownRow);
+            bChanged = nCell != row.hotItem;
+            row.hotItem = nCell;
+            if (m_bGridTip)
+                TipFollowsCell(m_nDownRow, nCell);
+        }
+        else
+        {
+            int nRow = RowAt(point);
+            if (nRow >= 0)
+            {
+                GridRowRecord& row = m_model.Rows()[static_cast<size_t>(nRow)];
+                int nCell = HitCell(point, nRow);
+                bChanged = nCell != row.hotItem;
+                row.hotItem = nCell;
+                m_nHoverRow = nRow;
+            }
+        }
+    }
+    else
+    {
+        m_nHoverRow = -1;
+    }
+
+    if (m_bModifyColumn && m_rc.PtInRect(point))
+    {
+        if (m_nDragState == 2)
+        {
+            MoveColumnEdge(m_nDragColumn, static_cast<int>(static_cast<long long>(point.x) - m_rc.left + m_nHOffset));
+            return TRUE;
+        }
+        if (!m_bMouseDown)
+        {
+            m_bOverSeparator = SeparatorAt(point) >= 0;
+            m_hCursor = ::LoadCursorW(nullptr, m_bOverSeparator ? IDC_SIZEWE : IDC_ARROW);
+            m_nDragState = 0;
+        }
+    }
+    if (m_nHoverRow != nOldHover || bChanged || m_nDragState != nOldDrag || m_bOverSeparator != bOldOver)
+    {
+        Repaint();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDuiGridCtrlMorvel::PressRow(CPoint point, UINT uMsg, BOOL bRepaint)
+{
+    if (m_model.IsRow(m_nHoverRow))
+    {
+        if (!PtInRow(point, m_nHoverRow) || PtInRowCheck(point, m_nHoverRow))
+            return FALSE;
+        GridRowRecord& row = m_model.Rows()[static_cast<size_t>(m_nHoverRow)];
+        row.hotItem = HitCell(point, m_nHoverRow);
+        if (m_nDownRow == m_nHoverRow)
+            return FALSE;
+        const int nRow = m_nHoverRow;
+        const int nCell = row.hotItem;
+        if (m_bDownRow)
+        {
+            m_nDownRow = m_nHoverRow;
+            m_nHoverRow = -1;
+        }
+        SendToParent(uMsg, static_cast<WPARAM>(nRow), static_cast<LPARAM>(nCell));
+        if (bRepaint)
+            Repaint();
+        return TRUE;
+    }
+    if (PtInRow(point, m_nDownRow) && !PtInRowCheck(point, m_nDownRow))
+    {
+        // The row already held down: pressed again, it is reported again, with no repaint.
+        GridRowRecord& row = m_model.Rows()[static_cast<size_t>(m_nDownRow)];
+        row.hotItem = HitCell(point, m_nDownRow);
+        SendToParent(uMsg, static_cast<WPARAM>(m_nDownRow), static_cast<LPARAM>(row.hotItem));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDuiGridCtrlMorvel::OnLButtonDown(UINT, CPoint point)
+{
+    FocusHostWindow();
+    if (!m_bIsDisable && m_bModifyColumn)
+    {
+        int nColumn = SeparatorAt(point);
+        if (nColumn >= 0)
+        {
+            const int nOldDrag = m_nDragState;
+            m_nDragState = 2;
+            m_nDragColumn = nColumn;
+            if (m_nDragState != nOldDrag)
+            {
+                RepaintViaParent(FALSE);
+                return TRUE;
+            }
+        }
+    }
+    if (m_model.GetRowCount() == 0)
+        return FALSE;
+    return PressRow(point, MSG_BUTTON_DOWN, TRUE);
+}
+
+BOOL CDuiGridCtrlMorvel::OnLButtonUp(UINT, CPoint point)
+{
+    if (!m_bIsDisable && m_bModifyColumn)
+    {
+        m_nDragState = SeparatorAt(point) >= 0 ? 1 : 0;
+        if (m_nDragColumn != -1)
+            MoveColumnEdge(m_nDragColumn, static_cast<int>(static_cast<long long>(point.x) - m_rc.left + m_nHOffset));
+    }
+    m_nDragColumn = -1;
+    if (m_model.GetRowCount() == 0)
+        return FALSE;
+
+    auto toggle = [this](int nRow) {
+        GridRowRecord& row = m_model.Rows()[static_cast<size_t>(nRow)];
+        row.check = row.check == 1 ? 0 : 1;
+        SendToParent(MSG_CHECK_TOGGLED, static_cast<WPARAM>(nRow), static_cast<LPARAM>(row.check));
+        Repaint();
+    };
+    if (m_model.IsRow(m_nHoverRow))
+    {
+        if (!PtInRow(point, m_nHoverRow))
+            return FALSE;
+        const int nRow = m_nHoverRow;
+        SendToParent(MSG_BUTTON_UP, static_cast<WPARAM>(nRow), 0);
+        if (!PtInRowCheck(point, nRow))
+            return FALSE;
+        toggle(nRow);
+        return TRUE;
+    }
+    if (PtInRow(point, m_nDownRow) && PtInRowCheck(point, m_nDownRow))
+    {
+        toggle(m_nDownRow);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDuiGridCtrlMorvel::OnLButtonDblClk(UINT, CPoint point)
+{
+    if (m_model.GetRowCount() == 0 || !m_rc.PtInRect(point))
+        return FALSE;
+    int nRow = RowAt(point);
+    if (nRow < 0 || PtInRowCheck(point, nRow))
+        return FALSE;
+    SendToParent(MSG_BUTTON_DBLCLK, static_cast<WPARAM>(nRow), static_cast<LPARAM>(HitCell(point, nRow)));
+    return TRUE;
+}
+
+BOOL CDuiGridCtrlMorvel::OnRButtonDown(UINT, CPoint point)
+{
+    if (m_model.GetRowCount() == 0)
+        return FALSE;
+    FocusHostWindow();
+    return PressRow(point, MSG_MOUSE_RDOWN, TRUE);
+}
+
+BOOL CDuiGridCtrlMorvel::OnRButtonUp(UINT, CPoint point)
+{
+    if (m_model.GetRowCount() == 0)
+        return FALSE;
+    int nRow = m_model.IsRow(m_nHoverRow) ? m_nHoverRow : m_nDownRow;
+    if (!PtInRow(point, nRow) || PtInRowCheck(point, nRow))
+        return FALSE;
+    GridRowRecord& row = m_model.Rows()[static_cast<size_t>(nRow)];
+    row.hotItem = HitCell(point, nRow);
+    SendToParent(MSG_MOUSE_RUP, static_cast<WPARAM>(nRow), static_cast<LPARAM>(row.hotItem));
+    Repaint();
+    return TRUE;
+}
+
+BOOL CDuiGridCtrlMorvel::OnScroll(BOOL, UINT nFlags, CPoint)
+{
+    if (static_cast<long long>(m_rc.Height()) >= m_model.RowsExtent())
+        return FALSE;
+    if (GetVScrollBar()->ScrollRows(nFlags == 1 ? 1 : -1))
+        Repaint();
+    return TRUE;
+}
+
+LRESULT CDuiGridCtrlMorvel::RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if ((uID == 1 || uID == 2) && uMsg == MSG_SCROLL_CHANGE)
+        Repaint();
+    if (uID == GetID() && uMsg == MSG_BUTTON_DOWN && static_cast<int>(lParam) != -1)
+    {
+        // A press on a link cell runs its action later, and the page still hears of the press.
+        const GridItemRecord* pItem = m_model.GetItem(static_cast<int>(wParam), static_cast<int>(lParam));
+        IDuiActionServices* pServices = GetDuiActionServices();
+        if (pItem && !pItem->linkAction.IsEmpty() && pServices)
+            pServices->QueueActionTask(uID, MSG_BUTTON_UP, wParam, lParam, GetName(), pItem->linkAction, m_pParent);
+    }
+    return CDuiPanel::RunAction(uID, uMsg, wParam, lParam);
+}
