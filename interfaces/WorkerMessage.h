@@ -43,12 +43,43 @@ enum WorkerRequestCode {
     kRequestRunEnd = 22,            // no payload
 };
 
-// Sends one request with a zeroed block; returns the window's result (0 when hwnd is null).
+// Sends one request with a zeroed block; returns the window's result. Nothing is sent (0) when the
+// window or the target is null: a request without a target has no page to go to.
 inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* target) {
-    if (!hwnd) return 0;
+    if (!hwnd || !target) return 0;
     WorkerMessageBlock block;
     ZeroMemory(&block, sizeof(block));
     block.payload = payload;
     block.target = target;
     return SendMessageW(hwnd, WM_WORKER_REQUEST, (WPARAM)code, (LPARAM)&block);
 }
+
+// The same with the small values some requests carry in words 0 to 3 and 5 (progress and row
+// numbers of the repair and accelerate threads).
+struct WorkerRequestWords {
+    INT32 word0, word1, word2, word3, word5;
+};
+inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* target, const WorkerRequestWords& words) {
+    if (!hwnd || !target) return 0;
+    WorkerMessageBlock block;
+    ZeroMemory(&block, sizeof(block));
+    block.word0 = words.word0;
+    block.word1 = words.word1;
+    block.word2 = words.word2;
+    block.word3 = words.word3;
+    block.payload = payload;
+    block.word5 = words.word5;
+    block.target = target;
+    return SendMessageW(hwnd, WM_WORKER_REQUEST, (WPARAM)code, (LPARAM)&block);
+}
+
+// Where a thread's requests go: the main window and the page control, both found on the window
+// thread before the thread starts (a worker thread never looks a control up itself).
+struct WorkerRequestTarget {
+    HWND hwnd;
+    void* target;
+    LRESULT Send(int code, void* payload = nullptr) const { return SendWorkerRequest(hwnd, code, payload, target); }
+    LRESULT Send(int code, void* payload, const WorkerRequestWords& words) const {
+        return SendWorkerRequest(hwnd, code, payload, target, words);
+    }
+};

@@ -355,13 +355,14 @@ TEST_F(RunEngine, StoppedPassReportsNothingMore) {
 // messages while it joins.
 class Sender : public Collector {
 public:
-    explicit Sender(HWND w) : hwnd(w) {}
+    Sender(HWND w, void* t) : hwnd(w), target(t) {}
     int OnRunItem(const RunItemRecord* item) override {
         RunItemRecord copy(*item);
-        SendWorkerRequest(hwnd, kRequestOptimiseRunItem, &copy, nullptr);
+        SendWorkerRequest(hwnd, kRequestOptimiseRunItem, &copy, target);
         return 1;
     }
     HWND hwnd;
+    void* target;
 };
 
 TEST(RunEngineFree, JoinsThreadsWhileTheyWaitOnTheFreeingThread) {
@@ -372,7 +373,7 @@ TEST(RunEngineFree, JoinsThreadsWhileTheyWaitOnTheFreeingThread) {
     IRunOptEng* engine = loader.GetRunEngine();
     ASSERT_TRUE(engine);
     RequestCapture cap;
-    Sender sender(cap.Window());
+    Sender sender(cap.Window(), cap.Target());
     ASSERT_EQ(engine->Enum(0, &sender), 1);
     // The first request arrives while the main thread pumps; the next one blocks in SendMessage.
     ASSERT_TRUE(cap.PumpUntil([&] { return !cap.requests.empty(); }, 30000));
