@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "framework/DlgPopup.h"
 #include "framework/DuiDialogHost.h"
 #include "framework/DuiSystem.h"
 
@@ -65,6 +66,9 @@ CControlBase::CControlBase(HWND hWnd, CDuiObject* pParent, UINT uControlID, cons
 
 CControlBase::~CControlBase()
 {
+    // The menus and lists this control opened hold a plain link to it: they let go of it and close
+    // (a handler may delete the very button whose menu is running it).
+    CDlgPopup::DetachOwner(this);
     for (CControlBase* pControl : m_vecControl)
         delete pControl;
     m_vecControl.clear();

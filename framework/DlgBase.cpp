@@ -14,6 +14,7 @@
 #include "framework/DlgSkin.h"
 #include "framework/DrawingRoutines.h"
 #include "framework/DuiHandler.h"
+#include "framework/DuiMenu.h"
 #include "framework/DuiSystem.h"
 #include "framework/ImageLoaders.h"
 #include "framework/ValueGrammar.h"
@@ -1726,6 +1727,9 @@ LRESULT CDlgBase::OnTrayNotify(WPARAM, LPARAM lParam)
             ::BringWindowToTop(m_hWnd);
         }
         break;
+    case WM_RBUTTONUP:
+        CDuiMenu::OpenTrayMenu(this, m_strTrayMenuXml, m_pTrayHandler);
+        break;
     default:
         break;
     }
@@ -1813,6 +1817,22 @@ void CDlgBase::OnTimer(UINT uTimerID)
         return;
     }
     HandOffReport(m_hWnd, uTimerID);
+}
+
+void CDlgBase::OnTimer(UINT uTimerID, const CString&)
+{
+    // On the timer service's thread, like the unnamed report: only the window thread runs the hook.
+    // A window thread that falls behind gets a bounded number of these, not a queue full of ticks.
+    if (::InterlockedIncrement(&m_nNamedTimerPending) > kMaxNamedTimerPending ||
+        !m_hWnd || !::PostMessageW(m_hWnd, WM_DUI_NAMED_TIMER, uTimerID, 0))
+        ::InterlockedDecrement(&m_nNamedTimerPending);
+}
+
+void CDlgBase::OnNamedTimerReport(UINT uTimerID)
+{
+    ::InterlockedDecrement(&m_nNamedTimerPending);
+    if (uTimerID != 0 && HasTimer(uTimerID) && DuiSystem::HasInstance())
+        DuiSystem::Instance()->OnTimer(uTimerID, GetTimerName(uTimerID));
 }
 
 void CDlgBase::OnTimerReport(UINT uTimerID)
@@ -2090,6 +2110,9 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DUI_AUTOCLOSE:
         OnAutoCloseReport(static_cast<UINT>(wParam));
+        return 0;
+    case WM_DUI_NAMED_TIMER:
+        OnNamedTimerReport(static_cast<UINT>(wParam));
         return 0;
     case WM_DUI_SKIN:
         return OnSkinChoice(wParam, lParam);

@@ -42,6 +42,9 @@ const WPARAM kSkinChooseFile = 1002;
 // Posted by the timer layer when the auto-close delay has passed (the animation tick uses the timer
 // layer's own hand-off message).
 const UINT WM_DUI_AUTOCLOSE = WM_APP + 0x127;
+// Posted by the timer layer for a named timer's tick (wParam = timer id), which the framework's
+// timer hook takes on the window thread.
+const UINT WM_DUI_NAMED_TIMER = WM_APP + 0x129;
 
 // The record of a WM_DUI_SKIN 1001 choice, as the skin picker's swatch box reports it.
 struct SkinChoice
@@ -157,6 +160,7 @@ protected:
     BOOL OnInitDialog() override;
     HWND FindModalOwner() override;
     void OnTimer(UINT uTimerID) override;
+    void OnTimer(UINT uTimerID, const CString& strTimerName) override;
 
     // Called after every size change with the new client rectangle; nothing in the base.
     virtual void OnClientResized(const CRect& rcClient);
@@ -212,6 +216,7 @@ private:
     LRESULT OnWorkerRequest(WPARAM wParam, LPARAM lParam);
     void OnTimerReport(UINT uTimerID);
     void OnAutoCloseReport(UINT uTimerID);
+    void OnNamedTimerReport(UINT uTimerID);
     void StartAutoCloseDelay();
     void StopAutoCloseDelay();
     BOOL InDragStrip(CPoint point) const;
@@ -229,6 +234,8 @@ private:
     volatile UINT m_uTimerAnimation = 0;
     volatile UINT m_uTimerAutoClose = 0;
     volatile LONG m_nAutoClosePending = 0;
+    static constexpr LONG kMaxNamedTimerPending = 64;
+    volatile LONG m_nNamedTimerPending = 0;
 
     // Size and frame.
     int m_nWidth = 0;

@@ -2,6 +2,7 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "pugixml.hpp"
@@ -14,6 +15,7 @@
 #include "framework/ImageLoaders.h"
 #include "framework/ValueGrammar.h"
 #include "platform/Bitmap.h"
+#include "platform/CriticalSection.h"
 #include "platform/MemoryDC.h"
 
 namespace {
@@ -54,12 +56,35 @@ CPoint PointFrom(LPARAM lParam)
     return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
 }
 
+// Every popup object alive, in construction order. Popups belong to their window thread; the lock
+// only keeps the list whole should two window threads ever open popups.
+struct LivePopups
+{
+    CriticalSection lock;
+    std::vector<CDlgPopup*> popups;
+};
+
+LivePopups& Live()
+{
+    static LivePopups live;
+    return live;
+}
+
 }  // namespace
 
-CDlgPopup::CDlgPopup() = default;
+CDlgPopup::CDlgPopup()
+{
+    CriticalSectionLock lock(Live().lock);
+    Live().popups.push_back(this);
+}
 
 CDlgPopup::~CDlgPopup()
 {
+    {
+        CriticalSectionLock lock(Live().lock);
+        std::vector<CDlgPopup*>& vec = Live().popups;
+        vec.erase(std::remove(vec.begin(), vec.end(), this), vec.end());
+    }
     KillAllTimers();
     // The opener keeps a plain pointer: a dialog is told here; a control notices that the
     // window it remembered is gone.
@@ -80,6 +105,36 @@ CDlgPopup::~CDlgPopup()
             delete pControl;
     }
     m_pImage.reset();
+}
+
+void CDlgPopup::DetachOwner(const CDuiObject* pOwner)
+{
+    if (!pOwner)
+        return;
+    for (CDlgPopup* pPopup : FindOwnedBy(pOwner))
+    {
+        pPopup->m_pOwner = nullptr;
+        // The base close: a subclass's Close would walk up from the owner that is going.
+        pPopup->CDlgPopup::Close();
+    }
+}
+
+std::vector<CDlgPopup*> CDlgPopup::FindOwnedBy(const CDuiObject* pOwner)
+{
+    std::vector<CDlgPopup*> vecOwned;
+    CriticalSectionLock lock(Live().lock);
+    for (CDlgPopup* pPopup : Live().popups)
+    {
+        if (pOwner && pPopup->m_pOwner == pOwner)
+            vecOwned.push_back(pPopup);
+    }
+    return vecOwned;
+}
+
+int CDlgPopup::GetLiveCount()
+{
+    CriticalSectionLock lock(Live().lock);
+    return static_cast<int>(Live().popups.size());
 }
 
 LPCWSTR CDlgPopup::GetPopupClassName()

@@ -59,9 +59,20 @@ public:
     BOOL LoadXmlFile(const CString& strFileName);
     BOOL LoadXmlText(const CString& strXml);
 
-    // The control (or object) that opened the popup; set by the opener.
+    // The control (or object) that opened the popup; set by the opener. A link that owns nothing:
+    // when that control goes first, DetachOwner clears it.
     void SetOwnerControl(CDuiObject* pOwner) { m_pOwner = pOwner; }
     virtual CDuiObject* GetOwnerControl() const { return m_pOwner; }
+
+    // ---- popups alive (window thread) --------------------------------------------------------------
+    // An object that goes (a control, a window) calls this from its destructor: every popup that
+    // names it as owner forgets it and closes, so no popup ever walks to, notifies or writes into a
+    // dead opener. Closing is posted: the popup may be the one whose handler deletes the owner.
+    static void DetachOwner(const CDuiObject* pOwner);
+    // The popups alive now that name pOwner as owner, oldest first.
+    static std::vector<CDlgPopup*> FindOwnedBy(const CDuiObject* pOwner);
+    // Popup objects constructed and not yet destroyed (leak checks).
+    static int GetLiveCount();
 
     // ---- operations ------------------------------------------------------------------------------
     virtual void OnInitPopup(const CRect& rcClient);

@@ -6,6 +6,7 @@
 
 #include "framework/DlgBase.h"
 #include "framework/DuiHandler.h"
+#include "framework/DuiMenu.h"
 #include "framework/DuiSystem.h"
 #include "platform/KernelHandle.h"
 
@@ -149,8 +150,11 @@ void CDuiActionExecutor::ShowDialogFromXml(const CString& strDialog, CDuiObject*
         DuiSystem::Instance()->ShowDialogFromXml(strDialog, pParent, CString(), TRUE);
 }
 
-void CDuiActionExecutor::OpenActionMenu(CControlBase*, const CString&, CDuiDialogHost*, CPoint, BOOL, BOOL)
+void CDuiActionExecutor::OpenActionMenu(CControlBase* pOwner, const CString& strMenu, CDuiDialogHost* pParentDialog,
+                                        CPoint ptScreen, BOOL bShiftLeft, BOOL bShiftUp)
 {
+    CDuiMenu::OpenForControl(pOwner, strMenu, pParentDialog ? pParentDialog->GetDialogHwnd() : nullptr, ptScreen,
+                             bShiftLeft, bShiftUp);
 }
 
 void CDuiActionExecutor::RunCommand(const CString& strCommand)

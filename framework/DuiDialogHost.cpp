@@ -1,11 +1,16 @@
 #include "framework/DuiDialogHost.h"
 
 #include "framework/ControlBase.h"
+#include "framework/DlgPopup.h"
 #include "framework/DuiSystem.h"
 
 CDuiDialogHost::CDuiDialogHost() : m_dwThreadId(::GetCurrentThreadId()) {}
 
-CDuiDialogHost::~CDuiDialogHost() = default;
+CDuiDialogHost::~CDuiDialogHost()
+{
+    // A popup this window opened (a tray menu, a sub-popup) may outlive it for a moment.
+    CDlgPopup::DetachOwner(this);
+}
 
 void CDuiDialogHost::SetFocusControl(CControlBase* pControl)
 {

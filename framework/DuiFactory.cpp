@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/MenuItem.h"
+
 #include "framework/controls/Area.h"
 #include "framework/controls/CheckButton.h"
 #include "framework/controls/DuiActiveX.h"
@@ -78,6 +80,7 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiSlider>());
     AddControlFactory(NewControlFactoryEntry<CDuiTabCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiText>());
+    AddControlFactory(NewControlFactoryEntry<CMenuItem>());
     AddControlFactory(NewControlFactoryEntry<CDuiEdit>());
     AddControlFactory(NewControlFactoryEntry<CDuiRichEdit>());
     AddControlFactory(NewControlFactoryEntry<CDuiComboBox>());

@@ -58,7 +58,9 @@ DuiSystem::~DuiSystem() {
     // 3-4: tables, memory files, skin archive.
     ClearTables();
     m_archive.Close();
-    // 5: tray icon removal — wired with that facility. 6: the dialogs, and with them every rich
+    // 5
+    RemoveTrayIcon();
+    // 6: the dialogs, and with them every rich
     // edit's text host, are gone: the rich-edit library can go.
     FreeTextServicesLibrary();
     // 7

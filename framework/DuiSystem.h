@@ -13,6 +13,7 @@
 
 #include "framework/DuiFactory.h"
 #include "framework/DuiFontInfo.h"
+#include "framework/DuiSystemUiServices.h"
 #include "framework/DuiSystemWindows.h"
 #include "framework/FrameworkLog.h"
 #include "framework/MemFileInfo.h"
@@ -25,7 +26,8 @@ class Image;
 }
 class CBitmap;  // owning bitmap holder of the platform layer
 
-class DuiSystem : public Singleton<DuiSystem>, public DuiFactory, public DuiSystemWindows {
+class DuiSystem : public Singleton<DuiSystem>, public DuiFactory, public DuiSystemWindows,
+                  public DuiSystemUiServices {
 public:
     // The start-up passes (module, 0, "res:138", 11160, 102, ""); Instance() creates a default one.
     DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile, int appId,
@@ -157,7 +159,6 @@ private:
     //    dispatch sent messages and must never reach a deleted dialog),
     //  - control factory list (registered last in the constructor, released in teardown step 8),
     //  - dialog list, handler list and notify dialog (deleted in teardown steps 1 and 2),
-    //  - tray icon data (removed in teardown step 5),
     //  - text-services library release (teardown step 6).
 
     // Include files currently being read (full path lower-cased, or "zip:" + item), so that an

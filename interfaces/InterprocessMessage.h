@@ -23,6 +23,15 @@ struct InterprocessMessageRecord {
     UINT32 uSpare;            // zero
 };
 
+// The record a handler receives as control MT_INTERPROCESS_UID (lParam), or null. Other senders use
+// that id too (the first "item" row of a menu is numbered 100 and sends lParam 0): a reader takes
+// the record only through this and ignores a null one.
+inline const InterprocessMessageRecord* HandOverRecordOf(UINT uID, LPARAM lParam)
+{
+    return (uID == MT_INTERPROCESS_UID && lParam != 0) ? reinterpret_cast<const InterprocessMessageRecord*>(lParam)
+                                                       : nullptr;
+}
+
 // The mapping is twice the record; the record lies at its start.
 #define MT_INTERPROCESS_MAPPING_SIZE 41768u
 

@@ -1,8 +1,10 @@
 #include "framework/controls/ComboDropList.h"
 
+#include "framework/PopupList.h"
+
 namespace {
 
-// Set once at start-up by the list's side (and by tests), on the window thread.
+// Null: the framework's own drop-down list. Tests install stand-ins on the window thread.
 ComboDropListFactory g_pfnFactory = nullptr;
 
 }  // namespace
@@ -16,5 +18,5 @@ ComboDropListFactory SetComboDropListFactory(ComboDropListFactory pfnFactory)
 
 IComboDropList* CreateComboDropList()
 {
-    return g_pfnFactory ? g_pfnFactory() : nullptr;
+    return g_pfnFactory ? g_pfnFactory() : new CPopupList;
 }

@@ -4,8 +4,8 @@
 // notification (CDlgPopup::NotifyOwner): the message the popup was opened with, wParam 11 and the
 // row index for a choice, 12 and the row index for a delete button.
 //
-// The drop-down list of the framework registers its factory here; until one is registered the
-// combo box opens no list (and says so in the framework log). Tests register their own.
+// Without a registered factory the combo box opens the framework's own list (CPopupList); tests
+// register stand-ins here.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -50,5 +50,6 @@ using ComboDropListFactory = IComboDropList* (*)();
 
 // Installs the factory (null: none) and returns the one it replaced.
 ComboDropListFactory SetComboDropListFactory(ComboDropListFactory pfnFactory);
-// A new, unopened list on the heap, or null when no factory is registered or it made none.
+// A new, unopened list on the heap: the registered factory's (null when it made none), else the
+// framework's own list.
 IComboDropList* CreateComboDropList();

@@ -4,10 +4,12 @@
 #include <climits>
 #include <cwchar>
 
+#include "framework/DlgBase.h"
 #include "framework/DuiDialogHost.h"
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/XDuiPanel.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
 
@@ -39,7 +41,44 @@ CDuiPanel::CDuiPanel(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pP
     m_vecControl.push_back(m_pHScrollBar);
 }
 
-CDuiPanel::~CDuiPanel() = default;
+CDuiPanel::~CDuiPanel()
+{
+    // The plug-in's object and DLL go before the children.
+    m_pXDuiPanel.reset();
+}
+
+IDuiPluginPanel* CDuiPanel::GetPluginPanel() const
+{
+    return m_pXDuiPanel ? m_pXDuiPanel->GetObject() : nullptr;
+}
+
+IDuiHostWnd* CDuiPanel::GetHostWnd()
+{
+    if (!m_pXDuiPanel)
+        m_pXDuiPanel.reset(new XDuiPanel(this));
+    m_pXDuiPanel->AddRef();
+    return m_pXDuiPanel.get();
+}
+
+BOOL CDuiPanel::LoadPlugin(const CString& strPlugin)
+{
+    if (!m_pXDuiPanel)
+        m_pXDuiPanel.reset(new XDuiPanel(this));
+    if (!m_pXDuiPanel->Load(strPlugin))
+        return FALSE;
+    m_strPluginFile = strPlugin;
+    // Still inside the attribute pass: the rectangle is usually empty here ("pos" comes last) and the
+    // name set only when it came first; SetRect brings the real rectangle later.
+    UINT nIDTemplate = 0;
+    HWND hWnd = nullptr;
+    if (auto* pDialog = dynamic_cast<CDlgBase*>(FindHostDialog(TRUE)))
+    {
+        nIDTemplate = pDialog->GetTemplateId();
+        hWnd = pDialog->GetSafeHwnd();
+    }
+    m_pXDuiPanel->GetObject()->Init(nIDTemplate, hWnd, GetName(), m_rc, m_pXDuiPanel.get());
+    return TRUE;
+}
 
 BOOL CDuiPanel::IsClass(LPCWSTR lpszName) const
 {
@@ -93,6 +132,8 @@ int CDuiPanel::GetVScrollPos() const
 
 BOOL CDuiPanel::AdjustPointByScroll(CPoint& point)
 {
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->AdjustPoint(point);
     if (!m_bEnableScroll || (!OverflowsVertically() && !OverflowsHorizontally()))
         return FALSE;
     point.x += HorizontalOffset();
@@ -105,6 +146,8 @@ BOOL CDuiPanel::AdjustPointByScroll(CPoint& point)
 void CDuiPanel::SetRectOnly(const CRect& rc)
 {
     m_rc = rc;
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        pPlugin->SetRect(rc);
     for (CControlBase* pControl : m_vecControl)
     {
         if (pControl == m_pVScrollBar)
@@ -298,7 +341,7 @@ HRESULT CDuiPanel::SetAttribute(const CString& strName, const CString& strValue,
     {
         if (strValue.IsEmpty())
             return E_FAIL;
-        m_strPluginFile = strValue;
+        LoadPlugin(strValue);
         return bLoading ? 1 : 0;
     }
     if (strName == L"scroll")
@@ -410,6 +453,8 @@ void CDuiPanel::DoSetVisible(BOOL bIsVisible)
         else
             pControl->SetWindowVisible(bIsVisible);
     }
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        pPlugin->SetVisible(bIsVisible);
 }
 
 void CDuiPanel::DoSetDisable(BOOL bIsDisable)
@@ -417,28 +462,38 @@ void CDuiPanel::DoSetDisable(BOOL bIsDisable)
     m_bIsDisable = bIsDisable;
     for (CControlBase* pControl : m_vecControl)
         pControl->DoSetDisable(bIsDisable);
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        pPlugin->SetDisable(bIsDisable);
 }
 
-BOOL CDuiPanel::CanRespond(UINT, CPoint)
+BOOL CDuiPanel::CanRespond(UINT nFlags, CPoint point)
 {
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnCheckMouseResponse(nFlags, point);
     return TRUE;
 }
 
-BOOL CDuiPanel::OnKeyDown(UINT, UINT, UINT)
+BOOL CDuiPanel::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnKeyDown(nChar, nRepCnt, nFlags);
     return FALSE;
 }
 
 BOOL CDuiPanel::OnLButtonUp(UINT nFlags, CPoint point)
 {
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnLButtonUp(nFlags, point);
     // A drag of the thumb ends even when the button comes up outside the bar.
     if (m_nLeftButtonFlag && m_pVScrollBar->GetButtonState() == 2)
         return m_pVScrollBar->DispatchLButtonUp(nFlags, point);
     return FALSE;
 }
 
-BOOL CDuiPanel::OnScroll(BOOL, UINT nFlags, CPoint)
+BOOL CDuiPanel::OnScroll(BOOL bVertical, UINT nFlags, CPoint point)
 {
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        pPlugin->OnScroll(bVertical, nFlags, point);
     if (!m_bEnableScroll || m_nVirtualHeight < m_rc.Height())
         return FALSE;
     if (m_pVScrollBar->ScrollRows(nFlags == 1 ? 1 : -1))
@@ -462,5 +517,80 @@ LRESULT CDuiPanel::RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
         if (pControl->GetID() == uID)
             return pControl->RunAction(uID, uMsg, wParam, lParam);
     }
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnControlMessage(uID, uMsg, wParam, lParam);
     return CControlBaseFont::RunAction(uID, uMsg, wParam, lParam);
+}
+
+// ---- the plug-in's share of drawing, focus, input and ticks ----------------------------------------------
+
+void CDuiPanel::DrawControl(HDC hDC, const CRect& rcUpdate)
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        pPlugin->DrawControl(hDC, rcUpdate);
+    else
+        CControlBaseFont::DrawControl(hDC, rcUpdate);
+}
+
+void CDuiPanel::SetUpdate(BOOL bUpdate, COLORREF clr)
+{
+    CControlBaseFont::SetUpdate(bUpdate, clr);
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        pPlugin->SetUpdate(bUpdate, clr);
+}
+
+BOOL CDuiPanel::ChangeFocus(BOOL bFocus)
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->SetFocus(bFocus);
+    return CControlBaseFont::ChangeFocus(bFocus);
+}
+
+BOOL CDuiPanel::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnMouseMove(nFlags, point);
+    return CControlBaseFont::OnMouseMove(nFlags, point);
+}
+
+BOOL CDuiPanel::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnLButtonDown(nFlags, point);
+    return CControlBaseFont::OnLButtonDown(nFlags, point);
+}
+
+BOOL CDuiPanel::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnLButtonDblClk(nFlags, point);
+    return CControlBaseFont::OnLButtonDblClk(nFlags, point);
+}
+
+BOOL CDuiPanel::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnRButtonDown(nFlags, point);
+    return CControlBaseFont::OnRButtonDown(nFlags, point);
+}
+
+BOOL CDuiPanel::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnRButtonUp(nFlags, point);
+    return CControlBaseFont::OnRButtonUp(nFlags, point);
+}
+
+BOOL CDuiPanel::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnRButtonDblClk(nFlags, point);
+    return CControlBaseFont::OnRButtonDblClk(nFlags, point);
+}
+
+BOOL CDuiPanel::OnTimerTick()
+{
+    if (IDuiPluginPanel* pPlugin = GetPluginPanel())
+        return pPlugin->OnTimer(0, CString());
+    return CControlBaseFont::OnTimerTick();
 }

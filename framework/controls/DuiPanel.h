@@ -8,15 +8,27 @@
 // The two bars are the first two entries of the first child list (ids 1 and 2), so a message with
 // id 1 or 2 reaches the bars. "area" and "frame" children go to the second list: drawn first,
 // never scrolled, never given input.
+//
+// A "plugin" attribute hands the panel's drawing and input to a panel object from a DLL (see
+// XDuiPanel.h): the operations below then ask the plug-in and return its answer; without one they do
+// what a plain panel does.
 #include <windows.h>
+
+#include <memory>
 
 #include "framework/ControlBaseFont.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
 
+struct IDuiHostWnd;
+struct IDuiPluginPanel;
+
 class CDuiPanel : public CControlBaseFont
 {
 public:
+    // The host object of a plug-in panel, with the plug-in's DLL and object.
+    class XDuiPanel;
+
     static constexpr const wchar_t* kClassTag = L"div";
     // Deepest nesting of panels loaded from XML; deeper content is refused.
     static constexpr int kMaxNesting = 256;
@@ -47,9 +59,24 @@ public:
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnScroll(BOOL bVertical, UINT nFlags, CPoint point) override;
     BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
-    // The first child of the first list with that id runs the message; without one the panel's own
-    // action hook does.
+    // The first child of the first list with that id runs the message; without one the plug-in gets
+    // it, or else the panel's own action hook.
     LRESULT RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void DrawControl(HDC hDC, const CRect& rcUpdate) override;
+    void SetUpdate(BOOL bUpdate, COLORREF clr = 0) override;
+    BOOL ChangeFocus(BOOL bFocus) override;
+    BOOL OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    BOOL OnRButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnRButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnRButtonDblClk(UINT nFlags, CPoint point) override;
+    BOOL OnTimerTick() override;
+
+    // The host object with its count raised by one (null without a plug-in).
+    IDuiHostWnd* GetHostWnd();
+    IDuiPluginPanel* GetPluginPanel() const;
+    CString GetPluginFile() const { return m_strPluginFile; }
 
     // One child per element of the node (tags the factory does not know are skipped).
     virtual void LoadChildren(const CRect& rc, pugi::xml_node xmlNode);
@@ -95,4 +122,10 @@ protected:
     int m_bEnableScroll = 1;
     int m_nLeftButtonFlag = 0;
     CString m_strPluginFile;
+
+private:
+    // "plugin": loads the DLL and object, then Init with the dialog's template id and window.
+    BOOL LoadPlugin(const CString& strPlugin);
+
+    std::unique_ptr<XDuiPanel> m_pXDuiPanel;   // released before the children go
 };
