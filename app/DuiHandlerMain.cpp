@@ -10,6 +10,9 @@
 #include "app/ShellGlobals.h"
 #include "app/SharedHandlerRoutines.h"
 #include "app/SkinBackground.h"
+#include "face/source/DuiHandlerHome.h"
+#include "face/source/DuiHandlerMenu.h"
+#include "face/source/DuiHandlerShouye.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "interfaces/OxLog.h"
@@ -56,7 +59,11 @@ const std::vector<CDuiHandlerMain::PageRow>& CDuiHandlerMain::ProgramPages()
     // "tab.lijitijian", "tab.loudongxiufu", "tab.xitongxiufu", "tab.youhuajiashu",
     // "tab.youhuajiashuyijianshaomiao", "tab.diannaoqingli", "tab.diannaoqingliyijianshaomiao",
     // "tab.kaijijiashu", "main_menu".
-    static const std::vector<PageRow> rows = {};
+    static const std::vector<PageRow> rows = {
+        {L"tab.Home", [](CDlgBase*) -> CDuiHandler* { return new CDuiHandlerHome(); }},
+        {L"tab.shouye", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerShouye(pDlg); }},
+        {L"main_menu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerMenu(pDlg); }},
+    };
     return rows;
 }
 
@@ -223,6 +230,13 @@ LRESULT CDuiHandlerMain::OnTabChange(UINT, const CString&, UINT, WPARAM, LPARAM)
     // The check-up page is shown only once a check-up was asked for.
     if (pBar->GetCurrentTab() == kPageCheckup && !g_bCheckupRequested)
         pBar->SelectTab(kPageHome);
+    // The one home handler brings its page up to date with the result store on every visit.
+    if (pBar->GetCurrentTab() == kPageHome)
+    {
+        CControlBase* pHome = m_pDlg ? m_pDlg->FindControl(L"tab.shouye") : nullptr;
+        if (auto* pHandler = pHome ? dynamic_cast<CDuiHandlerShouye*>(pHome->GetDuiHandler()) : nullptr)
+            pHandler->Refresh();
+    }
     if (pBar->GetCurrentTab() == kPageLeak && !g_bLeakPageStarted)
     {
         SendPageRequest(kRequestLeakScan, L"tab.loudongxiufu");
