@@ -17,14 +17,16 @@ using PFN_MiniDumpWriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE
 using PFN_SetInvalidParameterHandler = _invalid_parameter_handler(__cdecl*)(_invalid_parameter_handler);
 using PFN_SetPureCallHandler = _purecall_handler(__cdecl*)(_purecall_handler);
 
-// The runtime the program shares with its libraries reports invalid parameters and pure calls to
-// the handlers set in that runtime itself, so the setters are taken from it by name.
-HMODULE RuntimeModule() { return ::GetModuleHandleW(L"msvcrt.dll"); }
+// Invalid parameters and pure calls are reported by a C runtime to the handlers set in that same
+// runtime. The program's own runtime may not offer the setters (older system runtimes do not), and
+// other runtimes may be loaded beside it, so the handlers go into every runtime of the process that
+// offers them.
+const wchar_t* const kRuntimeNames[] = {L"msvcrt.dll",   L"ucrtbase.dll",  L"msvcr120.dll", L"msvcr110.dll",
+                                        L"msvcr100.dll", L"msvcr90.dll",   L"msvcr80.dll"};
 
 template <typename T>
-T RuntimeEntry(const char* pszName)
+T RuntimeEntry(HMODULE hRuntime, const char* pszName)
 {
-    HMODULE hRuntime = RuntimeModule();
     return hRuntime ? reinterpret_cast<T>(::GetProcAddress(hRuntime, pszName)) : nullptr;
 }
 
@@ -53,15 +55,22 @@ CCrashDumpHandler::CCrashDumpHandler(const std::wstring& strDumpFolder, Filter p
     s_pCurrent = this;
     if (m_nKinds & kHandleException)
         m_pfnPreviousFilter = ::SetUnhandledExceptionFilter(&CCrashDumpHandler::OnUnhandledException);
-    if (m_nKinds & kHandleInvalidParameter)
+    for (const wchar_t* pszRuntime : kRuntimeNames)
     {
-        if (auto pfnSet = RuntimeEntry<PFN_SetInvalidParameterHandler>("_set_invalid_parameter_handler"))
-            m_pfnPreviousInvalidParameter = reinterpret_cast<void*>(pfnSet(&CCrashDumpHandler::OnInvalidParameter));
+        HMODULE hRuntime = ::GetModuleHandleW(pszRuntime);
+        if (!hRuntime)
+            continue;
+        RuntimeHooks hooks = {hRuntime, nullptr, nullptr};
+        auto pfnSetIph = RuntimeEntry<PFN_SetInvalidParameterHandler>(hRuntime, "_set_invalid_parameter_handler");
+        if ((m_nKinds & kHandleInvalidParameter) && pfnSetIph)
+            hooks.pfnPreviousInvalidParameter = reinterpret_cast<void*>(pfnSetIph(&CCrashDumpHandler::OnInvalidParameter));
+        auto pfnSetPure = RuntimeEntry<PFN_SetPureCallHandler>(hRuntime, "_set_purecall_handler");
+        if ((m_nKinds & kHandlePureCall) && pfnSetPure)
+            hooks.pfnPreviousPureCall = reinterpret_cast<void*>(pfnSetPure(&CCrashDumpHandler::OnPureCall));
+        m_runtimes.push_back(hooks);
     }
     if (m_nKinds & kHandlePureCall)
     {
-        if (auto pfnSet = RuntimeEntry<PFN_SetPureCallHandler>("_set_purecall_handler"))
-            m_pfnPreviousPureCall = reinterpret_cast<void*>(pfnSet(&CCrashDumpHandler::OnPureCall));
         // A pure call in code of this compiler ends in std::terminate.
         m_pfnPreviousTerminate = std::set_terminate(&CCrashDumpHandler::OnTerminate);
     }
@@ -71,15 +80,17 @@ CCrashDumpHandler::~CCrashDumpHandler()
 {
     if (m_nKinds & kHandleException)
         ::SetUnhandledExceptionFilter(m_pfnPreviousFilter);
-    if (m_nKinds & kHandleInvalidParameter)
+    for (const RuntimeHooks& hooks : m_runtimes)
     {
-        if (auto pfnSet = RuntimeEntry<PFN_SetInvalidParameterHandler>("_set_invalid_parameter_handler"))
-            pfnSet(reinterpret_cast<_invalid_parameter_handler>(m_pfnPreviousInvalidParameter));
+        auto pfnSetIph = RuntimeEntry<PFN_SetInvalidParameterHandler>(hooks.hRuntime, "_set_invalid_parameter_handler");
+        if ((m_nKinds & kHandleInvalidParameter) && pfnSetIph)
+            pfnSetIph(reinterpret_cast<_invalid_parameter_handler>(hooks.pfnPreviousInvalidParameter));
+        auto pfnSetPure = RuntimeEntry<PFN_SetPureCallHandler>(hooks.hRuntime, "_set_purecall_handler");
+        if ((m_nKinds & kHandlePureCall) && pfnSetPure)
+            pfnSetPure(reinterpret_cast<_purecall_handler>(hooks.pfnPreviousPureCall));
     }
     if (m_nKinds & kHandlePureCall)
     {
-        if (auto pfnSet = RuntimeEntry<PFN_SetPureCallHandler>("_set_purecall_handler"))
-            pfnSet(reinterpret_cast<_purecall_handler>(m_pfnPreviousPureCall));
         std::set_terminate(m_pfnPreviousTerminate);
     }
     if (s_pCurrent == this)
@@ -123,6 +134,13 @@ void __cdecl CCrashDumpHandler::OnInvalidParameter(const wchar_t*, const wchar_t
 }
 
 void __cdecl CCrashDumpHandler::OnPureCall() { CrashWithoutException(kStatusNoncontinuable); }
+
+void CCrashDumpHandler::ReportPureCall()
+{
+    CCrashDumpHandler* self = s_pCurrent;
+    if (self && (self->m_nKinds & kHandlePureCall))
+        CrashWithoutException(kStatusNoncontinuable);
+}
 
 void CCrashDumpHandler::OnTerminate() { CrashWithoutException(kStatusNoncontinuable); }
 
@@ -212,4 +230,16 @@ void CCrashDumpHandler::WriteDump()
     }
     if (m_pfnCallback)
         m_pfnCallback(m_strDumpFolder.c_str(), strId.c_str(), m_pContext, pExceptionInfo, nullptr, bSucceeded);
+}
+
+// This compiler's tables point pure slots at __cxa_pure_virtual, which the runtime DLL does not
+// supply to an executable here (the slot would stay null and the call would land at address 0). The
+// program's own definition reports the pure call like the runtime's would, through std::terminate.
+extern "C" void __cxa_pure_virtual()
+{
+    CCrashDumpHandler::ReportPureCall();
+    static const char kMessage[] = "pure virtual method called\n";
+    DWORD dwWritten = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kMessage, sizeof(kMessage) - 1, &dwWritten, nullptr);
+    std::terminate();
 }

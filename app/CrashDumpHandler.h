@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/KernelHandle.h"
 
@@ -45,6 +46,9 @@ public:
 
     // A new dump id: lower-case GUID text without braces.
     static std::wstring NewDumpId();
+    // A pure virtual call: handled (the process ends) when the installed handler takes pure calls;
+    // returns otherwise.
+    static void ReportPureCall();
 
 private:
     struct Request
@@ -79,9 +83,15 @@ private:
     volatile LONG m_nStop = 0;
     Request m_request = {};
 
+    struct RuntimeHooks
+    {
+        HMODULE hRuntime;
+        void* pfnPreviousInvalidParameter;
+        void* pfnPreviousPureCall;
+    };
+
     LPTOP_LEVEL_EXCEPTION_FILTER m_pfnPreviousFilter = nullptr;
-    void* m_pfnPreviousInvalidParameter = nullptr;
-    void* m_pfnPreviousPureCall = nullptr;
+    std::vector<RuntimeHooks> m_runtimes;   // C runtimes loaded at install time
     void (*m_pfnPreviousTerminate)() = nullptr;
     CCrashDumpHandler* m_pPrevious = nullptr;
 };
