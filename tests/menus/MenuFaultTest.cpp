@@ -114,13 +114,20 @@ TEST_F(MenuFaultTest, HandlerDeletesTheButtonThatOpenedTheMenu)
     HWND hMenu = OpenMenu();
     ASSERT_NE(hMenu, nullptr);
     MessageWatch closed(env.OwnerWnd(), CDuiMenu::kMenuMessage);
+    CDlgPopup* menu = PopupOf(hMenu);
+    CDuiObject* ownerAfterDelete = button;
     env.Handler()->onMessage = [&](const RecordingHandler::Call& call) -> LRESULT {
         if (call.name == L"delete" && call.uMsg == 2)
+        {
             box->RemoveControl(button);
+            // The menu (alive until its click returns) no longer names the dead button.
+            ownerAfterDelete = menu->GetOwnerControl();
+        }
         return 0;
     };
     PostClick(hMenu, RowCentre(1));
     EXPECT_TRUE(buttonDeleted);
+    EXPECT_EQ(ownerAfterDelete, nullptr);
     EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 2000));
     EXPECT_FALSE(IsWindow(hMenu));
     EXPECT_EQ(closed.Seen().size(), 1u);

@@ -160,6 +160,18 @@ TEST_F(SubMenuTest, ClickInSubMenuClosesItAndTheRowOpensAFreshOne)
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hFresh); }, 1000));
     EXPECT_EQ(more->GetPopupMenu(), nullptr);
 
+    // A sub-menu whose window simply goes (no close of its own ran) is forgotten as well.
+    PostMove(hMenu, RowCentre(1));
+    ASSERT_NE(more->GetPopupMenu(), nullptr);
+    HWND hGone = more->GetPopupMenu()->GetSafeHwnd();
+    SendMessageW(hGone, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(hGone));
+    EXPECT_EQ(more->GetPopupMenu(), nullptr);
+    PostMove(hMenu, RowCentre(0));
+    PostMove(hMenu, RowCentre(1));
+    ASSERT_NE(more->GetPopupMenu(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(more->GetPopupMenu()->GetSafeHwnd()));
+
     SendMessageW(hMenu, WM_CLOSE, 0, 0);
     Pump(30);
     EXPECT_EQ(LivePopups(), 0);
