@@ -1,0 +1,95 @@
+#include "ProductFixtures.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "framework/DuiSystem.h"
+
+namespace product_test {
+
+ProductImages::ProductImages(ImageFolder& folder)
+{
+    auto frames = [](const COLORREF (&colours)[6]) {
+        return std::initializer_list<COLORREF>{colours[0], colours[1], colours[2], colours[3], colours[4], colours[5]};
+    };
+    strCheck = folder.Strip(L"pcheck.bmp", frames(kCheckFrames), 16, 16);
+    strCheckSmall = folder.Strip(L"pchecksmall.bmp", frames(kSmallFrames), 12, 12);
+    strToggle = folder.Strip(L"ptoggle.bmp", frames(kToggleFrames), 12, 12);
+    strCollapse = folder.Strip(L"pcollapse.bmp",
+                               {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(40, 0, 0), RGB(0, 10, 0),
+                                RGB(0, 20, 0), RGB(0, 30, 0), RGB(0, 40, 0)},
+                               10, 10);
+    strSeparator = folder.Strip(L"psep.bmp", {kSeparator}, 40, 2);
+}
+
+CDuiTreeCtrlMorvel* AddTree(mt_test::TestDialogHost& host, const CRect& rc)
+{
+    auto* pTree = static_cast<CDuiTreeCtrlMorvel*>(
+        DuiSystem::Instance()->CreateControlFromTag(L"treectrlmorvel", host.GetDialogHwnd(), &host));
+    pTree->SetRect(rc);
+    host.AddControl(pTree);
+    return pTree;
+}
+
+CDuiTreeCtrlMorvel* AddTreeWithImages(mt_test::TestDialogHost& host, const CRect& rc, const ProductImages& images,
+                                      bool bToggle)
+{
+    CDuiTreeCtrlMorvel* pTree = AddTree(host, rc);
+    pTree->SetAttribute(L"img-check", images.strCheck.c_str(), FALSE);
+    pTree->SetAttribute(L"img-check-small", images.strCheckSmall.c_str(), FALSE);
+    if (bToggle)
+        pTree->SetAttribute(L"img-toggle", images.strToggle.c_str(), FALSE);
+    return pTree;
+}
+
+CDuiGridCtrlMorvel* AddGrid(mt_test::TestDialogHost& host, const CRect& rc)
+{
+    auto* pGrid = static_cast<CDuiGridCtrlMorvel*>(
+        DuiSystem::Instance()->CreateControlFromTag(L"gridctrlmorvel", host.GetDialogHwnd(), &host));
+    pGrid->SetRect(rc);
+    host.AddControl(pGrid);
+    return pGrid;
+}
+
+int LiveImages::Alive() const
+{
+    return static_cast<int>(std::count_if(m_vecImages.begin(), m_vecImages.end(),
+                                          [](const std::weak_ptr<Gdiplus::Image>& p) { return !p.expired(); }));
+}
+
+std::wstring RowNames(CDuiTreeCtrlMorvel& tree)
+{
+    std::wstring strNames;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (!strNames.empty())
+            strNames += L' ';
+        strNames += static_cast<LPCWSTR>(tree.GetNode(tree.GetNodeIdByRow(i))->strName);
+    }
+    return strNames;
+}
+
+std::vector<int> RowLevels(CDuiTreeCtrlMorvel& tree)
+{
+    std::vector<int> vecLevels;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+        vecLevels.push_back(tree.GetNodeLevel(tree.GetNodeIdByRow(i)));
+    return vecLevels;
+}
+
+std::string Codes(const mt_test::TestDialogHost& host, std::initializer_list<UINT> codes)
+{
+    std::ostringstream os;
+    for (const auto& message : host.messages)
+    {
+        if (std::find(codes.begin(), codes.end(), message.uMsg) == codes.end())
+            continue;
+        if (os.tellp() > 0)
+            os << ' ';
+        os << message.uMsg << '(' << static_cast<long long>(message.wParam) << ',' << static_cast<long long>(message.lParam)
+           << ')';
+    }
+    return os.str();
+}
+
+}  // namespace product_test
