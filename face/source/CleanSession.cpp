@@ -128,12 +128,14 @@ void CCleanSession::CancelScan()
 
 // ---- clean ----------------------------------------------------------------------------------------
 
-void CCleanSession::BeginClean()
+bool CCleanSession::BeginClean(const std::vector<INT32>& vecIds)
 {
     m_state = kCleaning;
     m_bCleanReported = false;
     m_nFreedBytes = 0;
     m_nDeletedFiles = 0;
+    // Only the ids decide: ticked items of a few hundred bytes each are worth cleaning too.
+    return !vecIds.empty();
 }
 
 void CCleanSession::CleanNotStarted()

@@ -80,8 +80,9 @@ public:
     void CancelScan();
 
     // ---- clean ------------------------------------------------------------------------------------
-    // Clean now: state 2, the latest clean's report forgotten.
-    void BeginClean();
+    // Clean now with the ids of the ticked rows: state 2, the latest clean's report forgotten. False
+    // when there is nothing to clean (no id): the page says so and starts nothing.
+    bool BeginClean(const std::vector<INT32>& vecIds);
     void SetCleanSerial(int nSerial) { m_nCleanSerial = nSerial; }
     // A start that queued nothing: back to the scanned state.
     void CleanNotStarted();

@@ -1,0 +1,350 @@
+// The relay threads against a hidden window on the test's thread, which plays the window thread:
+// what reaches it, in which order, and how fast a stop ends a relay.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "face/source/EngineRelay.h"
+#include "interfaces/LeakRepair.h"
+#include "interfaces/TrashClean.h"
+#include "interfaces/WorkerMessage.h"
+#include "loudongxiufu/MVCLeakRepairCallback.h"
+#include "loudongxiufu/TaskCleanCallback.h"
+#include "platform/KernelHandle.h"
+
+namespace {
+
+struct Delivery
+{
+    int nCode;
+    int nItemId;        // trash records: item id at 4; leak records: the first word
+    bool bBlockClean;   // every word of the block but payload and target is 0
+    void* pTarget;
+    DWORD dwThread;
+};
+
+// A hidden window of the test's thread that records every worker request.
+class RequestWindow
+{
+public:
+    RequestWindow()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &RequestWindow::Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"CleanPageRelayTestWindow";
+        ::RegisterClassW(&wc);
+        m_hWnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                                   nullptr);
+        ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~RequestWindow() { ::DestroyWindow(m_hWnd); }
+
+    HWND Hwnd() const { return m_hWnd; }
+    std::vector<Delivery> deliveries;
+    std::function<void(const Delivery&)> onRequest;  // runs inside the send
+
+    // Serves sent messages until the handle is signalled or the time is up; true when signalled.
+    static bool ServeUntil(HANDLE hWait, DWORD ms)
+    {
+        DWORD dwEnd = ::GetTickCount() + ms;
+        for (;;)
+        {
+            DWORD dwNow = ::GetTickCount();
+            DWORD dwLeft = static_cast<LONG>(dwEnd - dwNow) > 0 ? dwEnd - dwNow : 0;
+            DWORD r = ::MsgWaitForMultipleObjects(hWait ? 1 : 0, hWait ? &hWait : nullptr, FALSE, dwLeft, QS_ALLINPUT);
+            if (hWait && r == WAIT_OBJECT_0)
+                return true;
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+            if (r == WAIT_TIMEOUT || dwLeft == 0)
+                return hWait && ::WaitForSingleObject(hWait, 0) == WAIT_OBJECT_0;
+        }
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<RequestWindow*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        if (uMsg != WM_WORKER_REQUEST || !self)
+            return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
+        Delivery d;
+        d.nCode = static_cast<int>(wParam);
+        const INT32* pWords = static_cast<const INT32*>(pBlock->payload);
+        d.nItemId = pWords ? pWords[d.nCode >= kLeakRepairFirstCode || d.nCode == 0 ? 0 : 1] : -1;
+        d.bBlockClean = pBlock->word0 == 0 && pBlock->word1 == 0 && pBlock->word2 == 0 && pBlock->word3 == 0 &&
+                        pBlock->word5 == 0;
+        d.pTarget = pBlock->target;
+        d.dwThread = ::GetCurrentThreadId();
+        self->deliveries.push_back(d);
+        if (self->onRequest)
+            self->onRequest(d);
+        return 1;
+    }
+
+    HWND m_hWnd = nullptr;
+};
+
+int g_target;  // stands for the page control
+
+void PushScanned(CTaskCleanCallback& queue, int nItemId)
+{
+    TrashCleanEventData data = {};
+    data.itemId = nItemId;
+    queue.OnMessage(kTrashItemScanned, &data);
+}
+
+class CleanPumpTest : public ::testing::Test
+{
+protected:
+    void Start(DWORD dwWaitMs = 1000, HANDLE hStop = nullptr)
+    {
+        m_running = 1;
+        m_args.pQueue = &m_queue;
+        m_args.pRunning = &m_running;
+        m_args.hMainWnd = m_window.Hwnd();
+        m_args.pTarget = &g_target;
+        m_args.hStopEvent = hStop;
+        m_args.dwWaitMs = dwWaitMs;
+        m_thread.Reset(StartRelayThread(&CleanPumpThread, &m_args));
+        ASSERT_TRUE(m_thread.IsValid());
+    }
+    void TearDown() override
+    {
+        if (m_thread.IsValid())
+        {
+            StopEngineRelay(m_args);
+            RequestWindow::ServeUntil(m_thread.Get(), 5000);
+        }
+    }
+    DWORD ExitCode()
+    {
+        DWORD dwCode = 0;
+        ::GetExitCodeThread(m_thread.Get(), &dwCode);
+        return dwCode;
+    }
+
+    RequestWindow m_window;
+    CTaskCleanCallback m_queue;
+    volatile LONG m_running = 0;
+    CleanPumpArgs m_args;
+    CKernelHandle m_thread;
+};
+
+TEST_F(CleanPumpTest, RecordsArriveInStoredOrderAcrossBatchesWithOneCleanBlock)
+{
+    // A producer keeps storing while the window thread is busy with earlier records, so the pump
+    // takes several batches.
+    m_window.onRequest = [](const Delivery&) { ::Sleep(2); };
+    Start();
+    CKernelHandle producer(::CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* queue = static_cast<CTaskCleanCallback*>(p);
+            for (int i = 1; i <= 60; ++i)
+            {
+                PushScanned(*queue, i);
+                if (i % 7 == 0)
+                    ::Sleep(15);
+            }
+            return 0;
+        },
+        &m_queue, 0, nullptr));
+    RequestWindow::ServeUntil(producer.Get(), 10000);
+    DWORD dwEnd = ::GetTickCount() + 5000;
+    while (m_window.deliveries.size() < 60 && static_cast<LONG>(dwEnd - ::GetTickCount()) > 0)
+        RequestWindow::ServeUntil(nullptr, 20);
+
+    ASSERT_EQ(m_window.deliveries.size(), 60u);
+    for (int i = 0; i < 60; ++i)
+    {
+        const Delivery& d = m_window.deliveries[i];
+        EXPECT_EQ(d.nCode, kTrashItemScanned);
+        EXPECT_EQ(d.nItemId, i + 1);
+        EXPECT_TRUE(d.bBlockClean);
+        EXPECT_EQ(d.pTarget, &g_target);
+        EXPECT_EQ(d.dwThread, ::GetCurrentThreadId());
+    }
+    EXPECT_GT(m_args.nPasses, 2);
+}
+
+TEST_F(CleanPumpTest, AWakeWithAnEmptyQueueSendsNothing)
+{
+    Start();
+    RequestWindow::ServeUntil(nullptr, 100);
+    LONG nBefore = m_args.nPasses;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_queue.SignalEvent();
+        RequestWindow::ServeUntil(nullptr, 100);
+    }
+    EXPECT_GE(m_args.nPasses - nBefore, 3);
+    EXPECT_TRUE(m_window.deliveries.empty());
+}
+
+TEST_F(CleanPumpTest, WithoutRecordsTheFlagIsCheckedAboutOncePerSecond)
+{
+    Start();
+    RequestWindow::ServeUntil(nullptr, 3000);
+    // Checks at 0, 1 and 2 s, and perhaps one just at 3 s: the wait sleeps, it never spins.
+    EXPECT_GE(m_args.nPasses, 3);
+    EXPECT_LE(m_args.nPasses, 4);
+}
+
+TEST_F(CleanPumpTest, AStopDuringASendEndsThePumpWithinTheSendAndDropsTheRest)
+{
+    std::atomic<bool> entered{false};
+    m_window.onRequest = [&](const Delivery&) {
+        entered = true;
+        ::Sleep(400);  // the page is slow with this record
+    };
+    for (int i = 1; i <= 5; ++i)
+        PushScanned(m_queue, i);
+    Start();
+    struct Stopper
+    {
+        std::atomic<bool>* pEntered;
+        CleanPumpArgs* pArgs;
+        DWORD dwStoppedAt;
+    } stopper{&entered, &m_args, 0};
+    CKernelHandle hStopper(::CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* s = static_cast<Stopper*>(p);
+            while (!*s->pEntered)
+                ::Sleep(1);
+            s->dwStoppedAt = ::GetTickCount();
+            StopEngineRelay(*s->pArgs);
+            return 0;
+        },
+        &stopper, 0, nullptr));
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 5000));
+    DWORD dwEndedAt = ::GetTickCount();
+    ::WaitForSingleObject(hStopper.Get(), 1000);
+    EXPECT_LE(dwEndedAt - stopper.dwStoppedAt, 1100u);
+    EXPECT_EQ(m_window.deliveries.size(), 1u);
+    EXPECT_EQ(ExitCode(), 1u);
+    m_thread.Reset();
+}
+
+TEST_F(CleanPumpTest, AClearedFlagEndsThePumpBeforeItSendsAnything)
+{
+    PushScanned(m_queue, 1);
+    m_running = 0;
+    m_args.pQueue = &m_queue;
+    m_args.pRunning = &m_running;
+    m_args.hMainWnd = m_window.Hwnd();
+    m_thread.Reset(StartRelayThread(&CleanPumpThread, &m_args));
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 2000));
+    EXPECT_TRUE(m_window.deliveries.empty());
+    EXPECT_EQ(m_args.nPasses, 0);
+    m_thread.Reset();
+}
+
+TEST_F(CleanPumpTest, TheStopEventEndsThePumpWithoutWaitingOutItsSecond)
+{
+    CKernelHandle hExit(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    Start(1000, hExit.Get());
+    RequestWindow::ServeUntil(nullptr, 150);
+    DWORD dwSetAt = ::GetTickCount();
+    ::SetEvent(hExit.Get());
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 2000));
+    EXPECT_LT(::GetTickCount() - dwSetAt, 500u);
+    EXPECT_EQ(m_running, 1);  // the flag was not what ended it
+    m_thread.Reset();
+}
+
+// ---- the leak relay ---------------------------------------------------------------------------------
+
+class LeakRelayTest : public ::testing::Test
+{
+protected:
+    void Start(HANDLE hStop = nullptr)
+    {
+        ASSERT_EQ(m_queue.CreateQueueEvent(), 1);
+        m_running = 1;
+        m_args.pQueue = &m_queue;
+        m_args.pRunning = &m_running;
+        m_args.hMainWnd = m_window.Hwnd();
+        m_args.pTarget = &g_target;
+        m_args.hStopEvent = hStop;
+        m_thread.Reset(StartRelayThread(&LeakRelayThread, &m_args));
+        ASSERT_TRUE(m_thread.IsValid());
+    }
+    void TearDown() override
+    {
+        if (m_thread.IsValid())
+        {
+            StopEngineRelay(m_args);
+            RequestWindow::ServeUntil(m_thread.Get(), 5000);
+        }
+    }
+
+    RequestWindow m_window;
+    MVCLeakRepairCallback m_queue;
+    volatile LONG m_running = 0;
+    LeakRelayArgs m_args;
+    CKernelHandle m_thread;
+};
+
+TEST_F(LeakRelayTest, RecordsArriveWithTheirCodesAndATypeAboveEightAsCodeZero)
+{
+    Start();
+    struct Case
+    {
+        int nType;
+        int nCode;
+    };
+    const Case cases[] = {{0, 28}, {1, 29}, {4, 32}, {8, 36}, {9, 0}, {2, 30}};
+    BYTE payload[kLeakRepairPayloadSize] = {};
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        *reinterpret_cast<INT32*>(payload) = static_cast<INT32>(100 + i);
+        m_queue.OnMessage(cases[i].nType, payload);
+    }
+    DWORD dwEnd = ::GetTickCount() + 3000;
+    while (m_window.deliveries.size() < 6 && static_cast<LONG>(dwEnd - ::GetTickCount()) > 0)
+        RequestWindow::ServeUntil(nullptr, 20);
+    ASSERT_EQ(m_window.deliveries.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(m_window.deliveries[i].nCode, cases[i].nCode) << "type " << cases[i].nType;
+        EXPECT_EQ(m_window.deliveries[i].nItemId, static_cast<int>(100 + i));
+        EXPECT_EQ(m_window.deliveries[i].pTarget, &g_target);
+    }
+}
+
+TEST_F(LeakRelayTest, ClearingTheFlagAndSignallingEndsTheRelayWithZero)
+{
+    Start();
+    RequestWindow::ServeUntil(nullptr, 200);
+    EXPECT_EQ(::WaitForSingleObject(m_thread.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));  // no time limit
+    DWORD dwStopAt = ::GetTickCount();
+    m_running = 0;
+    m_queue.SignalEvent();
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 2000));
+    EXPECT_LT(::GetTickCount() - dwStopAt, 500u);
+    DWORD dwCode = 1;
+    ::GetExitCodeThread(m_thread.Get(), &dwCode);
+    EXPECT_EQ(dwCode, 0u);
+    EXPECT_TRUE(m_window.deliveries.empty());
+    m_thread.Reset();
+}
+
+TEST_F(LeakRelayTest, TheExitEventEndsARelayThatWaitsWithoutALimit)
+{
+    CKernelHandle hExit(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    Start(hExit.Get());
+    RequestWindow::ServeUntil(nullptr, 200);
+    ::SetEvent(hExit.Get());
+    EXPECT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 1000));
+    m_thread.Reset();
+}
+
+}  // namespace
