@@ -1,0 +1,110 @@
+// The shipped "dlg_main" with its main handler, run as the start-up runs it: closing through the
+// exit routine hides the window at once, ends the modal loop (a nested one first) and the framework
+// is released on the window thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "WindowsFixture.h"
+#include "app/DuiHandlerMain.h"
+#include "app/ExitRoutine.h"
+#include "app/OptimiserClients.h"
+#include "app/ShellGlobals.h"
+#include "framework/DlgBase.h"
+#include "pagecontrols/DuiTabCtrlMorvel.h"
+
+using namespace mt_windows;
+
+namespace {
+
+// Copies the shipped skin into a fresh program folder.
+void CopySkin(const std::wstring& to)
+{
+    std::wstring from = std::wstring(DuiSystem::GetModuleFolder(nullptr).GetString()) + L"DARuvuRA";
+    from.push_back(L'\0');
+    std::wstring dest = to;
+    dest.push_back(L'\0');
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_COPY;
+    op.pFrom = from.c_str();
+    op.pTo = dest.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
+}
+
+// Notes the thread its destruction (the framework's release) runs on.
+class ReleaseProbe : public CDuiHandler
+{
+public:
+    explicit ReleaseProbe(DWORD* pThread) : m_pThread(pThread) {}
+    ~ReleaseProbe() override { *m_pThread = GetCurrentThreadId(); }
+
+private:
+    DWORD* m_pThread;
+};
+
+TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
+{
+    mt_test::TempDir dir;
+    CopySkin(dir.Path());
+    DuiSystem::SetExePath(CString(dir.Path().c_str()));
+    ClearStartupFlags();
+    CreateOptimiserClients();
+
+    new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
+    DuiSystem* pSystem = DuiSystem::Instance();
+    CDlgBase* pMainDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
+    ASSERT_NE(pMainDlg, nullptr);
+    auto* pMain = new CDuiHandlerMain();
+    pMain->SetDialog(pMainDlg);
+    pMain->SetStartCommand(L"showui");
+    pSystem->RegisterHandler(pMainDlg, pMain, CString(), FALSE);
+    DWORD releaseThread = 0;
+    pSystem->AddHandler(new ReleaseProbe(&releaseThread));
+    pSystem->PrepareNotifyDialog(L"dlg_notifymsg", CString());
+    ASSERT_EQ(pSystem->GetDialogAt(0), pMainDlg);
+
+    CExitRoutine routine;
+    bool shownBeforeClose = false;
+    bool hiddenAtOnce = false;
+    INT_PTR nestedResult = 0;
+    int pageAtStart = -1;
+    RunLater(500, [&] {
+        auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(pMainDlg->FindControl(L"tabctrl.vertical"));
+        pageAtStart = pBar ? pBar->GetCurrentTab() : -1;
+        shownBeforeClose = pMainDlg->IsWindowVisible() != FALSE;
+        // A page's dialog is open when the close comes: its loop ends first, then the main one.
+        CDlgBase* pNested = pSystem->CreateDialogFromXml(
+            L"<?xml version=\"1.0\"?><dlg width=\"200\" height=\"100\"><base/><body/></dlg>", pMainDlg, CString(),
+            TRUE, 0, TRUE);
+        RunLater(300, [&] {
+            routine.OnClose(pMainDlg);
+            hiddenAtOnce = pMainDlg->IsWindowVisible() == FALSE;
+        });
+        nestedResult = pNested->DoModal();
+        pSystem->DestroyDialog(pNested);
+    });
+    DWORD start = GetTickCount();
+    pMainDlg->DoModal();
+    DWORD elapsed = GetTickCount() - start;
+
+    EXPECT_TRUE(shownBeforeClose);
+    EXPECT_EQ(pageAtStart, 5);
+    EXPECT_TRUE(hiddenAtOnce);
+    EXPECT_EQ(nestedResult, -1);
+    EXPECT_LT(elapsed, 10000u);
+    EXPECT_EQ(g_pOptimiseRunopt, nullptr);
+    EXPECT_EQ(g_pBootRun, nullptr);
+
+    DuiSystem::ReleaseInstance();
+    EXPECT_EQ(releaseThread, GetCurrentThreadId());
+    DuiSystem::SetExePath(CString());
+    // The quit that ended the loops stays queued for the caller of the outermost one.
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
