@@ -10,6 +10,8 @@
 #include "app/ShellGlobals.h"
 #include "app/SharedHandlerRoutines.h"
 #include "app/SkinBackground.h"
+#include "face/source/DuiHandlerDiannaoqingli.h"
+#include "face/source/DuiHandlerDiannaoqingliyijianshaomiao.h"
 #include "face/source/DuiHandlerHome.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/DuiHandlerShouye.h"
@@ -62,6 +64,9 @@ const std::vector<CDuiHandlerMain::PageRow>& CDuiHandlerMain::ProgramPages()
     static const std::vector<PageRow> rows = {
         {L"tab.Home", [](CDlgBase*) -> CDuiHandler* { return new CDuiHandlerHome(); }},
         {L"tab.shouye", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerShouye(pDlg); }},
+        {L"tab.diannaoqingli", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingli(pDlg); }},
+        {L"tab.diannaoqingliyijianshaomiao",
+         [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingliyijianshaomiao(pDlg); }},
         {L"main_menu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerMenu(pDlg); }},
     };
     return rows;

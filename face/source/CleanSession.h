@@ -88,7 +88,7 @@ public:
     void CleanNotStarted();
     // Sum of the selected file counts of every category.
     INT64 SelectedFileTotal() const;
-    // One file gone. True when it ends the clean (state 3): the engine's clean is to be stopped.
+    // One file gone. True when it ends the page's clean (state 3): the count reached the selection.
     bool OnFileCleaned(const TrashCleanEventData& data);
     // The end of a clean; true when it is the latest clean's (its totals are kept). nEnded: it ended
     // the page's clean now (state 2 to 3).

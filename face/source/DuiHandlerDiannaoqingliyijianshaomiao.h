@@ -1,0 +1,76 @@
+#pragma once
+// The one-click scan-and-clean page "tab.diannaoqingliyijianshaomiao" (index 8 of
+// "tabctrl.vertical"). The landing page starts it with request 10: the page starts its clean pump,
+// sets up the trash-clean engine with "mvclean.xml", scans every item the engine lists and builds
+// its result tree "DiannaoqingliYijiansaomiaoTreectrl" (a header row per category, a row per item
+// with files). The user unticks rows, cleans everything ticked ("DiannaoqingliYijianqingli") or one
+// row (its "qingli" button), cancels or scans again. The engine's notifications arrive through the
+// pump as worker requests 3, 1, 8, 9 and 6.
+//
+// States: 0 scanning, 1 scanned, 2 cleaning, 3 cleaned. The figures and decisions live in
+// CCleanSession; this class draws them into the page's controls.
+#include <vector>
+
+#include "face/source/CleanEngineLink.h"
+#include "face/source/CleanSession.h"
+#include "face/source/DuiPageHandler.h"
+
+class CControlBase;
+class CDuiTreeCtrlMorvel;
+
+class CDuiHandlerDiannaoqingliyijianshaomiao : public CDuiPageHandler
+{
+public:
+    CDuiHandlerDiannaoqingliyijianshaomiao();
+    explicit CDuiHandlerDiannaoqingliyijianshaomiao(CDlgBase* pDlg);
+    // Stops the pump and a task still held, before the queue they use goes.
+    ~CDuiHandlerDiannaoqingliyijianshaomiao() override;
+
+    void OnInit() override;
+
+    LRESULT OnRowClean(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnCancelScan(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnCleanNow(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRescan(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Ends the pump (flag and event), then hides the window and starts the exit.
+    LRESULT OnClosePage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnTreeClick(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Worker requests: wParam the code, lParam the block.
+    LRESULT OnWorkerEvent(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+    const CCleanSession& Session() const { return m_session; }
+
+protected:
+    const RouteTable& Routes() const override;
+
+private:
+    void OnStartRequest();
+    bool SetupTrashTask();
+    void StartScan();
+    void BuildResultTree();
+    void AddResultRow(int nResult);
+    void UpdateCategoryHeader(int nCategoryId);
+    void RefreshRowControls();
+    void UpdateStatusTexts();
+    void UpdateButtons();
+    void UpdateProgressBar();
+    void ShowProgress();
+
+    void OnItemScanned(const TrashCleanEventData& data);
+    void OnScanFinished(const TrashCleanEventData& data);
+    void OnItemCleaned(const TrashCleanEventData& data);
+    void OnFileCleaned(const TrashCleanEventData& data);
+    void OnCleanFinished(const TrashCleanEventData& data);
+
+    // The item ids of the ticked item rows, in row order.
+    std::vector<INT32> TickedItemIds() const;
+    CDuiTreeCtrlMorvel* Tree() const;
+    // A control made by tag for a cell of the tree, named and placed; null when the tag is unknown.
+    CControlBase* NewCellControl(CDuiTreeCtrlMorvel* pTree, const wchar_t* pszTag, const CString& strName,
+                                 const CString& strPos) const;
+    void ShowControl(const wchar_t* pszName, BOOL bShow) const;
+    void SetTextWithColor(const wchar_t* pszName, const CString& strText, UINT32 argb) const;
+
+    CCleanSession m_session;
+    CCleanEngineLink m_link;
+};
