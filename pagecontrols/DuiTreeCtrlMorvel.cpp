@@ -310,6 +310,7 @@ int CDuiTreeCtrlMorvel::LoadNodeElement(pugi::xml_node xmlNode, int nParentId)
     int nColumn = 0;
     for (pugi::xml_node xmlItem = xmlNode.child(L"item"); xmlItem; xmlItem = xmlItem.next_sibling(L"item"))
         LoadItemElement(xmlItem, nId, nColumn++);
+    RelayoutNodeRow(nId);
     return nId;
 }
 
@@ -647,22 +648,43 @@ int CDuiTreeCtrlMorvel::InsertColumn(int nColumn, const CString& strTitle, int n
     return 1;
 }
 
+void CDuiTreeCtrlMorvel::RelayoutNodeRow(int nId)
+{
+    // A cell written anew takes its column's span; the row's layout (the first cell indented past
+    // the toggle) is applied again so that it stays what a full layout gives.
+    int nIndex = m_store.FindIndex(nId);
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_vecRowOfIndex.size())
+        return;
+    int nRow = m_vecRowOfIndex[static_cast<size_t>(nIndex)];
+    if (nRow >= 0)
+        LayoutNodeRow(nIndex, m_vecRowTop[static_cast<size_t>(nRow)]);
+}
+
 int CDuiTreeCtrlMorvel::SetNodeItem(int nId, int nColumn, const CString& strTitle, const CString& strContent,
                                     BOOL bUseTitleFont, int nImageIndex, Gdiplus::ARGB clrText,
                                     const CString& strImageFile)
 {
-    return SetCellText(nId, nColumn, strTitle, strContent, bUseTitleFont, nImageIndex, clrText, strImageFile);
+    int nResult = SetCellText(nId, nColumn, strTitle, strContent, bUseTitleFont, nImageIndex, clrText, strImageFile);
+    if (nResult)
+        RelayoutNodeRow(nId);
+    return nResult;
 }
 
 int CDuiTreeCtrlMorvel::SetNodeItemLink(int nId, int nColumn, const CString& strLink, const CString& strLinkAction,
                                         int nImageIndex, Gdiplus::ARGB clrText, const CString& strImageFile)
 {
-    return SetCellLink(nId, nColumn, strLink, strLinkAction, nImageIndex, clrText, strImageFile);
+    int nResult = SetCellLink(nId, nColumn, strLink, strLinkAction, nImageIndex, clrText, strImageFile);
+    if (nResult)
+        RelayoutNodeRow(nId);
+    return nResult;
 }
 
 int CDuiTreeCtrlMorvel::SetNodeItemStateStrip(int nId, int nColumn, const CString& strImageFile, int nImageCount)
 {
-    return SetCellStateStrip(nId, nColumn, strImageFile, nImageCount);
+    int nResult = SetCellStateStrip(nId, nColumn, strImageFile, nImageCount);
+    if (nResult)
+        RelayoutNodeRow(nId);
+    return nResult;
 }
 
 int CDuiTreeCtrlMorvel::SetNodeItemStateImage(int nId, int nColumn, BOOL bStateImage)
@@ -673,6 +695,7 @@ int CDuiTreeCtrlMorvel::SetNodeItemStateImage(int nId, int nColumn, BOOL bStateI
         return 0;
     pItem->bStateImage = bStateImage;
     PlaceCellInColumn(*pItem, nColumn, m_store.At(nIndex));
+    RelayoutNodeRow(nId);
     return 1;
 }
 

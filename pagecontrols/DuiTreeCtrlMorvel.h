@@ -170,6 +170,8 @@ protected:
     void ComputeLevelsAndHidden();
     // Check and cell rectangles of the visible node at the index whose row starts at nTop.
     void LayoutNodeRow(int nIndex, int nTop);
+    // The row of the node again, when it is visible (after one of its cells was written).
+    void RelayoutNodeRow(int nId);
     // Moves the rectangles of a laid-out node down by dy.
     static void ShiftNode(TreeNodeRecord& node, int dy);
     // The new node at the index (just added, with no children) laid out without touching the others

@@ -217,10 +217,16 @@ void CDuiTreeCtrlMorvel::CascadeCheck(int nClickedId)
         vecIds.push_back(m_store.At(j).nId);
     for (int nId : vecIds)
     {
-        TreeNodeRecord* pNode = m_store.Find(nId);
-        if (!pNode)
+        const int nIndex = m_store.FindIndex(nId);
+        if (nIndex < 0)
             continue;
+        TreeNodeRecord* pNode = &m_store.At(nIndex);
+        const BOOL bHadBox = pNode->nCheck != -1;
         pNode->nCheck = nState;
+        // A row that had no box gets one: it is clickable where it is drawn.
+        const int nRow = m_vecRowOfIndex[static_cast<size_t>(nIndex)];
+        if (!bHadBox && nRow >= 0)
+            LayoutNodeRow(nIndex, m_vecRowTop[static_cast<size_t>(nRow)]);
         SendToParent(MSG_CHECK_TOGGLED, static_cast<WPARAM>(nId), static_cast<LPARAM>(nState));
         RequestRepaint();
     }
