@@ -1,0 +1,132 @@
+// The real program from a copy of the program folder, as a user starts it: without arguments it
+// launches the visible instance and the service program and leaves; the visible instance shows the
+// main window; a second start hands its command over; a held tray event stops the launcher.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "ProgramCopy.h"
+#include "TempDir.h"
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < dwTimeoutMs; Sleep(100))
+    {
+        if (condition())
+            return true;
+    }
+    return condition();
+}
+
+bool FileHas(const std::wstring& path, const std::string& text)
+{
+    return mt_test::ReadFileBytes(path).find(text) != std::string::npos;
+}
+
+// Distinct colours inside the window's rectangle, read from the screen.
+size_t ColoursOf(HWND hWnd)
+{
+    RECT rc;
+    GetWindowRect(hWnd, &rc);
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0)
+        return 0;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
+    GdiFlush();
+    std::unordered_set<DWORD> colours;
+    const DWORD* px = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < w * h; ++i)
+        colours.insert(px[i] & 0xFFFFFF);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return colours.size();
+}
+
+std::vector<HWND> MainWindows(const std::wstring& exe)
+{
+    std::vector<HWND> out;
+    for (HWND hWnd : mt_app::VisibleWindowsOf(exe))
+    {
+        RECT rc;
+        GetWindowRect(hWnd, &rc);
+        if (rc.right - rc.left >= 600 && rc.bottom - rc.top >= 400)
+            out.push_back(hWnd);
+    }
+    return out;
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mt_app::CopyProgram(m_dir.Path()));
+        m_exe = m_dir.Path() + L"MorvelTavrin.exe";
+    }
+    void TearDown() override { mt_app::EndProcessesOf(m_exe); }
+    std::wstring File(const wchar_t* name) const { return m_dir.Path() + name; }
+
+    mt_test::TempDir m_dir;
+    std::wstring m_exe;
+};
+
+TEST_F(EndToEnd, LauncherStartsTheVisibleInstanceWhichTakesASecondStart)
+{
+    HANDLE hLauncher = mt_app::StartProgram(m_exe, L"");
+    ASSERT_NE(hLauncher, nullptr);
+    EXPECT_EQ(WaitForSingleObject(hLauncher, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 1;
+    GetExitCodeProcess(hLauncher, &code);
+    CloseHandle(hLauncher);
+    EXPECT_EQ(code, 0u);
+
+    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"DIRidorer.log"), " DIRidorer -start"); }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"DIVode.log"), " DIVode show"); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }, 20000));
+    HWND hMain = MainWindows(m_exe)[0];
+    size_t colours = 0;
+    EXPECT_TRUE(WaitFor([&] { return (colours = ColoursOf(hMain)) >= 50; }, 10000)) << colours;
+
+    // A second start hands "6" to the running instance and shows nothing of its own.
+    HANDLE hSecond = mt_app::StartProgram(m_exe, L"6");
+    ASSERT_NE(hSecond, nullptr);
+    EXPECT_EQ(WaitForSingleObject(hSecond, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(hSecond);
+    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }, 10000));
+    EXPECT_EQ(MainWindows(m_exe).size(), 1u);
+    EXPECT_EQ(mt_app::ProcessesOf(m_exe).size(), 1u);
+}
+
+TEST_F(EndToEnd, HeldTrayEventIsSignalledAndNothingStarts)
+{
+    HANDLE hEvent = CreateEventW(nullptr, FALSE, FALSE, L"Global\\ZelTray");
+    ASSERT_NE(hEvent, nullptr);
+    HANDLE hLauncher = mt_app::StartProgram(m_exe, L"");
+    ASSERT_NE(hLauncher, nullptr);
+    EXPECT_EQ(WaitForSingleObject(hLauncher, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(hLauncher);
+    EXPECT_EQ(WaitForSingleObject(hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(hEvent);
+    Sleep(1500);
+    EXPECT_TRUE(mt_app::ProcessesOf(m_exe).empty());
+    EXPECT_EQ(GetFileAttributesW(File(L"DIRidorer.log").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(File(L"DIVode.log").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
