@@ -41,6 +41,13 @@ enum PageIndex
     kPageCount = 9,
 };
 
+// Start commands that start their page's work before the page is shown.
+enum StartCommand
+{
+    kCommandOneClickOptimise = 3,
+    kCommandCheckup = 5,
+};
+
 enum PageRequest
 {
     kRequestSysRepairScan = 11,
@@ -171,9 +178,9 @@ void CDuiHandlerMain::RunStartCommand(const CString& strCommand)
     if (nTab >= kPageCount)
         return;
     // The page starts its work before its tab is shown, so the page is already busy when it appears.
-    if (nTab == kPageOptimise)
+    if (nTab == kCommandOneClickOptimise)
         SendPageRequest(kRequestOneClickOptimise, L"tab.youhuajiashu");
-    else if (nTab == kPageHome)
+    else if (nTab == kCommandCheckup)
     {
         ::InterlockedExchange(&g_bCheckupRequested, 1);
         SendPageRequest(kRequestCheckup, L"tab.lijitijian");
