@@ -241,7 +241,7 @@ TEST_F(TreeTips, CutTitleShowsWholeAndOnlyOncePerCell)
     EXPECT_FALSE(pTree->GetNodeItem(nGroup, 1)->bNeedTitleTip);
     host.Move(20, 10);
     host.Move(25, 12);
-    EXPECT_EQ(strLong, host.tooltipText);
+    EXPECT_TRUE(strLong == host.tooltipText) << "the whole title, not " << host.tooltipText.size() << " characters";
     EXPECT_EQ(1, host.tooltipShows) << "shown again only when row, column or offset change";
     host.Move(150, 10);
     EXPECT_EQ(1, host.tooltipClears);
