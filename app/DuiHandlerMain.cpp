@@ -13,6 +13,7 @@
 #include "face/source/DuiHandlerDiannaoqingli.h"
 #include "face/source/DuiHandlerDiannaoqingliyijianshaomiao.h"
 #include "face/source/DuiHandlerHome.h"
+#include "face/source/DuiHandlerLoudongxiufu.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/DuiHandlerShouye.h"
 #include "framework/DlgBase.h"
@@ -71,6 +72,7 @@ const std::vector<CDuiHandlerMain::PageRow>& CDuiHandlerMain::ProgramPages()
     static const std::vector<PageRow> rows = {
         {L"tab.Home", [](CDlgBase*) -> CDuiHandler* { return new CDuiHandlerHome(); }},
         {L"tab.shouye", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerShouye(pDlg); }},
+        {L"tab.loudongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerLoudongxiufu(pDlg); }},
         {L"tab.diannaoqingli", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingli(pDlg); }},
         {L"tab.diannaoqingliyijianshaomiao",
          [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingliyijianshaomiao(pDlg); }},
