@@ -7,14 +7,23 @@
 
 namespace product_test {
 
+namespace {
+
+// The folder's strip writer takes a braced list; these strips come from arrays.
+std::wstring WriteFrames(ImageFolder& folder, const wchar_t* pszName, const std::vector<COLORREF>& c, int nWidth,
+                         int nHeight)
+{
+    return folder.Strip(pszName, {c[0], c[1], c[2], c[3], c[4], c[5]}, nWidth, nHeight);
+}
+
+}  // namespace
+
 ProductImages::ProductImages(ImageFolder& folder)
 {
-    auto frames = [](const COLORREF (&colours)[6]) {
-        return std::initializer_list<COLORREF>{colours[0], colours[1], colours[2], colours[3], colours[4], colours[5]};
-    };
-    strCheck = folder.Strip(L"pcheck.bmp", frames(kCheckFrames), 16, 16);
-    strCheckSmall = folder.Strip(L"pchecksmall.bmp", frames(kSmallFrames), 12, 12);
-    strToggle = folder.Strip(L"ptoggle.bmp", frames(kToggleFrames), 12, 12);
+    auto frames = [](const COLORREF (&c)[6]) { return std::vector<COLORREF>(c, c + 6); };
+    strCheck = WriteFrames(folder, L"pcheck.bmp", frames(kCheckFrames), 16, 16);
+    strCheckSmall = WriteFrames(folder, L"pchecksmall.bmp", frames(kSmallFrames), 12, 12);
+    strToggle = WriteFrames(folder, L"ptoggle.bmp", frames(kToggleFrames), 12, 12);
     strCollapse = folder.Strip(L"pcollapse.bmp",
                                {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(40, 0, 0), RGB(0, 10, 0),
                                 RGB(0, 20, 0), RGB(0, 30, 0), RGB(0, 40, 0)},

@@ -1,0 +1,426 @@
+// The result tree and the result grid in a real dialog on Xvfb: what the screen shows (check frames,
+// separators, text start, the hover fill, cell controls at the edge), the dialog's tool tip text,
+// rows filled by a worker thread through worker requests, and a window that stops painting once it
+// is idle.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProbeControl.h"
+#include "ProductFixtures.h"
+#include "WindowsFixture.h"
+#include "framework/DlgBase.h"
+#include "framework/controls/DuiText.h"
+#include "framework/controls/DuiScrollVertical.h"
+#include "interfaces/WorkerMessage.h"
+
+using namespace mt_windows;
+using product_test::ImageFolder;
+using product_test::ProductImages;
+
+namespace {
+
+const wchar_t kDialog[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="760" height="520"><base/><body>
+<div name="page" pos="0,0,760,520">
+<treectrlmorvel name="tree" pos="10,10,370,310"/>
+<gridctrlmorvel name="grid" pos="390,10,750,310"/>
+</div>
+</body></dlg>)";
+
+Framework::Options Dialogs()
+{
+    Framework::Options options;
+    options.dialogs[L"dlg_product"] = kDialog;
+    return options;
+}
+
+// A page handler that records the thread it runs on and can act on worker requests.
+class PageHandler : public CDuiHandler
+{
+public:
+    LRESULT OnDuiMessage(UINT, CString, UINT uMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (uMsg == MSG_WORKER_EVENT)
+        {
+            threads.push_back(::GetCurrentThreadId());
+            if (onRequest)
+                onRequest(static_cast<int>(wParam), reinterpret_cast<WorkerMessageBlock*>(lParam));
+        }
+        return 1;
+    }
+    std::vector<DWORD> threads;
+    std::function<void(int, WorkerMessageBlock*)> onRequest;
+};
+
+class ProductWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The display's pointer stays away: the controls see only posted moves.
+        ::SetCursorPos(1270, 1010);
+        pDlg = fw.Sys()->CreateDialogFromXml(L"dlg_product", nullptr, CString(), FALSE);
+        ASSERT_NE(nullptr, pDlg);
+        hWnd = pDlg->GetSafeHwnd();
+        Pump(150);
+        pTree = dynamic_cast<CDuiTreeCtrlMorvel*>(pDlg->FindControl(L"tree"));
+        pGrid = dynamic_cast<CDuiGridCtrlMorvel*>(pDlg->FindControl(L"grid"));
+        ASSERT_TRUE(pTree && pGrid);
+    }
+    void TearDown() override
+    {
+        if (pDlg)
+            fw.Sys()->DestroyDialog(pDlg);
+    }
+    void Post(UINT uMsg, WPARAM wParam, int x, int y) { ::PostMessageW(hWnd, uMsg, wParam, MAKELPARAM(x, y)); }
+    void MoveTo(int x, int y)
+    {
+        Post(WM_MOUSEMOVE, 0, x, y);
+        Pump(60);
+    }
+    void Repaint(CControlBase* pControl)
+    {
+        pControl->RepaintViaParent(TRUE);
+        Pump(80);
+    }
+    COLORREF ClientPixel(int x, int y)
+    {
+        POINT pt = {x, y};
+        ::ClientToScreen(hWnd, &pt);
+        RECT rc = {pt.x, pt.y, pt.x + 1, pt.y + 1};
+        ScreenShot shot(rc);
+        return shot.At(pt.x, pt.y);
+    }
+
+    Framework fw{Dialogs()};
+    ImageFolder folder;
+    ProductImages images{folder};
+    CDlgBase* pDlg = nullptr;
+    HWND hWnd = nullptr;
+    CDuiTreeCtrlMorvel* pTree = nullptr;
+    CDuiGridCtrlMorvel* pGrid = nullptr;
+};
+
+// ---- the tree on the screen -------------------------------------------------------------------------------
+
+TEST_F(ProductWindow, TreeCheckFramesSeparatorsAndTextStart)
+{
+    pTree->SetAttribute(L"img-check", images.strCheck.c_str(), FALSE);
+    pTree->SetAttribute(L"img-check-small", images.strCheckSmall.c_str(), FALSE);
+    pTree->SetAttribute(L"img-sep", images.strSeparator.c_str(), FALSE);
+    std::wstring strStrip = folder.Strip(L"cellstrip.bmp", {RGB(0, 90, 255), RGB(1, 1, 1), RGB(1, 1, 1), RGB(1, 1, 1)},
+                                         20, 20);
+    pTree->SetAttribute(L"image", strStrip.c_str(), FALSE);
+    pTree->InsertColumn(-1, L"c", -1, 0);
+    // Rows of 50 at y 10, 60, 110 of the window; boxes at x 210 (window 220), out of the way.
+    int nIds[3] = {};
+    const int nChecks[3] = {1, 0, -1};
+    for (int i = 0; i < 3; ++i)
+    {
+        nIds[i] = pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, L"", -1, L"", nChecks[i]);
+        pTree->SetNodeCheckBoxPosX(nIds[i], 210);
+        pTree->SetNodeItem(nIds[i], 0, L"", L"", FALSE, 0, 0, L"");
+    }
+    MoveTo(600, 450);  // no row hovered
+    Repaint(pTree);
+    const COLORREF kOrange = product_test::kSeparator;
+    EXPECT_EQ(product_test::kCheckFrames[2], ClientPixel(10 + 218, 10 + 11)) << "checked";
+    EXPECT_EQ(product_test::kCheckFrames[0], ClientPixel(10 + 218, 60 + 11)) << "unchecked";
+    EXPECT_NE(kOrange, ClientPixel(100, 10)) << "no separator above the first node ever added";
+    EXPECT_EQ(kOrange, ClientPixel(100, 60));
+    EXPECT_EQ(kOrange, ClientPixel(100, 110));
+    // The cell image sits at the text start: after the box (16 + 3), or 11 pixels left of 0.
+    const COLORREF kBlue = RGB(0, 90, 255);
+    EXPECT_EQ(kBlue, ClientPixel(10 + 25, 10 + 20));
+    EXPECT_NE(kBlue, ClientPixel(10 + 15, 10 + 20));
+    EXPECT_EQ(kBlue, ClientPixel(10 + 5, 110 + 20)) << "a row without a box starts 11 pixels left";
+    EXPECT_NE(kBlue, ClientPixel(10 + 12, 110 + 20));
+
+    // With "tree-status" 0 and "tab-num" 2 every box shows frame 5, hovered or not.
+    pTree->SetAttribute(L"tree-status", L"0", FALSE);
+    pTree->SetAttribute(L"tab-num", L"2", FALSE);
+    MoveTo(10 + 100, 60 + 20);
+    Repaint(pTree);
+    EXPECT_EQ(product_test::kCheckFrames[5], ClientPixel(10 + 218, 10 + 11));
+    EXPECT_EQ(product_test::kCheckFrames[5], ClientPixel(10 + 218, 60 + 11));
+
+    // After a clear the new first row has a separator: it is not the first node ever added.
+    pTree->ClearNodes();
+    pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, L"", -1, L"", -1);
+    Repaint(pTree);
+    EXPECT_EQ(kOrange, ClientPixel(100, 10));
+}
+
+TEST_F(ProductWindow, TreeCellControlHalfOutsideIsHidden)
+{
+    pTree->InsertColumn(-1, L"c", -1, 0);
+    std::vector<int> vecIds;
+    for (int i = 0; i < 8; ++i)
+        vecIds.push_back(pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, L"", -1, L"", -1));
+    auto* pInside = new mt_test::ProbeControl(nullptr, nullptr, 8001, CRect(), RGB(255, 0, 255));
+    pInside->SetPosText(L"100,5,150,45");  // row 4: window 210 .. 260
+    auto* pCrossing = new mt_test::ProbeControl(nullptr, nullptr, 8002, CRect(), RGB(0, 255, 255));
+    pCrossing->SetPosText(L"100,30,150,60");  // row 5: window 290 .. 320, the tree ends at 310
+    pTree->AddNodeItemControl(vecIds[4], 0, pInside);
+    pTree->AddNodeItemControl(vecIds[5], 0, pCrossing);
+    Repaint(pTree);
+    EXPECT_TRUE(pInside->GetVisible());
+    EXPECT_FALSE(pCrossing->GetVisible());
+    // A row without a box starts 11 pixels left: the controls' left edge is 10 + 100 - 11.
+    EXPECT_EQ(RGB(255, 0, 255), ClientPixel(120, 240));
+    EXPECT_NE(RGB(0, 255, 255), ClientPixel(120, 300)) << "hidden, not clipped";
+}
+
+// ---- the grid on the screen ---------------------------------------------------------------------------------
+
+TEST_F(ProductWindow, GridLeftOffsetHoverFillAndCheckFrames)
+{
+    pGrid->SetAttribute(L"img-check", images.strCheck.c_str(), FALSE);
+    pGrid->SetAttribute(L"crrowhover", L"255,0,0", FALSE);
+    pGrid->SetAttribute(L"show-left-image", L"0", FALSE);
+    std::wstring strStrip = folder.Strip(L"gridstrip.bmp", {RGB(0, 90, 255), RGB(1, 1, 1), RGB(1, 1, 1), RGB(1, 1, 1)},
+                                         8, 20);
+    pGrid->SetAttribute(L"image", strStrip.c_str(), FALSE);
+    pGrid->InsertColumn(-1, L"a", 200, 0, 0xFFFF, 0xFFFF);
+    pGrid->InsertColumn(-1, L"b", -1, 0, 0xFFFF, 0xFFFF);
+    for (int i = 0; i < 2; ++i)
+    {
+        pGrid->InsertRow(-1, L"r", -1, 0, L"", -1, L"", -1, 0);
+        pGrid->SetRowItem(i, 0, L"", L"", FALSE, 0, 0, L"");
+    }
+    Repaint(pGrid);
+    // No row with a box: the first cell's image starts at 10; the hover fill of row 0 (hovered
+    // until the mouse comes) stops 20 pixels short of the content's right edge (the columns' 360).
+    const COLORREF kBlue = RGB(0, 90, 255);
+    EXPECT_EQ(10, pGrid->GetLeftPos());
+    EXPECT_EQ(kBlue, ClientPixel(390 + 12, 10 + 13));
+    EXPECT_NE(kBlue, ClientPixel(390 + 8, 10 + 13));
+    EXPECT_EQ(RGB(255, 0, 0), ClientPixel(390 + 338, 10 + 45));
+    EXPECT_NE(RGB(255, 0, 0), ClientPixel(390 + 342, 10 + 45));
+
+    pGrid->SetRowCheck(0, 1);
+    pGrid->SetRowCheck(1, 0);
+    Repaint(pGrid);
+    EXPECT_EQ(30, pGrid->GetLeftPos());
+    EXPECT_EQ(kBlue, ClientPixel(390 + 32, 10 + 13));
+    EXPECT_NE(kBlue, ClientPixel(390 + 28, 10 + 13));
+    // Boxes at x 7..23, y 3..19 of their rows: row 0 hovered and checked, row 1 plain.
+    EXPECT_EQ(product_test::kCheckFrames[4], ClientPixel(390 + 15, 10 + 11));
+    EXPECT_EQ(product_test::kCheckFrames[0], ClientPixel(390 + 15, 60 + 11));
+    MoveTo(390 + 150, 60 + 25);
+    ASSERT_EQ(1, pGrid->GetHoverRow());
+    Pump(80);
+    EXPECT_EQ(product_test::kCheckFrames[2], ClientPixel(390 + 15, 10 + 11));
+    EXPECT_EQ(product_test::kCheckFrames[1], ClientPixel(390 + 15, 60 + 11));
+}
+
+TEST_F(ProductWindow, GridCellWithoutRoomLeavesItsNeighbourUntouched)
+{
+    pGrid->SetAttribute(L"img-check", images.strCheck.c_str(), FALSE);
+    pGrid->InsertColumn(-1, L"narrow", 10, 0, 0xFFFF, 0xFFFF);
+    pGrid->InsertColumn(-1, L"rest", -1, 0, 0xFFFF, 0xFFFF);
+    pGrid->InsertRow(-1, L"r", -1, 0, L"", -1, L"", 0, 0);
+    pGrid->SetRowItem(0, 0, L"一个很长很长很长很长很长的标题，远远超出十个像素的宽度", L"", FALSE, -1, 0, L"");
+    MoveTo(600, 450);
+    Repaint(pGrid);
+    const COLORREF background = ClientPixel(390 + 340, 10 + 45);
+    int nTouched = 0;
+    for (int x = 390 + 30; x < 390 + 340; x += 2)
+    {
+        for (int y = 10; y < 60; y += 2)
+            nTouched += ClientPixel(x, y) != background;
+    }
+    EXPECT_EQ(0, nTouched);
+}
+
+// ---- the dialog's tool tip ------------------------------------------------------------------------------------
+
+HWND FindToolTipOf(HWND hOwner)
+{
+    struct Search
+    {
+        HWND hOwner;
+        HWND hFound;
+    } search = {hOwner, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            wchar_t szClass[64] = {};
+            ::GetClassNameW(hWnd, szClass, 64);
+            if (wcscmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hWnd, GW_OWNER) == pSearch->hOwner)
+            {
+                pSearch->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+std::wstring ToolText(HWND hTip, HWND hOwner)
+{
+    std::vector<wchar_t> buffer(4096, L'\0');
+    TTTOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = hOwner;
+    ti.uId = 1;
+    ti.lpszText = buffer.data();
+    ::SendMessageW(hTip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&ti));
+    return buffer.data();
+}
+
+TEST_F(ProductWindow, CutTitlesTipTextIsTheWholeTitle)
+{
+    std::wstring strTitle;
+    for (int i = 0; i < 40; ++i)
+        strTitle += L"检测到的项目名称" + std::to_wstring(i);
+    pTree->InsertColumn(-1, L"narrow", 120, 0);
+    pTree->InsertColumn(-1, L"rest", -1, 0);
+    int nId = pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, L"", -1, L"", -1);
+    pTree->SetNodeItem(nId, 0, strTitle.c_str(), L"", FALSE, -1, 0, L"");
+    pGrid->InsertColumn(-1, L"narrow", 120, 0, 0xFFFF, 0xFFFF);
+    pGrid->InsertColumn(-1, L"rest", -1, 0, 0xFFFF, 0xFFFF);
+    pGrid->InsertRow(-1, L"r", -1, 0, L"", -1, L"", -1, 0);
+    pGrid->SetRowItem(0, 0, strTitle.c_str(), L"", FALSE, -1, 0, L"");
+    Repaint(pTree);
+    Repaint(pGrid);
+    HWND hTip = FindToolTipOf(hWnd);
+    ASSERT_NE(nullptr, hTip);
+
+    MoveTo(10 + 40, 10 + 20);
+    MoveTo(10 + 45, 10 + 22);
+    EXPECT_TRUE(ToolText(hTip, hWnd) == strTitle) << "the tree's tip";
+    MoveTo(390 + 60, 10 + 20);
+    MoveTo(390 + 65, 10 + 22);
+    EXPECT_TRUE(ToolText(hTip, hWnd) == strTitle) << "the grid's tip";
+    EXPECT_EQ(360, static_cast<int>(::SendMessageW(hTip, TTM_GETMAXTIPWIDTH, 0, 0))) << "no wider than the grid";
+}
+
+// ---- worker requests from a thread ------------------------------------------------------------------------------
+
+TEST_F(ProductWindow, RowsArriveThroughWorkerRequestsOnTheWindowThread)
+{
+    auto* pHandler = new PageHandler;
+    ASSERT_TRUE(fw.Sys()->RegisterHandler(pDlg, pHandler, L"page"));
+    CControlBase* pPage = pDlg->FindControl(L"page");
+    ASSERT_NE(nullptr, pPage);
+    pTree->InsertColumn(-1, L"c", -1, 0);
+    pGrid->InsertColumn(-1, L"c", -1, 0, 0xFFFF, 0xFFFF);
+    std::atomic<int> nTreeRows{0}, nGridRows{0};
+    int nGroup = 0;
+    // What a page does with each request: find its controls by name, insert, fill, add controls.
+    pHandler->onRequest = [&](int nCode, WorkerMessageBlock* pBlock) {
+        auto* pTreeNow = dynamic_cast<CDuiTreeCtrlMorvel*>(pDlg->FindControl(L"tree"));
+        auto* pGridNow = dynamic_cast<CDuiGridCtrlMorvel*>(pDlg->FindControl(L"grid"));
+        if (!pTreeNow || !pGridNow || nCode != 30)
+            return;
+        int nRow = pBlock->word0;
+        if (nRow % 50 == 0)
+            nGroup = pTreeNow->InsertNode(0, L"group", L"分组", FALSE, -1, 0, L"", -1, L"", 1);
+        int nId = pTreeNow->InsertNode(nGroup, L"item", L"项目", FALSE, -1, 0, L"", -1, L"", 0);
+        auto* pText = new CDuiText(nullptr, nullptr);
+        pText->SetTitle(L"待处理");
+        pText->SetPosText(L"0,2,-0,-2");
+        pTreeNow->AddNodeItemControl(nId, 0, pText);
+        int nGridRow = pGridNow->InsertRow(-1, L"r", -1, 0, L"", -1, L"", 0, 0);
+        pGridNow->SetRowItem(nGridRow, 0, L"项目", L"", FALSE, -1, 0, L"");
+        nTreeRows = pTreeNow->GetNodeCount();
+        nGridRows = pGridNow->GetRowCount();
+    };
+    const int kRows = 200;
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nMismatch{-1};
+    std::thread worker([&] {
+        for (int i = 0; i < kRows; ++i)
+        {
+            WorkerMessageBlock block;
+            ZeroMemory(&block, sizeof(block));
+            block.word0 = i;
+            block.target = static_cast<CDuiObject*>(pPage);
+            ::SendMessageW(hWnd, WM_WORKER_REQUEST, 30, reinterpret_cast<LPARAM>(&block));
+            // The send returns once the page has placed the row.
+            if (nGridRows != i + 1 && nMismatch < 0)
+                nMismatch = i;
+        }
+        bDone = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return bDone.load(); }, 30000));
+    worker.join();
+    EXPECT_EQ(-1, nMismatch.load());
+    EXPECT_EQ(kRows + kRows / 50, nTreeRows.load());
+    EXPECT_EQ(kRows, nGridRows.load());
+    ASSERT_EQ(static_cast<size_t>(kRows), pHandler->threads.size());
+    for (DWORD dwThread : pHandler->threads)
+        ASSERT_EQ(::GetCurrentThreadId(), dwThread);
+    Pump(100);
+}
+
+// ---- idle ----------------------------------------------------------------------------------------------------
+
+// Counts WM_PAINT of a window while it lives.
+class PaintCounter
+{
+public:
+    explicit PaintCounter(HWND hWnd) : m_hWnd(hWnd)
+    {
+        s_pThis = this;
+        m_pfnOld = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintCounter::Proc)));
+    }
+    ~PaintCounter()
+    {
+        ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnOld));
+        s_pThis = nullptr;
+    }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+    int nPaints = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        if (uMsg == WM_PAINT)
+            ++s_pThis->nPaints;
+        return ::CallWindowProcW(s_pThis->m_pfnOld, hWnd, uMsg, wParam, lParam);
+    }
+    static PaintCounter* s_pThis;
+    HWND m_hWnd;
+    WNDPROC m_pfnOld = nullptr;
+};
+PaintCounter* PaintCounter::s_pThis = nullptr;
+
+TEST_F(ProductWindow, AnIdleWindowStopsPainting)
+{
+    pTree->InsertColumn(-1, L"c", -1, 0);
+    pGrid->InsertColumn(-1, L"c", -1, 0, 0xFFFF, 0xFFFF);
+    for (int i = 0; i < 30; ++i)
+    {
+        int nId = pTree->InsertNode(0, L"n", L"行", FALSE, -1, 0, L"", -1, L"", 1);
+        auto* pText = new CDuiText(nullptr, nullptr);
+        pText->SetTitle(L"共3项");
+        pText->SetPosText(L"100,2,200,-2");
+        pTree->AddNodeItemControl(nId, 0, pText);
+        pGrid->InsertRow(-1, L"r", -1, 0, L"", -1, L"", 1, 0);
+        auto* pButton = new CDuiText(nullptr, nullptr);
+        pButton->SetTitle(L"修复");
+        pButton->SetPosText(L"100,5,160,35");
+        pGrid->AddRowItemControl(i, 0, pButton);
+    }
+    MoveTo(100, 100);
+    Pump(300);
+    PaintCounter counter(hWnd);
+    Pump(500);
+    EXPECT_LE(counter.nPaints, 1);
+}
+
+}  // namespace
