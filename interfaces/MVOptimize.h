@@ -123,8 +123,9 @@ public:
     virtual void OnScanEnd() = 0;                                   // 2
 };
 
-// Every started pass reports its start, its items and exactly one end, on a thread of the engine,
-// unless it is stopped first: a stopped pass reports nothing more. No slot blocks the caller.
+// Every started pass reports its start, its items and exactly one end, on a thread of the engine.
+// A stopped pass reports no further start or item, and still its one end, promptly: the caller
+// counts its passes by their ends. No slot blocks the caller.
 class IRunOptEng {
 public:
     virtual int Enum(int reserved, IEnumRunCallBack* callback) = 0;     // 0: nonzero when started

@@ -26,14 +26,39 @@ void CreateFolderChain(const CString& folder) {
         CreateDirectoryW(folder.Left(i), nullptr);
 }
 
+bool IsPlainProgramPath(const CString& programPath, CString& base) {
+    int slash = programPath.ReverseFind(L'\\');
+    if (slash < 0) return false;
+    // A drive colon only; quotes, slashes and the like mean a command line or a path that would lead
+    // out of the icon folder.
+    for (int i = 0; i < programPath.GetLength(); ++i) {
+        wchar_t c = programPath[i];
+        if (c < 0x20 || c == L'/' || c == L'"' || c == L'<' || c == L'>' || c == L'|' || c == L'*' || c == L'?')
+            return false;
+        if (c == L':' && i != 1) return false;
+    }
+    CString fileName = programPath.Mid(slash + 1);
+    int dot = fileName.ReverseFind(L'.');
+    if (dot <= 0 || dot == fileName.GetLength() - 1) return false;
+    // "b.exe -min", "b.exe,1": what follows the last dot is an argument, not an extension.
+    for (int i = dot + 1; i < fileName.GetLength(); ++i) {
+        wchar_t c = fileName[i];
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))) return false;
+    }
+    base = fileName.Left(dot);
+    // A base of dots and blanks only ("..", " ") names no file of its own.
+    for (int i = 0; i < base.GetLength(); ++i)
+        if (base[i] != L'.' && base[i] != L' ') return true;
+    return false;
+}
+
 }  // namespace
 
 CString RunItemIconFile(const CString& programPath, const CString& programFolder) {
-    int slash = programPath.ReverseFind(L'\\');
-    CString fileName = slash >= 0 ? programPath.Mid(slash + 1) : programPath;
-    int dot = fileName.ReverseFind(L'.');
-    CString base = dot >= 0 ? fileName.Left(dot) : CString();
-    return programFolder + kIconFolder + base + L".ico";
+    CString base;
+    if (!IsPlainProgramPath(programPath, base)) return CString();
+    CString icon = programFolder + kIconFolder + base + L".ico";
+    return icon.GetLength() < MAX_PATH ? icon : CString();
 }
 
 int GetIconFromFileWith(const wchar_t* library, const char* programPath, const char* iconPath) {
@@ -52,6 +77,7 @@ int GetIconFromFile(const char* programPath, const char* iconPath) {
 int ExtractRunItemIcon(const CString& programPath) {
     CString folder = ProgramFolder();
     CString iconPath = RunItemIconFile(programPath, folder);
+    if (iconPath.IsEmpty()) return -3;
     CStringA narrowProgram, narrowIcon;
     if (!ToAnsiExact(programPath, narrowProgram) || !ToAnsiExact(iconPath, narrowIcon)) return -2;
     CreateFolderChain(folder + kIconFolder);

@@ -17,6 +17,10 @@ void CZazovavaopt::AttachEngines() {
 }
 
 void CZazovavaopt::ReleaseEngines() {
+    {
+        ScopedLock hold(m_lock);
+        m_bStopped = true;
+    }
     if (m_pRunEng) {
         m_pRunEng->Stop();
         m_loader->FreeRunEngine(m_pRunEng);
@@ -30,22 +34,35 @@ void CZazovavaopt::ReleaseEngines() {
 }
 
 void CZazovavaopt::StopEngines() {
+    // Marked first: a pass that reports while the engines stop already finds the scan stopped.
+    {
+        ScopedLock hold(m_lock);
+        m_bStopped = true;
+    }
     if (m_pRunEng) m_pRunEng->Stop();
     if (m_pSysEng) m_pSysEng->Stop();
 }
 
+bool CZazovavaopt::Stopped() { ScopedLock hold(m_lock); return m_bStopped; }
+bool CZazovavaopt::IsScanPending() { ScopedLock hold(m_lock); return m_nPending > 0; }
 int CZazovavaopt::Pending() { ScopedLock hold(m_lock); return m_nPending; }
 int CZazovavaopt::Stage() { ScopedLock hold(m_lock); return m_nStage; }
 int CZazovavaopt::TotalGain() { ScopedLock hold(m_lock); return m_nTotalGain; }
 
-void CZazovavaopt::StartScan() {
-    if (!m_pSysEng) return;
+int CZazovavaopt::StartScan() {
+    if (!m_pSysEng) return 0;
     {
         ScopedLock hold(m_lock);
+        if (m_nPending > 0) return 0;
         m_nPending = 1;
         m_nStage = 0;
+        m_bStopped = false;
     }
-    if (!m_pSysEng->Scan(this)) PassNotStarted();
+    if (!m_pSysEng->Scan(this)) {
+        PassNotStarted();
+        return 0;
+    }
+    return 1;
 }
 
 void CZazovavaopt::SendEndRequest() { SendWorkerRequest(m_hWnd, kRequestOptimiseEnd, m_nFlags, m_pTarget); }
@@ -54,7 +71,7 @@ void CZazovavaopt::PassNotStarted() {
     bool ended;
     {
         ScopedLock hold(m_lock);
-        ended = m_nPending > 0 && --m_nPending == 0;
+        ended = m_nPending > 0 && --m_nPending == 0 && !m_bStopped;
     }
     if (ended) SendEndRequest();
 }
@@ -66,9 +83,14 @@ void CZazovavaopt::OnScanEnd() {
     bool startEnum = false;
     std::vector<int> categories;
     bool ended = false;
+    bool stopped;
     {
         ScopedLock hold(m_lock);
-        if (m_nPending > 0) {
+        stopped = m_bStopped;
+        if (m_nPending > 0 && stopped) {
+            // A stopped scan starts nothing more and is not reported as finished.
+            --m_nPending;
+        } else if (m_nPending > 0) {
             --m_nPending;
             if (m_nStage == 0) {
                 if (m_nFlags[kFlagBoot] && m_pRunEng) { ++m_nPending; startEnum = true; }
@@ -83,6 +105,7 @@ void CZazovavaopt::OnScanEnd() {
         }
     }
     OptimiserLog(kOptimiserModule, 150, L"[%s(%d)] 扫描结束");
+    if (stopped) return;
     if (startEnum && !m_pRunEng->Enum(0, this)) PassNotStarted();
     for (int category : categories)
         if (!m_pSysEng->ScanCategory(category, this)) PassNotStarted();
@@ -90,7 +113,7 @@ void CZazovavaopt::OnScanEnd() {
 }
 
 int CZazovavaopt::OnRunItem(const RunItemRecord* item) {
-    if (!item || item->n[RunItemRecord::kSkip]) return 1;
+    if (!item || item->n[RunItemRecord::kSkip] || Stopped()) return 1;
     bool firstPass = Stage() == 0;
     if (m_nMode == 1) {
         if (item->n[RunItemRecord::kKind] != kRunKindStartup) return 1;
@@ -114,7 +137,7 @@ void CZazovavaopt::OnEnumStart(int) { OptimiserLog(kOptimiserModule, 185, L"[%s(
 void CZazovavaopt::OnRestoreEnd() { OptimiserLog(kOptimiserModule, 205, L"[%s(%d)] 恢复完成"); }
 
 int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
-    if (!item) return 1;
+    if (!item || Stopped()) return 1;
     if (item->n[OptimiseItemRecord::kId] == 1) {
         OptimiserLog(kOptimiserModule, 231, L"[%s(%d)] ************获取一级标题");
         OptimiseItemRecord header;
@@ -146,6 +169,7 @@ int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
 }
 
 void CZazovavaopt::OnScanStart() {
+    if (Stopped()) return;
     SendWorkerRequest(m_hWnd, kRequestOptimiseStart, m_nFlags, m_pTarget);
     OptimiserLog(kOptimiserModule, 197, L"[%s(%d)] 开始扫描...");
 }

@@ -31,9 +31,14 @@ public:
     void AttachEngines();
     // Stops and frees the engines held, and forgets them.
     void ReleaseEngines();
-    void StartScan();
-    // Stops every pass of both engines (run slot 6, system slot 5); nothing more is reported.
+    // Starts the whole-system scan; 0 (nothing started, nothing changed) without a system engine or
+    // while passes of an earlier scan are still out: their ends would be counted against this one.
+    int StartScan();
+    // Stops every pass of both engines (run slot 6, system slot 5) and marks the scan stopped: the
+    // ends still to come only lower the pending count; no item, later stage or request 17 follows.
     void StopEngines();
+    // Passes started and not yet ended (a stopped scan's too).
+    bool IsScanPending();
 
     int SetRunItemState(int enable, RunItemRecord* item);
     int OptimiseItem(int itemId);
@@ -59,11 +64,13 @@ public:
     void* m_pTarget = nullptr;  // page control named in every request
     int m_nStage = 0;
     int m_nTotalGain = 0;
+    bool m_bStopped = false;  // under m_lock: the scan was stopped, report nothing more of it
 
 private:
     // A pass whose start call failed will never end: count it as ended.
     void PassNotStarted();
     void SendEndRequest();
+    bool Stopped();
 
     ComScope m_com;
     CRunOptLoader* m_loader;

@@ -22,7 +22,13 @@ int RunOptEngine::Enum(int, IEnumRunCallBack* callback) {
 }
 
 void RunOptEngine::RunEnum(IEnumRunCallBack* callback, const PassToken& token) {
-    if (token.Cancelled()) return;
+    // A started pass ends exactly once, a stopped one too: its owner counts the passes it started
+    // and may start no new scan while one of them is still out.
+    if (!token.Cancelled()) ListItems(callback, token);
+    callback->OnScanEnd();
+}
+
+void RunOptEngine::ListItems(IEnumRunCallBack* callback, const PassToken& token) {
     callback->OnEnumStart(0);
     std::set<INT32> ids;
     for (auto& source : m_sources) {
@@ -36,7 +42,6 @@ void RunOptEngine::RunEnum(IEnumRunCallBack* callback, const PassToken& token) {
         });
         if (!go) return;
     }
-    if (!token.Cancelled()) callback->OnScanEnd();
 }
 
 int RunOptEngine::GetCount(int category) {

@@ -28,6 +28,7 @@ public:
 private:
     RunSource* SourceOf(const RunItemRecord& item);
     void RunEnum(IEnumRunCallBack* callback, const PassToken& token);
+    void ListItems(IEnumRunCallBack* callback, const PassToken& token);
 
     std::vector<std::unique_ptr<RunSource>> m_sources;  // in delivery order: kinds 1, 1, 2, 3
     PassRunner m_passes;

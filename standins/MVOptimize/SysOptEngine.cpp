@@ -136,7 +136,12 @@ void SysOptEngine::RunPass(int category, bool newCycle, ISysOptimizeCallBack* ca
         ScopedLock hold(m_lock);
         m_delivered.clear();
     }
-    if (token.Cancelled()) return;
+    // A started pass ends exactly once, a stopped one too (see RunOptEngine::RunEnum).
+    if (!token.Cancelled()) ReportItems(category, callback, token);
+    callback->OnScanEnd();
+}
+
+void SysOptEngine::ReportItems(int category, ISysOptimizeCallBack* callback, const PassToken& token) {
     callback->OnScanStart();
     for (const CategorySpec& c : kCategories) {
         if (category && c.id != category) continue;
@@ -168,7 +173,6 @@ void SysOptEngine::RunPass(int category, bool newCycle, ISysOptimizeCallBack* ca
             callback->OnSysOptItem(&item);
         }
     }
-    if (!token.Cancelled()) callback->OnScanEnd();
 }
 
 int SysOptEngine::Optimise(int itemId) {

@@ -29,6 +29,7 @@ public:
 private:
     // Delivers category `category` (0: all) without the ids this cycle already delivered.
     void RunPass(int category, bool newCycle, ISysOptimizeCallBack* callback, const PassToken& token);
+    void ReportItems(int category, ISysOptimizeCallBack* callback, const PassToken& token);
     bool Claim(int id);
 
     CriticalSection m_lock;

@@ -214,16 +214,29 @@ TEST(Icons, IconFileNames) {
         const wchar_t* program;
         const wchar_t* icon;
     };
+    // An empty icon: the path names no icon file of its own (the page shows the fallback).
     const Case cases[] = {
         {L"C:\\t d\\b.setup.exe", L"b.setup.ico"},
-        {L"C:\\a\\noext", L".ico"},
-        {L"plain.exe", L"plain.ico"},
-        {L"", L".ico"},
         {L"C:\\中文\\程序.exe", L"程序.ico"},
+        {L"\\\\srv\\share\\x.EXE", L"x.ico"},
+        {L"C:\\a\\noext", nullptr},
+        {L"plain.exe", nullptr},
+        {L"", nullptr},
+        {L"C:\\a\\.exe", nullptr},
+        {L"C:\\a\\...exe", nullptr},
+        {L"C:\\a\\b/../../x.exe", nullptr},
+        {L"C:\\a\\b:s.exe", nullptr},
+        {L"\"C:\\a\\b.exe\" /min", nullptr},
+        {L"C:\\a\\b.exe -min", nullptr},
+        {L"C:\\a\\b.exe,1", nullptr},
+        {L"C:\\a\\b?.exe", nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RunItemIconFile(c.program, L"X:\\p\\"), CString(L"X:\\p\\DARuvuRA\\skins\\ExeIcon\\") + c.icon)
-            << CStringA(c.program).GetString();
+    for (const Case& c : cases) {
+        CString expected = c.icon ? CString(L"X:\\p\\DARuvuRA\\skins\\ExeIcon\\") + c.icon : CString();
+        EXPECT_EQ(RunItemIconFile(c.program, L"X:\\p\\"), expected) << CStringA(c.program).GetString();
+    }
+    EXPECT_EQ(RunItemIconFile(L"C:\\a\\" + CString(L'n', 300) + L".exe", L"X:\\p\\"), CString());
+    EXPECT_EQ(ExtractRunItemIcon(L"C:\\a\\b.exe -min"), -3);
 }
 
 TEST(Icons, WithoutTheLibraryMinusOne) {

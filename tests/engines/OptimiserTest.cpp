@@ -338,7 +338,7 @@ public:
     HANDLE release, entered;
 };
 
-TEST_F(RunEngine, StoppedPassReportsNothingMore) {
+TEST_F(RunEngine, StoppedPassReportsOnlyItsEnd) {
     for (int slot : {6, 7}) {
         Gate gate;
         ASSERT_EQ(engine->Enum(0, &gate), 1);
@@ -347,7 +347,7 @@ TEST_F(RunEngine, StoppedPassReportsNothingMore) {
         SetEvent(gate.release);
         Sleep(1500);
         EXPECT_TRUE(gate.items.empty()) << slot;
-        EXPECT_EQ(gate.ends, 0) << slot;
+        EXPECT_EQ(gate.ends, 1) << slot;
     }
 }
 
@@ -383,7 +383,7 @@ TEST(RunEngineFree, JoinsThreadsWhileTheyWaitOnTheFreeingThread) {
     size_t seen = cap.requests.size();
     cap.Pump(300);
     EXPECT_EQ(cap.requests.size(), seen) << "nothing arrives after the free";
-    EXPECT_EQ(sender.ends, 0);
+    EXPECT_EQ(sender.ends, 1) << "the stopped pass still ends, during the free";
 }
 
 }  // namespace

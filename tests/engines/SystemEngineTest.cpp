@@ -205,7 +205,7 @@ public:
     HANDLE release, entered;
 };
 
-TEST_F(SysEngine, StoppedScanReportsNothingMore) {
+TEST_F(SysEngine, StoppedScanReportsOnlyItsEnd) {
     GateSys gate;
     ASSERT_EQ(engine->Scan(&gate), 1);
     ASSERT_EQ(WaitForSingleObject(gate.entered, 10000), WAIT_OBJECT_0);
@@ -213,7 +213,7 @@ TEST_F(SysEngine, StoppedScanReportsNothingMore) {
     SetEvent(gate.release);
     Sleep(500);
     EXPECT_TRUE(gate.items.empty());
-    EXPECT_EQ(gate.ends, 0);
+    EXPECT_EQ(gate.ends, 1);
 }
 
 }  // namespace
