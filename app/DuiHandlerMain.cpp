@@ -16,6 +16,7 @@
 #include "face/source/DuiHandlerLoudongxiufu.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/DuiHandlerShouye.h"
+#include "face/source/DuiHandlerXitongxiufu.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "interfaces/OxLog.h"
@@ -73,6 +74,7 @@ const std::vector<CDuiHandlerMain::PageRow>& CDuiHandlerMain::ProgramPages()
         {L"tab.Home", [](CDlgBase*) -> CDuiHandler* { return new CDuiHandlerHome(); }},
         {L"tab.shouye", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerShouye(pDlg); }},
         {L"tab.loudongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerLoudongxiufu(pDlg); }},
+        {L"tab.xitongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerXitongxiufu(pDlg); }},
         {L"tab.diannaoqingli", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingli(pDlg); }},
         {L"tab.diannaoqingliyijianshaomiao",
          [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingliyijianshaomiao(pDlg); }},

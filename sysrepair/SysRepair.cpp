@@ -114,25 +114,25 @@ void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
     }
 }
 
-void WriteTrust(const SysRepairItem& item, const wchar_t* text, bool create)
+bool WriteTrust(const SysRepairItem& item, const wchar_t* text, bool create)
 {
     const wchar_t* valueName = TrustValueName(item);
     if (!valueName)
-        return;
+        return false;
     RegKey key;
     if (create) {
         HKEY parent = HKEY_LOCAL_MACHINE;
         for (const wchar_t* level : kTrustKeyLevels) {
             RegKey next;
             if (next.Create(parent, level, KEY_CREATE_SUB_KEY | KEY_SET_VALUE) != ERROR_SUCCESS)
-                return;
+                return false;
             key = std::move(next);
             parent = key.Get();
         }
     } else if (key.Open(HKEY_LOCAL_MACHINE, kTrustKey, KEY_SET_VALUE) != ERROR_SUCCESS) {
-        return;
+        return false;
     }
-    WriteValueText(key.Get(), valueName, text);
+    return WriteValueText(key.Get(), valueName, text) == ERROR_SUCCESS;
 }
 
 } // namespace
@@ -181,12 +181,12 @@ BOOL RepairSysItem(const SysRepairItem& item)
     }
 }
 
-void TrustSysItem(const SysRepairItem& item)
+BOOL TrustSysItem(const SysRepairItem& item)
 {
-    WriteTrust(item, L"1", true);
+    return WriteTrust(item, L"1", true) ? TRUE : FALSE;
 }
 
-void UntrustSysItem(const SysRepairItem& item)
+BOOL UntrustSysItem(const SysRepairItem& item)
 {
-    WriteTrust(item, L"0", false);
+    return WriteTrust(item, L"0", false) ? TRUE : FALSE;
 }

@@ -12,7 +12,8 @@ void ScanSysItems(SysRepairItemList& items, int type, const SysRepairSettings& s
 // Repairs one item by its type; TRUE when the repair did everything it had to.
 BOOL RepairSysItem(const SysRepairItem& item);
 // Records trust in a browser item, shortcut or Explorer item ("1" under HKLM
-// "software\MVSoft\SysRepair", the key created when missing); other types write nothing.
-void TrustSysItem(const SysRepairItem& item);
-// Writes "0" in the same place when the key exists; creates nothing.
-void UntrustSysItem(const SysRepairItem& item);
+// "software\MVSoft\SysRepair", the key created when missing); other types write nothing. TRUE only
+// when the value was written, so a page never shows trust the registry does not hold.
+BOOL TrustSysItem(const SysRepairItem& item);
+// Writes "0" in the same place when the key exists; creates nothing. TRUE only when written.
+BOOL UntrustSysItem(const SysRepairItem& item);

@@ -45,6 +45,7 @@ const CDuiPageHandler::RouteTable& CDuiHandlerShouye::Routes() const
         On(L"btnlijitijian", 2, &CDuiHandlerShouye::OnStartCheckup),
         On(L"btnkaijijiashu", 2, &CDuiHandlerShouye::OnGoBootSpeedup),
         On(L"btnruanjianguanjia", 2, &CDuiHandlerShouye::LaunchSoftwareManager),
+        On(L"btnzhuyefanghu", 2, &CDuiHandlerShouye::OpenHomePageProtection),
         On(L"btnfankui", 2, &CDuiHandlerShouye::OpenFeedback),
         On(L"btnzuixiaohua", 2, &CDuiHandlerShouye::OnMinimize),
         On(L"btnguanbi", 2, &CDuiHandlerShouye::OnClose),

@@ -7,6 +7,7 @@
 #include "app/SharedHandlerRoutines.h"
 #include "app/SkinBackground.h"
 #include "face/source/DuiHandlerFankui.h"
+#include "face/source/HomePageProtectionOpener.h"
 #include "face/source/PopupDialogRunner.h"
 #include "face/source/ProgramLauncher.h"
 #include "face/source/SupportChatLink.h"
@@ -193,6 +194,12 @@ LRESULT CDuiPageHandler::OnQQLeave(UINT, const CString&, UINT, WPARAM, LPARAM)
 LRESULT CDuiPageHandler::OpenFeedback(UINT, const CString&, UINT, WPARAM, LPARAM)
 {
     return CPopupDialogRunner::Run(L"dlg_fankui", nullptr, new CDuiHandlerFankui());
+}
+
+LRESULT CDuiPageHandler::OpenHomePageProtection(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    CHomePageProtectionOpener::Open();
+    return 1;
 }
 
 LRESULT CDuiPageHandler::OnGoBootSpeedup(UINT, const CString&, UINT, WPARAM, LPARAM)

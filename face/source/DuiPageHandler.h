@@ -124,6 +124,8 @@ public:
     LRESULT OnQQHover(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnQQLeave(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OpenFeedback(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // "btnzhuyefanghu": the home-page protection dialog (CHomePageProtectionOpener).
+    LRESULT OpenHomePageProtection(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnGoBootSpeedup(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMinimize(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     // Hides the main window and starts the exit; pages with work to stop first route their own
