@@ -2,14 +2,10 @@
 
 #include "app/ExitRoutine.h"
 #include "app/ShellGlobals.h"
+#include "face/source/CleanEngineParts.h"
 #include "interfaces/OxLog.h"
-#include "loudongxiufu/MVGUICLog.h"
 #include "loudongxiufu/ProgramFolder.h"
-#include "loudongxiufu/TaskCleanCallback.h"
 #include "platform/KernelHandle.h"
-
-// The engine's queue and the framework each have a critical-section class of that name: this file
-// keeps to the engine's side and writes its lines to the page's operation log.
 
 namespace {
 
@@ -27,15 +23,7 @@ bool IsRunning(HANDLE hThread) { return hThread && ::WaitForSingleObject(hThread
 
 }  // namespace
 
-// What the engine and the pump borrow.
-struct CCleanEngineLink::Parts
-{
-    CTaskCleanCallback queue;
-    CleanPumpArgs pumpArgs;
-    std::unique_ptr<MVGUICLog> log;
-};
-
-CCleanEngineLink::CCleanEngineLink() : m_pParts(new Parts) {}
+CCleanEngineLink::CCleanEngineLink() : m_pParts(new CCleanEngineParts) {}
 
 CCleanEngineLink::~CCleanEngineLink() { Release(kReleaseBoundMs); }
 
@@ -48,27 +36,26 @@ HMODULE CCleanEngineLink::EngineLibrary()
 
 bool CCleanEngineLink::CreateLog(const wchar_t* pszModule, const wchar_t* pszFileName)
 {
-    if (!m_pParts)
-        return false;
-    m_pParts->log.reset(new (std::nothrow) MVGUICLog(pszModule, pszFileName));
-    return m_pParts->log != nullptr;
+    return m_pParts && m_pParts->CreateLog(pszModule, pszFileName);
 }
 
-bool CCleanEngineLink::HasLog() const { return m_pParts && m_pParts->log; }
+bool CCleanEngineLink::HasLog() const { return m_pParts && m_pParts->EngineLog(); }
 
-CTaskCleanCallback* CCleanEngineLink::Queue() const { return m_pParts ? &m_pParts->queue : nullptr; }
+CTaskCleanCallback* CCleanEngineLink::Queue() const { return m_pParts ? m_pParts->Queue() : nullptr; }
 
-const CleanPumpArgs* CCleanEngineLink::PumpArgs() const { return m_pParts ? &m_pParts->pumpArgs : nullptr; }
+ITrashCleanCallback* CCleanEngineLink::Callback() const { return m_pParts ? m_pParts->Callback() : nullptr; }
+
+const CleanPumpArgs* CCleanEngineLink::PumpArgs() const { return m_pParts ? &m_pParts->PumpArgs() : nullptr; }
 
 bool CCleanEngineLink::StartPump(const WorkerRequestTarget& target, HANDLE hStopEvent)
 {
     if (!m_pParts)
         return false;
-    m_pParts->queue.CreateEvent();
+    m_pParts->CreateQueueEvent();
     if (IsRunning(g_hCleanPumpThread))
         return true;
-    CleanPumpArgs& args = m_pParts->pumpArgs;
-    args.pQueue = &m_pParts->queue;
+    CleanPumpArgs& args = m_pParts->PumpArgs();
+    args.pQueue = m_pParts->Queue();
     args.pRunning = &g_bCleanRunning;
     args.hMainWnd = target.hwnd;
     args.pTarget = target.target;
@@ -86,7 +73,7 @@ bool CCleanEngineLink::StartPump(const WorkerRequestTarget& target, HANDLE hStop
 void CCleanEngineLink::StopPump()
 {
     if (m_pParts)
-        StopEngineRelay(m_pParts->pumpArgs);
+        m_pParts->StopPump();
     else
         ::InterlockedExchange(&g_bCleanRunning, 0);
 }
@@ -119,7 +106,7 @@ CCleanEngineLink::SetupResult CCleanEngineLink::SetupTask(const CString& strRule
 
     SetupResult result = kReady;
     int nCount = 0;
-    if (!pTask->Init(strRulePath.GetString(), m_pParts->log.get(), &m_pParts->queue))
+    if (!pTask->Init(strRulePath.GetString(), m_pParts->EngineLog(), m_pParts->Callback()))
     {
         result = kInitFailed;
     }

@@ -19,7 +19,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "platform/String.h"
 
-class MVGUICLog;
+class CCleanEngineParts;
 
 class CCleanEngineLink
 {
@@ -48,6 +48,8 @@ public:
     bool CreateLog(const wchar_t* pszModule, const wchar_t* pszFileName);
     bool HasLog() const;
     CTaskCleanCallback* Queue() const;
+    // The queue as the engine sees it.
+    ITrashCleanCallback* Callback() const;
 
     // The queue's event, then the pump (once) towards the page control; its handle goes into
     // g_hCleanPumpThread. hStopEvent (the exit event) also ends it. False when it could not start.
@@ -73,10 +75,9 @@ public:
     static HMODULE EngineLibrary();
 
 private:
-    struct Parts;
     void FreeTask(ITrashCleanTask* pTask) const;
 
-    Parts* m_pParts;  // deleted by Release only when it is safe
+    CCleanEngineParts* m_pParts;  // deleted by Release only when it is safe
     bool m_bReleased = false;
     bool m_bPartsFreed = false;
 };

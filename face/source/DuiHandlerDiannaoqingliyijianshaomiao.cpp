@@ -124,6 +124,10 @@ const CDuiPageHandler::RouteTable& CDuiHandlerDiannaoqingliyijianshaomiao::Route
 
 void CDuiHandlerDiannaoqingliyijianshaomiao::OnInit()
 {
+    // The page bar reads a page's div file before it gives the page its place: the controls were
+    // placed against an empty rectangle, so they are placed again now.
+    if (CControlBase* pPanel = FindDlgControl(kPagePanel))
+        pPanel->ReapplyPos();
     OpenOperationLog();
     Info(kModule, "[%s(%d)] 电脑清理界面初始化", kSource, __LINE__);
     if (!m_link.CreateLog(L"电脑清理", L"MVClean.log"))
@@ -269,7 +273,8 @@ void CDuiHandlerDiannaoqingliyijianshaomiao::OnFileCleaned(const TrashCleanEvent
     // At the selection's last file the page shows the end; the engine's clean is left to finish by
     // itself: a count that includes files of an earlier row clean reaches the total before the
     // clean's own last file.
-    m_session.OnFileCleaned(data);
+    if (m_session.OnFileCleaned(data))
+        LogCleanResult();
     ShowProgress();
 }
 
@@ -283,7 +288,17 @@ void CDuiHandlerDiannaoqingliyijianshaomiao::OnCleanFinished(const TrashCleanEve
         pTask->StopClean();
     Info(kModule, "[%s(%d)] 清理结束：%I64d个文件，%I64d字节，跳过%d个", kSource, __LINE__, data.fileCount,
          data.sizeBytes, data.skippedCount);
+    if (m_session.GetState() == CCleanSession::kCleaned)
+        LogCleanResult();
     ShowProgress();
+}
+
+void CDuiHandlerDiannaoqingliyijianshaomiao::LogCleanResult() const
+{
+    CleanStatusFigures figures = m_session.StatusFigures();
+    CStringA strTip(CCleanTexts::StatusTip(figures));
+    CStringA strResult(CCleanTexts::StatusResult(figures));
+    Info(kModule, "[%s(%d)] %s %s", kSource, __LINE__, strTip.GetString(), strResult.GetString());
 }
 
 // ---- user actions ---------------------------------------------------------------------------------

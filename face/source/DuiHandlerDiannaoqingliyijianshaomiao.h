@@ -55,6 +55,8 @@ private:
     void UpdateButtons();
     void UpdateProgressBar();
     void ShowProgress();
+    // The state-3 texts into the operation log: what the user was told the clean achieved.
+    void LogCleanResult() const;
 
     void OnItemScanned(const TrashCleanEventData& data);
     void OnScanFinished(const TrashCleanEventData& data);

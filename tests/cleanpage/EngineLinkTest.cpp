@@ -12,7 +12,6 @@
 #include "app/ShellGlobals.h"
 #include "face/source/CleanEngineLink.h"
 #include "interfaces/TrashClean.h"
-#include "loudongxiufu/TaskCleanCallback.h"
 #include "platform/KernelHandle.h"
 #include "RequestWindow.h"
 #include "TempDir.h"
@@ -239,8 +238,8 @@ TEST_F(EngineLinkTest, APumpThatCannotEndKeepsItsQueueAlive)
                       DUPLICATE_SAME_ACCESS);
     CKernelHandle pump(hDup);
     TrashCleanEventData data = {};
-    pLink->Queue()->OnMessage(kTrashItemScanned, &data);
-    pLink->Queue()->OnMessage(kTrashItemScanned, &data);
+    pLink->Callback()->OnMessage(kTrashItemScanned, &data);
+    pLink->Callback()->OnMessage(kTrashItemScanned, &data);
     ::Sleep(300);  // the pump is inside its first send now
     ASSERT_EQ(::WaitForSingleObject(pump.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
