@@ -208,10 +208,12 @@ int CPopupList::AddItem(const CString& strName, const CString& strDesc, const CS
     item.clrText = clrText;
     item.clrDesc = clrDesc;
     LoadRowImage(item, m_nImageUseECM);
+    if (!item.strDesc.IsEmpty())
+        ++m_nDescRows;
     m_vecItem.push_back(std::move(item));
     if (m_nCurItem < 0)
         m_nCurItem = 0;
-    LayoutItems();
+    LayoutRows(GetItemCount() - 1);
     return static_cast<int>(m_vecItem.size());
 }
 
@@ -219,6 +221,8 @@ BOOL CPopupList::DeleteItem(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetItemCount())
         return FALSE;
+    if (!m_vecItem[static_cast<size_t>(nIndex)].strDesc.IsEmpty())
+        --m_nDescRows;
     m_vecItem.erase(m_vecItem.begin() + nIndex);
     if (m_nCurItem >= GetItemCount())
         m_nCurItem = GetItemCount() - 1;
@@ -297,25 +301,23 @@ int CPopupList::ClientHeight() const
     return m_nListHeight > 0 ? m_nListHeight : m_nVirtualHeight;
 }
 
-void CPopupList::LayoutItems()
+void CPopupList::LayoutRows(int nFrom)
 {
     int nCount = GetItemCount();
-    m_bSingleLine = TRUE;
-    for (const PopupListItem& item : m_vecItem)
-    {
-        if (!item.strDesc.IsEmpty())
-        {
-            m_bSingleLine = FALSE;
-            break;
-        }
-    }
+    m_bSingleLine = m_nDescRows == 0;
     long long nContent = m_bSingleLine ? 24LL * nCount + 4 : 24LL * nCount + 24 + (nCount > 1 ? 18 : 0);
     m_nVirtualHeight = static_cast<int>(std::min<long long>(nContent, INT_MAX));
     BOOL bScroll = m_nListHeight > 0 && m_nListHeight < m_nVirtualHeight;
     int nRight = bScroll ? m_nListWidth - m_nScrollWidth - 2 : m_nListWidth - 2;
 
-    int y = 2;
-    for (int i = 0; i < nCount; ++i)
+    // Two-line rows change height with the current row; a new right edge moves every row.
+    if (!m_bSingleLine || !m_bLaidSingleLine || nRight != m_nLaidRight)
+        nFrom = 0;
+    nFrom = std::max(0, std::min(nFrom, nCount));
+    m_bLaidSingleLine = m_bSingleLine;
+    m_nLaidRight = nRight;
+    int y = nFrom > 0 ? m_vecItem[static_cast<size_t>(nFrom - 1)].rcItem.bottom : 2;
+    for (int i = nFrom; i < nCount; ++i)
     {
         int nHeight = kRowHeight;
         if (!m_bSingleLine)
@@ -342,15 +344,11 @@ void CPopupList::LayoutItems()
     m_nWidth = m_nListWidth;
     m_nHeight = nWindowHeight;
     SetRect(CRect(0, 0, m_nListWidth, nWindowHeight));
-    if (m_hWnd)
-    {
-        // Rows added one by one keep a fixed-height list the same size: no resize each time.
-        CRect rcWindow;
-        GetWindowRect(&rcWindow);
-        if (rcWindow.Width() != m_nListWidth || rcWindow.Height() != nWindowHeight)
-            ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nListWidth, nWindowHeight,
-                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    m_sizeWanted = CSize(m_nListWidth, nWindowHeight);
+    // A hidden list (the combo box fills it before showing it) is sized once, when it is shown:
+    // resizing a window for every row added costs far more than the rows.
+    if (m_hWnd && IsWindowVisible())
+        ApplyWindowSize();
 
     if (bScroll)
     {
@@ -366,6 +364,20 @@ void CPopupList::LayoutItems()
     {
         m_pScroll->SetVisible(FALSE);
     }
+}
+
+void CPopupList::ApplyWindowSize()
+{
+    // Rows added one by one keep a fixed-height list the same size: no resize each time (nor when
+    // the system keeps the window smaller than asked, as it does beyond the screen).
+    if (!m_hWnd || m_sizeWanted == m_sizeAsked)
+        return;
+    m_sizeAsked = m_sizeWanted;
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    if (rcWindow.Width() != m_sizeWanted.cx || rcWindow.Height() != m_sizeWanted.cy)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_sizeWanted.cx, m_sizeWanted.cy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CPopupList::GetScrollOffset() const
@@ -654,7 +666,7 @@ BOOL CPopupList::OnMouseMoveHook(CPoint point)
             {
                 m_nCurItem = nHit;
                 // Only a two-line list changes row heights with the current row.
-                LayoutItems();
+                LayoutRows(GetItemCount());
             }
             m_nDeleteState = IsDeleteButtonAt(CPoint(point.x, point.y + GetScrollOffset())) ? 1 : 0;
         }
@@ -720,7 +732,7 @@ BOOL CPopupList::OnKeyDownHook(UINT nChar, UINT, UINT)
     default:
         return FALSE;
     }
-    LayoutItems();
+    LayoutRows(GetItemCount());
     Repaint();
     return TRUE;
 }
@@ -737,6 +749,8 @@ LRESULT CPopupList::ForwardToControl(UINT uID, UINT uMsg, WPARAM wParam, LPARAM 
 
 LRESULT CPopupList::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_SHOWWINDOW && wParam)
+        ApplyWindowSize();
     if (uMsg == WM_MOUSEWHEEL)
     {
         if (!m_pScroll->GetVisible())

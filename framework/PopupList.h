@@ -102,7 +102,7 @@ public:
     BOOL LoadXmlFile(const CString& strFile) override { return CDlgPopup::LoadXmlFile(strFile); }
 
     // Lays the rows out again, sizes the window and places the scroll bar.
-    void LayoutItems();
+    void LayoutItems() { LayoutRows(0); }
 
     // Rows drawn by the last paint (the ones in view).
     int GetLastDrawnRowCount() const { return m_nLastDrawnRows; }
@@ -116,11 +116,15 @@ protected:
     BOOL VisibleRows(const CRect& rcClient, int& nFirst, int& nLast) const;
 
 private:
+    // The layout from row nFrom on: rows before it keep their places when nothing they depend on
+    // changed (a row appended to a one-line list), so filling a list row by row stays linear.
+    void LayoutRows(int nFrom);
     BOOL LoadRowImage(PopupListItem& item, BOOL bUseECM) const;
     static BOOL LoadImageValue(const CString& strImage, BOOL bUseECM, std::unique_ptr<Gdiplus::Image>& pImage);
     void AdoptHeadImage(Gdiplus::Image* pImage);
     void AdoptDeleteImage(Gdiplus::Image* pImage);
     int ClientHeight() const;
+    void ApplyWindowSize();
     void Repaint();
     void NotifyChoice(WPARAM wParam);
     // The row's top and height in the current layout (content coordinates).
@@ -137,6 +141,11 @@ private:
     int m_nFontStyle = 0;
     Gdiplus::ARGB m_clrHover = 0xE10093D1;
     BOOL m_bSingleLine = TRUE;
+    int m_nDescRows = 0;          // rows with a second line
+    BOOL m_bLaidSingleLine = TRUE;
+    int m_nLaidRight = -1;        // right edge of the rows as last laid out
+    CSize m_sizeWanted;           // window size the rows need
+    CSize m_sizeAsked;            // window size last asked for
     int m_nVirtualHeight = 0;
     CDuiScrollVertical* m_pScroll = nullptr;   // owned by the body list
     int m_nScrollWidth = 8;

@@ -155,11 +155,9 @@ TEST_P(MenuLayoutTest, WindowAndRows)
     GetWindowRect(hMenu, &rc);
     int width = c.width >= 0 ? c.width : c.expectWidth();
     EXPECT_EQ(menu->GetMenuWidth(), width);
-    // The system keeps a window some pixels wide; a menu 0 wide paints nothing.
+    // The system keeps a window some pixels wide.
     if (width > 0)
         EXPECT_EQ(rc.right - rc.left, width);
-    else
-        PumpUntil([] { return false; }, 50);
     EXPECT_EQ(rc.bottom - rc.top, c.height);
     EXPECT_EQ(rc.left, 100);
     EXPECT_EQ(rc.top, 100);
@@ -181,6 +179,9 @@ TEST_P(MenuLayoutTest, WindowAndRows)
     }
     if (c.logLine)
         EXPECT_NE(env.Log().find(c.logLine), std::wstring::npos) << "log line missing";
+    // It paints, whatever its size (a menu 0 wide has rows of negative width).
+    menu->ShowWindow(SW_SHOWNOACTIVATE);
+    UpdateWindow(hMenu);
 
     SendMessageW(hMenu, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(hMenu));
