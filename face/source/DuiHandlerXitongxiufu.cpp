@@ -440,7 +440,10 @@ LRESULT CDuiHandlerXitongxiufu::OnScanStep(UINT, const CString&, UINT, WPARAM, L
 {
     const auto* pStep = PayloadOf<SysRepairScanStep>(lParam);
     if (!pStep || !CurrentWorker(m_pScan, pStep->nRunNumber))
+    {
+        ++m_nDropped;
         return 1;
+    }
     m_items = pStep->items;
     m_nCategory = pStep->nCategory;
     m_nScanProgress = pStep->nProgress;
@@ -463,6 +466,8 @@ LRESULT CDuiHandlerXitongxiufu::OnScanStep(UINT, const CString&, UINT, WPARAM, L
             ShowRowControls(nRow, TRUE);
         ResetRowChecks();
     }
+    if (m_fnStepObserver)
+        m_fnStepObserver(CSysRepairWorker::kScanRequest);
     return 1;
 }
 
@@ -470,7 +475,10 @@ LRESULT CDuiHandlerXitongxiufu::OnRepairStep(UINT, const CString&, UINT, WPARAM,
 {
     const auto* pStep = PayloadOf<SysRepairFixStep>(lParam);
     if (!pStep || !CurrentWorker(m_pFix, pStep->nRunNumber))
+    {
+        ++m_nDropped;
         return 1;
+    }
     m_nRepairProgress = pStep->nProgress;
     m_nProcessed = pStep->nProcessed;
     m_nSucceeded = pStep->nSucceeded;
@@ -499,6 +507,8 @@ LRESULT CDuiHandlerXitongxiufu::OnRepairStep(UINT, const CString&, UINT, WPARAM,
         }
         ResetRowChecks();
     }
+    if (m_fnStepObserver)
+        m_fnStepObserver(CSysRepairWorker::kFixRequest);
     return 1;
 }
 

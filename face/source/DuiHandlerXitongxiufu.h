@@ -12,6 +12,7 @@
 // The grid is rebuilt from the item list only when the list itself changed: the many steps of one
 // category hand over the same shared list, and their rebuild only puts the rows back into their
 // freshly built look.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     BOOL IsRepairRunning() const;
     // How often the rows were built anew from a changed list.
     int GetRebuildCount() const { return m_nRebuilds; }
+    // Requests 12 and 13 dropped: stale run number, no payload or no thread of theirs.
+    int GetDroppedRequests() const { return m_nDropped; }
+    // Called on the window thread after each request 12 or 13 the page applied (with its code).
+    void SetStepObserver(std::function<void(int nCode)> fnObserver) { m_fnStepObserver = std::move(fnObserver); }
     // Back-end, pauses and settings: tests use their own.
     void SetBackend(const SysRepairBackend& backend) { m_backend = backend; }
     void SetPauses(DWORD dwScanMs, DWORD dwFixMs);
@@ -122,6 +127,8 @@ private:
     const SysRepairItemList* m_pBuiltFrom = nullptr;   // the list the rows were built from
     std::vector<int> m_vecRunResults;                  // per row of the current run: 1, 0 or -1
     int m_nRebuilds = 0;
+    int m_nDropped = 0;
+    std::function<void(int)> m_fnStepObserver;
 
     std::unique_ptr<CSysRepairWorker> m_pScan;
     std::unique_ptr<CSysRepairWorker> m_pFix;

@@ -258,6 +258,13 @@ void CDuiHandlerZhuyefanghu::PublishLockState()
         *m_pLockSink = IsHomePageLocked();
 }
 
+void CDuiHandlerZhuyefanghu::DropKeyboardFocus(CCheckButton* pCheck) const
+{
+    if (m_pDlg)
+        m_pDlg->SetFocusControl(nullptr);
+    pCheck->ChangeFocus(FALSE);
+}
+
 int CDuiHandlerZhuyefanghu::Confirm(const wchar_t* pszDialog, CConfirmPopupHandler* pPopup)
 {
     int nAnswer = 0;
@@ -274,6 +281,7 @@ LRESULT CDuiHandlerZhuyefanghu::ToggleHomePageLock(UINT, const CString&, UINT, W
     CString strTyped = ComboText(kHomeCombo);
     if (!pCheck)
         return 1;
+    DropKeyboardFocus(pCheck);
     CString strUrl;
     BOOL bValid = CHomePageUrl::Normalize(strTyped, strUrl);
     if (pCheck->GetCheck())
@@ -338,6 +346,7 @@ LRESULT CDuiHandlerZhuyefanghu::ToggleBrowserLock(UINT, const CString&, UINT, WP
     CString strBrowser = ComboText(kBrowserCombo);
     if (!pCheck)
         return 1;
+    DropKeyboardFocus(pCheck);
     if (pCheck->GetCheck())
     {
         ShowLockRow(kBrowserCheck, kBrowserCombo, TRUE);

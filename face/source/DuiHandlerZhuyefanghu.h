@@ -92,6 +92,9 @@ private:
     // Puts a lock row into the locked or unlocked look: check button and combo box together.
     void ShowLockRow(const wchar_t* pszCheck, const wchar_t* pszCombo, BOOL bLocked);
     CString ComboText(const wchar_t* pszCombo) const;
+    // A click leaves the switch focused, and Space would then flip it without telling anyone: the
+    // focus goes, so only clicks (which the handler hears) change a switch.
+    void DropKeyboardFocus(CCheckButton* pCheck) const;
     // Runs a confirmation popup; its answer (0 unless "btnyes" ended it).
     int Confirm(const wchar_t* pszDialog, class CConfirmPopupHandler* pPopup);
 
