@@ -51,7 +51,7 @@ int CountOf(const std::vector<std::string>& events, const std::string& event)
 
 int g_nextEngine = 0;
 
-class FakeRunEngine : public IRunOptEng
+class FakeRunEngine final : public IRunOptEng
 {
 public:
     std::string name = "R" + std::to_string(++g_nextEngine);
@@ -65,7 +65,7 @@ public:
     void StopAll() override { Record(name + ".StopAll"); }
 };
 
-class FakeSysEngine : public ISysOptEng
+class FakeSysEngine final : public ISysOptEng
 {
 public:
     std::string name = "S" + std::to_string(++g_nextEngine);
@@ -102,7 +102,7 @@ CRunOptLoader* FakeLoader()
 
 // ---- stand-in trash-clean task, returned through this program's own export ------------------------
 
-class FakeTrashTask : public ITrashCleanTask
+class FakeTrashTask final : public ITrashCleanTask
 {
 public:
     explicit FakeTrashTask(const char* n) : name(n) {}

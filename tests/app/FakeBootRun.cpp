@@ -7,7 +7,7 @@ namespace {
 
 volatile LONG g_nScans = 0;
 
-class CountingRunEngine : public IRunOptEng
+class CountingRunEngine final : public IRunOptEng
 {
 public:
     int Enum(int, IEnumRunCallBack*) override { return ::InterlockedIncrement(&g_nScans), 1; }
