@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "FakeOptimiser.h"
 #include "app/ExitRoutine.h"
 #include "app/OptimiserClients.h"
 #include "app/ShellGlobals.h"
 #include "interfaces/TrashClean.h"
 #include "platform/KernelHandle.h"
-#include "youhuajiashu/ZazovavaRun.h"
-#include "youhuajiashu/Zazovavaopt.h"
 
 namespace {
 
@@ -45,59 +44,6 @@ int IndexOf(const std::vector<std::string>& events, const std::string& event)
 int CountOf(const std::vector<std::string>& events, const std::string& event)
 {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
-}
-
-// ---- stand-in optimiser engines, handed out by a loader whose entries the test sets ---------------
-
-int g_nextEngine = 0;
-
-class FakeRunEngine final : public IRunOptEng
-{
-public:
-    std::string name = "R" + std::to_string(++g_nextEngine);
-    int Enum(int, IEnumRunCallBack*) override { return 1; }
-    int SetRunState(int, RunItemRecord*) override { return 0; }
-    int Reserved2() override { return 0; }
-    int Delete(RunItemRecord*) override { return 0; }
-    int GetCount(int) override { return 0; }
-    int Reserved5() override { return 0; }
-    void Stop() override { Record(name + ".Stop"); }
-    void StopAll() override { Record(name + ".StopAll"); }
-};
-
-class FakeSysEngine final : public ISysOptEng
-{
-public:
-    std::string name = "S" + std::to_string(++g_nextEngine);
-    int Scan(ISysOptimizeCallBack*) override { return 1; }
-    int ScanCategory(int, ISysOptimizeCallBack*) override { return 1; }
-    int Reserved2(int, ISysOptimizeCallBack*) override { return 0; }
-    int Optimise(int) override { return 0; }
-    int Reserved4(const WCHAR*) override { return 0; }
-    void Stop() override { Record(name + ".Stop"); }
-};
-
-IRunOptEng* __cdecl GetRun(int) { return new FakeRunEngine; }
-void __cdecl FreeRun(IRunOptEng* e)
-{
-    Record(static_cast<FakeRunEngine*>(e)->name + ".Free");
-    delete static_cast<FakeRunEngine*>(e);
-}
-ISysOptEng* __cdecl GetSys(int) { return new FakeSysEngine; }
-void __cdecl FreeSys(ISysOptEng* e)
-{
-    Record(static_cast<FakeSysEngine*>(e)->name + ".Free");
-    delete static_cast<FakeSysEngine*>(e);
-}
-
-CRunOptLoader* FakeLoader()
-{
-    static CRunOptLoader loader(L"Z:\\no such folder");
-    loader.DllGetRunOptEng = &GetRun;
-    loader.DllFreeRunOptEng = &FreeRun;
-    loader.DllGetSysOptEng = &GetSys;
-    loader.DllFreeSysOptEng = &FreeSys;
-    return &loader;
 }
 
 // ---- stand-in trash-clean task, returned through this program's own export ------------------------
@@ -172,10 +118,7 @@ protected:
     {
         Reset();
         InitializeCriticalSection(&g_queueLock);
-        g_pOptimiseRunopt = new CZazovavaopt(FakeLoader());
-        g_pCheckupRunopt = new CZazovavaopt(FakeLoader());
-        g_pBootRun = new CZazovavaRun(FakeLoader());
-        g_pCheckupRun = new CZazovavaRun(FakeLoader());
+        InstallFakeOptimiserClients(&Record);
     }
     void TearDown() override
     {
@@ -190,7 +133,6 @@ protected:
     }
     static void Reset()
     {
-        g_nextEngine = 0;
         g_events.clear();
         g_bCleanRunning = g_bCheckupRunning = 0;
         g_hCleanPumpThread = g_hCheckupTrashRelayThread = g_hCheckupRowCleanRelayThread = nullptr;
