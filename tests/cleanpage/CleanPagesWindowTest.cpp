@@ -1,0 +1,458 @@
+// The two clean-up pages in the real program, from a copy of the program folder with its own
+// "mvclean.xml" over fixture folders: what a user sees (pixels at known points, screenshots kept in
+// "cleanpage_shots\") and what is left on disk and in the logs.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/app/ProgramCopy.h"
+#include "TempDir.h"
+
+namespace {
+
+// ---- window geometry of our skin (client coordinates of the main window) --------------------------------
+// Pages sit at (160, 40) in the 900 x 600 window.
+const POINT kCategoryJunk = {295, 250};         // the first category's button
+const RECT kJunkMark = {368, 164, 392, 188};    // its ticked or unticked mark
+const RECT kLandingTip = {190, 436, 460, 462};  // "已选择%d项清理类型"
+const POINT kOneClickScan = {760, 449};
+const POINT kCleanNow = {780, 101};
+const RECT kCleanNowFace = {702, 80, 730, 122};  // green while the page waits for it (state 1)
+const POINT kCancelOrRescan = {810, 100};       // cancel in state 0, rescan in state 3
+const RECT kScanTip = {190, 80, 670, 112};
+const RECT kTree = {170, 164, 898, 544};
+const int kHeaderHeight = 46;
+const int kItemHeight = 32;
+const POINT kClose = {858, 62};
+
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < dwTimeoutMs; Sleep(100))
+    {
+        if (condition())
+            return true;
+    }
+    return condition();
+}
+
+std::string ReadBytes(const std::wstring& path)
+{
+    std::string bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof(buf), &n, nullptr) && n > 0)
+        bytes.append(buf, n);
+    CloseHandle(h);
+    return bytes;
+}
+
+// The log files are written in the ANSI code page (936 here).
+std::string Ansi(const wchar_t* text)
+{
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1)
+        WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+void WriteFileOfSize(const std::wstring& path, DWORD size)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string bytes(size, 'j');
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), size, &written, nullptr);
+    CloseHandle(h);
+}
+
+void WriteUtf8(const std::wstring& path, const std::wstring& text)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(n - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], n, nullptr, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+}
+
+int FilesIn(const std::wstring& folder)
+{
+    int n = 0;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+        n += (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+// ---- the window as the screen shows it ---------------------------------------------------------------
+
+class GdiplusSession
+{
+public:
+    GdiplusSession()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
+    }
+    ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+
+class Snapshot
+{
+public:
+    explicit Snapshot(HWND hWnd)
+    {
+        RECT rc;
+        GetWindowRect(hWnd, &rc);
+        m_w = rc.right - rc.left;
+        m_h = rc.bottom - rc.top;
+        if (m_w <= 0 || m_h <= 0)
+            return;
+        m_px.resize(static_cast<size_t>(m_w) * m_h);
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        BITMAPINFO bi = {};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), m_w, -m_h, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, dib);
+        BitBlt(mem, 0, 0, m_w, m_h, screen, rc.left, rc.top, SRCCOPY);
+        GdiFlush();
+        memcpy(m_px.data(), bits, m_px.size() * 4);
+        SelectObject(mem, old);
+        DeleteObject(dib);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+    }
+    // 0x00RRGGBB
+    DWORD At(POINT pt) const
+    {
+        if (pt.x < 0 || pt.y < 0 || pt.x >= m_w || pt.y >= m_h)
+            return 0;
+        return m_px[static_cast<size_t>(pt.y) * m_w + pt.x] & 0xFFFFFF;
+    }
+    int Count(const RECT& rc, const std::function<bool(int r, int g, int b)>& test) const
+    {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+            {
+                DWORD c = At(POINT{x, y});
+                n += test((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF) ? 1 : 0;
+            }
+        return n;
+    }
+    bool Differs(const Snapshot& other, const RECT& rc) const
+    {
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                if (At(POINT{x, y}) != other.At(POINT{x, y}))
+                    return true;
+        return false;
+    }
+    void Save(const std::wstring& path) const
+    {
+        if (m_px.empty())
+            return;
+        GdiplusSession gdiplus;
+        Gdiplus::Bitmap bitmap(m_w, m_h, m_w * 4, PixelFormat32bppRGB, const_cast<BYTE*>(
+                                                                          reinterpret_cast<const BYTE*>(m_px.data())));
+        UINT count = 0, size = 0;
+        Gdiplus::GetImageEncodersSize(&count, &size);
+        std::vector<BYTE> buffer(size);
+        auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+        Gdiplus::GetImageEncoders(count, size, codecs);
+        for (UINT i = 0; i < count; ++i)
+        {
+            if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
+                bitmap.Save(path.c_str(), &codecs[i].Clsid, nullptr);
+        }
+    }
+
+private:
+    int m_w = 0;
+    int m_h = 0;
+    std::vector<DWORD> m_px;
+};
+
+bool IsGreen(int r, int g, int b) { return g > 140 && r < 110 && b < 150; }
+bool IsRed(int r, int g, int b) { return r > 200 && g < 90 && b < 90; }
+bool IsDark(int r, int g, int b) { return r < 120 && g < 120 && b < 120; }
+
+// ---- the program ------------------------------------------------------------------------------------------
+
+class CleanPagesWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mt_app::CopyProgram(m_program.Path()));
+        m_exe = m_program.Path() + L"MorvelTavrin.exe";
+        CreateDirectoryW(Shots().c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_hHeld != INVALID_HANDLE_VALUE)
+            CloseHandle(m_hHeld);
+        if (m_hProcess)
+            CloseHandle(m_hProcess);
+        mt_app::EndProcessesOf(m_exe);
+    }
+
+    static std::wstring Shots() { return mt_app::ModuleFolder() + L"cleanpage_shots\\"; }
+    std::wstring Junk(const wchar_t* name) const { return m_junk.Path() + name; }
+
+    // Categories 1 "系统垃圾", 2 "上网垃圾", 5 (not a known title); items 11 and 12 of 1, 21 of 2,
+    // 51 of 5, each over its own fixture folder.
+    struct ExtraItem
+    {
+        int nId;
+        int nCategory;
+        const wchar_t* pszFolder;
+    };
+    void WriteRules(const std::vector<ExtraItem>& extraItems = {})
+    {
+        std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvclean version=\"1\">\n"
+                           L"  <category id=\"1\" title=\"系统垃圾\"/>\n"
+                           L"  <category id=\"2\" title=\"上网垃圾\"/>\n"
+                           L"  <category id=\"5\" title=\"其他可清理文件\"/>\n";
+        const struct
+        {
+            int nId;
+            int nCategory;
+            const wchar_t* pszName;
+            const wchar_t* pszFolder;
+        } items[] = {{11, 1, L"临时文件", L"a"}, {12, 1, L"日志文件", L"b"}, {21, 2, L"浏览器缓存", L"c"},
+                     {51, 5, L"缩略图缓存", L"d"}};
+        for (const auto& item : items)
+        {
+            xml += L"  <item id=\"" + std::to_wstring(item.nId) + L"\" category=\"" + std::to_wstring(item.nCategory) +
+                   L"\" name=\"" + item.pszName + L"\"><folder path=\"" + Junk(item.pszFolder) + L"\"/></item>\n";
+        }
+        for (const ExtraItem& extra : extraItems)
+        {
+            xml += L"  <item id=\"" + std::to_wstring(extra.nId) + L"\" category=\"" + std::to_wstring(extra.nCategory) +
+                   L"\" name=\"大量文件\"><folder path=\"" + Junk(extra.pszFolder) + L"\"/></item>\n";
+        }
+        WriteUtf8(m_program.Path() + L"mvclean.xml", xml + L"</mvclean>\n");
+    }
+    void MakeJunk()
+    {
+        for (const wchar_t* folder : {L"a", L"b", L"c", L"d"})
+            ASSERT_TRUE(CreateDirectoryW(Junk(folder).c_str(), nullptr));
+        for (int i = 0; i < 3; ++i)
+            WriteFileOfSize(Junk(L"a\\t") + std::to_wstring(i) + L".tmp", 40 * 1024);
+        WriteFileOfSize(Junk(L"a\\open.tmp"), 10 * 1024);
+        for (int i = 0; i < 2; ++i)
+            WriteFileOfSize(Junk(L"b\\l") + std::to_wstring(i) + L".log", 1024 * 1024);
+        for (int i = 0; i < 2; ++i)
+            WriteFileOfSize(Junk(L"c\\c") + std::to_wstring(i) + L".dat", 300 * 1024);
+        WriteFileOfSize(Junk(L"d\\thumb.db"), 200 * 1024);
+        // In use, as a running program would hold it: it must stay.
+        m_hHeld = CreateFileW(Junk(L"a\\open.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(m_hHeld, INVALID_HANDLE_VALUE);
+    }
+
+    void Start(const wchar_t* pszArguments)
+    {
+        m_hProcess = mt_app::StartProgram(m_exe, pszArguments);
+        ASSERT_NE(m_hProcess, nullptr);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (HWND hWnd : mt_app::VisibleWindowsOf(m_exe))
+                {
+                    RECT rc;
+                    GetWindowRect(hWnd, &rc);
+                    if (rc.right - rc.left == 900 && rc.bottom - rc.top == 600)
+                        m_hMain = hWnd;
+                }
+                return m_hMain != nullptr;
+            },
+            30000));
+        SetForegroundWindow(m_hMain);
+        Sleep(1500);  // first paint
+    }
+
+    // A user's click: the pointer goes there, then the button goes down and up.
+    void Click(POINT pt)
+    {
+        PostClick(pt);
+        Sleep(400);
+    }
+    // The same without pausing: clicks posted one after the other reach the window in a row.
+    void PostClick(POINT pt)
+    {
+        POINT screen = pt;
+        ClientToScreen(m_hMain, &screen);
+        SetCursorPos(screen.x, screen.y);
+        LPARAM lParam = MAKELPARAM(pt.x, pt.y);
+        PostMessageW(m_hMain, WM_MOUSEMOVE, 0, lParam);
+        PostMessageW(m_hMain, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+        PostMessageW(m_hMain, WM_LBUTTONUP, 0, lParam);
+    }
+    // The point in a tree row: rows are given by the heights of the rows above.
+    static POINT TreePoint(int nTop, int nX, int nDy) { return POINT{kTree.left + nX, kTree.top + nTop + nDy}; }
+    static POINT HeaderCheck(int nTop) { return TreePoint(nTop, 15, 11); }
+    static POINT ItemRow(int nTop) { return TreePoint(nTop, 300, 16); }
+
+    Snapshot Shot(const wchar_t* pszName) const
+    {
+        Snapshot shot(m_hMain);
+        shot.Save(Shots() + pszName + L".png");
+        return shot;
+    }
+    bool WaitForGreenCleanNow(DWORD ms)
+    {
+        return WaitFor([&] { return CleanNowShown(Snapshot(m_hMain)); }, ms);
+    }
+    static bool CleanNowShown(const Snapshot& shot)
+    {
+        const RECT& rc = kCleanNowFace;
+        return shot.Count(rc, IsGreen) > (rc.right - rc.left) * (rc.bottom - rc.top) * 9 / 10;
+    }
+    std::string OperateLog() const { return ReadBytes(m_program.Path() + L"operate.log"); }
+    std::string CleanLog() const { return ReadBytes(m_program.Path() + L"MVClean.log"); }
+
+    mt_test::TempDir m_program;
+    mt_test::TempDir m_junk;
+    std::wstring m_exe;
+    HANDLE m_hProcess = nullptr;
+    HWND m_hMain = nullptr;
+    HANDLE m_hHeld = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
+{
+    MakeJunk();
+    WriteRules();
+    Start(L"4");
+
+    // Landing page: the first category's toggle swaps its mark and changes the tip.
+    Snapshot before = Shot(L"1_landing");
+    EXPECT_GT(before.Count(kJunkMark, IsGreen), 150);
+    Click(kCategoryJunk);
+    Snapshot toggled = Shot(L"2_toggled");
+    EXPECT_EQ(toggled.Count(kJunkMark, IsGreen), 0);
+    EXPECT_TRUE(toggled.Differs(before, kLandingTip));
+    Click(kCategoryJunk);
+    EXPECT_GT(Shot(L"3_toggled_back").Count(kJunkMark, IsGreen), 150);
+
+    // One-click scan: the page switches and lists the rows; the clean-now button appears.
+    Click(kOneClickScan);
+    ASSERT_TRUE(WaitForGreenCleanNow(20000));
+    Shot(L"4_scanned");
+    // Rows: header 1, items 11 and 12, header 2, item 21, header 5, item 51; nothing below them.
+    const int nItem21 = 2 * kHeaderHeight + 2 * kItemHeight;
+    const int nBelow = 3 * kHeaderHeight + 4 * kItemHeight;
+    Snapshot scanned(m_hMain);
+    EXPECT_GT(scanned.Count(RECT{kTree.left, kTree.top + nItem21, kTree.right, kTree.top + nItem21 + kItemHeight},
+                            IsRed),
+              10);  // the item's size is marked red
+    EXPECT_EQ(scanned.Count(RECT{kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom}, IsDark), 0);
+
+    // Untick the web-junk row, then clean everything still ticked.
+    Click(ItemRow(nItem21));
+    Shot(L"5_unticked");
+    Click(kCleanNow);
+    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"清理完成，共节省")) != std::string::npos; }, 30000));
+    Sleep(500);
+    Shot(L"6_cleaned");
+
+    // What left the disk: every ticked file but the one in use; the unticked rows' files stay.
+    EXPECT_EQ(FilesIn(Junk(L"a")), 1);
+    EXPECT_EQ(GetFileAttributesW(Junk(L"a\\open.tmp").c_str()) != INVALID_FILE_ATTRIBUTES, true);
+    EXPECT_EQ(FilesIn(Junk(L"b")), 0);
+    EXPECT_EQ(FilesIn(Junk(L"c")), 2);
+    EXPECT_EQ(FilesIn(Junk(L"d")), 1);
+    // Honest figures: 5 of the 6 selected files, 2,168 KB of 2,178 KB, reached through the clean's
+    // own end although one file was never reported deleted.
+    const std::string log = OperateLog();
+    EXPECT_NE(log.find(Ansi(L"清理完成，共节省2.12MB空间 本次清理掉5个文件，请保持清理习惯哦")), std::string::npos);
+    EXPECT_NE(log.find(Ansi(L"清理结束：5个文件，2220032字节，跳过1个")), std::string::npos);
+
+    // Rescan, untick both ticked groups, clean now: the page says nothing is ticked, in red.
+    Click(kCancelOrRescan);
+    ASSERT_TRUE(WaitForGreenCleanNow(20000));
+    Shot(L"7_rescanned");
+    // Item 12 was cleaned whole and is not listed again; item 11 keeps its file in use.
+    Click(HeaderCheck(0));
+    Click(HeaderCheck(kHeaderHeight + kItemHeight));
+    Shot(L"8_nothing_ticked");
+    Click(kCleanNow);
+    Snapshot refused = Shot(L"9_refused");
+    EXPECT_GT(refused.Count(kScanTip, IsRed), 40);
+    EXPECT_TRUE(CleanNowShown(refused));  // the user can tick rows and press it again
+    EXPECT_EQ(FilesIn(Junk(L"c")), 2);
+}
+
+TEST_F(CleanPagesWindowTest, CancelThenRescanListsEachRowOnce)
+{
+    MakeJunk();
+    ASSERT_TRUE(CreateDirectoryW(Junk(L"many").c_str(), nullptr));
+    for (int i = 0; i < 3000; ++i)
+        WriteFileOfSize(Junk(L"many\\m") + std::to_wstring(i) + L".tmp", 16);
+    WriteRules({{61, 5, L"many"}, {62, 5, L"many\\..\\many"}, {63, 5, L"many"}});
+    Start(L"4");
+    // The cancel reaches the page right behind the start, while the engine walks the big folder.
+    PostClick(kOneClickScan);
+    PostClick(kCancelOrRescan);
+    Sleep(1500);
+    Shot(L"10_cancelled");
+    // Had the scan been over, the click would have pressed clean-now, which sits under cancel.
+    ASSERT_EQ(FilesIn(Junk(L"b")), 2);
+    Click(POINT{640, 108});  // the rescan text of state 1
+    ASSERT_TRUE(WaitForGreenCleanNow(30000));
+    Sleep(1000);
+    Snapshot rescanned = Shot(L"11_rescanned");
+    // Header 1, items 11, 12, header 2, item 21, header 5, items 51 and 61 (the same folder counted
+    // under one item only; the ".." root refused): nothing below.
+    const int nBelow = 3 * kHeaderHeight + 5 * kItemHeight;
+    EXPECT_EQ(rescanned.Count(RECT{kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom}, IsDark),
+              0);
+    // The cancelled scan stopped or ended; the rescan ran to its end.
+    EXPECT_NE(CleanLog().find(Ansi(L"扫描 #2 完成")), std::string::npos);
+}
+
+TEST_F(CleanPagesWindowTest, CloseDuringACleanEndsTheProcessWithTheRunsSummary)
+{
+    MakeJunk();
+    ASSERT_TRUE(CreateDirectoryW(Junk(L"many").c_str(), nullptr));
+    for (int i = 0; i < 4000; ++i)
+        WriteFileOfSize(Junk(L"many\\m") + std::to_wstring(i) + L".tmp", 16);
+    WriteRules({{61, 1, L"many"}});  // under a known title: ticked
+
+    Start(L"4");
+    Click(kOneClickScan);
+    ASSERT_TRUE(WaitForGreenCleanNow(30000));
+    Click(kCleanNow);
+    ASSERT_TRUE(WaitFor([&] { return FilesIn(Junk(L"many")) < 4000; }, 20000));
+    DWORD dwClosedAt = GetTickCount();
+    Click(kClose);
+    ASSERT_EQ(WaitForSingleObject(m_hProcess, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_LT(GetTickCount() - dwClosedAt, 10000u);
+    // The engine's clean ended (stopped, or done if it was that quick) and said so.
+    const std::string log = CleanLog();
+    EXPECT_TRUE(log.find(Ansi(L"已停止：删除")) != std::string::npos ||
+                log.find(Ansi(L"完成：删除")) != std::string::npos);
+}
+
+}  // namespace
