@@ -41,6 +41,7 @@ const CDuiPageHandler::RouteTable& CDuiHandlerDiannaoqingli::Routes() const
 {
     static const Route kRoutes[] = {
         On(L"btnkaijijiashu", 2, &CDuiHandlerDiannaoqingli::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", 2, &CDuiHandlerDiannaoqingli::OpenHomePageProtection),
         On(L"btnruanjianguanjia", 2, &CDuiHandlerDiannaoqingli::LaunchSoftwareManager),
         On(L"DiannaoqingliYijianshaomiao", 2, &CDuiHandlerDiannaoqingli::OnStartOneClickScan),
         On(kCategories[0].pszButton, 2, &CDuiHandlerDiannaoqingli::OnToggleCategory),

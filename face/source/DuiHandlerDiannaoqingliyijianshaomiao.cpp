@@ -103,6 +103,7 @@ const CDuiPageHandler::RouteTable& CDuiHandlerDiannaoqingliyijianshaomiao::Route
     using Page = CDuiHandlerDiannaoqingliyijianshaomiao;
     static const Route kRoutes[] = {
         On(L"btnkaijijiashu", 2, &Page::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", 2, &Page::OpenHomePageProtection),
         On(L"btnruanjianguanjia", 2, &Page::LaunchSoftwareManager),
         On(L"qingli", 2, &Page::OnRowClean),
         On(kCancelScan, 2, &Page::OnCancelScan),
