@@ -11,11 +11,12 @@
 #include "platform/String.h"
 
 // The shell reads a structure size it does not know as the first layout, so the icon data always
-// says it is that layout: 88 bytes for 32-bit programs, whose tip holds 63 characters and a NUL.
+// says it is that layout: 152 bytes of the wide structure for 32-bit programs (88 in its narrow form),
+// whose tip holds 63 characters and a NUL.
 const DWORD kTrayIconDataSize = NOTIFYICONDATAW_V1_SIZE;
 const int kTrayTipMaxLength = 63;
 #if defined(__i386__)
-static_assert(NOTIFYICONDATAW_V1_SIZE == 88, "first layout of the tray icon data, 32-bit");
+static_assert(NOTIFYICONDATAW_V1_SIZE == 152, "first layout of the wide tray icon data, 32-bit");
 #endif
 
 class DuiSystemUiServices
