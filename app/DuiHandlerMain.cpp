@@ -13,10 +13,13 @@
 #include "face/source/DuiHandlerDiannaoqingli.h"
 #include "face/source/DuiHandlerDiannaoqingliyijianshaomiao.h"
 #include "face/source/DuiHandlerHome.h"
+#include "face/source/DuiHandlerKaijijiashu.h"
 #include "face/source/DuiHandlerLoudongxiufu.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/DuiHandlerShouye.h"
 #include "face/source/DuiHandlerXitongxiufu.h"
+#include "face/source/DuiHandlerYouhuajiashu.h"
+#include "face/source/DuiHandlerYouhuajiashuyijianshaomiao.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "interfaces/OxLog.h"
@@ -75,9 +78,13 @@ const std::vector<CDuiHandlerMain::PageRow>& CDuiHandlerMain::ProgramPages()
         {L"tab.shouye", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerShouye(pDlg); }},
         {L"tab.loudongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerLoudongxiufu(pDlg); }},
         {L"tab.xitongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerXitongxiufu(pDlg); }},
+        {L"tab.youhuajiashu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerYouhuajiashu(pDlg); }},
+        {L"tab.youhuajiashuyijianshaomiao",
+         [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerYouhuajiashuyijianshaomiao(pDlg); }},
         {L"tab.diannaoqingli", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingli(pDlg); }},
         {L"tab.diannaoqingliyijianshaomiao",
          [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingliyijianshaomiao(pDlg); }},
+        {L"tab.kaijijiashu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerKaijijiashu(pDlg); }},
         {L"main_menu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerMenu(pDlg); }},
     };
     return rows;

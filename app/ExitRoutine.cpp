@@ -57,7 +57,8 @@ void CExitRoutine::ExitApplication(HWND hMainWnd)
 {
     if (::InterlockedCompareExchange(&m_nExitStarted, 1, 0) != 0)
         return;
-    StopAndFreeOptimiserClients();
+    // A page thread still inside the optimisation client would use it after it is freed.
+    StopAndFreeOptimiserClients(StopOptimiseWork());
 
     // Every relay and worker loop returns once it sees its flag cleared or the exit event set.
     ::InterlockedExchange(&g_bCleanRunning, 0);
@@ -80,6 +81,23 @@ void CExitRoutine::ExitApplication(HWND hMainWnd)
 
     if (hMainWnd)
         ::PostMessageW(hMainWnd, WM_QUIT, 0, 0);
+}
+
+void CExitRoutine::SetOptimiseWorkStopper(WorkStopper pfnStop, void* pContext)
+{
+    std::lock_guard<std::mutex> hold(m_stopperLock);
+    m_pfnStopOptimiseWork = pfnStop;
+    m_pOptimiseWorkContext = pfnStop ? pContext : nullptr;
+}
+
+BOOL CExitRoutine::StopOptimiseWork()
+{
+    // Held during the stop: a page that takes its registration back waits (bounded) for it.
+    std::lock_guard<std::mutex> hold(m_stopperLock);
+    if (!m_pfnStopOptimiseWork || m_pfnStopOptimiseWork(m_pOptimiseWorkContext, kJoinBoundMs))
+        return TRUE;
+    Info("主界面", "[%s(%d)] 退出时加速线程未结束，保留优化引擎", "ExitRoutine", __LINE__);
+    return FALSE;
 }
 
 void CExitRoutine::StopTrashTask(ITrashCleanTask* volatile* ppTask)

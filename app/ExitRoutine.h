@@ -13,6 +13,8 @@
 // closed again) only hides the window again.
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/KernelHandle.h"
 
 class CDlgBase;
@@ -41,11 +43,24 @@ public:
     // The exit thread, null until OnClose has started it.
     HANDLE ExitThread() const { return m_exitThread.Get(); }
 
+    // A page thread that calls g_pOptimiseRunopt (the optimise scan page's acceleration) registers
+    // its stop here and is stopped before the clients are freed: pfnStop(pContext, bound) returns
+    // TRUE once the thread has ended. One that is still running past the bound keeps that client
+    // alive (stopped) to the end of the process. A null pfnStop takes the registration back.
+    using WorkStopper = BOOL (*)(void* pContext, DWORD dwBoundMs);
+    void SetOptimiseWorkStopper(WorkStopper pfnStop, void* pContext);
+
 private:
     static DWORD WINAPI ExitApplicationThread(LPVOID pRoutine);
     void StopTrashTask(ITrashCleanTask* volatile* ppTask);
     void JoinThread(HANDLE volatile* phThread, const wchar_t* pszName);
 
+    // Before the clients go; FALSE when the work still runs.
+    BOOL StopOptimiseWork();
+
+    std::mutex m_stopperLock;
+    WorkStopper m_pfnStopOptimiseWork = nullptr;
+    void* m_pOptimiseWorkContext = nullptr;
     CKernelHandle m_exitEvent;
     CKernelHandle m_exitThread;
     HWND m_hMainWnd = nullptr;

@@ -24,10 +24,17 @@ void CreateOptimiserClients()
     g_pCheckupRun = new CZazovavaRun();
 }
 
-void StopAndFreeOptimiserClients()
+void StopAndFreeOptimiserClients(BOOL bFreeOptimiseClient)
 {
+    if (!bFreeOptimiseClient)
+    {
+        if (CZazovavaopt* pClient = g_pOptimiseRunopt)
+            pClient->StopEngines();
+    }
     for (CZazovavaopt* volatile* pp : {&g_pOptimiseRunopt, &g_pCheckupRunopt})
     {
+        if (!bFreeOptimiseClient && pp == &g_pOptimiseRunopt)
+            continue;
         CZazovavaopt* pClient = TakePointer(pp);
         if (!pClient)
             continue;

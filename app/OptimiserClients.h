@@ -8,7 +8,9 @@
 void CreateOptimiserClients();
 // For each client that exists: its engines' stop, then the object freed. Each pointer is taken
 // (nulled) before its object goes, so a reader meanwhile sees null rather than a freed client.
-void StopAndFreeOptimiserClients();
+// bFreeOptimiseClient FALSE (a page thread may still be inside it): g_pOptimiseRunopt is only
+// stopped and stays for the rest of the process.
+void StopAndFreeOptimiserClients(BOOL bFreeOptimiseClient = TRUE);
 // Points the boot page's enumerator at the window and page control that get its items and starts
 // its scan; FALSE when the client is gone (the exit has freed it).
 BOOL StartBootListScan(HWND hWnd, void* pTarget);
