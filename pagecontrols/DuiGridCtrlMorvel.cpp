@@ -302,7 +302,6 @@ void CDuiGridCtrlMorvel::LoadItemControls(int nRow, int nColumn, pugi::xml_node 
         pControl->LoadXmlNode(xmlChild);
         AdoptCellControl(pControl);
         m_model.LinkControl(nRow, nColumn, pControl);
-        m_nOwnChildrenOf = SIZE_MAX;
     }
 }
 
@@ -346,12 +345,18 @@ int CDuiGridCtrlMorvel::InsertRow(int nRow, const CString& strId, int nImageInde
         row.sizeImage = CSize(m_nLeftImageWidth, m_nLeftImageHeight);
     TakeImage(strRightImage, nRightImageIndex, row.rightImage, row.sizeRightImage);
 
+    const int nCheckBefore = nCheck;
     int nIndex = m_model.InsertRow(nRow, std::move(row));
     if (nIndex < 0)
         return -1;
     // Rows before the new one keep their places.
     LayoutRows(nIndex);
-    Repaint();
+    // A first box anywhere moves every row's text when the left offset follows the boxes.
+    const BOOL bMovesText = m_nShowLeftImage == 0 && (nCheckBefore == 0 || nCheckBefore == 1) && m_nLeftPos != 30;
+    if (RowMayShow(nIndex) || bMovesText)
+        Repaint();
+    else
+        RepaintBar();
     return nIndex;
 }
 
@@ -500,10 +505,13 @@ void CDuiGridCtrlMorvel::DetachFromOtherParent(CControlBase* pControl)
 
 void CDuiGridCtrlMorvel::AdoptCellControl(CControlBase* pControl)
 {
+    // A control with another parent (or none, as pages make them) cannot be in the child list yet;
+    // only one that names the grid already is looked for there.
+    const BOOL bMaybeListed = pControl->GetParent() == this;
     GridCellControlAccess::SetParent(pControl, this);
     pControl->DoSetVisible(FALSE);
     ForgetShown(pControl);
-    if (std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
+    if (!bMaybeListed || std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
         m_vecControl.push_back(pControl);
 }
 
@@ -520,8 +528,11 @@ int CDuiGridCtrlMorvel::AddRowItemControl(int nRow, int nColumn, CControlBase* p
     DetachFromOtherParent(pControl);
     AdoptCellControl(pControl);
     m_model.LinkControl(nRow, nColumn, pControl);
-    m_nOwnChildrenOf = SIZE_MAX;
-    Repaint();
+    // The control starts hidden: a row out of sight shows nothing new.
+    if (RowMayShow(nRow))
+        Repaint();
+    else
+        RepaintBar();
     return 1;
 }
 
@@ -559,7 +570,6 @@ void CDuiGridCtrlMorvel::DiscardControls(const std::vector<CControlBase*>& vecCo
             pHost->SetTooltipOwner(0);
         }
         m_vecControl.erase(std::find(m_vecControl.begin(), m_vecControl.end(), pControl));
-        m_nOwnChildrenOf = SIZE_MAX;
         ForgetShown(pControl);
         if (IsInDispatch())
         {
@@ -599,21 +609,21 @@ void CDuiGridCtrlMorvel::ForgetShown(CControlBase* pControl)
 
 std::vector<CControlBase*> CDuiGridCtrlMorvel::VisibleChildren() const
 {
-    // Thousands of cell controls may be children, nearly all hidden: only the shown ones are looked
-    // at, not every child object.
-    if (m_nOwnChildrenOf != m_vecControl.size())
-    {
-        m_vecOwnChildren.clear();
-        for (CControlBase* pControl : m_vecControl)
-        {
-            if (!m_model.IsCellControl(pControl))
-                m_vecOwnChildren.push_back(pControl);
-        }
-        m_nOwnChildrenOf = m_vecControl.size();
-    }
+    // Thousands of cell controls may be children, nearly all hidden: only the grid's own children and
+    // the shown cell controls are looked at. Cell controls are appended, so the grid's own children
+    // lead the child list and the walk ends once it has met as many of them as there are.
     std::vector<CControlBase*> vecVisible;
-    for (CControlBase* pControl : m_vecOwnChildren)
+    const std::vector<CControlBase*>& list = m_vecControl;
+    const size_t nCells = m_model.CellControls().size();
+    const size_t nOwn = list.size() >= nCells ? list.size() - nCells : list.size();
+    size_t nFound = 0;
+    for (CControlBase* pControl : list)
     {
+        if (nFound >= nOwn)
+            break;
+        if (m_model.IsCellControl(pControl))
+            continue;
+        ++nFound;
         if (pControl->GetVisible())
             vecVisible.push_back(pControl);
     }
@@ -631,7 +641,6 @@ BOOL CDuiGridCtrlMorvel::RemoveControl(CControlBase* pControl)
         std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
         return FALSE;
     m_model.UnlinkControl(pControl);
-    m_nOwnChildrenOf = SIZE_MAX;
     DiscardControls({pControl});
     Repaint();
     return TRUE;
@@ -652,7 +661,6 @@ void CDuiGridCtrlMorvel::ClearRows()
 {
     std::vector<CControlBase*> vecOrphans;
     m_model.ClearRows(vecOrphans);
-    m_nOwnChildrenOf = SIZE_MAX;
     DiscardControls(vecOrphans);
     // Nothing is left to scroll through: the bar goes back to the top with the rows.
     LayoutRows(0);
@@ -665,7 +673,6 @@ int CDuiGridCtrlMorvel::DeleteRow(int nRow)
         return 0;
     std::vector<CControlBase*> vecOrphans;
     m_model.DeleteRow(nRow, vecOrphans);
-    m_nOwnChildrenOf = SIZE_MAX;
     DiscardControls(vecOrphans);
     LayoutRows(nRow);
     Repaint();
@@ -727,6 +734,21 @@ void CDuiGridCtrlMorvel::Repaint()
         m_bRepaintAsked = TRUE;
         m_pParent->OnControlUpdate(m_rc, TRUE, this);
     }
+}
+
+BOOL CDuiGridCtrlMorvel::RowMayShow(int nRow) const
+{
+    if (GetVScrollBar()->GetScrollCurrentPos() != 0)
+        return TRUE;
+    return static_cast<long long>(nRow) * m_model.GetRowHeight() < static_cast<long long>(m_rc.Height()) - m_nHeaderHeight;
+}
+
+void CDuiGridCtrlMorvel::RepaintBar()
+{
+    // The bar's range or visibility changed; its thumb is drawn again, the rows are only copied.
+    GetVScrollBar()->SetUpdate(FALSE);
+    if (m_bIsVisible && m_pParent && !m_bPainting)
+        m_pParent->OnControlUpdate(m_rc, FALSE, this);
 }
 
 BOOL CDuiGridCtrlMorvel::DrawChildren(HDC hDC, const CRect& rcUpdate)

@@ -174,6 +174,11 @@ protected:
     std::vector<CControlBase*> VisibleChildren() const;
     // Repaint with the update flag; a request while one is pending adds nothing (bulk inserts).
     void Repaint();
+    // FALSE when the row cannot be on the screen: below the rows area while the grid shows its top (a
+    // changed range moves the rows only when the bar is not at the top).
+    BOOL RowMayShow(int nRow) const;
+    // A repaint in which the rows stay as they are in the cache: only the bar is drawn again.
+    void RepaintBar();
 
     // ---- hit tests (DuiGridCtrlMorvelInput.cpp) ---------------------------------------------------------
     BOOL PtInRow(CPoint point, int nRow) const;
@@ -244,8 +249,6 @@ protected:
     // Cell controls and dispatch.
     std::vector<CControlBase*> m_vecParked;  // removed during a dispatch, owned
     std::vector<CControlBase*> m_vecShown;   // cell controls that are shown
-    mutable std::vector<CControlBase*> m_vecOwnChildren;  // the children that are not cell controls
-    mutable size_t m_nOwnChildrenOf = SIZE_MAX;           // ... as of a child list of this size
     int m_nDispatchDepth = 0;
     BOOL m_bPainting = FALSE;
     BOOL m_bRepaintAsked = FALSE;

@@ -368,9 +368,10 @@ int CDuiTreeCtrlMorvel::AddNodeRecord(int nParentId, const TreeNodeRecord& recor
     // change with it, and their parent links may now close a loop.
     if (m_store.HasChildren(nId))
         LayoutRows();
+    else if (!LayoutInsertedNode(nIndex))
+        RequestBarRepaint();
     else
-        LayoutInsertedNode(nIndex);
-    RequestRepaint();
+        RequestRepaint();
     return nId;
 }
 
@@ -723,5 +724,88 @@ int CDuiTreeCtrlMorvel::AddNodeItemControl(int nId, int nColumn, CControlBase* p
     if (!pControl)
         return 1;
     DetachFromOtherParent(pControl);
-    return CDuiTreeBase::AddNodeItemControl(nId, nColumn, pControl);
+    AdoptCellControl(pControl);
+    TreeItemRecord* pItem = GetNodeItem(nId, nColumn);
+    if (std::find(pItem->vecControl.begin(), pItem->vecControl.end(), pControl) == pItem->vecControl.end())
+        pItem->vecControl.push_back(pControl);
+    // The control starts hidden: a row out of sight shows nothing new.
+    if (NodeRowMayShow(m_store.FindIndex(nId)))
+        RequestRepaint();
+    else
+        RequestBarRepaint();
+    return 1;
+}
+
+BOOL CDuiTreeCtrlMorvel::NodeRowMayShow(int nIndex) const
+{
+    if (!m_store.IsValidIndex(nIndex) || static_cast<size_t>(nIndex) >= m_vecRowOfIndex.size())
+        return TRUE;
+    const int nRow = m_vecRowOfIndex[static_cast<size_t>(nIndex)];
+    if (nRow < 0)
+        return FALSE;
+    if (GetVScrollBar()->GetScrollCurrentPos() != 0)
+        return TRUE;
+    return m_vecRowTop[static_cast<size_t>(nRow)] < m_rc.Height();
+}
+
+void CDuiTreeCtrlMorvel::RequestBarRepaint()
+{
+    // The bar's range or visibility changed; its thumb is drawn again, the rows are only copied.
+    GetVScrollBar()->SetUpdate(FALSE);
+    if (m_bIsVisible && m_pParent)
+        m_pParent->OnControlUpdate(m_rc, FALSE, this);
+}
+
+std::vector<CControlBase*> CDuiTreeCtrlMorvel::ShownChildren() const
+{
+    // Thousands of cell controls may be children, nearly all hidden. Cell controls are appended to
+    // the child list, so the tree's own children lead it: they are taken up to the first cell
+    // control, and the whole list is looked through only when a child that is no cell control was
+    // appended after the cell controls.
+    std::vector<CControlBase*> vecVisible;
+    const BOOL bOwnAtEnd = !m_vecControl.empty() && !IsCellControl(m_vecControl.back());
+    for (CControlBase* pControl : m_vecControl)
+    {
+        if (IsCellControl(pControl))
+        {
+            if (!bOwnAtEnd)
+                break;
+            continue;
+        }
+        if (pControl->GetVisible())
+            vecVisible.push_back(pControl);
+    }
+    for (CControlBase* pControl : GetShownCellControls())
+    {
+        if (pControl->GetVisible())
+            vecVisible.push_back(pControl);
+    }
+    return vecVisible;
+}
+
+BOOL CDuiTreeCtrlMorvel::DrawChildren(HDC hDC, const CRect& rcUpdate)
+{
+    for (CControlBase* pControl : ShownChildren())
+    {
+        // The background area is wholly transparent unless a skin says otherwise: drawing it would
+        // only copy the rows under it into its cache and back.
+        if (pControl == m_pArea && m_pArea->GetBeginTransparent() >= 100 && m_pArea->GetEndTransparent() >= 100)
+            continue;
+        pControl->Draw(hDC, rcUpdate);
+    }
+    return TRUE;
+}
+
+void CDuiTreeCtrlMorvel::SetUpdate(BOOL bUpdate, COLORREF clr)
+{
+    if (bUpdate)
+    {
+        CDuiTreeBase::SetUpdate(bUpdate, clr);
+        return;
+    }
+    m_bUpdate = FALSE;
+    for (CControlBase* pControl : ShownChildren())
+        pControl->SetUpdate(FALSE, clr);
+    for (CControlBase* pControl : m_vecArea)
+        pControl->SetUpdate(FALSE, clr);
 }

@@ -57,6 +57,9 @@ public:
     BOOL OnScroll(BOOL bVertical, UINT nFlags, CPoint point) override;
     // The bar's new position repaints; the tree's own press on a link cell queues the link's action.
     LRESULT RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    // The tree's own children and the shown cell controls; the hidden ones are not even looked at.
+    BOOL DrawChildren(HDC hDC, const CRect& rcUpdate) override;
+    void SetUpdate(BOOL bUpdate, COLORREF clr = 0) override;
 
     // ---- nodes -----------------------------------------------------------------------------------
     int InsertNode(int nParentId, const CString& strName, const CString& strTitle, BOOL bCollapse,
@@ -175,8 +178,17 @@ protected:
     // Moves the rectangles of a laid-out node down by dy.
     static void ShiftNode(TreeNodeRecord& node, int dy);
     // The new node at the index (just added, with no children) laid out without touching the others
-    // but the rows below it and its parent's row.
-    void LayoutInsertedNode(int nIndex);
+    // but the rows below it and its parent's row. FALSE when nothing the tree shows changed but the
+    // bar.
+    BOOL LayoutInsertedNode(int nIndex);
+    // FALSE when the node's row cannot be on the screen: hidden, or below the control's height while
+    // the tree shows its top (a changed range moves the rows only when the bar is not at the top).
+    BOOL NodeRowMayShow(int nIndex) const;
+    // A repaint in which the rows stay as they are in the cache: only the bar is drawn again.
+    void RequestBarRepaint();
+    // The children that are visible: the tree's own (bar, area, controls written in the tree's
+    // element), then the shown cell controls.
+    std::vector<CControlBase*> ShownChildren() const;
     void UpdateScrollRange();
     int CheckOffset(int nRowHeight, int nItemHeight) const;
     // Visible row number of the first visible node at or after the index (the visible row count when

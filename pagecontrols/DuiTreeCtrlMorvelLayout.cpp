@@ -180,7 +180,7 @@ void CDuiTreeCtrlMorvel::LayoutRows()
     RequestRepaint();
 }
 
-void CDuiTreeCtrlMorvel::LayoutInsertedNode(int nIndex)
+BOOL CDuiTreeCtrlMorvel::LayoutInsertedNode(int nIndex)
 {
     TreeNodeRecord& node = m_store.At(nIndex);
     const int nParentIndex = node.nParentId != 0 ? m_store.FindIndex(node.nParentId) : -1;
@@ -217,14 +217,19 @@ void CDuiTreeCtrlMorvel::LayoutInsertedNode(int nIndex)
         m_nTotalHeight = ClampToInt(static_cast<long long>(m_nTotalHeight) + h);
     }
     m_nVisibleRowCount = static_cast<int>(m_vecRows.size());
-    // A parent that gained its first child indents its first cell and its check box.
-    if (nParentIndex >= 0 && m_store.GetChildCount(node.nParentId) == 1)
+    // Row indexes from the new one on name other nodes now (the hover row among them).
+    BOOL bShows = NodeRowMayShow(nIndex) || nIndex <= m_nHoverRow;
+    // A parent that gained its first child indents its first cell and its check box, and shows
+    // its toggle.
+    if (nParentIndex >= 0 && m_store.GetChildCount(m_store.At(nIndex).nParentId) == 1)
     {
         int nParentRow = m_vecRowOfIndex[static_cast<size_t>(nParentIndex)];
         if (nParentRow >= 0)
             LayoutNodeRow(nParentIndex, m_vecRowTop[static_cast<size_t>(nParentRow)]);
+        bShows = bShows || NodeRowMayShow(nParentIndex);
     }
     UpdateScrollRange();
+    return bShows;
 }
 
 void CDuiTreeCtrlMorvel::UpdateScrollRange()
