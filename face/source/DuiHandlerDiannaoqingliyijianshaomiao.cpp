@@ -304,20 +304,27 @@ void CDuiHandlerDiannaoqingliyijianshaomiao::LogCleanResult() const
 
 // ---- user actions ---------------------------------------------------------------------------------
 
-LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnRowClean(UINT, const CString&, UINT, WPARAM, LPARAM)
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnRowClean(UINT uID, const CString&, UINT, WPARAM, LPARAM)
 {
     ::InterlockedExchange(&g_bCleanRunning, 1);
     CDuiTreeCtrlMorvel* pTree = Tree();
     ITrashCleanTask* pTask = m_link.Task();
     if (!pTree || !pTask)
         return 1;
-    const TreeNodeRecord* pNode = pTree->GetNode(pTree->GetNodeIdByRow(pTree->GetHoverRow()));
+    // The row that holds the pressed button; the row under the mouse only when no row holds it.
+    int nNode = NodeHoldingControl(pTree, uID);
+    if (nNode == 0)
+        nNode = pTree->GetNodeIdByRow(pTree->GetHoverRow());
+    const TreeNodeRecord* pNode = pTree->GetNode(nNode);
     INT32 nItemId = pNode ? IdOfName(pNode->strName) : 0;
     if (nItemId == 0)
         return 1;
     pTask->StopClean();
-    // A clean-now it cut short will not report its end: this clean's end stands for it.
-    m_session.SetCleanSerial(pTask->StartClean(1, &nItemId));
+    int nSerial = pTask->StartClean(1, &nItemId);
+    // A clean-now it cut short will not report its end: this clean's end stands for it. Otherwise the
+    // page's texts stay those of its own clean.
+    if (m_session.GetState() == CCleanSession::kCleaning)
+        m_session.SetCleanSerial(nSerial);
     return 1;
 }
 
@@ -406,6 +413,25 @@ LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnTreeClick(UINT, const CString&
     }
     UpdateStatusTexts();
     return 1;
+}
+
+int CDuiHandlerDiannaoqingliyijianshaomiao::NodeHoldingControl(CDuiTreeCtrlMorvel* pTree, UINT uControlId)
+{
+    if (uControlId == 0)
+        return 0;
+    for (int nRow = 0; nRow < pTree->GetNodeCount(); ++nRow)
+    {
+        int nNode = pTree->GetNodeIdByRow(nRow);
+        const TreeItemRecord* pCell = pTree->GetNodeItem(nNode, 0);
+        if (!pCell)
+            continue;
+        for (const CControlBase* pControl : pCell->vecControl)
+        {
+            if (pControl && pControl->GetID() == uControlId)
+                return nNode;
+        }
+    }
+    return 0;
 }
 
 std::vector<INT32> CDuiHandlerDiannaoqingliyijianshaomiao::TickedItemIds() const

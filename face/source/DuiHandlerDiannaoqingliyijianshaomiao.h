@@ -64,6 +64,8 @@ private:
     void OnFileCleaned(const TrashCleanEventData& data);
     void OnCleanFinished(const TrashCleanEventData& data);
 
+    // The node whose cells hold the control with that id; 0 when none does.
+    static int NodeHoldingControl(CDuiTreeCtrlMorvel* pTree, UINT uControlId);
     // The item ids of the ticked item rows, in row order.
     std::vector<INT32> TickedItemIds() const;
     CDuiTreeCtrlMorvel* Tree() const;

@@ -65,6 +65,14 @@ std::string Ansi(const wchar_t* text)
     return out;
 }
 
+int CountOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 void WriteFileOfSize(const std::wstring& path, DWORD size)
 {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -389,6 +397,15 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     EXPECT_NE(log.find(Ansi(L"清理完成，共节省2.12MB空间 本次清理掉5个文件，请保持清理习惯哦")), std::string::npos);
     EXPECT_NE(log.find(Ansi(L"清理结束：5个文件，2220032字节，跳过1个")), std::string::npos);
 
+    // The unticked row's own clean button cleans that row alone.
+    Click(TreePoint(nItem21, 38 + 605, 13));
+    EXPECT_TRUE(WaitFor([&] { return FilesIn(Junk(L"c")) == 0; }, 20000));
+    EXPECT_EQ(FilesIn(Junk(L"d")), 1);
+    Sleep(500);
+    Shot(L"6b_row_cleaned");
+    // The page still reports its own clean.
+    EXPECT_EQ(CountOf(OperateLog(), Ansi(L"本次清理掉")), 1);
+
     // Rescan, untick both ticked groups, clean now: the page says nothing is ticked, in red.
     Click(kCancelOrRescan);
     ASSERT_TRUE(WaitForGreenCleanNow(20000));
@@ -401,7 +418,7 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     Snapshot refused = Shot(L"9_refused");
     EXPECT_GT(refused.Count(kScanTip, IsRed), 40);
     EXPECT_TRUE(CleanNowShown(refused));  // the user can tick rows and press it again
-    EXPECT_EQ(FilesIn(Junk(L"c")), 2);
+    EXPECT_EQ(FilesIn(Junk(L"d")), 1);
 }
 
 TEST_F(CleanPagesWindowTest, CancelThenRescanListsEachRowOnce)
@@ -453,6 +470,30 @@ TEST_F(CleanPagesWindowTest, CloseDuringACleanEndsTheProcessWithTheRunsSummary)
     const std::string log = CleanLog();
     EXPECT_TRUE(log.find(Ansi(L"已停止：删除")) != std::string::npos ||
                 log.find(Ansi(L"完成：删除")) != std::string::npos);
+}
+
+TEST_F(CleanPagesWindowTest, WithoutItsRuleFileThePageSaysSoAndListsNothing)
+{
+    // Missing, empty, not XML.
+    for (const wchar_t* pszContent : {static_cast<const wchar_t*>(nullptr), L"", L"<mvclean><category id="})
+    {
+        if (pszContent)
+            WriteUtf8(m_program.Path() + L"mvclean.xml", pszContent);
+        else
+            DeleteFileW((m_program.Path() + L"mvclean.xml").c_str());
+        Start(L"4");
+        Click(kOneClickScan);
+        Sleep(1500);
+        Snapshot shot = Shot(L"12_no_rules");
+        EXPECT_NE(OperateLog().find(Ansi(L"无法初始化清理对象")), std::string::npos);
+        EXPECT_EQ(shot.Count(kTree, IsDark), 0);  // no rows
+        EXPECT_FALSE(CleanNowShown(shot));
+        mt_app::EndProcessesOf(m_exe);
+        CloseHandle(m_hProcess);
+        m_hProcess = nullptr;
+        m_hMain = nullptr;
+        DeleteFileW((m_program.Path() + L"operate.log").c_str());
+    }
 }
 
 }  // namespace
