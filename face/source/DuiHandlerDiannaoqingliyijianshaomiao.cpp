@@ -185,6 +185,10 @@ void CDuiHandlerDiannaoqingliyijianshaomiao::OnStartRequest()
     if (!m_link.StartPump(WorkerTarget(kPagePanel), GetAppExitEvent()))
         Error(kModule, "[%s(%d)] 无法启动清理消息线程", kSource, __LINE__);
     SetupTrashTask();
+    // A second start (nothing sends one, but a request may come twice) rebuilds rather than
+    // appending a second set of groups.
+    if (CDuiTreeCtrlMorvel* pTree = Tree())
+        pTree->ClearNodes();
     StartScan();
     BuildResultTree();
     ShowProgress();

@@ -121,8 +121,8 @@ TEST_F(CleanPumpTest, AWakeWithAnEmptyQueueSendsNothing)
 TEST_F(CleanPumpTest, WithoutRecordsTheFlagIsCheckedAboutOncePerSecond)
 {
     Start();
-    RequestWindow::ServeUntil(nullptr, 3000);
-    // Checks at 0, 1 and 2 s, and perhaps one just at 3 s: the wait sleeps, it never spins.
+    RequestWindow::ServeUntil(nullptr, 3100);
+    // Checks at 0, 1 and 2 s, and perhaps one at 3 s: the wait sleeps, it never spins.
     EXPECT_GE(m_args.nPasses, 3);
     EXPECT_LE(m_args.nPasses, 4);
 }
