@@ -129,7 +129,7 @@ TEST_F(CleanSessionTest, KnownCategoriesStartSelectedAndOthersNot)
     EXPECT_EQ(m_session.SelectedFileTotal(), 8);
 }
 
-// The Part adds a truncated KB figure to the selection when a row is listed and an untruncated one
+// Adding a truncated KB figure to the selection when a row is listed and an untruncated one
 // when it is clicked, in a float: unticking and ticking again drifts, and the selection may exceed
 // the total. One double figure per item, summed afresh, keeps both exact.
 TEST_F(CleanSessionTest, SelectionFiguresStayExactAtTwentyGigabytes)
@@ -166,8 +166,8 @@ TEST_F(CleanSessionTest, SelectionFiguresStayExactAtTwentyGigabytes)
     EXPECT_EQ(figures.nSelectedFiles, 2000);
 }
 
-// The Part refuses a clean when the selection's truncated KB sum is 0: three ticked items of a few
-// hundred bytes each could never be cleaned.
+// A clean refused whenever the selection's truncated KB sum is 0 could never clean three ticked items
+// of a few hundred bytes each: only the ids decide.
 TEST_F(CleanSessionTest, TickedItemsBelowOneKilobyteCanBeCleaned)
 {
     Scan(1, {Scanned(1, 1, 101, 300, 1), Scanned(1, 1, 102, 700, 2), Scanned(1, 2, 201, 1000, 1),
@@ -192,8 +192,8 @@ class CleanEndTest : public CleanSessionTest, public ::testing::WithParamInterfa
 {
 };
 
-// The Part ends the clean only when the type-9 count equals the selected file total: a skipped file,
-// one gone before its turn or an earlier row clean leaves the page cleaning, with no button, for good.
+// A clean that ended only when the type-9 count equals the selected file total would stay cleaning,
+// with no button, for good after a skipped file, one gone before its turn or an earlier row clean.
 TEST_P(CleanEndTest, TheCleanEndsAtTheSelectionOrAtItsOwnReport)
 {
     const EndCase& c = GetParam();
@@ -251,8 +251,8 @@ TEST_F(CleanSessionTest, FilesCleanedWithNothingSelectedLeaveTheStateAndPercenta
     EXPECT_EQ(m_session.CurrentPath(), CString(L"C:\\y"));
 }
 
-// The Part's rescan after a cancel counts the stopped scan's results that are still queued or in the
-// pump's batch: rows twice and 100 % early. Results, ends of scans and ends of cleans of runs the
+// A rescan after a cancel that counted the stopped scan's results still queued or in the pump's batch
+// would list rows twice and reach 100 % early. Results, ends of scans and ends of cleans of runs the
 // page no longer waits for are dropped.
 TEST_F(CleanSessionTest, NotificationsOfStoppedRunsAreDropped)
 {

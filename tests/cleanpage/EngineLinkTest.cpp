@@ -91,8 +91,8 @@ protected:
     RequestWindow m_window;
 };
 
-// The Part's exit ends the pump by force (exit code 0), possibly inside its queue's lock, and the
-// engine stops that follow hang on that lock. Here the pump returns by itself (exit code 1) within
+// An exit that ended the pump by force (exit code 0) could do so inside its queue's lock, and the
+// engine stops that follow would hang on that lock. Here the pump returns by itself (exit code 1) within
 // the exit's bound while the real engine is deleting files and reporting each one.
 TEST_F(EngineLinkTest, AnExitDuringARealCleanEndsThePumpByItselfAndFreesTheTaskOnce)
 {
@@ -163,8 +163,8 @@ TEST_F(EngineLinkTest, AnExitDuringARealCleanEndsThePumpByItselfAndFreesTheTaskO
     EXPECT_EQ(g_hCleanPumpThread, nullptr);
 }
 
-// The Part's exit leaves the freed task in the process-wide value: a second exit, or the page's own
-// clean-up, frees it again.
+// An exit that left the freed task in the process-wide value would let a second exit, or the page's
+// own clean-up, free it again.
 TEST_F(EngineLinkTest, TheTaskIsFreedOnceByTheExitThenNeverAgain)
 {
     g_pCleanTask = new FakeTask;
