@@ -95,9 +95,25 @@ const char* CDuiPageHandler::ActionModule() const
     return m_traits.pszActionModule ? m_traits.pszActionModule : m_traits.pszModule;
 }
 
+CStringA CDuiPageHandler::OperationLogPath()
+{
+    // The logging library takes narrow paths. A program folder with characters outside the ANSI
+    // code page would lose them; its short form names the same folder in plain characters.
+    CString strFolder = DuiSystem::GetExePath();
+    CStringA strNarrow(strFolder);
+    if (CString(strNarrow) != strFolder)
+    {
+        wchar_t szShort[MAX_PATH] = {};
+        DWORD n = ::GetShortPathNameW(strFolder.GetString(), szShort, MAX_PATH);
+        if (n > 0 && n < MAX_PATH && CString(CStringA(szShort)) == szShort)
+            strNarrow = CStringA(szShort);
+    }
+    return strNarrow + "operate.log";
+}
+
 void CDuiPageHandler::OpenOperationLog() const
 {
-    CStringA strPath(DuiSystem::GetExePath() + L"operate.log");
+    CStringA strPath = OperationLogPath();
     InitLog(strPath.GetString(), m_traits.pszModule, 0);
 }
 

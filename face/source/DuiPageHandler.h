@@ -150,6 +150,8 @@ protected:
 
     // InitLog with the program folder's "operate.log" and the page's module.
     void OpenOperationLog() const;
+    // The program folder's "operate.log" as the narrow path the logging library takes.
+    static CStringA OperationLogPath();
     // The QQ label's text becomes the support number.
     void ShowSupportQQ() const;
     const char* ActionModule() const;

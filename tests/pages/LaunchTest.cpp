@@ -1,0 +1,136 @@
+// The five launches of the home page and the menu from a program folder with a blank and a
+// character outside the ANSI code page: each stand-in records exactly what it was started with;
+// each missing one gives its line in the right log, no window, and the speed ball keeps its state.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "PagesFixture.h"
+#include "WindowsFixture.h"
+#include "face/source/DuiHandlerMenu.h"
+#include "face/source/DuiHandlerShouye.h"
+
+using namespace mt_pages;
+
+namespace {
+
+const wchar_t kFolder[] = L"测试 目录ก\\";
+
+class Launches : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The operation-log modules are announced as the program announces them.
+        menu.OnInit();
+        home.OnInit();
+    }
+    std::string LastLine(const std::wstring& rel, size_t count)
+    {
+        std::vector<std::string> lines = WaitForLines(folder.File(rel), count, 10000);
+        return lines.size() >= count ? AfterStamp(lines[count - 1]) : std::string("<missing>");
+    }
+
+    ProgramFolder folder{kFolder};
+    CDuiHandlerMenu menu;
+    CDuiHandlerShouye home;
+};
+
+TEST_F(Launches, FolderReallyHoldsTheCharacters)
+{
+    std::wstring path = DuiSystem::GetExePath().GetString();
+    EXPECT_NE(path.find(kFolder), std::wstring::npos);
+    EXPECT_NE(GetFileAttributesW(folder.File(L"Pelvox.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Launches, AllFiveArriveExactly)
+{
+    home.LaunchSoftwareManager(0, L"btnruanjianguanjia", 2, 0, 0);
+    EXPECT_EQ(LastLine(L"MVSoftMgr\\MVSoftMgr.log", 1), "MVSoftMgr ");
+    menu.OnSettings(0, L"item_shezhi", 2, 0, 0);
+    EXPECT_EQ(LastLine(L"MorvelAnquanTavrinShezhi\\MorvelAnquanTavrinShezhi.log", 1), "MorvelAnquanTavrinShezhi ");
+    menu.OnSpeedBall(0, L"item_jiasuqiu", 2, 0, 0);
+    EXPECT_EQ(LastLine(L"Pelvox.log", 1), "Pelvox -ball 0");
+    EXPECT_EQ(menu.GetSpeedBallState(), 0);
+    menu.OnSpeedBall(0, L"item_jiasuqiu", 2, 0, 0);
+    EXPECT_EQ(LastLine(L"Pelvox.log", 2), "Pelvox -ball 1");
+    EXPECT_EQ(menu.GetSpeedBallState(), 1);
+    menu.OnUpgrade(0, L"item_gengxin", 2, 0, 0);
+    EXPECT_EQ(LastLine(L"Pelvox.log", 3), "Pelvox -upgrade");
+}
+
+struct MissingCase
+{
+    const char* label;
+    const wchar_t* program;
+    std::function<void(CDuiHandlerMenu&, CDuiHandlerShouye&)> action;
+    bool operationLog;   // else the framework log
+    const wchar_t* head; // module and source file, before the line number
+    const wchar_t* text; // after it
+    int ballAfter;
+};
+
+std::ostream& operator<<(std::ostream& os, const MissingCase& c) { return os << c.label; }
+
+// A line of the log that holds head, then text.
+bool HasLine(const std::string& log, const std::wstring& head, const std::wstring& text)
+{
+    std::string a = Ansi(head), b = Ansi(text);
+    for (size_t at = log.find(a); at != std::string::npos; at = log.find(a, at + 1))
+    {
+        size_t eol = log.find('\n', at);
+        size_t found = log.find(b, at);
+        if (found != std::string::npos && (eol == std::string::npos || found < eol))
+            return true;
+    }
+    return false;
+}
+
+class MissingProgram : public Launches, public ::testing::WithParamInterface<MissingCase>
+{
+};
+
+TEST_P(MissingProgram, LogsItsLineAndShowsNothing)
+{
+    const MissingCase& c = GetParam();
+    ASSERT_TRUE(DeleteFileW(folder.File(c.program).c_str()));
+    int windowsBefore = mt_windows::CountProcessWindows(true);
+    c.action(menu, home);
+    mt_windows::Pump(300);
+    EXPECT_EQ(mt_windows::CountProcessWindows(true), windowsBefore);
+    EXPECT_EQ(menu.GetSpeedBallState(), c.ballAfter);
+    std::string log = ReadBytes(c.operationLog ? folder.OperateLog() : folder.FrameworkLog());
+    EXPECT_TRUE(HasLine(log, c.head, c.text)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissingProgram,
+    ::testing::Values(
+        MissingCase{"software_manager", L"MVSoftMgr\\MVSoftMgr.exe",
+                    [](CDuiHandlerMenu&, CDuiHandlerShouye& h) { h.LaunchSoftwareManager(0, L"", 2, 0, 0); }, true,
+                    L"菜单: [face\\source\\DuiHandlerShouye(", L")] 启动软件管家失败", 1},
+        MissingCase{"settings", L"MorvelAnquanTavrinShezhi\\MorvelAnquanTavrinShezhi.exe",
+                    [](CDuiHandlerMenu& m, CDuiHandlerShouye&) { m.OnSettings(0, L"", 2, 0, 0); }, false, L"",
+                    L"Open MorvelAnquanTavrinShezhi.exe failed", 1},
+        // The ball stays on when it could not be switched off.
+        MissingCase{"ball_off", L"Pelvox.exe",
+                    [](CDuiHandlerMenu& m, CDuiHandlerShouye&) { m.OnSpeedBall(0, L"", 2, 0, 0); }, true,
+                    L"菜单: [face\\source\\DuiHandlerMenu(", L")] 关闭加速球失败", 1},
+        MissingCase{"upgrade", L"Pelvox.exe",
+                    [](CDuiHandlerMenu& m, CDuiHandlerShouye&) { m.OnUpgrade(0, L"", 2, 0, 0); }, true,
+                    L"菜单: [face\\source\\DuiHandlerMenu(", L")] 发送更新消息失败", 1}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.label); });
+
+// Switched off, a failed switch back on keeps it off and says so.
+TEST_F(Launches, FailedSwitchOnKeepsTheBallOff)
+{
+    menu.OnSpeedBall(0, L"", 2, 0, 0);
+    ASSERT_EQ(LastLine(L"Pelvox.log", 1), "Pelvox -ball 0");
+    ASSERT_TRUE(DeleteFileW(folder.File(L"Pelvox.exe").c_str()));
+    menu.OnSpeedBall(0, L"", 2, 0, 0);
+    EXPECT_EQ(menu.GetSpeedBallState(), 0);
+    EXPECT_NE(ReadBytes(folder.OperateLog()).find(Ansi(L")] 打开加速球失败")), std::string::npos);
+}
+
+}  // namespace
