@@ -41,11 +41,22 @@ inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
     return ok;
 }
 
-// A temp folder set as the program folder for the fixture's lifetime.
+// A temp folder set as the program folder for the fixture's lifetime. It is the current directory
+// too: the index search tries the bare relative name before the archive, and the folder the tests
+// start in holds the program's own shipped skin.
 class SkinFolder {
 public:
-    SkinFolder() { DuiSystem::SetExePath(CString(dir_.Path().c_str())); }
-    ~SkinFolder() { DuiSystem::SetExePath(CString()); }
+    SkinFolder() {
+        DuiSystem::SetExePath(CString(dir_.Path().c_str()));
+        wchar_t cwd[MAX_PATH * 2] = {};
+        GetCurrentDirectoryW(MAX_PATH * 2, cwd);
+        previousDir_ = cwd;
+        SetCurrentDirectoryW(dir_.Path().c_str());
+    }
+    ~SkinFolder() {
+        SetCurrentDirectoryW(previousDir_.c_str());
+        DuiSystem::SetExePath(CString());
+    }
     SkinFolder(const SkinFolder&) = delete;
     SkinFolder& operator=(const SkinFolder&) = delete;
 
@@ -58,6 +69,7 @@ public:
 
 private:
     mt_test::TempDir dir_;
+    std::wstring previousDir_;
 };
 
 // Writes a zip archive item by item.
