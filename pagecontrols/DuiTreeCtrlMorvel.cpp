@@ -7,6 +7,7 @@
 #include <climits>
 #include <cwchar>
 
+#include "framework/DuiDialogHost.h"
 #include "framework/DuiFontInfo.h"
 #include "framework/DuiSystem.h"
 #include "framework/ImageLoaders.h"
@@ -589,6 +590,7 @@ int CDuiTreeCtrlMorvel::DeleteNode(int nId)
         vecGone.insert(vecGone.end(), item.vecControl.begin(), item.vecControl.end());
     // A control listed in this node and in another one goes with this node: no cell may keep it.
     RemoveFromCells(vecGone);
+    ForgetTipOwner(vecGone);
     DiscardControls(vecGone);
     NameRemoved(m_store.At(nIndex));
     m_store.RemoveAt(nIndex);
@@ -598,6 +600,13 @@ int CDuiTreeCtrlMorvel::DeleteNode(int nId)
 
 void CDuiTreeCtrlMorvel::ClearNodes()
 {
+    std::vector<CControlBase*> vecGone;
+    for (int i = 0; i < m_store.GetCount(); ++i)
+    {
+        for (const TreeItemRecord& item : m_store.At(i).vecItems)
+            vecGone.insert(vecGone.end(), item.vecControl.begin(), item.vecControl.end());
+    }
+    ForgetTipOwner(vecGone);
     DiscardAllCellControls();
     m_store.Clear();
     m_mapNames.clear();
@@ -616,9 +625,27 @@ int CDuiTreeCtrlMorvel::RemoveNodeItemControl(CControlBase* pControl)
         return 0;
     std::vector<CControlBase*> vecGone{pControl};
     RemoveFromCells(vecGone);
+    ForgetTipOwner(vecGone);
     DiscardControls(vecGone);
     RequestRepaint();
     return 1;
+}
+
+void CDuiTreeCtrlMorvel::ForgetTipOwner(const std::vector<CControlBase*>& vecGone)
+{
+    CDuiDialogHost* pHost = FindHostWindow();
+    const UINT uOwner = pHost ? pHost->GetTooltipOwner() : 0;
+    if (uOwner == 0)
+        return;
+    for (CControlBase* pControl : vecGone)
+    {
+        if (pControl && pControl->GetID() == uOwner)
+        {
+            pHost->ClearTooltip();
+            pHost->SetTooltipOwner(0);
+            return;
+        }
+    }
 }
 
 // ---- columns and cells ------------------------------------------------------------------------------------

@@ -205,6 +205,8 @@ protected:
     void NameRemoved(const TreeNodeRecord& node);
     // Removes a control from another container's child list before the tree adopts it.
     void DetachFromOtherParent(CControlBase* pControl);
+    // The window's tool tip goes when it belongs to one of the controls about to be deleted.
+    void ForgetTipOwner(const std::vector<CControlBase*>& vecGone);
 
     // ---- drawing (DuiTreeCtrlMorvelDraw.cpp) -----------------------------------------------------
     void RenderRows(HDC hDC, const PaintFrame& frame);

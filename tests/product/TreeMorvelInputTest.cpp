@@ -204,8 +204,13 @@ TEST_F(TreeInput, HoverRowFollowsTheRowsOfCellButtons)
         ASSERT_EQ(1, pTree->AddNodeItemControl(nId, 0, pButton));
         vecButtons.push_back(pButton);
     }
+    auto* pHidden = new mt_test::ProbeControl(nullptr, nullptr, 5010, CRect(), RGB(0, 255, 255));
+    pHidden->SetPosText(L"200,2,220,26");
+    pHidden->SetSubShow(FALSE);
+    pTree->AddNodeItemControl(2, 0, pHidden);
     host.Paint();
     ASSERT_TRUE(vecButtons[0]->GetVisible());
+    EXPECT_FALSE(pHidden->GetVisible()) << "a control whose sub-show is off stays hidden";
     host.Move(50, 60);
     EXPECT_EQ(1, pTree->GetHoverRow());
     host.Move(120, 65);  // onto the button of the same row
