@@ -32,7 +32,8 @@ BOOL WaitHandlingSentMessages(HANDLE hThread, DWORD dwBoundMs)
 
 }  // namespace
 
-CAccelerateWorker::~CAccelerateWorker() { Stop(kJoinBoundMs); }
+// An owner that already stopped the thread has waited its bound: no second wait.
+CAccelerateWorker::~CAccelerateWorker() { Stop(m_nStopping ? 0 : kJoinBoundMs); }
 
 DWORD CAccelerateWorker::RowProgress(int nDone, int nTotal)
 {

@@ -1,0 +1,455 @@
+// The optimisation landing and scan pages in our main dialog on Xvfb, with a recording fake
+// optimiser behind the real client: rows grouped under their top ancestor's header, progress and
+// gains, ignores by node id, every scan start afresh, the acceleration with its counts, and how the
+// accelerate thread stops.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <set>
+#include <vector>
+
+#include "PageHarness.h"
+#include "WindowsFixture.h"
+#include "app/ExitRoutine.h"
+#include "app/ShellGlobals.h"
+#include "face/source/DuiHandlerYouhuajiashu.h"
+#include "face/source/DuiHandlerYouhuajiashuyijianshaomiao.h"
+#include "framework/DlgBase.h"
+#include "framework/controls/DuiText.h"
+#include "pagecontrols/DuiProgressMorvel.h"
+#include "pagecontrols/DuiTreeCtrlMorvel.h"
+
+namespace {
+
+const wchar_t kPanel[] = L"tab.youhuajiashuyijianshaomiao";
+using Page = CDuiHandlerYouhuajiashuyijianshaomiao;
+
+class OptimisePage : public ::testing::Test
+{
+protected:
+    PageHarness h;
+    Page* page = nullptr;
+    INT32 flags[4] = {1, 1, 1, 1};
+
+    void Open()
+    {
+        h.Open(L"showui");
+        page = h.ScanPage();
+        ASSERT_NE(page, nullptr);
+        page->SetRowPause(20);
+        page->SetGainDraw([] { return 5; });
+    }
+    // Scripted requests, as the client sends them.
+    void Start(const INT32* pFlags)
+    {
+        h.SelectPage(7);
+        h.Send(kPanel, 16, const_cast<INT32*>(pFlags));
+    }
+    void Item(const OptimiseItemRecord& item) { h.Send(kPanel, 15, const_cast<OptimiseItemRecord*>(&item)); }
+    void End() { h.Send(kPanel, 17, flags); }
+    void Route(const wchar_t* pszName, UINT uID = 0) { page->OnDuiMessage(uID, pszName, 2, 0, 0); }
+
+    int Node(int itemId) const
+    {
+        CString name;
+        name.Format(L"%d", itemId);
+        return h.Tree()->FindNodeByName(name);
+    }
+    CDuiText* StateText(int itemId) const
+    {
+        TreeItemRecord* pCell = h.Tree()->GetNodeItem(Node(itemId), 0);
+        return pCell && !pCell->vecControl.empty() ? dynamic_cast<CDuiText*>(pCell->vecControl.back()) : nullptr;
+    }
+    CString State(int itemId) const
+    {
+        CDuiText* pText = StateText(itemId);
+        return pText ? pText->GetTitle() : CString(L"<none>");
+    }
+    CControlBase* IgnoreButton(int itemId) const
+    {
+        TreeItemRecord* pCell = h.Tree()->GetNodeItem(Node(itemId), 0);
+        return pCell && pCell->vecControl.size() >= 2 ? pCell->vecControl[pCell->vecControl.size() - 2] : nullptr;
+    }
+    int Progress() const
+    {
+        auto* pBar = dynamic_cast<CDuiProgressMorvel*>(h.Control(L"YouhuajiashuPgr"));
+        return pBar ? pBar->GetProgress() : -1;
+    }
+    bool WaitState(int state, DWORD ms = 8000)
+    {
+        return mt_windows::PumpUntil([&] { return page->Model().m_nState == state; }, ms);
+    }
+};
+
+TEST_F(OptimisePage, ItemsGroupUnderTheHeaderOfTheirTopAncestor)
+{
+    Open();
+    Start(flags);
+    const OptimiseItemRecord script[] = {
+        MakeOptItem(1, 0, 1, 1, L"系统加速"),
+        MakeOptItem(10, 1, 3, 1, L"hulve"),        // named like a row control
+        MakeOptItem(11, 10, 3, 1, L"keyiyouhua"),  // under an item: shown under its header
+        MakeOptItem(12, 11, 3, 0, L"deep"),
+        MakeOptItem(13, 1, 2, 1, L"level two"),
+        MakeOptItem(20, 21, 3, 1, L"cycle a"),
+        MakeOptItem(21, 20, 3, 1, L"cycle b"),
+        MakeOptItem(5, 5, 3, 1, L"self"),
+        MakeOptItem(77, 66, 3, 1, L"orphan"),
+        MakeOptItem(2, 0, 1, 1, L"网络加速"),
+        MakeOptItem(3, 0, 1, 1, L"硬盘加速"),
+        MakeOptItem(4, 0, 1, 1, L"第五类"),
+        MakeOptItem(kBootHeaderId, 0, 1, 1, L"开机加速"),
+        MakeOptItem(401, 4, 3, 1, L"under the fifth"),
+        MakeOptItem(70099, kBootHeaderId, 3, 1, L"boot row"),
+    };
+    for (const OptimiseItemRecord& item : script)
+        Item(item);
+    End();
+    h.Paint();
+
+    CDuiTreeCtrlMorvel* pTree = h.Tree();
+    for (int id : {10, 11, 12})
+    {
+        ASSERT_GT(Node(id), 0) << id;
+        EXPECT_EQ(pTree->GetNodeParent(Node(id)), Node(1)) << id;
+    }
+    for (int id : {13, 20, 21, 5, 77})
+        EXPECT_EQ(Node(id), 0) << id;
+    EXPECT_EQ(pTree->GetNodeParent(Node(401)), Node(4));
+    EXPECT_EQ(pTree->GetNodeParent(Node(70099)), Node(kBootHeaderId));
+    EXPECT_EQ(pTree->GetNodeCount(), 5 + 5);
+    // Rows under the boot header carry the (hidden) picture before their texts.
+    EXPECT_EQ(pTree->GetNodeItem(Node(70099), 0)->vecControl.size(), 4u);
+    EXPECT_EQ(pTree->GetNodeItem(Node(10), 0)->vecControl.size(), 3u);
+    // Controls are found by place: the item called "hulve" keeps its texts.
+    EXPECT_EQ(State(10), CString(L"可以优化"));
+    EXPECT_EQ(State(12), CString(L"已最优"));
+    EXPECT_EQ(pTree->GetNodeCheck(Node(12)), -1);
+    // Every optimisable item received counts, shown or not.
+    EXPECT_EQ(h.Title(L"YouhuajiashuCheckTip"), CString(L"扫描完成，共发现8个可加速项"));
+}
+
+TEST_F(OptimisePage, ProgressFollowsTheItemsReceived)
+{
+    Open();
+    Start(flags);
+    Item(MakeOptItem(1, 0, 1, 1, L"系统加速"));
+    const std::pair<int, int> marks[] = {{20, 30}, {66, 99}, {80, 99}};
+    int sent = 1;
+    for (const auto& mark : marks)
+    {
+        for (; sent < mark.first; ++sent)
+            Item(MakeOptItem(100 + sent, 1, 3, 1, L"item"));
+        EXPECT_EQ(Progress(), mark.second) << mark.first;
+    }
+    EXPECT_EQ(h.Title(L"YouhuajiashuCheckResult"), CString(L"正在扫描：item"));
+    End();
+    EXPECT_EQ(Progress(), 0);
+}
+
+TEST_F(OptimisePage, GainsOnlyForTheSelectedCategories)
+{
+    Open();
+    const INT32 diskOnly[4] = {0, 0, 0, 1};
+    Start(diskOnly);
+    Item(MakeOptItem(3, 0, 1, 1, L"硬盘加速"));
+    Item(MakeOptItem(2, 0, 1, 1, L"网络加速"));
+    Item(MakeOptItem(kBootHeaderId, 0, 1, 1, L"开机加速"));
+    End();
+    auto gain = [&](int id) {
+        TreeItemRecord* pCell = h.Tree()->GetNodeItem(Node(id), 0);
+        auto* pText = dynamic_cast<CDuiText*>(pCell->vecControl.back());
+        return std::make_pair(pText->GetTitle(), pText->GetSubShow());
+    };
+    EXPECT_EQ(gain(3).first, CString(L"可提速0.35 %"));
+    EXPECT_TRUE(gain(3).second);
+    EXPECT_EQ(gain(2).first, CString());
+    EXPECT_EQ(gain(kBootHeaderId).first, CString());
+}
+
+TEST_F(OptimisePage, AnIgnoreRemovesTheClickedRowWhereverTheMouseGoesNext)
+{
+    struct Case
+    {
+        const char* what;
+        bool toOtherRow;
+    };
+    for (const Case& c : {Case{"to another row", true}, Case{"off the rows", false}})
+    {
+        PageHarness local;
+        local.Open(L"showui");
+        Page* p = local.ScanPage();
+        local.SelectPage(7);
+        local.Send(kPanel, 16, flags);
+        OptimiseItemRecord items[] = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"X"),
+                                      MakeOptItem(102, 1, 3, 1, L"Y"), MakeOptItem(103, 1, 3, 1, L"Z")};
+        for (OptimiseItemRecord& item : items)
+            local.Send(kPanel, 15, &item);
+        local.Send(kPanel, 17, flags);
+        local.Paint();
+        CDuiTreeCtrlMorvel* pTree = local.Tree();
+        auto node = [&](int id) {
+            CString name;
+            name.Format(L"%d", id);
+            return pTree->FindNodeByName(name);
+        };
+        TreeItemRecord* pX = pTree->GetNodeItem(node(101), 0);
+        CControlBase* pIgnoreX = pX->vecControl[pX->vecControl.size() - 2];
+        CRect rcY = pTree->GetNodeItem(node(102), 0)->vecControl[0]->GetRect();
+        // The click is handled; before the posted removal runs the mouse is elsewhere.
+        local.MoveTo(pIgnoreX);
+        CRect rc = pIgnoreX->GetRect();
+        POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        local.Post(WM_LBUTTONDOWN, pt);
+        local.Post(WM_LBUTTONUP, pt);
+        local.Post(WM_MOUSEMOVE, c.toOtherRow ? POINT{rcY.left + 5, (rcY.top + rcY.bottom) / 2} : POINT{5, 5});
+        mt_windows::Pump(300);
+        EXPECT_EQ(node(101), 0) << c.what;
+        EXPECT_GT(node(102), 0) << c.what;
+        EXPECT_GT(node(103), 0) << c.what;
+        EXPECT_GT(node(1), 0) << c.what;
+        // The item stays received; the selection no longer counts it.
+        EXPECT_EQ(p->Model().ItemCount(), 4u) << c.what;
+        EXPECT_EQ(p->CountSelectedItems(), 2) << c.what;
+        EXPECT_EQ(p->Model().m_nOptimisableCount, 3) << c.what;
+    }
+}
+
+TEST_F(OptimisePage, ThreeRowsAccelerateToTheEndAndAFailureKeepsItsRow)
+{
+    h.fake.optimiseResults[102] = 0;
+    Open();
+    Start(flags);
+    for (const OptimiseItemRecord& item : {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A"),
+                                           MakeOptItem(102, 1, 3, 1, L"B"), MakeOptItem(103, 1, 3, 1, L"C")})
+        Item(item);
+    End();
+    page->SetRowPause(300);
+    Route(L"YouhuajiashuYijianjiashu");
+    EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kAccelerating);
+    std::vector<int> seen;
+    mt_windows::PumpUntil([&] {
+        int value = Progress();
+        if (seen.empty() || seen.back() != value)
+            seen.push_back(value);
+        return page->Model().m_nState == COptimiseScanModel::kAccelerated;
+    }, 8000);
+    EXPECT_EQ(seen, (std::vector<int>{0, 33, 66, 0}));
+    EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kAccelerated);
+    EXPECT_EQ(h.fake.OptimiseCalls(), (std::vector<int>{101, 102, 103}));
+    EXPECT_EQ(State(101), CString(L"已最优"));
+    EXPECT_EQ(h.Tree()->GetNodeCheck(Node(101)), -1);
+    EXPECT_EQ(State(102), CString(L"可以优化"));
+    EXPECT_EQ(h.Tree()->GetNodeCheck(Node(102)), 1);
+    EXPECT_EQ(State(103), CString(L"已最优"));
+    // Only the successes count as accelerated.
+    EXPECT_EQ(h.Title(L"YouhuajiashuCheckTip"), CString(L"优化完成，已加速2项"));
+    EXPECT_TRUE(h.Control(L"YouhuajiashuChongxinshaomiao")->GetVisible());
+    EXPECT_FALSE(h.Control(L"YouhuajiashuYijianjiashu")->GetVisible());
+    EXPECT_NE(h.OperationLog().find(Ansi(L"修复失败,名称为：B")), std::string::npos);
+}
+
+TEST_F(OptimisePage, BootRowsAreFoundUnderTheBootHeaderWhereverItStands)
+{
+    // The network header comes first; the client puts the boot header before the system header.
+    h.fake.sysItems = {MakeOptItem(2, 0, 1, 1, L"网络加速"), MakeOptItem(201, 2, 3, 1, L"net"),
+                       MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"sys"),
+                       MakeOptItem(70099, kBootHeaderId, 3, 1, L"no such boot item")};
+    h.fake.runItems = {MakeRunItem(70001, 1, 1, L"Tool", L"C:\\t\\tool.exe")};
+    Open();
+    h.SelectPage(3);
+    const INT32 bootOnly[4] = {1, 0, 0, 0};
+    for (int i = 1; i < 4; ++i)
+        h.Control(CDuiHandlerYouhuajiashu::kCategories[i].pszChecked)->SetVisible(FALSE);
+    h.LandingPage()->OneClickScan();
+    ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned));
+    ASSERT_EQ(page->Model().HeaderIndex(kBootHeaderId), 1);
+    EXPECT_EQ(std::vector<INT32>(page->Model().Selected(), page->Model().Selected() + 4),
+              std::vector<INT32>(bootOnly, bootOnly + 4));
+    Route(L"YouhuajiashuYijianjiashu");
+    ASSERT_TRUE(WaitState(COptimiseScanModel::kAccelerated));
+
+    auto runCalls = h.fake.RunCalls();
+    ASSERT_EQ(runCalls.size(), 1u);
+    EXPECT_EQ(runCalls[0].slot, 1);
+    EXPECT_EQ(runCalls[0].enable, 0);
+    EXPECT_EQ(runCalls[0].itemId, 70001);
+    EXPECT_EQ(h.fake.OptimiseCalls(), (std::vector<int>{201, 101}));
+    EXPECT_EQ(State(70001), CString(L"已最优"));
+    // A boot row without its boot item reaches no engine and keeps its box.
+    EXPECT_EQ(State(70099), CString(L"可以优化"));
+    EXPECT_EQ(h.Tree()->GetNodeCheck(Node(70099)), 1);
+}
+
+TEST_F(OptimisePage, AnIgnoreDuringTheRunLeavesTheOtherRowsTheirResults)
+{
+    Open();
+    Start(flags);
+    for (const OptimiseItemRecord& item : {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A"),
+                                           MakeOptItem(102, 1, 3, 1, L"B"), MakeOptItem(103, 1, 3, 1, L"C"),
+                                           MakeOptItem(104, 1, 3, 1, L"D")})
+        Item(item);
+    End();
+    h.fake.optimiseResults[103] = 0;
+    page->SetRowPause(400);
+    Route(L"YouhuajiashuYijianjiashu");
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return State(101) == L"已最优"; }, 3000));
+    // B goes while the run is on; its index would now name C.
+    h.Click(IgnoreButton(102));
+    mt_windows::Pump(50);
+    ASSERT_EQ(Node(102), 0);
+    ASSERT_TRUE(WaitState(COptimiseScanModel::kAccelerated));
+    EXPECT_EQ(State(103), CString(L"可以优化")) << "C failed";
+    EXPECT_EQ(h.Tree()->GetNodeCheck(Node(103)), 1);
+    EXPECT_EQ(State(104), CString(L"已最优"));
+    EXPECT_EQ(h.Tree()->GetNodeCheck(Node(104)), -1);
+}
+
+TEST_F(OptimisePage, NoRescanWhileTheAccelerateThreadRuns)
+{
+    h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A")};
+    h.fake.optimiseBlockMs = 1500;
+    Open();
+    h.SelectPage(3);
+    h.LandingPage()->OneClickScan();
+    ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned));
+    const int generation = page->Model().Generation();
+    Route(L"YouhuajiashuYijianjiashu");
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, 2000));
+    Route(L"YouhuajiashuChongxinshaomiaoTxtBtn");
+    h.LandingPage()->OneClickScan();
+    EXPECT_EQ(page->Model().Generation(), generation);
+    EXPECT_EQ(h.fake.Scans(), 1);
+    EXPECT_GT(Node(101), 0);
+    ASSERT_TRUE(WaitState(COptimiseScanModel::kAccelerated));
+    EXPECT_EQ(State(101), CString(L"已最优"));
+}
+
+TEST_F(OptimisePage, EachLandingScanStartsAfreshAndItsAccelerationEnds)
+{
+    h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A"),
+                       MakeOptItem(102, 1, 3, 1, L"B")};
+    Open();
+    for (int round = 0; round < 2; ++round)
+    {
+        h.SelectPage(3);
+        h.LandingPage()->OneClickScan();
+        ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned)) << round;
+        EXPECT_EQ(h.Title(L"YouhuajiashuCheckTip"), CString(L"扫描完成，共发现2个可加速项")) << round;
+        EXPECT_EQ(h.Tree()->GetNodeCount(), 4) << round;
+        EXPECT_EQ(page->Model().ItemCount(), 4u) << round;  // the boot header, the system header, two items
+        Route(L"YouhuajiashuYijianjiashu");
+        ASSERT_TRUE(WaitState(COptimiseScanModel::kAccelerated)) << round;
+        EXPECT_EQ(h.Title(L"YouhuajiashuCheckTip"), CString(L"优化完成，已加速2项")) << round;
+    }
+    EXPECT_EQ(g_bOneClickOptimiseStarted, 1);
+}
+
+TEST_F(OptimisePage, AfterACancelNoStageStartsAndRescanWaitsForTheLateEnd)
+{
+    h.fake.asyncScan = true;
+    h.fake.endDelayAfterStopMs = 800;
+    h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A")};
+    Open();
+    h.SelectPage(3);
+    h.LandingPage()->OneClickScan();
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return Node(101) > 0; }, 3000));
+    Route(L"YouhuajiashuQuxiaoshaomiao");
+    EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kScanned);
+    EXPECT_EQ(h.Title(L"YouhuajiashuCheckTip"), CString(L"扫描完成，共发现1个可加速项"));
+    const int generation = page->Model().Generation();
+    Route(L"YouhuajiashuChongxinshaomiaoTxtBtn");
+    EXPECT_EQ(page->Model().Generation(), generation) << "refused while the stopped pass is out";
+    EXPECT_GT(Node(101), 0);
+    // The late end comes; it starts nothing and ends no scan.
+    mt_windows::Pump(1200);
+    EXPECT_EQ(h.fake.Enums(), 0);
+    EXPECT_EQ(h.fake.CategoryScans(), 0);
+    EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kScanned);
+    Route(L"YouhuajiashuChongxinshaomiaoTxtBtn");
+    EXPECT_EQ(page->Model().Generation(), generation + 1);
+    EXPECT_EQ(h.fake.Scans(), 2);
+    Route(L"YouhuajiashuQuxiaoshaomiao");
+}
+
+TEST_F(OptimisePage, WithoutTheLibraryTheScanPageWaitsUntilCancelled)
+{
+    PageHarness bare(false);
+    bare.Open(L"3");
+    Page* p = bare.ScanPage();
+    ASSERT_NE(p, nullptr);
+    mt_windows::Pump(200);
+    EXPECT_EQ(p->Model().m_nState, COptimiseScanModel::kScanning);
+    EXPECT_TRUE(bare.Control(L"YouhuajiashuQuxiaoshaomiao")->GetVisible());
+    p->OnDuiMessage(0, L"YouhuajiashuQuxiaoshaomiao", 2, 0, 0);
+    EXPECT_EQ(p->Model().m_nState, COptimiseScanModel::kScanned);
+    EXPECT_EQ(bare.Title(L"YouhuajiashuCheckTip"), CString(L"扫描完成，共发现0个可加速项"));
+    // Null payloads of the client's requests are nothing.
+    for (int code : {14, 15, 16, 17, 19})
+        bare.Send(kPanel, code, nullptr);
+    EXPECT_EQ(p->Model().m_nState, COptimiseScanModel::kScanned);
+}
+
+TEST_F(OptimisePage, ThePageGoingStopsTheThreadWithinTheBound)
+{
+    h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A"),
+                       MakeOptItem(102, 1, 3, 1, L"B")};
+    h.fake.optimiseBlockMs = 3000;
+    Open();
+    h.SelectPage(3);
+    h.LandingPage()->OneClickScan();
+    ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned));
+    Route(L"YouhuajiashuYijianjiashu");
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, 2000));
+    HANDLE hThread = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), page->Worker().ThreadHandle(), GetCurrentProcess(), &hThread, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS));
+    DWORD start = GetTickCount();
+    h.Release();
+    EXPECT_LT(GetTickCount() - start, CAccelerateWorker::kJoinBoundMs + 1000);
+    ASSERT_EQ(WaitForSingleObject(hThread, 6000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(hThread, &code);
+    CloseHandle(hThread);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(h.fake.OptimiseCalls(), std::vector<int>{101});
+}
+
+// Last: the exit routine of the process runs once.
+TEST_F(OptimisePage, TheExitStopsTheThreadBeforeTheClientsGoAndKeepsTheClientItStillUses)
+{
+    h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A"),
+                       MakeOptItem(102, 1, 3, 1, L"B")};
+    h.fake.optimiseBlockMs = 3000;
+    Open();
+    h.SelectPage(3);
+    h.LandingPage()->OneClickScan();
+    ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned));
+    Route(L"YouhuajiashuYijianjiashu");
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, 2000));
+    HANDLE hThread = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), page->Worker().ThreadHandle(), GetCurrentProcess(), &hThread, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS));
+    DWORD start = GetTickCount();
+    AppExitRoutine().ExitApplication(nullptr);
+    const DWORD exitEnd = GetTickCount();
+    EXPECT_LT(exitEnd - start, CExitRoutine::kJoinBoundMs + 1500);
+    // The thread was still inside the optimisation client: that client stays, the others went.
+    EXPECT_NE(g_pOptimiseRunopt, nullptr);
+    EXPECT_EQ(g_pCheckupRunopt, nullptr);
+    EXPECT_EQ(g_pBootRun, nullptr);
+    ASSERT_EQ(WaitForSingleObject(hThread, 6000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(hThread, &code);
+    CloseHandle(hThread);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(h.fake.OptimiseCalls(), std::vector<int>{101});
+    auto returns = h.fake.OptimiseReturns();
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_GT(static_cast<LONG>(returns[0] - exitEnd), 0) << "the client was alive when the call returned";
+    mt_windows::Pump(100);
+    EXPECT_EQ(State(101), CString(L"可以优化")) << "nothing applied once the stop began";
+}
+
+}  // namespace
