@@ -271,7 +271,7 @@ TEST_F(BootPage, AFailedChangeLeavesRowAndItemAndIsLogged)
 
 TEST(BootPageWithoutLibrary, RowActionsFailCleanly)
 {
-    PageHarness h(false);
+    PageHarness h(PageHarness::Library::kMissing);
     h.Open(L"6");
     CDuiHandlerKaijijiashu* page = h.BootPage();
     ASSERT_NE(page, nullptr);

@@ -375,7 +375,7 @@ TEST_F(OptimisePage, AfterACancelNoStageStartsAndRescanWaitsForTheLateEnd)
 
 TEST_F(OptimisePage, WithoutTheLibraryTheScanPageWaitsUntilCancelled)
 {
-    PageHarness bare(false);
+    PageHarness bare(PageHarness::Library::kMissing);
     bare.Open(L"3");
     Page* p = bare.ScanPage();
     ASSERT_NE(p, nullptr);

@@ -4,6 +4,7 @@
 
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
+#include "app/OptimiserClients.h"
 #include "app/ShellGlobals.h"
 #include "face/source/DuiHandlerKaijijiashu.h"
 #include "face/source/DuiHandlerYouhuajiashu.h"
@@ -39,12 +40,19 @@ T* HandlerOf(CControlBase* pPanel)
 
 }  // namespace
 
-PageHarness::PageHarness(bool bFakeLibrary)
+PageHarness::PageHarness(Library library)
 {
-    CopySkin(m_dir.Path());
-    DuiSystem::SetExePath(CString(m_dir.Path().c_str()));
     ClearStartupFlags();
-    InstallFakeClients(bFakeLibrary ? &fake : nullptr);
+    if (library == Library::kReal)
+    {
+        m_folder = DuiSystem::GetModuleFolder(nullptr).GetString();
+        CreateOptimiserClients();
+        return;
+    }
+    m_folder = m_dir.Path();
+    CopySkin(m_folder);
+    DuiSystem::SetExePath(CString(m_folder.c_str()));
+    InstallFakeClients(library == Library::kFake ? &fake : nullptr);
 }
 
 PageHarness::~PageHarness()
@@ -187,7 +195,7 @@ void PageHarness::Press(CControlBase* pControl) const
 std::string PageHarness::OperationLog() const
 {
     std::string bytes;
-    HANDLE h = CreateFileW((m_dir.Path() + L"operate.log").c_str(), GENERIC_READ,
+    HANDLE h = CreateFileW((m_folder + L"operate.log").c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return bytes;

@@ -25,8 +25,13 @@ class CDuiHandlerYouhuajiashuyijianshaomiao;
 class PageHarness
 {
 public:
-    // bFakeLibrary false: the clients hold no engines (the library is missing).
-    explicit PageHarness(bool bFakeLibrary = true);
+    enum class Library
+    {
+        kFake,      // the recording fake, over a copy of the skin in a fresh program folder
+        kMissing,   // no engines at all, over a copy of the skin
+        kReal,      // our optimiser library beside the test, the test's own folder as program folder
+    };
+    explicit PageHarness(Library library = Library::kFake);
     ~PageHarness();
     PageHarness(const PageHarness&) = delete;
     PageHarness& operator=(const PageHarness&) = delete;
@@ -38,7 +43,8 @@ public:
     void Release();
 
     FakeOptimiser fake;
-    const std::wstring& Folder() const { return m_dir.Path(); }
+    // The program folder, ending in a backslash.
+    const std::wstring& Folder() const { return m_folder; }
 
     CDlgBase* Dialog() const { return m_pDlg; }
     HWND Window() const;
@@ -71,6 +77,7 @@ public:
 
 private:
     mt_test::TempDir m_dir;
+    std::wstring m_folder;
     CDlgBase* m_pDlg = nullptr;
 };
 
