@@ -5,6 +5,7 @@
 #include <string>
 
 #include "WindowsFixture.h"
+#include "face/source/DuiHandlerFankui.h"
 #include "face/source/SupportChatLink.h"
 
 namespace {
@@ -81,6 +82,24 @@ TEST(ChatBase, ConfigurationOrDefault)
     options.config[CSupportChatLink::kConfigName] = L"https://chat.example";
     mt_windows::Framework fw(options);
     EXPECT_STREQ(CSupportChatLink::ConfiguredBase().GetString(), L"https://chat.example");
+}
+
+// Anything but a web address would have the shell start a program: it is refused with an error
+// line, and the action still counts as handled.
+TEST(ChatBase, NonWebAddressIsRefusedWithAnErrorLine)
+{
+    mt_windows::Framework::Options options;
+    options.config[L"logfile"] = L"dui.log";
+    options.config[L"loglevel"] = L"1";
+    options.config[CSupportChatLink::kConfigName] = L"C:\\windows\\notepad.exe";
+    mt_windows::Framework fw(options);
+    CDuiHandlerFankui page;
+    EXPECT_EQ(page.OpenSupportChat(0, L"QQ", 2, 0, 0), 1);
+    std::string log = mt_test::ReadFileBytes(fw.File(L"dui.log"));
+    size_t at = log.find("support chat address refused");
+    ASSERT_NE(at, std::string::npos) << log;
+    size_t lineStart = log.rfind('\n', at);
+    EXPECT_EQ(log.compare(lineStart == std::string::npos ? 0 : lineStart + 1, 5, "ERROR"), 0);
 }
 
 }  // namespace

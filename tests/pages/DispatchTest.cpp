@@ -9,6 +9,7 @@
 #include "face/source/DuiPageHandler.h"
 #include "face/source/DuiHandlerFankui.h"
 #include "face/source/DuiHandlerGuanyu.h"
+#include "face/source/DuiHandlerHome.h"
 
 namespace {
 
@@ -141,6 +142,18 @@ TEST_F(Dispatch, PopupHandlersTakeSubmitAsUnhandled)
     std::string log = mt_test::ReadFileBytes(fw.File(L"dui.log"));
     EXPECT_NE(log.find("CDuiHandlerFankui::OnDuiMessage:uID=1201, name=tijiao, msg=2"), std::string::npos);
     EXPECT_NE(log.find("CDuiHandlerGuanyu::OnDuiMessage:uID=1202, name=tijiao, msg=2"), std::string::npos);
+}
+
+// "tab.Home" answers nothing, not even a hand-over, and traces what reaches it.
+TEST_F(Dispatch, HomeTabHandlerTracesAndAnswersNothing)
+{
+    CDuiHandlerHome home;
+    EXPECT_EQ(home.OnDuiMessage(1301, L"tab.Home", 2, 0, 0), 0);
+    EXPECT_EQ(home.OnDuiMessage(100, L"x", 2, 0, 0), 0);
+    EXPECT_EQ(home.OnDuiMessage(1302, L"tab.Home", 7, 0, 0), 0);
+    std::string log = mt_test::ReadFileBytes(fw.File(L"dui.log"));
+    EXPECT_NE(log.find("CDuiHandlerHome::OnDuiMessage:uID=1301, name=tab.Home, msg=2"), std::string::npos);
+    EXPECT_EQ(log.find("uID=1302"), std::string::npos);
 }
 
 }  // namespace

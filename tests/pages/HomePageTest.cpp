@@ -97,6 +97,12 @@ TEST_F(HomePage, VisitsKeepOneHandlerAndReadOnlyChanges)
         EXPECT_EQ(pHome->GetStoreReads(), reads + 1);
     }
 
+    // The page announced its log module once, however often it was shown.
+    std::string log = ReadBytes(folder.OperateLog());
+    size_t first = log.find(Ansi(L"首页初始化"));
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(Ansi(L"首页初始化"), first + 1), std::string::npos);
+
     ConfigFixture pending;
     pending.pending = "1";
     Write(pending, 61);
@@ -241,6 +247,29 @@ TEST_F(HomePage, ScoreOnScreenAndQQHoverColour)
     mt_windows::ScreenShot left(rcLabel);
     EXPECT_EQ(CountNear(left, rcLabel, RGB(67, 192, 240), 40), 0);
     EXPECT_GT(CountNear(left, rcLabel, RGB(144, 144, 144), 40), 20);
+}
+
+// A visit that changes nothing leaves every drawing cache of the page as it was.
+TEST_F(HomePage, UnchangedVisitRedrawsNothing)
+{
+    ConfigFixture result;
+    Write(result, 7200);
+    MainWindow main;
+    mt_windows::Pump(300);
+    const wchar_t* names[] = {L"imgWenhao", L"fenshu", L"tips", L"shuoming", L"QQnumber_shouye"};
+    for (const wchar_t* name : names)
+        ASSERT_TRUE(main.Control(name)->IsCacheValid()) << name << " was drawn";
+    main.Home()->Refresh();
+    for (const wchar_t* name : names)
+        EXPECT_TRUE(main.Control(name)->IsCacheValid()) << name;
+    // A change marks only what it changes.
+    {
+        ClockShift later(3600);
+        main.Home()->Refresh();
+    }
+    EXPECT_FALSE(main.Control(L"shuoming")->IsCacheValid());
+    EXPECT_TRUE(main.Control(L"fenshu")->IsCacheValid());
+    EXPECT_TRUE(main.Control(L"imgWenhao")->IsCacheValid());
 }
 
 TEST_F(HomePage, CheckupButtonSelectsTheCheckupAndSendsOneRequest)

@@ -10,6 +10,7 @@
 
 #include "PagesFixture.h"
 #include "WindowsFixture.h"
+#include "face/source/DuiHandlerFankui.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/PopupDialogRunner.h"
 #include "framework/DlgBase.h"
@@ -202,6 +203,17 @@ TEST_F(Popups, DoubleClickOnFeedbackOpensOneWindow)
     EXPECT_TRUE(PumpUntil([&] { return copies >= 0 && !DuiSystem::Instance()->FindDialog(L"dlg_fankui"); }, 5000));
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(windows, 2u);
+    ExpectBaseline();
+}
+
+// A dialog that cannot be made, or whose file does not load, leaves no handler and no window.
+TEST_F(Popups, DialogThatCannotRunLeavesNothing)
+{
+    EXPECT_EQ(CPopupDialogRunner::Run(L"dlg_nonexistent", nullptr, new CDuiHandlerFankui()), 1);
+    ExpectBaseline();
+    std::wstring broken = folder.File(L"broken.xml");
+    ASSERT_TRUE(WriteBytes(broken, "<dlg width=\"200\" height=\"100\"><base><bo"));
+    EXPECT_EQ(CPopupDialogRunner::Run(broken.c_str(), main.Dlg(), new CDuiHandlerFankui()), 1);
     ExpectBaseline();
 }
 
