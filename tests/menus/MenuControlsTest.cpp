@@ -54,6 +54,7 @@ TEST_P(MenuControlsTest, ClickInAMenu)
     GetWindowRect(hMenu, &rc);
     EXPECT_EQ(rc.bottom - rc.top, 96 + 30 + 2);
     menu->ShowWindow(SW_SHOW);
+    menu->SetAutoClose(FALSE);
     Pump(50);
     CControlBase* control = menu->FindControlByName(c.name);
     ASSERT_NE(control, nullptr);
@@ -97,6 +98,7 @@ TEST(MenuControlsDetailTest, CheckButtonFlagIsNewWhenTheHandlerRuns)
     menu->SetOwnerControl(env.Owner());
     ASSERT_TRUE(menu->LoadMenu(L"m_controls", env.OwnerWnd(), 200, 200, CDuiMenu::kMenuMessage));
     menu->ShowWindow(SW_SHOW);
+    menu->SetAutoClose(FALSE);
     Pump(50);
     auto* opt = dynamic_cast<CCheckStateButton*>(menu->FindControlByName(L"opt"));
     ASSERT_NE(opt, nullptr);

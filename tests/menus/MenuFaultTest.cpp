@@ -70,7 +70,12 @@ protected:
         PumpUntil([] { return VisiblePopups().size() == 1; }, 1000);
         Pump(50);
         std::vector<HWND> popups = VisiblePopups();
-        return popups.size() == 1 ? popups[0] : nullptr;
+        if (popups.size() != 1)
+            return nullptr;
+        // Only the test closes it (windows of other programs may take the activation meanwhile).
+        if (auto* menu = dynamic_cast<CDuiMenu*>(PopupOf(popups[0])))
+            menu->SetAutoClose(FALSE);
+        return popups[0];
     }
 
     OwnerDialogTest env{Options()};

@@ -61,7 +61,8 @@ protected:
         ASSERT_NE(control, nullptr);
     }
 
-    // Clicks the button and returns the one menu that stays open.
+    // Clicks the button and returns the one menu that stays open. Its loss of activation no longer
+    // closes it then: windows of other programs on the display must not end a test.
     HWND OpenMenu(const wchar_t* button = L"btn.menu")
     {
         CControlBase* target = env.Owner()->FindControl(button);
@@ -69,7 +70,11 @@ protected:
         PumpUntil([] { return VisiblePopups().size() == 1; }, 1000);
         Pump(50);
         std::vector<HWND> popups = VisiblePopups();
-        return popups.size() == 1 ? popups[0] : nullptr;
+        if (popups.size() != 1)
+            return nullptr;
+        if (auto* menu = dynamic_cast<CDuiMenu*>(PopupOf(popups[0])))
+            menu->SetAutoClose(FALSE);
+        return popups[0];
     }
 
     OwnerDialogTest env{Options()};
@@ -195,6 +200,7 @@ TEST_F(MenuInputTest, DisabledRowTakesNoClick)
     menu->SetItemDisable(L"off", TRUE);
     ASSERT_TRUE(menu->LoadMenu(L"m_input", env.OwnerWnd(), 300, 300, CDuiMenu::kMenuMessage));
     menu->ShowWindow(SW_SHOW);
+    menu->SetAutoClose(FALSE);
     HWND hMenu = menu->GetSafeHwnd();
     Pump(50);
     env.Handler()->calls.clear();
@@ -213,6 +219,7 @@ TEST_F(MenuInputTest, TrayRightClickOpensTheTrayMenuAboveTheCursor)
     HWND hMenu = VisiblePopups()[0];
     auto* menu = dynamic_cast<CDuiMenu*>(PopupOf(hMenu));
     ASSERT_NE(menu, nullptr);
+    menu->SetAutoClose(FALSE);
     EXPECT_EQ(menu->GetOwnerControl(), env.Owner());
     RECT rc;
     GetWindowRect(hMenu, &rc);

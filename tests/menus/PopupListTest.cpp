@@ -33,6 +33,8 @@ public:
         auto* dialog = dynamic_cast<CDlgBase*>(GetParent());
         list = new CPopupList;
         list->SetOwnerControl(this);
+        // Only the test closes it (windows of other programs may take the activation meanwhile).
+        list->SetAttribute(L"autoclose", L"0", FALSE);
         list->SetListSize(width, height);
         dialog->OpenPopup(list, CRect(20, 60, 20 + width, 60 + (height > 0 ? height : 1)), kListMessage, FALSE);
         for (const auto& row : rows)
@@ -365,6 +367,7 @@ TEST(PopupListComboTest, ComboBoxOpensTheFrameworkListAndTakesTheChoice)
     HWND hList = VisiblePopups()[0];
     auto* list = dynamic_cast<CPopupList*>(PopupOf(hList));
     ASSERT_NE(list, nullptr);
+    list->SetAttribute(L"autoclose", L"0", FALSE);
     EXPECT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(list->GetCurrentItem(), 1);   // the row of the combo box's value
     RECT rcList;

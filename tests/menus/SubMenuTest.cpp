@@ -47,6 +47,8 @@ protected:
             return nullptr;
         }
         menu->ShowWindow(SW_SHOW);
+        // Only the test closes it (windows of other programs may take the activation meanwhile).
+        menu->SetAutoClose(FALSE);
         Pump(50);
         return menu;
     }
