@@ -148,6 +148,10 @@ const CDuiPageHandler::RouteTable& CDuiHandlerLoudongxiufu::Routes() const
 
 void CDuiHandlerLoudongxiufu::OnInit()
 {
+    // The page bar reads a page's div file before it gives the page its place: the controls were
+    // placed against an empty rectangle, so they are placed again now.
+    if (CControlBase* pPanel = FindDlgControl(kPagePanel))
+        pPanel->ReapplyPos();
     ShowSupportQQ();
     OpenOperationLog();
     Info(kModule, "[%s(%d)] 漏洞修复界面初始化", kSource, __LINE__);
@@ -632,7 +636,8 @@ void CDuiHandlerLoudongxiufu::BuildLeakTree()
         pTree->SetNodeHoverColorWidth(nId, 720);
         pTree->SetNodeCheck(nId, 1);
     }
-    pTree->RepaintViaParent(TRUE);
+    // The check boxes are placed by a layout, and these rows got theirs after they were inserted.
+    pTree->LayoutRows();
 }
 
 void CDuiHandlerLoudongxiufu::AddLeakRow()
@@ -649,7 +654,10 @@ void CDuiHandlerLoudongxiufu::AddLeakRow()
     bool bHighRisk = CLeakRepairSession::IsHighRisk(item);
     int nGroup = pTree->FindNodeByName(bHighRisk ? kGroups[0].pszName : kGroups[1].pszName);
     CString strName = DecimalText(item.patchId);
-    int nId = pTree->InsertNode(nGroup, strName, CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
+    // The row is inserted with its check state, so that its insert places its check box (a row
+    // below a group places it by its level, not by the x set below).
+    int nCheck = bHighRisk ? 1 : 0;
+    int nId = pTree->InsertNode(nGroup, strName, CString(), FALSE, -1, 0, CString(), -1, CString(), nCheck);
     pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
     pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
 
@@ -666,7 +674,7 @@ void CDuiHandlerLoudongxiufu::AddLeakRow()
     pTree->SetNodeCheckBoxPosX(nId, 30);
     pTree->SetNodeHoverColorPosX(nId, 25);
     pTree->SetNodeHoverColorWidth(nId, 695);
-    pTree->SetNodeCheck(nId, bHighRisk ? 1 : 0);
+    pTree->SetNodeCheck(nId, nCheck);
     pTree->SetNodeHandled(nId, 0);
     UpdateStatusTexts();
 }

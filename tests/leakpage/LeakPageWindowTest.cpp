@@ -1,0 +1,430 @@
+// The vulnerability page in the shipped "dlg_main" on Xvfb with the real engine and a fixture list:
+// the whole flow to the repaired state with what each state shows, the row and selection texts, and
+// one scenario per fault the page mends.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LeakPageFixture.h"
+#include "face/source/DuiHandlerLoudongxiufu.h"
+#include "framework/DlgBase.h"
+#include "framework/DuiSystem.h"
+#include "interfaces/LeakRepair.h"
+#include "interfaces/WorkerMessage.h"
+#include "pagecontrols/DuiTreeCtrlMorvel.h"
+
+using namespace leakpage;
+
+namespace {
+
+constexpr size_t kMb = 1048576;
+
+std::wstring W(const CString& s) { return std::wstring(s.GetString(), s.GetLength()); }
+
+using Buttons = std::vector<std::wstring>;
+const Buttons kScanningButtons = {L"LoudongxiufuQuxiaoxiufu"};
+const Buttons kScannedButtons = {L"LoudongxiufuChongxinsaomiao", L"LoudongxiufuYijianxiufu"};
+const Buttons kRepairingButtons = {L"LoudongxiufuQuxiao", L"LoudongxiufuHoutaixiufu"};
+const Buttons kRepairedButtons = {L"LoudongxiufuChongxinsaomiao", L"LoudongxiufuChongqidiannao"};
+
+FixturePatch Patch(INT32 nId, int nSeverity, size_t nFileSize = 0, DWORD dwDelayMs = 0, bool bMissing = true)
+{
+    FixturePatch patch;
+    patch.nId = nId;
+    patch.nSeverity = nSeverity;
+    patch.nFileSize = nFileSize;
+    patch.dwDelayMs = dwDelayMs;
+    patch.bMissing = bMissing;
+    return patch;
+}
+
+PageWindow::Options ListOf(const std::vector<FixturePatch>& patches)
+{
+    PageWindow::Options options;
+    options.patches = patches;
+    return options;
+}
+
+// A worker request from a thread of its own, as the relay sends them: the window thread serves it
+// from whatever loop it runs.
+class SenderThread
+{
+public:
+    SenderThread(HWND hWnd, void* pTarget, int nCode) : m_hWnd(hWnd), m_pTarget(pTarget), m_nCode(nCode)
+    {
+        m_hThread = ::CreateThread(nullptr, 0, &SenderThread::Run, this, 0, nullptr);
+    }
+    ~SenderThread()
+    {
+        if (m_hThread)
+        {
+            ::WaitForSingleObject(m_hThread, 5000);
+            ::CloseHandle(m_hThread);
+        }
+    }
+    bool Done() const { return !m_hThread || ::WaitForSingleObject(m_hThread, 0) == WAIT_OBJECT_0; }
+
+private:
+    static DWORD WINAPI Run(LPVOID p)
+    {
+        auto* self = static_cast<SenderThread*>(p);
+        BYTE payload[kLeakRepairPayloadSize] = {};
+        SendWorkerRequest(self->m_hWnd, self->m_nCode, payload, self->m_pTarget);
+        return 0;
+    }
+    HWND m_hWnd;
+    void* m_pTarget;
+    int m_nCode;
+    HANDLE m_hThread = nullptr;
+};
+
+// Opens the cancel prompt from its button and, once it shows, runs `during` inside its loop and
+// clicks pszAnswer in it (null: its close button). Returns whether it showed, once it has gone.
+bool AnswerPrompt(PageWindow& page, const wchar_t* pszAnswer, std::function<void()> during = nullptr)
+{
+    bool bShown = false, bDone = false;
+    int nTries = 0;
+    std::function<void()> poll = [&] {
+        CDlgBase* pPrompt = OpenPrompt();
+        if (!pPrompt)
+        {
+            if (++nTries < 60)
+                Later(50, poll);
+            else
+                bDone = true;
+            return;
+        }
+        bShown = true;
+        if (during)
+            during();
+        PumpFor([] { return false; }, 200);
+        PageWindow::ClickIn(pPrompt, pszAnswer ? pszAnswer : L"button.close");
+        bDone = true;
+    };
+    Later(50, poll);
+    page.Click(L"LoudongxiufuQuxiaoxiufu");
+    PumpFor([&] { return bDone && OpenPrompt() == nullptr; }, 10000);
+    return bShown;
+}
+
+// ---- the flow ------------------------------------------------------------------------------------
+
+// KB text "KB101-" + 27 characters: 33, cut; "KB102-" + 26: 32, whole.
+const wchar_t kTitle33[] = L"远程桌面服务远程代码执行漏洞的累积安全更新补丁包一二三";
+const wchar_t kTitle32[] = L"远程桌面服务远程代码执行漏洞的累积安全更新补丁包一二";
+
+TEST(LeakPageFlow, ScanRepairAndRepairedStateShowTheirTexts)
+{
+    std::vector<FixturePatch> patches = {Patch(101, 4, kMb), Patch(102, 3, kMb - 1), Patch(201, 2, 300 * 1024),
+                                         Patch(301, 4, 0, 0, false)};
+    patches[0].strTitle = kTitle33;
+    patches[1].strTitle = kTitle32;
+    PageWindow page(ListOf(patches));
+    ASSERT_TRUE(page.Ok());
+    // Before the first record the skin's texts and buttons stay.
+    EXPECT_EQ(page.ShownButtons(), kScanningButtons);
+
+    ASSERT_TRUE(page.StartAndScan());
+    EXPECT_TRUE(page.Page()->HasTask());
+    // Two missing high-risk patches, one optional; the installed one has no row.
+    EXPECT_EQ(W(page.GroupCount(L"gaoweiloudong")), L"2个");
+    EXPECT_EQ(W(page.GroupCount(L"kexuanloudong")), L"1个");
+    EXPECT_EQ(page.PatchRowCount(), 3);
+    EXPECT_TRUE(page.Rows(301).empty());
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"发现2个高危漏洞，请立即修复");
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择2个补丁，共需下载2.00MB");
+    EXPECT_EQ(page.ShownButtons(), kScannedButtons);
+
+    // Row texts: KB and title (cut after 32 characters), summary, size, status.
+    ASSERT_EQ(page.Rows(101).size(), 1u);
+    ASSERT_EQ(page.Rows(102).size(), 1u);
+    int nRow101 = page.Rows(101)[0], nRow102 = page.Rows(102)[0], nRow201 = page.Rows(201)[0];
+    EXPECT_EQ(page.CellTitles(nRow101),
+              (std::vector<std::wstring>{std::wstring(L"KB101-") + std::wstring(kTitle33, 26) + L"...", L"摘要101",
+                                         L"1.00MB", L"未修复"}));
+    EXPECT_EQ(page.CellTitles(nRow102), (std::vector<std::wstring>{std::wstring(L"KB102-") + kTitle32, L"摘要102",
+                                                                   L"1024.00KB", L"未修复"}));
+    EXPECT_TRUE(page.RowStatusShown(nRow101));
+    CDuiTreeCtrlMorvel* pTree = page.Tree();
+    EXPECT_EQ(pTree->GetNodeCheck(nRow101), 1);
+    EXPECT_EQ(pTree->GetNodeCheck(nRow201), 0);
+    EXPECT_EQ(pTree->GetNodeParent(nRow201), page.GroupId(L"kexuanloudong"));
+
+    // The unit follows the high-risk size found: both high-risk unticked, 300 KB ticked: 0.29 MB.
+    ASSERT_TRUE(page.ClickRowCheck(nRow101));
+    ASSERT_TRUE(page.ClickRowCheck(nRow102));
+    ASSERT_TRUE(page.ClickRowCheck(nRow201));
+    PumpFor([] { return false; }, 100);
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择1个补丁，共需下载0.29MB");
+
+    // A group click: the optional group off and on again; then the high-risk group on. Every
+    // ticked row of both groups counts once.
+    int nOptional = page.GroupId(L"kexuanloudong"), nHighRisk = page.GroupId(L"gaoweiloudong");
+    ASSERT_TRUE(page.ClickRowCheck(nOptional));
+    PumpFor([] { return false; }, 50);
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择0个补丁，共需下载0.00MB");
+    ASSERT_TRUE(page.ClickRowCheck(nOptional));
+    PumpFor([] { return false; }, 50);
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择1个补丁，共需下载0.29MB");
+    // The high-risk group was ticked (1) since it was built: one click turns it and its rows off,
+    // the next on.
+    ASSERT_TRUE(page.ClickRowCheck(nHighRisk));
+    ASSERT_TRUE(page.ClickRowCheck(nHighRisk));
+    PumpFor([] { return false; }, 50);
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择3个补丁，共需下载2.29MB");
+
+    // One click repairs the three ticked patches.
+    ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"漏洞修复");
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"正在下载第0个补丁（共3个）");
+    EXPECT_EQ(page.ShownButtons(), kRepairingButtons);
+    ASSERT_TRUE(page.WaitState(3, 30000));
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L" 修复完成，共帮您修复了3个漏洞");
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"如需补丁马上生效，请立即重启电脑");
+    EXPECT_EQ(page.ShownButtons(), kRepairedButtons);
+    for (int nRow : {nRow101, nRow102, nRow201})
+        EXPECT_EQ(W(page.RowStatus(nRow)), L"已修复");
+    for (INT32 nId : {101, 102, 201})
+        EXPECT_TRUE(page.Installed(nId)) << nId;
+
+    // A rescan: the scanning texts at once, then nothing is missing any more.
+    ASSERT_TRUE(page.Click(L"LoudongxiufuChongxinsaomiao"));
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"漏洞修复");
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")).rfind(L"正在扫描系统漏洞：", 0), 0u);
+    EXPECT_EQ(page.ShownButtons(), kScanningButtons);
+    ASSERT_TRUE(page.WaitState(1, 20000));
+    EXPECT_EQ(W(page.GroupCount(L"gaoweiloudong")), L"0个");
+    EXPECT_EQ(W(page.GroupCount(L"kexuanloudong")), L"0个");
+    EXPECT_EQ(page.PatchRowCount(), 0);
+}
+
+// ---- faults --------------------------------------------------------------------------------------
+
+TEST(LeakPageFaults, CancelAfterAFailedSetUpTouchesNoEngine)
+{
+    PageWindow::Options options;
+    options.bWriteList = false;  // Init fails: no list
+    PageWindow page(options);
+    ASSERT_TRUE(page.Ok());
+    page.Send(27);
+    EXPECT_FALSE(page.Page()->HasTask());
+    EXPECT_FALSE(page.Page()->IsRelayRunning());
+
+    ASSERT_TRUE(AnswerPrompt(page, L"LoudongxiufuQueding"));
+    EXPECT_EQ(page.Page()->Session().GetState(), 1);
+    EXPECT_EQ(page.ShownButtons(), kScannedButtons);
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"发现0个高危漏洞，请立即修复");
+    // Neither the repair nor the rescan reaches for an engine.
+    ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
+    EXPECT_EQ(page.ShownButtons(), kRepairingButtons);
+    ASSERT_TRUE(page.Click(L"LoudongxiufuQuxiao"));
+    ASSERT_TRUE(page.Click(L"LoudongxiufuChongxinsaomiao"));
+    EXPECT_EQ(page.ShownButtons(), kScanningButtons);
+}
+
+struct PromptCase
+{
+    const char* pszCase;
+    const wchar_t* pszAnswer;   // null: the prompt's close button
+    bool bScanEndsDuringPrompt;
+    int nStateAfter;
+    const Buttons* pButtons;
+};
+
+class LeakPagePrompt : public ::testing::TestWithParam<PromptCase>
+{
+};
+
+TEST_P(LeakPagePrompt, AnswerAndScanEndDuringThePrompt)
+{
+    const PromptCase& c = GetParam();
+    PageWindow::Options options;
+    options.bWriteList = false;
+    PageWindow page(options);
+    ASSERT_TRUE(page.Ok());
+    HWND hMain = page.Dlg()->GetSafeHwnd();
+    void* pPanel = static_cast<CDuiObject*>(page.Dlg()->FindControl(L"tab.loudongxiufu"));
+    std::unique_ptr<SenderThread> pSender;
+    ASSERT_TRUE(AnswerPrompt(page, c.pszAnswer, [&] {
+        if (!c.bScanEndsDuringPrompt)
+            return;
+        // The scan's end arrives from another thread while the prompt's loop runs, and is served.
+        pSender.reset(new SenderThread(hMain, pPanel, 30));
+        PumpFor([&] { return pSender->Done(); }, 3000);
+        EXPECT_EQ(page.Page()->Session().GetState(), 1);
+    }));
+    // "LoudongxiufuQuxiao" is also the page's cancel-repair button: the prompt's click reaches the
+    // prompt only (a decline without a scan end leaves the page scanning).
+    EXPECT_EQ(page.Page()->Session().GetState(), c.nStateAfter) << c.pszCase;
+    EXPECT_EQ(page.ShownButtons(), *c.pButtons) << c.pszCase;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LeakPagePrompt,
+    ::testing::Values(PromptCase{"declined", L"LoudongxiufuQuxiao", false, 0, &kScanningButtons},
+                      PromptCase{"closed", nullptr, false, 0, &kScanningButtons},
+                      PromptCase{"confirmed", L"LoudongxiufuQueding", false, 1, &kScannedButtons},
+                      PromptCase{"declined after the scan ended", L"LoudongxiufuQuxiao", true, 1, &kScannedButtons},
+                      PromptCase{"closed after the scan ended", nullptr, true, 1, &kScannedButtons}));
+
+TEST(LeakPageFaults, CancelledRepairStopsTheEngineAndStaleInstallsDoNotFinishTheNext)
+{
+    PageWindow page(ListOf({Patch(101, 4), Patch(102, 4, 0, 4000), Patch(201, 1, 0, 1500), Patch(202, 1, 0, 1500)}));
+    ASSERT_TRUE(page.Ok());
+    ASSERT_TRUE(page.StartAndScan());
+    int nRow101 = page.Rows(101)[0], nRow102 = page.Rows(102)[0];
+    ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
+    // 101 installs; 102's installer runs for four seconds when the repair is cancelled.
+    ASSERT_TRUE(PumpFor([&] { return W(page.RowStatus(nRow101)) == L"已修复"; }, 20000));
+    ASSERT_TRUE(PumpFor([&] { return W(page.RowStatus(nRow102)) == L"正在安装"; }, 20000));
+    ASSERT_TRUE(page.Click(L"LoudongxiufuQuxiao"));
+    EXPECT_EQ(page.Page()->Session().GetState(), 1);
+    EXPECT_EQ(page.ShownButtons(), kScannedButtons);
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"发现2个高危漏洞，请立即修复");
+    // The row that was installing is not repaired as far as the page knows.
+    EXPECT_EQ(W(page.RowStatus(nRow102)), L"未修复");
+    // Nothing of the stopped job comes back: the row stays, no install is reported.
+    PumpFor([] { return false; }, 5000);
+    EXPECT_EQ(W(page.RowStatus(nRow102)), L"未修复");
+    EXPECT_EQ(page.Page()->Session().GetState(), 1);
+
+    // The next repair takes the two optional patches only.
+    ASSERT_TRUE(page.ClickRowCheck(nRow101));
+    ASSERT_TRUE(page.ClickRowCheck(nRow102));
+    ASSERT_TRUE(page.ClickRowCheck(page.Rows(201)[0]));
+    ASSERT_TRUE(page.ClickRowCheck(page.Rows(202)[0]));
+    ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"正在下载第0个补丁（共2个）");
+    // Late installs of the old repair: neither counted nor the end of this one.
+    INT32 nStale = 101;
+    page.Send(36, &nStale);
+    nStale = 102;
+    page.Send(36, &nStale);
+    EXPECT_EQ(page.Page()->Session().GetState(), 2);
+    EXPECT_NE(W(page.Title(L"LoudongxiufuCheckResult")), L"如需补丁马上生效，请立即重启电脑");
+    EXPECT_EQ(page.Page()->Session().InstalledCount(), 0);
+
+    ASSERT_TRUE(page.WaitState(3, 30000));
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L" 修复完成，共帮您修复了2个漏洞");
+    EXPECT_TRUE(page.Installed(201));
+    EXPECT_TRUE(page.Installed(202));
+}
+
+TEST(LeakPageFaults, RescanRightAfterAStoppedScanListsEachRowOnce)
+{
+    PageWindow page(ListOf({Patch(101, 4), Patch(102, 3), Patch(201, 2)}));
+    ASSERT_TRUE(page.Ok());
+    page.Send(27);
+    // The window thread serves nothing meanwhile: the whole scan waits in the queue and in the
+    // relay's batch when the rescan stops it.
+    ::Sleep(1500);
+    page.Page()->StartScan(0, L"LoudongxiufuChongxinsaomiao", 2, 0, 0);
+    ASSERT_TRUE(page.WaitState(1, 20000));
+    PumpFor([] { return false; }, 500);
+    EXPECT_EQ(page.PatchRowCount(), 3);
+    for (INT32 nId : {101, 102, 201})
+        EXPECT_EQ(page.Rows(nId).size(), 1u) << nId;
+    EXPECT_EQ(W(page.GroupCount(L"gaoweiloudong")), L"2个");
+    EXPECT_EQ(W(page.GroupCount(L"kexuanloudong")), L"1个");
+}
+
+TEST(LeakPageFaults, CancelledRepairAndRescanShowNothingOfTheStoppedJob)
+{
+    PageWindow page(ListOf({Patch(101, 4, 4 * kMb), Patch(102, 4, 4 * kMb, 6000)}));
+    ASSERT_TRUE(page.Ok());
+    ASSERT_TRUE(page.StartAndScan());
+    ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
+    // Downloads and installs pile up in the queue while the window thread is away.
+    ::Sleep(1500);
+    ASSERT_TRUE(page.Click(L"LoudongxiufuQuxiao"));
+    PumpFor([] { return false; }, 1000);
+    EXPECT_EQ(page.Page()->Session().GetState(), 1);
+    for (INT32 nId : {101, 102})
+    {
+        ASSERT_EQ(page.Rows(nId).size(), 1u) << nId;
+        EXPECT_EQ(W(page.RowStatus(page.Rows(nId)[0])), L"未修复") << nId;
+        EXPECT_EQ(page.Tree()->GetNode(page.Rows(nId)[0])->nHandled, 0) << nId;
+    }
+
+    // A rescan right away: 102's installer still runs, so it is listed again, once.
+    ASSERT_TRUE(page.Click(L"LoudongxiufuChongxinsaomiao"));
+    ASSERT_TRUE(page.WaitState(1, 20000));
+    PumpFor([] { return false; }, 500);
+    ASSERT_EQ(page.Rows(102).size(), 1u);
+    EXPECT_EQ(W(page.RowStatus(page.Rows(102)[0])), L"未修复");
+    EXPECT_EQ(W(page.GroupCount(L"gaoweiloudong")), L"1个");
+}
+
+TEST(LeakPageFaults, DownloadProgressOfLargePatchesDoesNotWrap)
+{
+    PageWindow page(ListOf({Patch(101, 4)}));
+    ASSERT_TRUE(page.Ok());
+    ASSERT_TRUE(page.StartAndScan());
+    int nRow = page.Rows(101)[0];
+    INT32 nId = 101;
+    page.Send(31, &nId);
+    LeakProgressData progress = {101, 100 * kMb, 50 * kMb};
+    page.Send(32, &progress);
+    EXPECT_EQ(W(page.RowStatus(nRow)), L"下载50%");
+    EXPECT_TRUE(page.RowStatusShown(nRow));
+    progress = {101, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    page.Send(32, &progress);
+    EXPECT_EQ(W(page.RowStatus(nRow)), L"下载100%");
+}
+
+TEST(LeakPageFaults, PromptsLeaveNoHandler)
+{
+    PageWindow::Options options;
+    options.bWriteList = false;
+    PageWindow page(options);
+    ASSERT_TRUE(page.Ok());
+    const int nHandlers = DuiSystem::Instance()->GetHandlerCount();
+    ASSERT_TRUE(AnswerPrompt(page, L"LoudongxiufuQuxiao"));
+    ASSERT_TRUE(AnswerPrompt(page, nullptr));
+    ASSERT_TRUE(AnswerPrompt(page, L"LoudongxiufuQuxiao"));
+    EXPECT_EQ(DuiSystem::Instance()->GetHandlerCount(), nHandlers);
+    EXPECT_EQ(page.Page()->Session().GetState(), 0);
+}
+
+TEST(LeakPageFaults, APromptThatCannotBeMadeChangesNothing)
+{
+    PageWindow::Options options;
+    options.bWriteList = false;
+    options.bPromptListed = false;
+    PageWindow page(options);
+    ASSERT_TRUE(page.Ok());
+    const int nHandlers = DuiSystem::Instance()->GetHandlerCount();
+    EXPECT_FALSE(AnswerPrompt(page, L"LoudongxiufuQueding"));
+    EXPECT_EQ(DuiSystem::Instance()->GetHandlerCount(), nHandlers);
+    EXPECT_EQ(page.Page()->Session().GetState(), 0);
+    EXPECT_EQ(page.ShownButtons(), kScanningButtons);
+}
+
+TEST(LeakPageBadInput, RequestsWithoutDataOrOfUnknownCodesChangeNothing)
+{
+    PageWindow page(ListOf({Patch(101, 4)}));
+    ASSERT_TRUE(page.Ok());
+    ASSERT_TRUE(page.StartAndScan());
+    for (int nCode : {0, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 99})
+        page.Send(nCode, nullptr);
+    BYTE foreign[kLeakRepairPayloadSize] = {};
+    *reinterpret_cast<INT32*>(foreign) = 101;
+    page.Send(0, foreign);   // a type above 8 from the engine: no fence of ours
+    page.Send(34, foreign);  // failure and reboot records are the log's
+    page.Send(35, foreign);
+    EXPECT_EQ(page.Page()->Session().GetState(), 1);
+    EXPECT_EQ(page.PatchRowCount(), 1);
+    EXPECT_EQ(W(page.RowStatus(page.Rows(101)[0])), L"未修复");
+    // An id that names no row changes no row.
+    INT32 nUnknown = 555;
+    page.Send(31, &nUnknown);
+    page.Send(33, &nUnknown);
+    EXPECT_EQ(W(page.RowStatus(page.Rows(101)[0])), L"未修复");
+}
+
+}  // namespace
