@@ -1,7 +1,7 @@
 // The UI plug-in loader against real DLLs: the good fixture (by file name and through the "xml"
 // table), one without the factory export, one whose factory gives nothing, a text file named .dll,
 // a missing file, a DLL that only the current directory holds, and a full path outside the program
-// folder. Each gives its result and its log line, and a failure leaves nothing loaded.
+// folder, and one built for the other architecture. Each gives its result and its log line, and a failure leaves nothing loaded.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +28,26 @@ bool CopyFixture(const std::wstring& dll, const std::wstring& to)
     return CopyFileW((ExeFolder() + dll).c_str(), to.c_str(), FALSE) != FALSE;
 }
 
+// The good fixture marked as built for the other architecture (32-bit x86 here).
+bool WriteOtherArchitecture(const std::wstring& to)
+{
+    HANDLE h = CreateFileW((ExeFolder() + L"menus_plugin_good.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    std::string bytes(GetFileSize(h, nullptr), '\0');
+    DWORD n = 0;
+    bool ok = ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &n, nullptr) && n == bytes.size();
+    CloseHandle(h);
+    if (!ok || bytes.size() < 0x40)
+        return false;
+    DWORD peOffset = *reinterpret_cast<const DWORD*>(&bytes[0x3C]);
+    if (peOffset + 6 > bytes.size())
+        return false;
+    *reinterpret_cast<WORD*>(&bytes[peOffset + 4]) = IMAGE_FILE_MACHINE_I386;
+    return mt_windows::WriteFileBytes(to, bytes);
+}
+
 struct LoaderCase
 {
     const char* label;
@@ -47,6 +67,8 @@ const LoaderCase kCases[] = {
      L"Create UI plugin menus_plugin_null.dll - IDuiPluginPanel object failed"},
     {"text_file", L"notes.dll", L"notes.dll", false, L"Load UI plugin notes.dll failed, errorcode is 193"},
     {"missing", L"missing.dll", L"missing.dll", false, L"Load UI plugin missing.dll failed, errorcode is 2"},
+    {"other_architecture", L"other_arch.dll", L"other_arch.dll", false,
+     L"Load UI plugin other_arch.dll failed, errorcode is 193"},
 };
 
 class PluginLoaderTest : public ::testing::TestWithParam<LoaderCase>
@@ -65,6 +87,7 @@ protected:
         ASSERT_TRUE(CopyFixture(L"menus_plugin_noexport.dll", folder + L"menus_plugin_noexport.dll"));
         ASSERT_TRUE(CopyFixture(L"menus_plugin_null.dll", folder + L"menus_plugin_null.dll"));
         ASSERT_TRUE(mt_windows::WriteFileBytes(folder + L"notes.dll", "not a program, only text\r\n"));
+        ASSERT_TRUE(WriteOtherArchitecture(folder + L"other_arch.dll"));
         // "goodplugin" names the DLL in the "xml" table.
         std::wstring index = folder + L"plugins.xml";
         ASSERT_TRUE(mt_windows::WriteFileBytes(
