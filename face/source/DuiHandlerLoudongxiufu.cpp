@@ -126,6 +126,7 @@ const CDuiPageHandler::RouteTable& CDuiHandlerLoudongxiufu::Routes() const
     using Self = CDuiHandlerLoudongxiufu;
     static const Route kRoutes[] = {
         On(L"btnkaijijiashu", 2, &Self::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", 2, &Self::OpenHomePageProtection),
         On(L"btnruanjianguanjia", 2, &Self::LaunchSoftwareManager),
         On(L"LoudongxiufuQuxiaoxiufu", 2, &Self::AskCancelScan),
         On(L"LoudongxiufuYijianxiufu", 2, &Self::StartRepair),
@@ -310,6 +311,7 @@ LRESULT CDuiHandlerLoudongxiufu::StartRepair(UINT, const CString&, UINT, WPARAM,
         return 0;
     }
     std::memcpy(pIds.get(), vecIds.data(), vecIds.size() * sizeof(INT32));
+    Info(kModule, "[%s(%d)] 开始修复%d个补丁", kSource, __LINE__, static_cast<int>(vecIds.size()));
     if (m_pTask)
         m_pTask->Repair(static_cast<int>(vecIds.size()), pIds.get());
     return 1;
@@ -340,6 +342,7 @@ LRESULT CDuiHandlerLoudongxiufu::OnBackgroundRepair(UINT, const CString&, UINT, 
 LRESULT CDuiHandlerLoudongxiufu::OnCancelRepair(UINT, const CString&, UINT, WPARAM, LPARAM)
 {
     m_session.CancelRepair();
+    Info(kModule, "[%s(%d)] 取消修复", kSource, __LINE__);
     // The engine would go on installing behind a page that says it stopped.
     EndEngineJob();
     // Rows caught downloading or installing were not repaired.
@@ -464,6 +467,8 @@ void CDuiHandlerLoudongxiufu::OnPatchFound(const void* pData)
 void CDuiHandlerLoudongxiufu::OnScanFinished()
 {
     m_session.FinishScan();
+    Info(kModule, "[%s(%d)] 漏洞扫描完成：高危%d个，可选%d个", kSource, __LINE__, m_session.HighRiskCount(),
+         m_session.OptionalCount());
     UpdateStatusTexts();
     UpdateButtons();
     if (CDuiTreeCtrlMorvel* pTree = FindTree())
@@ -522,6 +527,7 @@ void CDuiHandlerLoudongxiufu::OnInstalled(INT32 nId)
     UpdateButtons();
     EndEngineJob();
     SetTreeStatus(1);
+    Info(kModule, "[%s(%d)] 漏洞修复完成，共修复%d个", kSource, __LINE__, m_session.RepairTotal());
 }
 
 // ---- tree ----------------------------------------------------------------------------------------

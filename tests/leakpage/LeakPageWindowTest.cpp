@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "LeakPageFixture.h"
+#include "app/ExitRoutine.h"
+#include "app/ShellGlobals.h"
 #include "face/source/DuiHandlerLoudongxiufu.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
@@ -428,3 +430,86 @@ TEST(LeakPageBadInput, RequestsWithoutDataOrOfUnknownCodesChangeNothing)
 }
 
 }  // namespace
+
+// ---- the end of the program during a repair -------------------------------------------------------
+
+namespace {
+
+const wchar_t kExitMode[] = L"MT_LEAKPAGE_EXIT";
+
+// Serves this thread's messages until the exit routine's quit arrives.
+bool ServeUntilQuit(DWORD dwMs)
+{
+    for (DWORD dwStart = ::GetTickCount(); ::GetTickCount() - dwStart < dwMs;)
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+                return true;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Run in a child process by LeakPageExit (the exit routine runs once per process).
+TEST(LeakPageExitChild, MidRepair)
+{
+    wchar_t szMode[16] = {};
+    if (!::GetEnvironmentVariableW(kExitMode, szMode, 16))
+        GTEST_SKIP() << "run by LeakPageExit in a process of its own";
+    const bool bPageClose = std::wstring(szMode) == L"close";
+    std::unique_ptr<PageWindow> page(new PageWindow(ListOf({Patch(101, 4, 2 * kMb, 8000), Patch(102, 4, 2 * kMb, 8000)})));
+    ASSERT_TRUE(page->Ok());
+    ASSERT_TRUE(page->StartAndScan());
+    ASSERT_TRUE(page->Click(L"LoudongxiufuYijianxiufu"));
+    int nRow = page->Rows(101)[0];
+    ASSERT_TRUE(PumpFor([&] { return W(page->RowStatus(nRow)) == L"正在安装"; }, 20000));
+    ASSERT_NE(::GetModuleHandleW(L"REVizi.dll"), nullptr);
+    if (bPageClose)
+        ASSERT_TRUE(page->Click(L"LoudongxiufuGuanbi"));
+    else
+        OnClose(page->Dlg());  // another page's close button: this page hears nothing of it
+    EXPECT_FALSE(::IsWindowVisible(page->Dlg()->GetSafeHwnd()));
+    ASSERT_TRUE(ServeUntilQuit(20000));
+    // The framework goes as the program's end has it go; the page goes with it.
+    DWORD dwStart = ::GetTickCount();
+    page.reset();
+    EXPECT_LT(::GetTickCount() - dwStart, 5000u);
+    // The engine's task was freed and its library unloaded: no engine thread can be left.
+    EXPECT_EQ(::GetModuleHandleW(L"REVizi.dll"), nullptr);
+    EXPECT_EQ(g_hLeakRelayThread, nullptr);
+}
+
+class LeakPageExit : public ::testing::TestWithParam<const wchar_t*>
+{
+};
+
+TEST_P(LeakPageExit, MidRepairEndsWithoutCrashOrEngineThread)
+{
+    wchar_t szExe[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, szExe, MAX_PATH);
+    std::wstring cmd = std::wstring(L"\"") + szExe + L"\" --gtest_filter=LeakPageExitChild.MidRepair";
+    ::SetEnvironmentVariableW(kExitMode, GetParam());
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    BOOL bStarted = ::CreateProcessW(szExe, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    ::SetEnvironmentVariableW(kExitMode, nullptr);
+    ASSERT_TRUE(bStarted);
+    ::CloseHandle(pi.hThread);
+    DWORD dwWait = ::WaitForSingleObject(pi.hProcess, 120000);
+    DWORD dwCode = 1;
+    ::GetExitCodeProcess(pi.hProcess, &dwCode);
+    if (dwWait != WAIT_OBJECT_0)
+        ::TerminateProcess(pi.hProcess, 1);
+    ::CloseHandle(pi.hProcess);
+    EXPECT_EQ(dwWait, static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(dwCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, LeakPageExit, ::testing::Values(L"close", L"foreign"));
