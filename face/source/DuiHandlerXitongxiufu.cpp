@@ -80,6 +80,10 @@ const CDuiPageHandler::RouteTable& CDuiHandlerXitongxiufu::Routes() const
 
 void CDuiHandlerXitongxiufu::OnInit()
 {
+    // The page's controls come from its own file, which the tab bar loads before the page has its
+    // place; laid out once against the page, they sit where the file puts them.
+    if (CControlBase* pPanel = FindDlgControl(kPagePanel))
+        pPanel->ReapplyPos();
     OpenOperationLog();
     Info(kModule, "[%s(%d)] 系统修复界面初始化", kSource, __LINE__);
     ShowSupportQQ();
@@ -452,6 +456,7 @@ LRESULT CDuiHandlerXitongxiufu::OnScanStep(UINT, const CString&, UINT, WPARAM, L
         m_nScanProgress = 0;
         m_nPageState = kPageScanned;
         m_pScan->MarkFinished();
+        Info(kModule, "[%s(%d)] 扫描完成，共发现%d个可选修复项目", kSource, __LINE__, ItemCount());
     }
     UpdateProgressBar();
     if (pStep->bRebuild)

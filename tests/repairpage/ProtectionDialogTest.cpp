@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <sddl.h>
 
 #include <functional>
 #include <string>
@@ -84,43 +83,6 @@ void ClickAndAnswer(CControlBase* pControl, const wchar_t* pszPopup, const std::
     ClickControl(pControl);
     EXPECT_TRUE(PumpUntil([&] { return bAnswered && !OpenDialog(pszPopup); }, 5000));
 }
-
-// Denies setting values on a key for the life of the object.
-class DeniedValues
-{
-public:
-    explicit DeniedValues(const wchar_t* pszPath)
-    {
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, pszPath, 0, READ_CONTROL | WRITE_DAC, &m_hKey) != ERROR_SUCCESS)
-            return;
-        DWORD cb = 0;
-        RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, nullptr, &cb);
-        m_saved.resize(cb);
-        RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_saved.data(), &cb);
-        PSECURITY_DESCRIPTOR pDeny = nullptr;
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x2;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &pDeny,
-                                                                 nullptr))
-        {
-            m_bOk = RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, pDeny) == ERROR_SUCCESS;
-            LocalFree(pDeny);
-        }
-    }
-    ~DeniedValues()
-    {
-        if (m_hKey)
-        {
-            if (!m_saved.empty())
-                RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_saved.data());
-            RegCloseKey(m_hKey);
-        }
-    }
-    bool Ok() const { return m_bOk; }
-
-private:
-    HKEY m_hKey = nullptr;
-    std::vector<BYTE> m_saved;
-    bool m_bOk = false;
-};
 
 class ProtectionDialogTest : public ::testing::Test
 {
@@ -341,7 +303,7 @@ TEST_P(RefusalTest, SwitchGoesBackWithTheReason)
     std::unique_ptr<DeniedValues> pDenied;
     if (c.denyKey)
     {
-        pDenied = std::make_unique<DeniedValues>(L"Software\\Microsoft\\Internet Explorer\\Main");
+        pDenied = std::make_unique<DeniedValues>(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Main");
         ASSERT_TRUE(pDenied->Ok());
     }
     bool bChecked = true, bComboEnabled = false;

@@ -1,6 +1,7 @@
 #include "RepairPageFixture.h"
 
 #include <gdiplus.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include "WindowsFixture.h"
@@ -99,6 +100,39 @@ std::wstring LockRegistry::StartPage() const { return ReadText(HKEY_CURRENT_USER
 std::wstring LockRegistry::HttpCommand() const
 {
     return ReadText(HKEY_CURRENT_USER, L"Software\\Classes\\http\\shell\\open\\command", nullptr);
+}
+
+DeniedValues::DeniedValues(HKEY root, const wchar_t* pszPath)
+{
+    if (RegOpenKeyExW(root, pszPath, 0, READ_CONTROL | WRITE_DAC, &m_hKey) != ERROR_SUCCESS)
+    {
+        m_hKey = nullptr;
+        return;
+    }
+    DWORD cb = 0;
+    RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, nullptr, &cb);
+    m_saved.resize(cb);
+    if (cb == 0 || RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_saved.data(), &cb) != ERROR_SUCCESS)
+    {
+        m_saved.clear();
+        return;
+    }
+    PSECURITY_DESCRIPTOR pDeny = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x2;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &pDeny,
+                                                             nullptr))
+    {
+        m_bOk = RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, pDeny) == ERROR_SUCCESS;
+        LocalFree(pDeny);
+    }
+}
+
+DeniedValues::~DeniedValues()
+{
+    if (!m_hKey)
+        return;
+    if (!m_saved.empty())
+        RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_saved.data());
+    RegCloseKey(m_hKey);
 }
 
 // ---- main window ------------------------------------------------------------------------------------------
@@ -255,8 +289,16 @@ void PostMove(HWND hWnd, CPoint ptClient)
 {
     POINT pt = ptClient;
     ClientToScreen(hWnd, &pt);
+    // The pointer is really there first: the dialog tracks the mouse only while it is over it.
     SetCursorPos(pt.x, pt.y);
+    mt_windows::PumpUntil(
+        [&] {
+            POINT ptNow = {};
+            return GetCursorPos(&ptNow) && ptNow.x == pt.x && ptNow.y == pt.y;
+        },
+        200);
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptClient.x, ptClient.y));
+    mt_windows::Pump(20);
 }
 
 void PostClick(HWND hWnd, CPoint ptClient)
