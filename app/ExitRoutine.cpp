@@ -86,6 +86,9 @@ void CExitRoutine::ExitApplication(HWND hMainWnd)
 void CExitRoutine::SetOptimiseWorkStopper(WorkStopper pfnStop, void* pContext)
 {
     std::lock_guard<std::mutex> hold(m_stopperLock);
+    // A page takes back only its own registration.
+    if (!pfnStop && pContext != m_pOptimiseWorkContext)
+        return;
     m_pfnStopOptimiseWork = pfnStop;
     m_pOptimiseWorkContext = pfnStop ? pContext : nullptr;
 }

@@ -46,7 +46,8 @@ public:
     // A page thread that calls g_pOptimiseRunopt (the optimise scan page's acceleration) registers
     // its stop here and is stopped before the clients are freed: pfnStop(pContext, bound) returns
     // TRUE once the thread has ended. One that is still running past the bound keeps that client
-    // alive (stopped) to the end of the process. A null pfnStop takes the registration back.
+    // alive (stopped) to the end of the process. A null pfnStop with the same context takes the
+    // registration back.
     using WorkStopper = BOOL (*)(void* pContext, DWORD dwBoundMs);
     void SetOptimiseWorkStopper(WorkStopper pfnStop, void* pContext);
 

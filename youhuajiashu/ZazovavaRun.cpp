@@ -40,6 +40,7 @@ void CZazovavaRun::StartScan() {
     {
         ScopedLock hold(m_lock);
         m_nExpected += count;
+        m_iconPrograms.clear();
     }
     m_pRunEng->Enum(0, this);
 }
@@ -48,7 +49,7 @@ int CZazovavaRun::OnRunItem(const RunItemRecord* item) {
     if (!item || item->n[RunItemRecord::kSkip]) return 1;
     RunItemRecord* copy = new RunItemRecord(*item);
     copy->n[RunItemRecord::kRow] = 0;
-    if (copy->n[RunItemRecord::kKind] == kRunKindStartup) {
+    if (copy->n[RunItemRecord::kKind] == kRunKindStartup && FirstOfProgram(copy->s[RunItemRecord::kProgram])) {
         const CString& program = copy->s[RunItemRecord::kProgram];
         if (ExtractRunItemIcon(program) != 0) {
             CStringA narrow(program);
@@ -60,6 +61,13 @@ int CZazovavaRun::OnRunItem(const RunItemRecord* item) {
     else delete copy;
     if (ExpectedCount() == 0) SendWorkerRequest(m_hWnd, kRequestRunEnd, nullptr, m_pTarget);
     return 1;
+}
+
+bool CZazovavaRun::FirstOfProgram(const CString& program) {
+    CString key = program;
+    key.MakeLower();
+    ScopedLock hold(m_lock);
+    return m_iconPrograms.insert(std::wstring(key.GetString(), key.GetLength())).second;
 }
 
 void CZazovavaRun::OnScanEnd() {

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <unordered_set>
+
 #include "interfaces/MVOptimize.h"
 #include "loudongxiufu/CriticalSection.h"
 #include "youhuajiashu/ComScope.h"
@@ -34,7 +37,12 @@ public:
     IRunOptEng* m_pRunEng = nullptr;
 
 private:
+    // The first item of a program in this scan writes its icon; later items of the same program
+    // would write the same file again.
+    bool FirstOfProgram(const CString& program);
+
     ComScope m_com;
     CRunOptLoader* m_loader;
-    CriticalSection m_lock;  // expected count
+    CriticalSection m_lock;  // expected count, programs whose icon this scan wrote
+    std::unordered_set<std::wstring> m_iconPrograms;
 };

@@ -324,16 +324,17 @@ LRESULT CDuiHandlerLoudongxiufu::StartScan(UINT, const CString&, UINT, WPARAM, L
     UpdateStatusTexts();
     UpdateProgressBar();
     UpdateButtons();
+    if (CDuiTreeCtrlMorvel* pTree = FindTree())
+        pTree->ClearNodes();
+    SetTreeStatus(1);
+    // The tree is ready before the engine scans again (see request 27).
+    BuildLeakTree();
     if (m_pTask)
     {
         EndEngineJob();
         if (!m_pTask->Scan(-1))
             Info(kModule, "[%s(%d)] 开始扫描漏洞失败", kSource, __LINE__);
     }
-    if (CDuiTreeCtrlMorvel* pTree = FindTree())
-        pTree->ClearNodes();
-    SetTreeStatus(1);
-    BuildLeakTree();
     return 1;
 }
 
@@ -414,9 +415,11 @@ LRESULT CDuiHandlerLoudongxiufu::OnWorkerEvent(UINT, const CString&, UINT, WPARA
             Info(kModule, "[%s(%d)] 接口初始化失败", kSource, __LINE__);
             return 1;
         }
+        // The group rows come first: the scan's rows go under them, and the window thread may serve
+        // the relay's first records before this request has returned.
+        BuildLeakTree();
         if (!m_pTask->Scan(-1))
             Info(kModule, "[%s(%d)] 开始扫描漏洞失败", kSource, __LINE__);
-        BuildLeakTree();
         return 1;
     }
     // Every engine record carries data; one without is nobody's.

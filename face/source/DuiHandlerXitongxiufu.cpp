@@ -120,9 +120,8 @@ const SysRepairItem* CDuiHandlerXitongxiufu::ItemAt(int nRow) const
     return nRow >= 0 && nRow < static_cast<int>(items.size()) ? &items[static_cast<size_t>(nRow)] : nullptr;
 }
 
-std::vector<CControlBase*> CDuiHandlerXitongxiufu::RowControls(int nRow) const
+std::vector<CControlBase*> CDuiHandlerXitongxiufu::RowControls(CDuiGridCtrlMorvel* pGrid, int nRow)
 {
-    CDuiGridCtrlMorvel* pGrid = Grid();
     if (!pGrid)
         return {};
     GridRowRecord* pRow = pGrid->GetRow(nRow);
@@ -138,7 +137,7 @@ int CDuiHandlerXitongxiufu::FindRowOfControl(UINT uID) const
         return -1;
     for (int nRow = 0; nRow < pGrid->GetRowCount(); ++nRow)
     {
-        for (CControlBase* pControl : RowControls(nRow))
+        for (CControlBase* pControl : RowControls(pGrid, nRow))
         {
             if (pControl && pControl->GetID() == uID)
                 return nRow;
@@ -220,21 +219,37 @@ void CDuiHandlerXitongxiufu::AddRepairRow()
     RepaintGrid();
 }
 
+void CDuiHandlerXitongxiufu::ShowItems(SysRepairItemSnapshot items)
+{
+    m_items = std::move(items);
+    RebuildRows();
+    UpdateStatusTexts();
+    UpdateButtons();
+}
+
 void CDuiHandlerXitongxiufu::ResetRowsAsRebuilt()
 {
     CDuiGridCtrlMorvel* pGrid = Grid();
     if (!pGrid)
         return;
+    // Most steps find the rows as built already: only what differs is touched.
+    BOOL bChanged = FALSE;
     for (int nRow = 0; nRow < pGrid->GetRowCount(); ++nRow)
     {
+        GridRowRecord* pRow = pGrid->GetRow(nRow);
         const SysRepairItem* pItem = ItemAt(nRow);
-        pGrid->SetRowCheck(nRow, -1);
-        if (pItem)
-            pGrid->SetRowUserState(nRow, CSysRepairRowModel::InitialUserState(*pItem));
-        for (CControlBase* pControl : RowControls(nRow))
-            SetControlShown(pControl, FALSE);
+        int nState = pItem ? CSysRepairRowModel::InitialUserState(*pItem) : pRow->userState;
+        if (pRow->check != -1 || pRow->userState != nState)
+        {
+            pRow->check = -1;
+            pRow->userState = nState;
+            bChanged = TRUE;
+        }
+        for (CControlBase* pControl : RowControls(pGrid, nRow))
+            bChanged = SetControlShown(pControl, FALSE) || bChanged;
     }
-    RepaintGrid();
+    if (bChanged)
+        RepaintGrid();
 }
 
 void CDuiHandlerXitongxiufu::RebuildRows()
@@ -248,21 +263,30 @@ void CDuiHandlerXitongxiufu::RebuildRows()
         AddRepairRow();
 }
 
-void CDuiHandlerXitongxiufu::SetControlShown(CControlBase* pControl, BOOL bShown) const
+BOOL CDuiHandlerXitongxiufu::SetControlShown(CControlBase* pControl, BOOL bShown) const
 {
     if (!pControl)
-        return;
+        return FALSE;
+    BOOL bChanged = FALSE;
     if ((pControl->GetSubShow() != FALSE) != (bShown != FALSE))
+    {
         pControl->SetSubShow(bShown);
+        bChanged = TRUE;
+    }
     if ((pControl->GetResponse() != FALSE) != (bShown != FALSE))
+    {
         pControl->SetAttribute(L"response", bShown ? L"1" : L"0", FALSE);
+        bChanged = TRUE;
+    }
+    return bChanged;
 }
 
-void CDuiHandlerXitongxiufu::ShowRowControls(int nRow, BOOL bShown)
+void CDuiHandlerXitongxiufu::ShowRowControls(int nRow, BOOL bShown) { ShowRowControls(Grid(), nRow, bShown); }
+
+void CDuiHandlerXitongxiufu::ShowRowControls(CDuiGridCtrlMorvel* pGrid, int nRow, BOOL bShown)
 {
-    CDuiGridCtrlMorvel* pGrid = Grid();
-    std::vector<CControlBase*> vecControls = RowControls(nRow);
-    if (!pGrid || vecControls.empty())
+    std::vector<CControlBase*> vecControls = RowControls(pGrid, nRow);
+    if (vecControls.empty())
         return;
     std::vector<int> vecShown;
     if (bShown)
@@ -467,8 +491,9 @@ LRESULT CDuiHandlerXitongxiufu::OnScanStep(UINT, const CString&, UINT, WPARAM, L
     }
     if (pStep->bLast)
     {
+        CDuiGridCtrlMorvel* pGrid = Grid();
         for (int nRow = 0; nRow < ItemCount(); ++nRow)
-            ShowRowControls(nRow, TRUE);
+            ShowRowControls(pGrid, nRow, TRUE);
         ResetRowChecks();
     }
     if (m_fnStepObserver)
@@ -508,7 +533,7 @@ LRESULT CDuiHandlerXitongxiufu::OnRepairStep(UINT, const CString&, UINT, WPARAM,
                                    m_vecRunResults[static_cast<size_t>(nRow)] == 1;
             if (pGrid->GetRow(nRow)->userData == 1 && bRepaired && CSysRepairRowModel::IsRepairable(item.advice))
                 pGrid->SetRowUserState(nRow, kRowDone);
-            ShowRowControls(nRow, TRUE);
+            ShowRowControls(pGrid, nRow, TRUE);
         }
         ResetRowChecks();
     }
@@ -555,7 +580,7 @@ LRESULT CDuiHandlerXitongxiufu::StartRepair(UINT, const CString&, UINT, WPARAM, 
             pGrid->SetRowUserData(nRow, nMark);
             marks.push_back(nMark);
             pGrid->SetRowCheck(nRow, -1);
-            ShowRowControls(nRow, FALSE);
+            ShowRowControls(pGrid, nRow, FALSE);
         }
         RepaintGrid();
     }
@@ -569,7 +594,7 @@ LRESULT CDuiHandlerXitongxiufu::StartRepair(UINT, const CString&, UINT, WPARAM, 
     {
         m_nPageState = kPageScanned;
         for (int nRow = 0; pGrid && nRow < pGrid->GetRowCount(); ++nRow)
-            ShowRowControls(nRow, TRUE);
+            ShowRowControls(pGrid, nRow, TRUE);
         ResetRowChecks();
     }
     // The button goes at once: a second click finds the page in another state.
@@ -609,7 +634,7 @@ LRESULT CDuiHandlerXitongxiufu::OnCancelRepair(UINT, const CString&, UINT, WPARA
     if (CDuiGridCtrlMorvel* pGrid = Grid())
     {
         for (int nRow = 0; nRow < pGrid->GetRowCount(); ++nRow)
-            ShowRowControls(nRow, TRUE);
+            ShowRowControls(pGrid, nRow, TRUE);
         RepaintGrid();
     }
     return 1;

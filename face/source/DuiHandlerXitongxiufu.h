@@ -56,10 +56,14 @@ public:
     LRESULT OnUntrust(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnHomePageProtect(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
+    // Takes a list over and shows it, as a scan step with a new list does (rows built anew).
+    void ShowItems(SysRepairItemSnapshot items);
+
     // ---- shared routines ---------------------------------------------------------------------------
     // Rebuilds every row from the item list (nothing without the grid).
     void AddRepairRow();
     void ShowRowControls(int nRow, BOOL bShown);
+    void ShowRowControls(CDuiGridCtrlMorvel* pGrid, int nRow, BOOL bShown);
     void ResetRowChecks();
     void UpdateStatusTexts();
     void UpdateButtons();
@@ -99,13 +103,14 @@ private:
     const SysRepairItem* ItemAt(int nRow) const;
     int ItemCount() const;
     // Every column-3 control of the row (empty for a bad row or a row with fewer than four cells).
-    std::vector<CControlBase*> RowControls(int nRow) const;
+    static std::vector<CControlBase*> RowControls(CDuiGridCtrlMorvel* pGrid, int nRow);
     // The rows put back into their freshly built look without making anything anew.
     void ResetRowsAsRebuilt();
     // Rebuilds when the list is not the one the rows were built from, else resets them.
     void RebuildRows();
     void RepaintGrid() const;
-    void SetControlShown(CControlBase* pControl, BOOL bShown) const;
+    // TRUE when something changed.
+    BOOL SetControlShown(CControlBase* pControl, BOOL bShown) const;
 
     // Threads. StopThreads stops both; a thread that outlives its bound is kept until it ends.
     BOOL StartScanThread();

@@ -78,7 +78,7 @@ CDuiHandlerYouhuajiashuyijianshaomiao::CDuiHandlerYouhuajiashuyijianshaomiao(CDl
 
 CDuiHandlerYouhuajiashuyijianshaomiao::~CDuiHandlerYouhuajiashuyijianshaomiao()
 {
-    AppExitRoutine().SetOptimiseWorkStopper(nullptr, nullptr);
+    AppExitRoutine().SetOptimiseWorkStopper(nullptr, this);
     m_worker.Stop(CAccelerateWorker::kJoinBoundMs);
 }
 

@@ -36,6 +36,22 @@ const Gdiplus::ARGB kItemColor = 0xFFC0C0C0;
 const Gdiplus::ARGB kItemDescColor = 0xFFFFFFFF;
 const Gdiplus::ARGB kTipColor = 0xFFFF0000;
 
+// The logging library takes narrow paths: a program folder with characters outside the ANSI code
+// page is named by its short form, which has none.
+CStringA NarrowProgramFile(const wchar_t* pszName)
+{
+    CString strFolder = DuiSystem::GetExePath();
+    CStringA strNarrow(strFolder);
+    if (CString(strNarrow) != strFolder)
+    {
+        wchar_t szShort[MAX_PATH] = {};
+        DWORD n = ::GetShortPathNameW(strFolder.GetString(), szShort, MAX_PATH);
+        if (n > 0 && n < MAX_PATH && CString(CStringA(szShort)) == szShort)
+            strNarrow = CStringA(szShort);
+    }
+    return strNarrow + CStringA(pszName);
+}
+
 CString& DevicePathOverride()
 {
     static CString s_strPath;
@@ -82,7 +98,7 @@ void CDuiHandlerZhuyefanghu::OnInit()
 {
     InitialzeBrFunLib(1);
     setlocale(LC_ALL, "");
-    CStringA strDialogLog(DuiSystem::GetExePath() + L"BrowserMainPage.txt");
+    CStringA strDialogLog = NarrowProgramFile(L"BrowserMainPage.txt");
     InitLog(strDialogLog.GetString(), kDialogLog, 0);
     Info(kDialogLog, "[%s(%d)] 开始记录日志！", kSource, __LINE__);
     ProbeDriver();

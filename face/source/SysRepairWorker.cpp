@@ -2,6 +2,8 @@
 
 #include <process.h>
 
+#include <cstring>
+
 #include "interfaces/OxLog.h"
 #include "sysrepair/SysRepair.h"
 
@@ -127,6 +129,7 @@ BOOL CSysRepairWorker::Pause(HANDLE hStop, DWORD dwMs)
 void CSysRepairWorker::RunScan(const Job& job, HANDLE hStop)
 {
     SysRepairItemList found;
+    SysRepairItemSnapshot items;
     int nProgress = 0;
     const int nTotal = CSysRepairRowModel::kCategoryCount * kScanStepsPerCategory;
     for (int nCategory = 0; nCategory < CSysRepairRowModel::kCategoryCount; ++nCategory)
@@ -134,8 +137,12 @@ void CSysRepairWorker::RunScan(const Job& job, HANDLE hStop)
         if (StopSet(hStop))
             return;
         job.backend.pfnScan(found, nCategory, job.settings);
-        SysRepairItemSnapshot items =
-            std::make_shared<const SysRepairItemList>(CSysRepairRowModel::BuildDisplayList(found, nCategory));
+        // A category that changes nothing shown hands over the list already shown, so the page
+        // keeps its rows (records are compared whole: they start zeroed, padding included).
+        SysRepairItemList display = CSysRepairRowModel::BuildDisplayList(found, nCategory);
+        if (!items || items->size() != display.size() ||
+            (!display.empty() && std::memcmp(items->data(), display.data(), display.size() * sizeof(SysRepairItem)) != 0))
+            items = std::make_shared<const SysRepairItemList>(std::move(display));
         const BOOL bRebuild = found.empty() ? FALSE : TRUE;
         for (int nStep = 0; nStep < kScanStepsPerCategory; ++nStep)
         {

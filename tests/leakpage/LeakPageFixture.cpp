@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cwchar>
 
@@ -53,6 +54,30 @@ BOOL ClickAt(HWND hWnd, const CRect& rc)
 
 }  // namespace
 
+void EndProcessesUnder(const std::wstring& folder)
+{
+    HANDLE hSnap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnap == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W entry = {sizeof(entry)};
+    for (BOOL bMore = ::Process32FirstW(hSnap, &entry); bMore; bMore = ::Process32NextW(hSnap, &entry))
+    {
+        HANDLE hProcess = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                        entry.th32ProcessID);
+        if (!hProcess)
+            continue;
+        wchar_t szPath[MAX_PATH] = {};
+        DWORD n = MAX_PATH;
+        if (::QueryFullProcessImageNameW(hProcess, 0, szPath, &n) && ::_wcsnicmp(szPath, folder.c_str(), folder.size()) == 0)
+        {
+            ::TerminateProcess(hProcess, 1);
+            ::WaitForSingleObject(hProcess, 5000);
+        }
+        ::CloseHandle(hProcess);
+    }
+    ::CloseHandle(hSnap);
+}
+
 bool PumpFor(const std::function<bool()>& done, DWORD dwMs) { return mt_windows::PumpUntil(done, dwMs); }
 
 void Later(DWORD dwDelayMs, std::function<void()> fn) { mt_windows::RunLater(dwDelayMs, std::move(fn)); }
@@ -92,6 +117,9 @@ PageWindow::~PageWindow()
         DuiSystem::ReleaseInstance();
     DuiSystem::SetExePath(CString());
     ClearStartupFlags();
+    // A stopped repair leaves its installer running; it would write its value after the test's key
+    // is gone, and a later test with the same key would find the patch installed.
+    EndProcessesUnder(m_dir.Path());
 }
 
 void PageWindow::UnlistPrompt() const

@@ -85,6 +85,9 @@ private:
     CDuiHandlerLoudongxiufu* m_pPage = nullptr;
 };
 
+// Ends the processes whose program lies in the folder (installers a stopped repair left running).
+void EndProcessesUnder(const std::wstring& folder);
+
 // The prompt "tishi_quxiaoloudongxiufu" while it is open, else null.
 CDlgBase* OpenPrompt();
 // Runs fn from the message loop in dwDelayMs (inside a modal loop when one runs then).

@@ -179,6 +179,31 @@ TEST_F(SeamDialogTest, LocksTheTypedHomePage)
     EXPECT_NE(log.find(Ansi(L"驱动已经安装")), std::string::npos);
 }
 
+// A broken "Zhuye.xml" offers nothing and says so once; the dialog works all the same.
+TEST(ProtectionDialogListTest, ABrokenHomePageListStillLeavesAWorkingDialog)
+{
+    LockRegistry registry;
+    Program program("<zhuye><url>http://a.org</url><url>http://b");
+    DriverSeam seam;
+    size_t nOffers = 99;
+    std::wstring start;
+    BOOL bLocked = RunDialog([&](CDlgBase* pDlg) {
+        nOffers = Combo(pDlg, L"comboboxhttp")->GetItems().size();
+        Combo(pDlg, L"comboboxhttp")->SetTitle(L"https://typed.org");
+        ClickControl(DialogControl(pDlg, L"checkbuttonhttpgreen"));
+        Pump(300);
+        start = registry.StartPage();
+    });
+    EXPECT_EQ(nOffers, 0u);
+    EXPECT_EQ(start, L"https://typed.org");
+    EXPECT_TRUE(bLocked);
+    std::string log = mt_test::ReadFileBytes(program.File(L"BrowserMainPage.txt"));
+    size_t nFirst = log.find("Zhuye.xml");
+    EXPECT_NE(nFirst, std::string::npos);
+    EXPECT_EQ(log.find("Zhuye.xml", nFirst + 1), std::string::npos);
+    UnlockMainPage();
+}
+
 struct UnlockCase
 {
     const char* label;

@@ -6,6 +6,8 @@ helpers of make_skin.py:
     kexuanloudongtubiao.png  the optional group's icon: a blue shield with a tick (30 x 30)
     btn_loudong.png          the page's big buttons (normal, hot, pressed, disabled)
     btn_loudong_small.png    its small buttons (normal, hot, pressed, disabled)
+    tree_check_small.png     the check box of its patch rows, six frames of 12 x 12 (unchecked, hot,
+                             checked, -, checked hot, disabled), narrow enough to sit before the row's text
 
 The group rows' fold mark and the check boxes are the result tree's shared pictures.
 
@@ -65,12 +67,34 @@ def button(w, h, radius):
     return img
 
 
+def small_check_boxes():
+    s = 12
+    img = Image(s * 6, s)
+    for frame in range(6):
+        x0 = frame * s
+        box = (x0, 0, x0 + s, s)
+        outer = rounded(x0 + 0.5, 0.5, x0 + s - 0.5, s - 0.5, 2.5)
+        checked = frame in (2, 3, 4)
+        hot = frame in (1, 4)
+        if frame == 5:
+            img.shape(outer, (210, 214, 220, 255), box)
+        elif checked:
+            img.shape(outer, (BLUE[0] + (30 if hot else 0), BLUE[1] + (30 if hot else 0), BLUE[2], 255), box)
+            tick = union(segment(x0 + 3, 6, x0 + 5.2, 8.4, 1.7), segment(x0 + 5.2, 8.4, x0 + 9, 3.8, 1.7))
+            img.shape(tick, WHITE, box)
+        else:
+            img.shape(outer, (BLUE + (255,)) if hot else (150, 158, 170, 255), box)
+            img.shape(rounded(x0 + 2, 2, x0 + s - 2, s - 2, 1.5), WHITE, box)
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_png(os.path.join(OUT, "gaoweiloudongtubiao.png"), high_risk_icon())
     write_png(os.path.join(OUT, "kexuanloudongtubiao.png"), optional_icon())
     write_png(os.path.join(OUT, "btn_loudong.png"), button(160, 46, 8))
     write_png(os.path.join(OUT, "btn_loudong_small.png"), button(100, 32, 6))
+    write_png(os.path.join(OUT, "tree_check_small.png"), small_check_boxes())
 
 
 if __name__ == "__main__":

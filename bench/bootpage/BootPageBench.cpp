@@ -1,0 +1,353 @@
+// Boot page listing cost against the bare listing of our optimiser library, over one fixture seeded
+// in the prefix (300 Run values over 30 program copies, 30 scheduled tasks, 30 services), taken in
+// turns, five rounds each:
+//   (a) the run engine's Enum with a counting callback, to its end;
+//   (b) the main window's first visit of the boot page (g_pBootRun's scan) until request 22 has been
+//       handled and the three grids show their rows with icons, on a fresh page (cold picture cache);
+//   (c) two refills by the enabled-items filter on that page, with the pictures decoded meanwhile.
+// Prints both sides, the medians, the ratio b / a (aim: at most 1.5) and the decodes of c (aim: 0).
+// Everything seeded is removed again. Run under Wine with a display:
+//   WINEPREFIX=... DISPLAY=... wine64 bench_bootpage.exe
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "PrefixFixtures.h"
+#include "app/DuiHandlerMain.h"
+#include "app/OptimiserClients.h"
+#include "app/ShellGlobals.h"
+#include "face/source/DuiHandlerKaijijiashu.h"
+#include "framework/DlgBase.h"
+#include "framework/DuiSystem.h"
+#include "pagecontrols/DuiGridCtrlMorvel.h"
+#include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "youhuajiashu/ComScope.h"
+#include "youhuajiashu/RunOptLoader.h"
+#include "youhuajiashu/RunItemIcon.h"
+
+namespace {
+
+const int kRounds = 5;
+const int kPrograms = 30;
+const int kRunValues = 300;
+const int kTasks = 30;
+const int kServices = 30;
+
+double Now()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void PumpFor(DWORD ms)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ms;)
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+int g_nPaints = 0;
+
+bool PumpUntil(bool (*done)(void*), void* context, DWORD timeoutMs)
+{
+    for (DWORD start = GetTickCount(); !done(context);)
+    {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            g_nPaints += msg.message == WM_PAINT ? 1 : 0;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    return true;
+}
+
+class Counter : public IEnumRunCallBack
+{
+public:
+    Counter() : ended(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Counter() { CloseHandle(ended); }
+    int OnRunItem(const RunItemRecord* item) override
+    {
+        // The page lists startup items, tasks and services that are not skipped.
+        const int kind = item->n[RunItemRecord::kKind];
+        if (!item->n[RunItemRecord::kSkip] && kind >= kRunKindStartup && kind <= kRunKindService)
+            InterlockedIncrement(&listed);
+        return InterlockedIncrement(&items), 1;
+    }
+    void OnEnumStart(int) override {}
+    void OnScanEnd() override { SetEvent(ended); }
+    void OnRestoreEnd() override {}
+    void OnEnumProgress(int, int, int) override {}
+    LONG items = 0;
+    LONG listed = 0;
+    HANDLE ended;
+};
+
+struct Fixture
+{
+    std::vector<std::unique_ptr<ProgramFileSeed>> programs;
+    std::vector<std::unique_ptr<RunValueSeed>> runs;
+    std::vector<std::unique_ptr<TaskSeed>> tasks;
+    std::vector<std::unique_ptr<ServiceSeed>> services;
+    std::vector<CString> icons;
+
+    explicit Fixture(const CString& bin)
+    {
+        for (int i = 0; i < kPrograms; ++i)
+        {
+            CString path;
+            path.Format(L"%sbootpage bench\\prog%02d.exe", bin.GetString(), i);
+            programs.emplace_back(new ProgramFileSeed(path));
+            CString icon;
+            icon.Format(L"%sDARuvuRA\\skins\\ExeIcon\\prog%02d.ico", bin.GetString(), i);
+            icons.push_back(icon);
+        }
+        for (int i = 0; i < kRunValues; ++i)
+        {
+            CString name;
+            name.Format(L"BpBench%03d", i);
+            runs.emplace_back(new RunValueSeed(HKEY_CURRENT_USER, 0, name, L"\"" + programs[i % kPrograms]->path + L"\" /b"));
+        }
+        for (int i = 0; i < kTasks; ++i)
+        {
+            CString name;
+            name.Format(L"BpBenchTask%02d", i);
+            tasks.emplace_back(new TaskSeed(name, ExecTaskXml(programs[i]->path, L"/t")));
+        }
+        for (int i = 0; i < kServices; ++i)
+        {
+            CString name, display;
+            name.Format(L"BpBenchSvc%02d", i);
+            display.Format(L"BpBench Service %02d", i);
+            services.emplace_back(
+                new ServiceSeed(name, display, L"\"" + programs[i]->path + L"\" -s", SERVICE_AUTO_START));
+        }
+    }
+    ~Fixture()
+    {
+        services.clear();
+        tasks.clear();
+        runs.clear();
+        programs.clear();
+        for (const CString& icon : icons)
+            DeleteFileW(icon);
+    }
+};
+
+// (a)
+double BareEnum(IRunOptEng* engine, LONG& items, LONG& listed)
+{
+    Counter counter;
+    double t0 = Now();
+    engine->Enum(0, &counter);
+    WaitForSingleObject(counter.ended, INFINITE);
+    double t = Now() - t0;
+    items = counter.items;
+    listed = counter.listed;
+    return t;
+}
+
+struct PageRound
+{
+    double listMs = 0;
+    double firstMs = 0;   // until the first row
+    int paints = 0;       // of the main window while it listed
+    double refillMs = 0;
+    int refillDecodes = -1;
+    int rows = 0;
+    bool complete = false;
+};
+
+struct ListWatch
+{
+    CDuiHandlerKaijijiashu* page;
+    CDuiGridCtrlMorvel* grids[3];
+    int expected;
+};
+
+int RowsWithIcons(const ListWatch& w)
+{
+    int n = 0;
+    for (CDuiGridCtrlMorvel* g : w.grids)
+        for (int i = 0; g && i < g->GetRowCount(); ++i)
+            n += g->GetRow(i)->image ? 1 : 0;
+    return n;
+}
+
+bool ListShown(void* p)
+{
+    auto* w = static_cast<ListWatch*>(p);
+    return w->page->IsListComplete() && RowsWithIcons(*w) >= w->expected;
+}
+
+// (b) and (c), on a fresh main window, pages and boot client.
+PageRound PageListing(int expected)
+{
+    PageRound round;
+    StopAndFreeOptimiserClients();
+    ClearStartupFlags();
+    CreateOptimiserClients();
+    new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
+    DuiSystem* pSystem = DuiSystem::Instance();
+    CDlgBase* pDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
+    auto* pMain = new CDuiHandlerMain();
+    pMain->SetDialog(pDlg);
+    pMain->SetStartCommand(L"showui");
+    pSystem->RegisterHandler(pDlg, pMain, CString(), FALSE);
+    pDlg->Create();
+    ShowWindow(pDlg->GetSafeHwnd(), SW_SHOW);
+    PumpFor(300);
+
+    ListWatch watch;
+    watch.page = dynamic_cast<CDuiHandlerKaijijiashu*>(pDlg->FindControl(L"tab.kaijijiashu")->GetDuiHandler());
+    for (int i = 0; i < 3; ++i)
+        watch.grids[i] =
+            dynamic_cast<CDuiGridCtrlMorvel*>(pDlg->FindControl(CDuiHandlerKaijijiashu::kKindGrids[i].pszGrid));
+    watch.expected = expected;
+    auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(pDlg->FindControl(L"tabctrl.vertical"));
+
+    g_nPaints = 0;
+    double t0 = Now();
+    // The first visit starts g_pBootRun's scan.
+    pBar->SelectTab(6);
+    PumpUntil([](void* p) -> bool { return static_cast<ListWatch*>(p)->page->Store().Count() > 0; }, &watch, 120000);
+    round.firstMs = Now() - t0;
+    round.complete = PumpUntil(&ListShown, &watch, 120000);
+    UpdateWindow(pDlg->GetSafeHwnd());
+    round.listMs = Now() - t0;
+    round.rows = RowsWithIcons(watch);
+    round.paints = g_nPaints;
+
+    int decodes = watch.page->Pictures().GetDecodeCount();
+    t0 = Now();
+    for (BOOL bOnlyEnabled : {TRUE, FALSE})
+    {
+        watch.page->ApplyEnabledFilter(bOnlyEnabled);
+        UpdateWindow(pDlg->GetSafeHwnd());
+    }
+    round.refillMs = Now() - t0;
+    round.refillDecodes = watch.page->Pictures().GetDecodeCount() - decodes;
+
+    DuiSystem::ReleaseInstance();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+    {
+    }
+    return round;
+}
+
+// The floor of b set by the design: every item is one request sent from the engine's thread to the
+// window thread and waited for. n requests to a window that does nothing with them.
+double RequestRoundTrips(int n)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"bench_bootpage_sink";
+    RegisterClassW(&wc);
+    HWND hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    struct Args
+    {
+        HWND hWnd;
+        int n;
+        volatile LONG done;
+    } args = {hWnd, n, 0};
+    double t0 = Now();
+    HANDLE hThread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+        auto* a = static_cast<Args*>(p);
+        for (int i = 0; i < a->n; ++i)
+            SendMessageW(a->hWnd, WM_USER + 6, 0, 0);
+        InterlockedExchange(&a->done, 1);
+        return 0;
+    }, &args, 0, nullptr);
+    PumpUntil([](void* p) -> bool { return static_cast<Args*>(p)->done != 0; }, &args, 60000);
+    double t = Now() - t0;
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+    DestroyWindow(hWnd);
+    return t;
+}
+
+}  // namespace
+
+int wmain()
+{
+    ComScope com;
+    const CString bin = DuiSystem::GetModuleFolder(nullptr);
+    std::printf("seeding %d Run values over %d programs, %d tasks, %d services...\n", kRunValues, kPrograms, kTasks,
+                kServices);
+    Fixture fixture(bin);
+    CRunOptLoader* loader = GetRunOptLoader(CString());
+    IRunOptEng* engine = loader->GetRunEngine();
+    if (!engine)
+    {
+        std::printf("no run engine (MVOptimize.dll missing)\n");
+        return 1;
+    }
+    LONG items = 0, listed = 0;
+    BareEnum(engine, items, listed);  // warm the file cache of both sides alike
+    {
+        // What b does besides the listing: the client's three counts before it, one icon per program.
+        double t0 = Now();
+        for (int kind = kRunKindStartup; kind <= kRunKindService; ++kind)
+            engine->GetCount(kind);
+        double counts = Now() - t0;
+        t0 = Now();
+        for (int i = 0; i < kPrograms; ++i)
+            ExtractRunItemIcon(fixture.programs[i]->path);
+        double icons = Now() - t0;
+        std::printf("parts of b: GetCount x3 %.1f ms, %d icons written %.1f ms, %ld requests sent and handled %.1f ms\n",
+                    counts, kPrograms, icons, items, RequestRoundTrips(static_cast<int>(items)));
+    }
+    std::vector<double> a, b, c;
+    int maxDecodes = 0;
+    bool allShown = true;
+    std::printf("%-6s %12s %12s %12s %8s %10s %10s %8s\n", "round", "a enum ms", "b page ms", "b 1st row", "b paints",
+                "rows", "c ms", "c decs");
+    for (int round = 0; round < kRounds; ++round)
+    {
+        double ta = BareEnum(engine, items, listed);
+        PageRound pr = PageListing(static_cast<int>(listed));
+        a.push_back(ta);
+        b.push_back(pr.listMs);
+        c.push_back(pr.refillMs);
+        maxDecodes = std::max(maxDecodes, pr.refillDecodes);
+        allShown = allShown && pr.complete && pr.rows == listed;
+        std::printf("%-6d %12.1f %12.1f %12.1f %8d %5d/%-4ld %10.1f %8d\n", round + 1, ta, pr.listMs, pr.firstMs,
+                    pr.paints, pr.rows, listed, pr.refillMs, pr.refillDecodes);
+    }
+    loader->FreeRunEngine(engine);
+    StopAndFreeOptimiserClients();
+    const double ma = Median(a), mb = Median(b);
+    std::printf("\nitems: %ld delivered (a), %ld of them listed by the page\n", items, listed);
+    std::printf("median a (bare Enum):               %8.1f ms\n", ma);
+    std::printf("median b (boot page, cold cache):   %8.1f ms\n", mb);
+    std::printf("ratio b / a:                        %8.2f   (aim <= 1.50) %s\n", mb / ma, mb <= 1.5 * ma ? "met" : "NOT MET");
+    std::printf("median c (two filter refills):      %8.1f ms, decodes %d (aim 0) %s\n", Median(c), maxDecodes,
+                maxDecodes == 0 ? "met" : "NOT MET");
+    std::printf("every row shown with its icon:      %s\n", allShown ? "yes" : "NO");
+    return 0;
+}
