@@ -94,7 +94,7 @@ class MissingProgram : public Launches, public ::testing::WithParamInterface<Mis
 TEST_P(MissingProgram, LogsItsLineAndShowsNothing)
 {
     const MissingCase& c = GetParam();
-    ASSERT_TRUE(DeleteFileW(folder.File(c.program).c_str()));
+    ASSERT_TRUE(DeleteWhenFree(folder.File(c.program), 10000));
     int windowsBefore = mt_windows::CountProcessWindows(true);
     c.action(menu, home);
     mt_windows::Pump(300);
@@ -127,7 +127,7 @@ TEST_F(Launches, FailedSwitchOnKeepsTheBallOff)
 {
     menu.OnSpeedBall(0, L"", 2, 0, 0);
     ASSERT_EQ(LastLine(L"Pelvox.log", 1), "Pelvox -ball 0");
-    ASSERT_TRUE(DeleteFileW(folder.File(L"Pelvox.exe").c_str()));
+    ASSERT_TRUE(DeleteWhenFree(folder.File(L"Pelvox.exe"), 10000));
     menu.OnSpeedBall(0, L"", 2, 0, 0);
     EXPECT_EQ(menu.GetSpeedBallState(), 0);
     EXPECT_NE(ReadBytes(folder.OperateLog()).find(Ansi(L")] 打开加速球失败")), std::string::npos);

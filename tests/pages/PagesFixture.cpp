@@ -81,6 +81,18 @@ std::vector<std::string> WaitForLines(const std::wstring& path, size_t lines, DW
     }
 }
 
+bool DeleteWhenFree(const std::wstring& path, DWORD dwTimeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!DeleteFileW(path.c_str()))
+    {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND || GetTickCount() - start > dwTimeoutMs)
+            return false;
+        mt_windows::Pump(50);
+    }
+    return true;
+}
+
 std::string AfterStamp(const std::string& line)
 {
     size_t first = line.find(' ');

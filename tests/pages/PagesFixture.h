@@ -32,6 +32,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
 // Polls until the file holds at least `lines` lines (or the time is up); returns its lines.
 std::vector<std::string> WaitForLines(const std::wstring& path, size_t lines, DWORD dwTimeoutMs);
+// Deletes a file a just-started stand-in may still hold open (it writes its line, then exits).
+bool DeleteWhenFree(const std::wstring& path, DWORD dwTimeoutMs);
 // The part of a stand-in's line after "<date> <time> ": "<name> <arguments>".
 std::string AfterStamp(const std::string& line);
 
