@@ -665,7 +665,10 @@ LRESULT CDuiHandlerXitongxiufu::OnGridClick(UINT, const CString&, UINT, WPARAM, 
 
 // ---- row buttons ------------------------------------------------------------------------------------------
 
-LRESULT CDuiHandlerXitongxiufu::OnDeleteDirectly(UINT uID, const CString&, UINT, WPARAM, LPARAM)
+// A row button acts on its own row: the back-end call first, and the row changes only when it worked.
+// nCheck < 0 takes the untrusted item's own check state back.
+LRESULT CDuiHandlerXitongxiufu::ApplyRowAction(UINT uID, BOOL (*pfnAction)(const SysRepairItem&),
+                                               const char* pszFailure, int nNewState, int nCheck)
 {
     int nRow = FindRowOfControl(uID);
     const SysRepairItem* pItem = ItemAt(nRow);
@@ -673,56 +676,31 @@ LRESULT CDuiHandlerXitongxiufu::OnDeleteDirectly(UINT uID, const CString&, UINT,
     if (!pItem || !pGrid)
         return 1;
     SysRepairItem item = *pItem;
-    if (!m_backend.pfnRepair(item))
+    if (!pfnAction(item))
     {
-        LogRowFailure("系统修复出错", item);
+        LogRowFailure(pszFailure, item);
         return 1;
     }
-    pGrid->SetRowUserState(nRow, kRowDone);
-    pGrid->SetRowCheck(nRow, 0);
+    pGrid->SetRowUserState(nRow, nNewState);
+    pGrid->SetRowCheck(nRow, nCheck < 0 ? CSysRepairRowModel::UntrustCheck(item.advice) : nCheck);
     ShowRowControls(nRow, TRUE);
     RepaintGrid();
     return 1;
+}
+
+LRESULT CDuiHandlerXitongxiufu::OnDeleteDirectly(UINT uID, const CString&, UINT, WPARAM, LPARAM)
+{
+    return ApplyRowAction(uID, m_backend.pfnRepair, "系统修复出错", kRowDone, 0);
 }
 
 LRESULT CDuiHandlerXitongxiufu::OnTrust(UINT uID, const CString&, UINT, WPARAM, LPARAM)
 {
-    int nRow = FindRowOfControl(uID);
-    const SysRepairItem* pItem = ItemAt(nRow);
-    CDuiGridCtrlMorvel* pGrid = Grid();
-    if (!pItem || !pGrid)
-        return 1;
-    SysRepairItem item = *pItem;
-    if (!m_backend.pfnTrust(item))
-    {
-        LogRowFailure("信任失败", item);
-        return 1;
-    }
-    pGrid->SetRowUserState(nRow, kRowTrusted);
-    pGrid->SetRowCheck(nRow, 0);
-    ShowRowControls(nRow, TRUE);
-    RepaintGrid();
-    return 1;
+    return ApplyRowAction(uID, m_backend.pfnTrust, "信任失败", kRowTrusted, 0);
 }
 
 LRESULT CDuiHandlerXitongxiufu::OnUntrust(UINT uID, const CString&, UINT, WPARAM, LPARAM)
 {
-    int nRow = FindRowOfControl(uID);
-    const SysRepairItem* pItem = ItemAt(nRow);
-    CDuiGridCtrlMorvel* pGrid = Grid();
-    if (!pItem || !pGrid)
-        return 1;
-    SysRepairItem item = *pItem;
-    if (!m_backend.pfnUntrust(item))
-    {
-        LogRowFailure("取消信任失败", item);
-        return 1;
-    }
-    pGrid->SetRowUserState(nRow, kRowPending);
-    pGrid->SetRowCheck(nRow, CSysRepairRowModel::UntrustCheck(item.advice));
-    ShowRowControls(nRow, TRUE);
-    RepaintGrid();
-    return 1;
+    return ApplyRowAction(uID, m_backend.pfnUntrust, "取消信任失败", kRowPending, -1);
 }
 
 LRESULT CDuiHandlerXitongxiufu::OnHomePageProtect(UINT uID, const CString&, UINT, WPARAM, LPARAM)

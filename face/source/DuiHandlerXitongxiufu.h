@@ -121,6 +121,8 @@ private:
     // The worker whose request this is, when it is current; null for a stale or ownerless request.
     CSysRepairWorker* CurrentWorker(const std::unique_ptr<CSysRepairWorker>& pWorker, UINT nRunNumber) const;
     void LogRowFailure(const char* pszWhat, const SysRepairItem& item) const;
+    LRESULT ApplyRowAction(UINT uID, BOOL (*pfnAction)(const SysRepairItem&), const char* pszFailure,
+                           int nNewState, int nCheck);
 
     int m_nPageState = kPageScanning;
     int m_nScanProgress = 0;
