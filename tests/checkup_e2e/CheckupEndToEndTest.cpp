@@ -1,0 +1,176 @@
+// The real program from a copy of the program folder, with its own "mvclean.xml" and patch list,
+// against the real stand-in engines in the test prefix, as a user drives it: the home page's
+// check-up button runs the six stages; the one-click repair cleans, installs, disables, repairs and
+// optimises and writes "Config.xml"; closed and started again, the home page shows the score. The
+// score and the counts the program writes are compared with what the engines' bare scans of the
+// same machine give. Screenshots go to "screenshots\".
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BareScans.h"
+#include "CheckupSeed.h"
+#include "ProgramCopy.h"
+#include "ScreenCheck.h"
+#include "TempDir.h"
+
+namespace {
+
+using namespace checkup_e2e;
+
+// The exit routine joins its threads within ten join bounds of two seconds.
+const DWORD kExitBoundMs = 20000;
+// Pages sit at (160, 40) of the 900 x 600 main window.
+const POINT kPageOrigin = {160, 40};
+const SIZE kPageSize = {740, 560};
+
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < dwTimeoutMs; Sleep(200))
+    {
+        if (condition())
+            return true;
+    }
+    return condition();
+}
+
+HWND MainWindow(const std::wstring& exe)
+{
+    for (HWND hWnd : mt_app::VisibleWindowsOf(exe))
+    {
+        RECT rc;
+        GetWindowRect(hWnd, &rc);
+        if (rc.right - rc.left == 900 && rc.bottom - rc.top == 600)
+            return hWnd;
+    }
+    return nullptr;
+}
+
+// A trace line of the check-up page's dispatch in the framework log.
+bool TraceHas(const std::wstring& folder, const char* what)
+{
+    std::string log = mt_test::ReadFileBytes(folder + L"ZerIvurid.log");
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+    {
+        size_t begin = log.rfind('\n', at);
+        std::string line = log.substr(begin == std::string::npos ? 0 : begin, at - begin);
+        if (line.find("CDuiHandlerLijitijian::OnDuiMessage") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whatever the test leaves running of the copy ends before the seeds are taken out.
+struct ProgramsEnded
+{
+    std::wstring exe;
+    ~ProgramsEnded() { mt_app::EndProcessesOf(exe); }
+};
+
+// The number in <tag>..</tag> of the result store; -1 when it is not there.
+long long StoreValue(const std::string& xml, const std::string& tag)
+{
+    size_t at = xml.find("<" + tag + ">");
+    if (at == std::string::npos)
+        return -1;
+    return std::strtoll(xml.c_str() + at + tag.size() + 2, nullptr, 10);
+}
+
+TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
+{
+    mt_test::TempDir dir;
+    ASSERT_TRUE(mt_app::CopyProgram(dir.Path()));
+    const std::wstring bin = mt_app::ModuleFolder();
+    for (const wchar_t* name : {L"rpr.bin", L"Zhuye.xml"})
+        CopyFileW((bin + name).c_str(), (dir.Path() + name).c_str(), FALSE);
+    const std::wstring exe = dir.Path() + L"MorvelTavrin.exe";
+
+    CheckupSeed seed(dir.Path(), SeedCounts());
+    ASSERT_EQ(seed.Failure(), L"");
+    BareScanResult bare;
+    std::wstring failure;
+    ASSERT_TRUE(RunBareScans(dir.Path(), bare, failure)) << failure.c_str();
+    // Each seed is what the engines find.
+    EXPECT_EQ(bare.junkNonEmpty, seed.Counts().junkItems);
+    EXPECT_EQ(bare.junkItems, seed.Counts().junkItems + seed.Counts().emptyJunkItems);
+    EXPECT_EQ(bare.patchesMissing, seed.Counts().patches);
+    EXPECT_GE(bare.bootProblems, seed.Counts().runValues);
+    EXPECT_GE(bare.anomalies, seed.Counts().shortcuts);
+    EXPECT_FALSE(bare.homePageLocked);
+    EXPECT_GE(bare.optimisable, 1);
+    const int found = bare.Found();
+    // Every finding but the patches and the home-page lock is a child of the repair's groups, each
+    // counted as it is worked on; patch installs and the lock give nothing back.
+    const int fixed = bare.junkNonEmpty + bare.bootProblems + bare.anomalies + bare.optimisable;
+    const int finalScore = found <= fixed ? 100 : std::min(99, bare.Score() + fixed);
+
+    const std::string storeBefore = mt_test::ReadFileBytes(dir.Path() + L"Config.xml");
+    const long long qq = StoreValue(storeBefore, "QQ1");
+    ASSERT_GT(qq, 0);
+    mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe"});
+    ProgramsEnded ended{exe};
+
+    HANDLE hProgram = mt_app::StartProgram(exe, L"showui");
+    ASSERT_NE(hProgram, nullptr);
+    HWND hMain = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hMain = MainWindow(exe)) != nullptr; }, 30000));
+    Sleep(1000);
+    const long long started = static_cast<long long>(std::time(nullptr));
+
+    // "btnlijitijian" of the home page.
+    ASSERT_TRUE(ClickClientPoint(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize)));
+    ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=17,"); }, 180000))
+        << "the optimisation stage did not end";
+    Sleep(500);
+    EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_checked.png"));
+
+    ASSERT_TRUE(ClickClientPoint(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnyijianxiufu", kPageOrigin, kPageSize)));
+    ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=26,"); }, 180000))
+        << "the repair did not end";
+    Sleep(500);
+    EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_repaired.png"));
+
+    const std::string store = mt_test::ReadFileBytes(dir.Path() + L"Config.xml");
+    EXPECT_EQ(StoreValue(store, "ShouciTijian"), 0);
+    EXPECT_GE(StoreValue(store, "ShangciTijianShijian"), started);
+    EXPECT_LE(StoreValue(store, "ShangciTijianShijian"), static_cast<long long>(std::time(nullptr)));
+    EXPECT_EQ(StoreValue(store, "Fenshu"), finalScore) << "check-up score " << bare.Score();
+    EXPECT_EQ(StoreValue(store, "WentiGeshu"), found);
+    EXPECT_EQ(StoreValue(store, "WeiChuliWentiGetshu"), found - fixed);
+    EXPECT_EQ(StoreValue(store, "QQ1"), qq);
+
+    EXPECT_EQ(seed.JunkFilesLeft(), 0);
+    EXPECT_EQ(seed.RunValuesStillStarting(), 0);
+    EXPECT_EQ(seed.ShortcutsLeft(), 0);
+    EXPECT_EQ(seed.PatchesInstalled(), seed.Counts().patches);
+    EXPECT_FALSE(seed.SettingStillSeeded());
+
+    // The page's own close button ends the process within the exit bound.
+    ASSERT_TRUE(ClickClientPoint(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnguanbi", kPageOrigin, kPageSize)));
+    EXPECT_EQ(WaitForSingleObject(hProgram, kExitBoundMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(hProgram);
+    mt_app::EndProcessesOf(exe);
+
+    hProgram = mt_app::StartProgram(exe, L"showui");
+    ASSERT_NE(hProgram, nullptr);
+    CloseHandle(hProgram);
+    ASSERT_TRUE(WaitFor([&] { return (hMain = MainWindow(exe)) != nullptr; }, 30000));
+    Sleep(1500);
+    EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_home.png"));
+    HomeScoreView view = ReadHomeScore(hMain, kPageOrigin);
+    EXPECT_TRUE(view.scorePicture);
+    // "fenshu" starts at 120, 100 or 80 for one, two or three digits; its first pixel lies within
+    // the first digit's bearing of that, well short of the next place.
+    const long long score = StoreValue(store, "Fenshu");
+    const int left = score >= 100 ? 80 : score >= 10 ? 100 : 120;
+    EXPECT_GE(view.textLeft, left);
+    EXPECT_LT(view.textLeft, left + 16);
+    mt_app::EndProcessesOf(exe);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// What a check-up finds, seeded into the test prefix and taken out again by the destructor: junk
+// folders named by a "mvclean.xml" of our own in the program folder, enabled Run values under HKCU
+// and HKLM, dangling desktop shortcuts, missing patches of a "REVizi_X64.xml" of our own whose
+// packages come from a local folder, an unlocked home page and one optimiser setting away from its
+// best value. The program folder itself belongs to the caller.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LeakFixture.h"
+#include "PrefixFixtures.h"
+#include "RegistryGuard.h"
+#include "RepairTestSupport.h"
+#include "TempDir.h"
+
+namespace checkup_e2e {
+
+struct SeedCounts
+{
+    int junkItems = 2;       // clean items whose folder holds files
+    int junkFiles = 4;       // spread over those items
+    int emptyJunkItems = 1;  // clean items whose folder is empty
+    int runValues = 2;       // alternately HKCU and HKLM
+    int shortcuts = 1;
+    int patches = 2;
+};
+
+// A shell link on the common desktop whose target does not exist; the file goes with the object.
+class DanglingShortcut
+{
+public:
+    DanglingShortcut(const std::wstring& name, const std::wstring& missingTarget);
+    ~DanglingShortcut();
+    DanglingShortcut(const DanglingShortcut&) = delete;
+    DanglingShortcut& operator=(const DanglingShortcut&) = delete;
+    bool Exists() const;
+    bool ok = false;
+
+private:
+    std::wstring m_path;
+};
+
+class CheckupSeed
+{
+public:
+    CheckupSeed(const std::wstring& programFolder, const SeedCounts& counts);
+    ~CheckupSeed();
+    CheckupSeed(const CheckupSeed&) = delete;
+    CheckupSeed& operator=(const CheckupSeed&) = delete;
+
+    // Empty when every seed is in place, else what failed.
+    const std::wstring& Failure() const { return m_failure; }
+    const SeedCounts& Counts() const { return m_counts; }
+
+    // What is left of the seeds, for the checks after a repair.
+    int JunkFilesLeft() const;
+    int RunValuesStillStarting() const;
+    int ShortcutsLeft() const;
+    int PatchesInstalled() const;
+    bool SettingStillSeeded() const;
+
+    static const wchar_t kSettingKey[];
+    static const wchar_t kSettingValue[];
+    static const wchar_t kSeededSetting[];
+
+private:
+    void Fail(const std::wstring& what);
+    void SeedJunk();
+    void SeedRunValues();
+    void SeedShortcuts();
+    void SeedPatches();
+    void SeedHomePage();
+    void SeedSetting();
+
+    std::wstring m_program;
+    SeedCounts m_counts;
+    std::wstring m_failure;
+    mt_test::TempDir m_dir;  // junk folders, link targets that never exist, patch packages
+    std::vector<std::wstring> m_junkFiles;
+    std::vector<std::unique_ptr<RunValueSeed>> m_runValues;
+    std::vector<std::unique_ptr<DanglingShortcut>> m_shortcuts;
+    std::unique_ptr<leaktest::TestKey> m_patchKey;
+    std::unique_ptr<leaktest::RunCountGuard> m_installerRuns;
+    std::vector<INT32> m_patchIds;
+    std::unique_ptr<RegistryGuard> m_lockRecord;
+    std::vector<std::unique_ptr<ValueGuard>> m_settings;
+};
+
+// "mvclean.xml", "REVizi_X64.xml" and "REVizi_X86.xml" are the seed's; the program's "temp\" is
+// made for the patch downloads.
+std::wstring RulePath(const std::wstring& programFolder);
+std::wstring PatchListPath(const std::wstring& programFolder);
+
+}  // namespace checkup_e2e
