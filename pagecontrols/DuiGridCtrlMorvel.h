@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/controls/DuiPanel.h"
+#include "framework/controls/GridHitTest.h"
 #include "framework/controls/GridModel.h"
 #include "framework/controls/PremultipliedImage.h"
 #include "framework/controls/WashedBackground.h"
@@ -181,13 +182,12 @@ protected:
     void RepaintBar();
 
     // ---- hit tests (DuiGridCtrlMorvelInput.cpp) ---------------------------------------------------------
-    BOOL PtInRow(CPoint point, int nRow) const;
-    BOOL PtInRowCheck(CPoint point, int nRow) const;
-    int HitCell(CPoint point, int nRow) const;
-    // The row whose band holds the point, -1 for none.
-    int RowAt(CPoint point) const;
-    CRect SeparatorZone(int nColumn) const;
-    int SeparatorAt(CPoint point) const;
+    CGridHitTest Hits() const;
+    BOOL PtInRow(CPoint point, int nRow) const { return Hits().InRow(point, nRow); }
+    BOOL PtInRowCheck(CPoint point, int nRow) const { return Hits().InRowCheck(point, nRow); }
+    int HitCell(CPoint point, int nRow) const { return Hits().CellAt(point, nRow); }
+    int RowAt(CPoint point) const { return Hits().RowAt(point); }
+    int SeparatorAt(CPoint point) const { return Hits().SeparatorAt(point); }
     // Steps 4 and 5 of a press: message uMsg for the hover or the down row.
     BOOL PressRow(CPoint point, UINT uMsg, BOOL bRepaint);
     void TipFollowsCell(int nRow, int nColumn);

@@ -12,84 +12,18 @@
 #include "framework/controls/DuiScrollVertical.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 
-namespace {
-
-// The rectangle moved by (dx, dy) holds the point; sums in 64 bits, since row tops reach INT_MAX.
-bool PtInMoved(const CRect& rc, long long dx, long long dy, const CPoint& point)
-{
-    return point.x >= rc.left + dx && point.x < rc.right + dx && point.y >= rc.top + dy && point.y < rc.bottom + dy;
-}
-
-}  // namespace
-
 // ---- hit tests -----------------------------------------------------------------------------------------------
 
-BOOL CDuiGridCtrlMorvel::PtInRow(CPoint point, int nRow) const
+CGridHitTest CDuiGridCtrlMorvel::Hits() const
 {
-    const GridRowRecord* pRow = m_model.GetRow(nRow);
-    if (!pRow)
-        return FALSE;
-    long long dy = static_cast<long long>(m_rc.top) + m_nHeaderHeight - m_nVOffset;
-    return PtInMoved(pRow->rc, m_rc.left, dy, point);
-}
-
-BOOL CDuiGridCtrlMorvel::PtInRowCheck(CPoint point, int nRow) const
-{
-    const GridRowRecord* pRow = m_model.GetRow(nRow);
-    if (!pRow || pRow->rcCheck.IsRectEmpty())
-        return FALSE;
-    long long dy = static_cast<long long>(m_rc.top) + m_nHeaderHeight - m_nVOffset;
-    return PtInMoved(pRow->rcCheck, static_cast<long long>(m_rc.left) - m_nHOffset, dy, point);
-}
-
-int CDuiGridCtrlMorvel::HitCell(CPoint point, int nRow) const
-{
-    const GridRowRecord* pRow = m_model.GetRow(nRow);
-    if (!pRow)
-        return -1;
-    long long dx = static_cast<long long>(m_rc.left) - m_nHOffset;
-    long long dy = static_cast<long long>(m_rc.top) + m_nHeaderHeight - m_nVOffset;
-    int nCells = std::min(static_cast<int>(pRow->items.size()), m_model.GetColumnCount());
-    for (int i = 0; i < nCells; ++i)
-    {
-        CRect rc = pRow->items[static_cast<size_t>(i)].rc;
-        if (i == 0)
-            rc.left += m_nLeftPos;
-        if (PtInMoved(rc, dx, dy, point))
-            return i;
-    }
-    return -1;
-}
-
-int CDuiGridCtrlMorvel::RowAt(CPoint point) const
-{
-    // Rows are laid out evenly: the first row holding the point is found without walking them.
-    long long y = static_cast<long long>(point.y) - (static_cast<long long>(m_rc.top) + m_nHeaderHeight - m_nVOffset);
-    if (y < 0 || m_model.GetRowCount() == 0)
-        return -1;
-    long long nRow = y / m_model.GetRowHeight();
-    if (nRow >= m_model.GetRowCount())
-        return -1;
-    return PtInRow(point, static_cast<int>(nRow)) ? static_cast<int>(nRow) : -1;
-}
-
-CRect CDuiGridCtrlMorvel::SeparatorZone(int nColumn) const
-{
-    const CRect& rcColumn = m_model.Columns()[static_cast<size_t>(nColumn)].rc;
-    int nSepWidth = m_imgColumnSep.image ? m_imgColumnSep.size.cx : 0;
-    CRect rc(rcColumn.right - 2, rcColumn.top, rcColumn.right + nSepWidth + 2, rcColumn.bottom);
-    rc.OffsetRect(m_rc.left - m_nHOffset, m_rc.top);
-    return rc;
-}
-
-int CDuiGridCtrlMorvel::SeparatorAt(CPoint point) const
-{
-    for (int i = 0; i < m_model.GetColumnCount(); ++i)
-    {
-        if (SeparatorZone(i).PtInRect(point))
-            return i;
-    }
-    return -1;
+    CGridHitTest::Frame frame;
+    frame.grid = m_rc;
+    frame.headerHeight = m_nHeaderHeight;
+    frame.hOffset = m_nHOffset;
+    frame.vOffset = m_nVOffset;
+    frame.leftPos = m_nLeftPos;
+    frame.separatorWidth = m_imgColumnSep.image ? m_imgColumnSep.size.cx : 0;
+    return CGridHitTest(m_model, frame);
 }
 
 // ---- tool tips ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/controls/DuiPanel.h"
+#include "framework/controls/GridHitTest.h"
 #include "framework/controls/GridModel.h"
 #include "framework/controls/MeasuredFont.h"
 #include "framework/controls/TextStampCache.h"
@@ -158,13 +159,12 @@ protected:
 
     // ---- hit tests (window coordinates, offsets of the last paint) ------------------------------------
     CPoint RowOrigin() const { return CPoint(m_rc.left, m_rc.top + m_nHeaderHeight - m_nVOffset); }
-    BOOL HitRow(CPoint point, int nRow) const;
-    BOOL HitRowCheck(CPoint point, int nRow) const;
-    int HitItem(CPoint point, int nRow) const;
-    // The row whose band holds the point (rows are laid out evenly), or -1.
-    int RowAt(CPoint point) const;
-    int SeparatorAt(CPoint point) const;
-    CRect SeparatorZone(int nColumn) const;
+    CGridHitTest Hits() const;
+    BOOL HitRow(CPoint point, int nRow) const { return Hits().InRow(point, nRow); }
+    BOOL HitRowCheck(CPoint point, int nRow) const { return Hits().InRowCheck(point, nRow); }
+    int HitItem(CPoint point, int nRow) const { return Hits().CellAt(point, nRow); }
+    int RowAt(CPoint point) const { return Hits().RowAt(point); }
+    int SeparatorAt(CPoint point) const { return Hits().SeparatorAt(point); }
 
     // ---- input helpers ------------------------------------------------------------------------------
     // The press of steps common to both buttons: message uMsg for the hover or the pushed row.
