@@ -1,5 +1,6 @@
 // Skin files the control tests generate: a temp folder set as the program folder, 24-bit bitmaps
-// drawn from a pixel function, XML texts written as UTF-8, and the framework log read back.
+// drawn from a pixel function, XML texts written as UTF-8, and the framework log read back. The
+// rich-control tests build their own support on this one.
 #pragma once
 
 #include <windows.h>
@@ -75,9 +76,14 @@ public:
 
     std::wstring File(const std::wstring& name) const { return m_dir.Path() + name; }
     bool WriteText(const std::wstring& name, const std::wstring& text) const { return WriteBytes(File(name), Utf8(text)); }
+    bool Write(const std::wstring& name, const std::string& bytes) const { return WriteBytes(File(name), bytes); }
     bool WriteBmp(const std::wstring& name, int w, int h, const std::function<COLORREF(int, int)>& colour) const
     {
         return WriteBytes(File(name), MakeBmp(w, h, colour));
+    }
+    bool WriteSolid(const std::wstring& name, int w, int h, COLORREF clr) const
+    {
+        return WriteBmp(name, w, h, [clr](int, int) { return clr; });
     }
 
 private:

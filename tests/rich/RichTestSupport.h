@@ -1,121 +1,27 @@
-// What the slider, image-string, select-box, rich-edit and ActiveX tests share: a temp program
-// folder with generated skin files, bitmaps drawn from a pixel function, the framework log read
-// back, COM started the way a test thread must start it, and the keyboard state set for a key test.
+// What the slider, image-string, select-box, rich-edit and ActiveX tests share: the control tests'
+// skin folder and log capture, with the framework up before the folder, COM started the way a test
+// thread must start it, and the keyboard state set for a key test.
 #pragma once
 
 #include <windows.h>
 #include <ole2.h>
 
-#include <functional>
-#include <string>
+#include <initializer_list>
 
-#include "TempDir.h"
 #include "framework/DuiSystem.h"
+#include "tests/controls_model/SkinFiles.h"
 
 namespace rich_test {
 
-inline bool WriteBytes(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD n = 0;
-    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) && n == bytes.size();
-    CloseHandle(h);
-    return ok;
-}
+using ctl_test::LogCapture;
+using ctl_test::MakeBmp;
+using ctl_test::WriteBytes;
 
-// A 24-bit BMP of w x h whose pixel (x, y) is colour(x, y).
-inline std::string MakeBmp(int w, int h, const std::function<COLORREF(int, int)>& colour)
-{
-    int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER fh = {};
-    BITMAPINFOHEADER ih = {};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof ih;
-    fh.bfSize = fh.bfOffBits + stride * h;
-    ih.biSize = sizeof ih;
-    ih.biWidth = w;
-    ih.biHeight = h;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    std::string out(reinterpret_cast<const char*>(&fh), sizeof fh);
-    out.append(reinterpret_cast<const char*>(&ih), sizeof ih);
-    for (int y = h - 1; y >= 0; --y)
-    {
-        std::string row(static_cast<size_t>(stride), '\0');
-        for (int x = 0; x < w; ++x)
-        {
-            COLORREF c = colour(x, y);
-            row[x * 3] = static_cast<char>(GetBValue(c));
-            row[x * 3 + 1] = static_cast<char>(GetGValue(c));
-            row[x * 3 + 2] = static_cast<char>(GetRValue(c));
-        }
-        out += row;
-    }
-    return out;
-}
-
-// A temp folder that is the program folder (and so the resource root) while it lives.
-class SkinFolder
+// The rich controls look up their skin through the framework, which is therefore up before them.
+class SkinFolder : public ctl_test::SkinFolder
 {
 public:
-    SkinFolder()
-    {
-        DuiSystem::Instance();
-        DuiSystem::SetExePath(CString(m_dir.Path().c_str()));
-    }
-    ~SkinFolder() { DuiSystem::SetExePath(CString()); }
-    SkinFolder(const SkinFolder&) = delete;
-    SkinFolder& operator=(const SkinFolder&) = delete;
-
-    std::wstring File(const std::wstring& name) const { return m_dir.Path() + name; }
-    bool WriteBmp(const std::wstring& name, int w, int h, const std::function<COLORREF(int, int)>& colour) const
-    {
-        return WriteBytes(File(name), MakeBmp(w, h, colour));
-    }
-    bool WriteSolid(const std::wstring& name, int w, int h, COLORREF clr) const
-    {
-        return WriteBmp(name, w, h, [clr](int, int) { return clr; });
-    }
-    bool Write(const std::wstring& name, const std::string& bytes) const { return WriteBytes(File(name), bytes); }
-
-private:
-    mt_test::TempDir m_dir;
-};
-
-// The framework log switched on into a file for the object's lifetime.
-class LogCapture
-{
-public:
-    explicit LogCapture(const SkinFolder& folder) : m_path(folder.File(L"rich.log"))
-    {
-        DuiSystem::Instance()->Log().Open(CString(m_path.c_str()), 1);
-    }
-    ~LogCapture() { DuiSystem::Instance()->Log().Close(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::wstring Text() const
-    {
-        std::string bytes = mt_test::ReadFileBytes(m_path);
-        int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-        std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-        if (n > 0)
-            MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &w[0], n);
-        return w;
-    }
-    int Count(const std::wstring& needle) const
-    {
-        std::wstring text = Text();
-        int count = 0;
-        for (size_t pos = text.find(needle); pos != std::wstring::npos; pos = text.find(needle, pos + 1))
-            ++count;
-        return count;
-    }
-
-private:
-    std::wstring m_path;
+    SkinFolder() { DuiSystem::Instance(); }
 };
 
 // OLE on the calling thread for the object's lifetime (clipboard and in-place activation need it).
