@@ -77,6 +77,21 @@ const wchar_t CheckupSeed::kSeededSetting[] = L"550";
 std::wstring RulePath(const std::wstring& programFolder) { return programFolder + L"mvclean.xml"; }
 std::wstring PatchListPath(const std::wstring& programFolder) { return programFolder + L"REVizi_X64.xml"; }
 
+CreatedKeyCleanup::CreatedKeyCleanup(HKEY root, const std::wstring& parent, const std::wstring& leaf)
+    : m_root(root), m_parent(parent), m_leaf(leaf), m_existed(KeyExists(root, parent + L"\\" + leaf))
+{
+}
+
+CreatedKeyCleanup::~CreatedKeyCleanup()
+{
+    if (m_existed)
+        return;
+    const std::wstring path = m_parent + L"\\" + m_leaf;
+    RegDeleteTreeW(m_root, path.c_str());
+    RegDeleteKeyW(m_root, path.c_str());
+    RegDeleteKeyW(m_root, m_parent.c_str());  // fails while anything is left in it
+}
+
 DanglingShortcut::DanglingShortcut(const std::wstring& name, const std::wstring& missingTarget)
     : m_path(CommonDesktop() + L"\\" + name)
 {
@@ -141,6 +156,9 @@ void CheckupSeed::SeedJunk()
 
 void CheckupSeed::SeedRunValues()
 {
+    // Where the optimiser keeps what it disabled.
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        m_engineKeys.push_back(std::make_unique<CreatedKeyCleanup>(root, L"Software\\MVSoft", L"MVOptimize"));
     const CString program = WindowsPath(L"notepad.exe");
     for (int i = 0; i < m_counts.runValues; ++i)
     {

@@ -44,6 +44,23 @@ private:
     std::wstring m_path;
 };
 
+// A key the engines under test create when they first disable something (it did not exist before the
+// seeding): removed with everything in it, then its parent when that is left empty.
+class CreatedKeyCleanup
+{
+public:
+    CreatedKeyCleanup(HKEY root, const std::wstring& parent, const std::wstring& leaf);
+    ~CreatedKeyCleanup();
+    CreatedKeyCleanup(const CreatedKeyCleanup&) = delete;
+    CreatedKeyCleanup& operator=(const CreatedKeyCleanup&) = delete;
+
+private:
+    HKEY m_root;
+    std::wstring m_parent;
+    std::wstring m_leaf;
+    bool m_existed;
+};
+
 class CheckupSeed
 {
 public:
@@ -79,6 +96,8 @@ private:
     std::wstring m_program;
     SeedCounts m_counts;
     std::wstring m_failure;
+    // Taken out last, once the seeds have taken their values out of them.
+    std::vector<std::unique_ptr<CreatedKeyCleanup>> m_engineKeys;
     mt_test::TempDir m_dir;  // junk folders, link targets that never exist, patch packages
     std::vector<std::wstring> m_junkFiles;
     std::vector<std::unique_ptr<RunValueSeed>> m_runValues;
