@@ -14,6 +14,7 @@
 #include "face/source/DuiHandlerDiannaoqingliyijianshaomiao.h"
 #include "face/source/DuiHandlerHome.h"
 #include "face/source/DuiHandlerKaijijiashu.h"
+#include "face/source/DuiHandlerLijitijian.h"
 #include "face/source/DuiHandlerLoudongxiufu.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/DuiHandlerShouye.h"
@@ -76,6 +77,7 @@ const std::vector<CDuiHandlerMain::PageRow>& CDuiHandlerMain::ProgramPages()
     static const std::vector<PageRow> rows = {
         {L"tab.Home", [](CDlgBase*) -> CDuiHandler* { return new CDuiHandlerHome(); }},
         {L"tab.shouye", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerShouye(pDlg); }},
+        {L"tab.lijitijian", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerLijitijian(pDlg); }},
         {L"tab.loudongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerLoudongxiufu(pDlg); }},
         {L"tab.xitongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerXitongxiufu(pDlg); }},
         {L"tab.youhuajiashu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerYouhuajiashu(pDlg); }},

@@ -23,7 +23,14 @@ bool IsRunning(HANDLE hThread) { return hThread && ::WaitForSingleObject(hThread
 
 }  // namespace
 
-CCleanEngineLink::CCleanEngineLink() : m_pParts(new CCleanEngineParts) {}
+CCleanEngineLink::Globals CCleanEngineLink::CleanPageGlobals()
+{
+    return Globals{&g_pCleanTask, &g_hCleanPumpThread, &g_bCleanRunning};
+}
+
+CCleanEngineLink::CCleanEngineLink() : CCleanEngineLink(CleanPageGlobals()) {}
+
+CCleanEngineLink::CCleanEngineLink(const Globals& globals) : m_globals(globals), m_pParts(new CCleanEngineParts) {}
 
 CCleanEngineLink::~CCleanEngineLink() { Release(kReleaseBoundMs); }
 
@@ -41,6 +48,8 @@ bool CCleanEngineLink::CreateLog(const wchar_t* pszModule, const wchar_t* pszFil
 
 bool CCleanEngineLink::HasLog() const { return m_pParts && m_pParts->EngineLog(); }
 
+ILog* CCleanEngineLink::EngineLog() const { return m_pParts ? m_pParts->EngineLog() : nullptr; }
+
 CTaskCleanCallback* CCleanEngineLink::Queue() const { return m_pParts ? m_pParts->Queue() : nullptr; }
 
 ITrashCleanCallback* CCleanEngineLink::Callback() const { return m_pParts ? m_pParts->Callback() : nullptr; }
@@ -52,11 +61,11 @@ bool CCleanEngineLink::StartPump(const WorkerRequestTarget& target, HANDLE hStop
     if (!m_pParts)
         return false;
     m_pParts->CreateQueueEvent();
-    if (IsRunning(g_hCleanPumpThread))
+    if (IsRunning(*m_globals.phPump))
         return true;
     CleanPumpArgs& args = m_pParts->PumpArgs();
     args.pQueue = m_pParts->Queue();
-    args.pRunning = &g_bCleanRunning;
+    args.pRunning = m_globals.pRunning;
     args.hMainWnd = target.hwnd;
     args.pTarget = target.target;
     args.hStopEvent = hStopEvent;
@@ -65,7 +74,7 @@ bool CCleanEngineLink::StartPump(const WorkerRequestTarget& target, HANDLE hStop
     if (!hThread)
         return false;
     // An earlier pump of this process has ended: its handle goes with the new one's arrival.
-    CKernelHandle previous(::InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&g_hCleanPumpThread),
+    CKernelHandle previous(::InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(m_globals.phPump),
                                                         hThread));
     return true;
 }
@@ -75,10 +84,10 @@ void CCleanEngineLink::StopPump()
     if (m_pParts)
         m_pParts->StopPump();
     else
-        ::InterlockedExchange(&g_bCleanRunning, 0);
+        ::InterlockedExchange(m_globals.pRunning, 0);
 }
 
-ITrashCleanTask* CCleanEngineLink::Task() const { return g_pCleanTask; }
+ITrashCleanTask* CCleanEngineLink::Task() const { return *m_globals.ppTask; }
 
 void CCleanEngineLink::FreeTask(ITrashCleanTask* pTask) const
 {
@@ -101,8 +110,8 @@ CCleanEngineLink::SetupResult CCleanEngineLink::SetupTask(const CString& strRule
     if (!pTask)
         return kNoTask;
     // A task of an earlier set-up is not left behind unfreed.
-    FreeTask(TakePointer(&g_pCleanTask));
-    ::InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&g_pCleanTask), pTask);
+    FreeTask(TakePointer(m_globals.ppTask));
+    ::InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(m_globals.ppTask), pTask);
 
     SetupResult result = kReady;
     int nCount = 0;
@@ -130,7 +139,7 @@ CCleanEngineLink::SetupResult CCleanEngineLink::SetupTask(const CString& strRule
         result = kNoTypes;
     }
     if (result != kReady)
-        FreeTask(TakePointer(&g_pCleanTask));
+        FreeTask(TakePointer(m_globals.ppTask));
     return result;
 }
 
@@ -142,13 +151,13 @@ bool CCleanEngineLink::Release(DWORD dwBoundMs)
     StopPump();
     // The pump is joined here only if the exit routine has not done so; either way its handle is
     // closed once.
-    CKernelHandle pump(TakePointer(&g_hCleanPumpThread));
+    CKernelHandle pump(TakePointer(m_globals.phPump));
     bool bPumpEnded = !pump.IsValid() || ::WaitForSingleObject(pump.Get(), dwBoundMs) == WAIT_OBJECT_0;
 
     // An exit thread that took the task may still be inside its stop or free.
     HANDLE hExit = AppExitRoutine().ExitThread();
     bool bEngineEnded = !hExit || ::WaitForSingleObject(hExit, dwBoundMs) == WAIT_OBJECT_0;
-    if (ITrashCleanTask* pTask = TakePointer(&g_pCleanTask))
+    if (ITrashCleanTask* pTask = TakePointer(m_globals.ppTask))
     {
         // The stops return once no callback of the task can follow; the free joins its worker.
         pTask->StopScan();

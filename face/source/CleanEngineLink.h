@@ -1,8 +1,9 @@
 #pragma once
-// The one-click clean page's link to the trash-clean engine: the engine library, the engine log
-// object, the callback queue with its clean pump, and the task. The task, the pump's thread handle
-// and the running flag are the process-wide values the exit routine reads (g_pCleanTask,
-// g_hCleanPumpThread, g_bCleanRunning); everything else belongs to the page.
+// A page's link to the trash-clean engine: the engine library, the engine log object, the callback
+// queue with its relay (the clean pump), and the task. The task, the relay's thread handle and the
+// running flag are process-wide values the exit routine reads (the one-click clean page's
+// g_pCleanTask, g_hCleanPumpThread, g_bCleanRunning by default; the check-up names its own);
+// everything else belongs to the page.
 //
 // Teardown. The exit routine and the page's destructor may both come to the task and the pump:
 // whoever frees the task first takes it out of g_pCleanTask, so nobody frees it twice. The queue and
@@ -37,7 +38,17 @@ public:
     // Longest wait for the pump and the exit thread when the link goes.
     static constexpr DWORD kReleaseBoundMs = 1500;
 
+    // The process-wide values a link works on.
+    struct Globals
+    {
+        ITrashCleanTask* volatile* ppTask;
+        HANDLE volatile* phPump;
+        volatile LONG* pRunning;
+    };
+    static Globals CleanPageGlobals();
+
     CCleanEngineLink();
+    explicit CCleanEngineLink(const Globals& globals);
     // Release(kReleaseBoundMs).
     ~CCleanEngineLink();
     CCleanEngineLink(const CCleanEngineLink&) = delete;
@@ -47,6 +58,8 @@ public:
     // cannot be made.
     bool CreateLog(const wchar_t* pszModule, const wchar_t* pszFileName);
     bool HasLog() const;
+    // The engine log, for a second engine the page runs beside this one (null when not made).
+    ILog* EngineLog() const;
     CTaskCleanCallback* Queue() const;
     // The queue as the engine sees it.
     ITrashCleanCallback* Callback() const;
@@ -77,6 +90,7 @@ public:
 private:
     void FreeTask(ITrashCleanTask* pTask) const;
 
+    Globals m_globals;
     CCleanEngineParts* m_pParts;  // deleted by Release only when it is safe
     bool m_bReleased = false;
     bool m_bPartsFreed = false;

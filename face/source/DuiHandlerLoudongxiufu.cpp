@@ -7,6 +7,7 @@
 #include "app/ExitRoutine.h"
 #include "app/ShellGlobals.h"
 #include "face/source/DuiHandlerQuxiaoloudongxiufu.h"
+#include "face/source/LeakTaskSetup.h"
 #include "face/source/PopupDialogRunner.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
@@ -149,10 +150,6 @@ const CDuiPageHandler::RouteTable& CDuiHandlerLoudongxiufu::Routes() const
 
 void CDuiHandlerLoudongxiufu::OnInit()
 {
-    // The page bar reads a page's div file before it gives the page its place: the controls were
-    // placed against an empty rectangle, so they are placed again now.
-    if (CControlBase* pPanel = FindDlgControl(kPagePanel))
-        pPanel->ReapplyPos();
     ShowSupportQQ();
     OpenOperationLog();
     Info(kModule, "[%s(%d)] 漏洞修复界面初始化", kSource, __LINE__);
@@ -175,68 +172,17 @@ BOOL CDuiHandlerLoudongxiufu::SetupLeakTask()
         Error(kModule, "[%s(%d)] 没有日志对象\r\n", kSource, __LINE__);
         return FALSE;
     }
-    LeakRepairInitBlock block;
-    std::memset(&block, 0, sizeof(block));
-    CString strFolder = DuiSystem::GetExePath();
-    CString strList = strFolder + CLeakRepairTexts::ListFileForThisMachine();
-    CString strTemp = strFolder + L"temp\\";
-    // A cut path would name another file: a folder too long for the block sets nothing up.
-    if (strList.GetLength() >= static_cast<int>(ARRAYSIZE(block.rulePath)) ||
-        strTemp.GetLength() >= static_cast<int>(ARRAYSIZE(block.tempFolder)))
-    {
-        Error(kModule, "[%s(%d)] 程序路径过长", kSource, __LINE__);
-        return FALSE;
-    }
-    wcscpy(block.rulePath, strList.GetString());
-    wcscpy(block.tempFolder, strTemp.GetString());
-
     if (!m_pLink)
         m_pLink.reset(new CLeakRelayLink());
-    if (!m_pLink->CreateQueueEvent())
-    {
-        Info(kModule, "[%s(%d)] 初化错误", kSource, __LINE__);
-        return FALSE;
-    }
-    // The engine lives beside the program's code; lists, "temp\" and logs in the program folder.
-    if (m_library.Load(DuiSystem::GetModuleFolder(nullptr)))
-        m_pTask = m_library.GetTask();
-    if (!m_pTask)
-    {
-        Info(kModule, "[%s(%d)] 创建漏洞修复对象失败", kSource, __LINE__);
-        return FALSE;
-    }
-    block.callback = m_pLink->Callback();
-    block.log = m_pEngineLog.get();
-    m_pLink->SetRunning(true);
-    if (!m_pTask->Init(&block))
-    {
-        Info(kModule, "[%s(%d)] 初始化漏洞修复对象失败", kSource, __LINE__);
-        m_pLink->SetRunning(false);
-        ReleaseTask();
-        return FALSE;
-    }
-
     // The process's exit ends the relay too, since a close from another page never comes here.
-    WorkerRequestTarget target = WorkerTarget(kPagePanel);
-    if (!m_pLink->Start(target.hwnd, target.target, GetAppExitEvent()))
-    {
-        Info(kModule, "[%s(%d)] 创建消息线程失败", kSource, __LINE__);
-        m_pLink->SetRunning(false);
-        ReleaseTask();
+    if (CLeakTaskSetup::Start(m_library, *m_pLink, m_pEngineLog.get(), WorkerTarget(kPagePanel), GetAppExitEvent(),
+                              kSource, m_pTask) != CLeakTaskSetup::kReady)
         return FALSE;
-    }
     g_hLeakRelayThread = m_pLink->Thread();
     return TRUE;
 }
 
-void CDuiHandlerLoudongxiufu::ReleaseTask()
-{
-    if (!m_pTask)
-        return;
-    m_pTask->Uninit();
-    m_library.FreeTask(m_pTask);
-    m_pTask = nullptr;
-}
+void CDuiHandlerLoudongxiufu::ReleaseTask() { CLeakTaskSetup::Free(m_library, m_pTask); }
 
 void CDuiHandlerLoudongxiufu::EndEngineJob()
 {

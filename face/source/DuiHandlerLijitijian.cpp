@@ -1,0 +1,1854 @@
+#include "face/source/DuiHandlerLijitijian.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "app/Common.h"
+#include "app/ExitRoutine.h"
+#include "app/ShellGlobals.h"
+#include "face/source/CheckupOptimiserCalls.h"
+#include "face/source/CleanEngineLink.h"
+#include "face/source/HomePageProtectionOpener.h"
+#include "face/source/LeakRelayLink.h"
+#include "face/source/LeakTaskSetup.h"
+#include "face/source/LocalClock.h"
+#include "face/source/SysRepairWorker.h"
+#include "framework/DlgBase.h"
+#include "framework/DuiSystem.h"
+#include "framework/controls/Circle.h"
+#include "framework/controls/DuiText.h"
+#include "interfaces/BrowserLock.h"
+#include "interfaces/OxLog.h"
+#include "interfaces/WorkerMessage.h"
+#include "pagecontrols/DuiProgressMorvel.h"
+#include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "pagecontrols/RectangleMorvel.h"
+
+namespace {
+
+const char kModule[] = "立即体检";
+const char kLeakModule[] = "漏洞修复";
+const char kSource[] = "face\\source\\DuiHandlerLijitijian";
+const wchar_t kPagePanel[] = L"tab.lijitijian";
+const wchar_t kTree[] = L"treectrl_morveltavrin";
+const wchar_t kSkinFolder[] = L".\\DARuvuRA\\skins\\morveltavrin\\";
+const UINT32 kRedMark = 0xFFFF0000;
+const UINT32 kItemText = 0xFFC0C0C0;
+
+const CDuiPageHandler::PageTraits kTraits = {
+    L"CDuiHandlerLijitijian", kModule, kSource, CDuiPageHandler::DispatchForm::A, 0, L"QQnumber_lijitijian",
+    nullptr};
+
+// The four group rows, in order.
+struct GroupRow
+{
+    const wchar_t* pszName;
+    const wchar_t* pszIconName;
+    const wchar_t* pszIcon;
+    const wchar_t* pszTitle;
+    const wchar_t* pszSummaryName;
+    const wchar_t* pszSummary;
+};
+const GroupRow kGroups[] = {
+    {L"dnsu000", L"diannaoshudutubiao", L"diannaosudu.png", L"电脑速度", L"diannaoshudutishi",
+     L"检测到0个影响电脑速度的问题 -0分"},
+    {L"gwld001", L"gaoweiloudongtubiao", L"gaoweiloudong.png", L"高危漏洞", L"gaoweiloudongtishi", L"已发现0个高危漏洞"},
+    {L"xtyc000", L"xitongyichangtubiao", L"xitongyichang.png", L"系统异常", L"xitongyichangtishi",
+     L"检测到系统存在0个异常 -0分"},
+    {L"yhjy000", L"youhuajianyitubiao", L"youhuajianyi.png", L"优化建议", L"youhuanjianyitishi",
+     L"检测到0个可手动优化项 -0分"},
+};
+
+const wchar_t* const kButtons[] = {L"btnquxiaotijian", L"btnyijianxiufu", L"textbtnFanhui", L"btnquxiaoxiufu",
+                                   L"btnfanhui"};
+const wchar_t* const kLayerOne[] = {L"circleleft1", L"circleright1", L"rectmid1"};
+const wchar_t* const kLayerTwo[] = {L"circleleft2", L"circleright2", L"rectmid2"};
+
+template <typename T>
+bool InsertSorted(std::vector<T>& vec, const T& value)
+{
+    auto it = std::lower_bound(vec.begin(), vec.end(), value);
+    if (it != vec.end() && *it == value)
+        return false;
+    vec.insert(it, value);
+    return true;
+}
+
+template <typename T>
+bool ContainsSorted(const std::vector<T>& vec, const T& value)
+{
+    return std::binary_search(vec.begin(), vec.end(), value);
+}
+
+CString Format1(const wchar_t* pszFormat, int nValue)
+{
+    CString strText;
+    strText.Format(pszFormat, nValue);
+    return strText;
+}
+
+INT32 FirstInt(const WorkerMessageBlock* pBlock)
+{
+    INT32 nValue = 0;
+    if (pBlock && pBlock->payload)
+        std::memcpy(&nValue, pBlock->payload, sizeof(nValue));
+    return nValue;
+}
+
+bool HasRunningThread(HANDLE hThread) { return hThread && ::WaitForSingleObject(hThread, 0) == WAIT_TIMEOUT; }
+
+}  // namespace
+
+CDuiHandlerLijitijian::CDuiHandlerLijitijian() : CDuiPageHandler(kTraits, nullptr) { Construct(); }
+
+CDuiHandlerLijitijian::CDuiHandlerLijitijian(CDlgBase* pDlg) : CDuiPageHandler(kTraits, pDlg) { Construct(); }
+
+void CDuiHandlerLijitijian::Construct()
+{
+    ::InterlockedExchange(&g_bCheckupRunning, 0);
+    CCleanEngineLink::Globals globals = {&g_pCheckupTrashTask, &g_hCheckupTrashRelayThread, &g_bCheckupRunning};
+    m_pTrash.reset(new CCleanEngineLink(globals));
+}
+
+CDuiHandlerLijitijian::~CDuiHandlerLijitijian()
+{
+    // An exit that did not come through this page's close: the engines may still call the queues,
+    // so the tasks go and the relays are joined before anything they use is freed.
+    ReleaseEngines();
+}
+
+const CDuiPageHandler::RouteTable& CDuiHandlerLijitijian::Routes() const
+{
+    using Self = CDuiHandlerLijitijian;
+    static const Route kRoutes[] = {
+        On(L"textbtnFanhui", 2, &Self::OnDuiMsgMouseLButtonUpFanhui),
+        On(L"btnfanhui", 2, &Self::OnDuiMsgMouseLButtonUpFanhui),
+        On(L"gridctrl_result", 2, &Self::OnResultGrid),
+        On(L"treectrl_morveltavrin", 1, &Self::OnTreeRowPressed),
+        On(L"btnyijianxiufu", 1, &Self::OnOneClickRepair),
+        On(L"textbtnHulve", 2, &Self::OnIgnoreRow),
+        On(L"treectrl_morveltavrin", 7, &Self::PlaceRowControls),
+        On(L"btnfankui", 2, &Self::OpenFeedback),
+        On(L"btnkaijijiashu", 2, &Self::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", 2, &Self::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", 2, &Self::LaunchSoftwareManager),
+        On(L"btnyijianxiufu", 7, &Self::OnRepairButtonHover),
+        On(L"btnquxiaoxiufu", 2, &Self::OnCancelRepair),
+        On(L"btnquxiaotijian", 2, &Self::OnCancelCheckup),
+        On(L"btnzuixiaohua", 2, &Self::OnMinimize),
+        On(L"btnguanbi", 2, &Self::OnClose),
+        On(L"btnQingli", 2, &Self::OnRowActionClick),
+        OnAnyWorker(&Self::OnWorkerEvent),
+        On(L"treectrl_morveltavrin", 5, &Self::PlaceRowControls),
+        On(L"QQ", 2, &Self::OpenSupportChat),
+        On(L"QQ", 7, &Self::OnQQHover),
+        On(L"QQ", 8, &Self::OnQQLeave),
+    };
+    static const RouteTable table(kRoutes);
+    return table;
+}
+
+void CDuiHandlerLijitijian::OnInit()
+{
+    // The page bar reads a page's div file before it gives the page its place: the controls were
+    // placed against an empty rectangle, so they are placed again now.
+    if (CControlBase* pPanel = FindDlgControl(kPagePanel))
+        pPanel->ReapplyPos();
+    ShowSupportQQ();
+    OpenOperationLog();
+    Info(kModule, "[%s(%d)] 立即体检初始化", kSource, __LINE__);
+    // One engine log for both engines.
+    if (!m_pTrash->CreateLog(L"漏洞修复", L"REViziRepair.log"))
+        Error(kLeakModule, "[%s(%d)] 无法创建日志对象", kSource, __LINE__);
+}
+
+int CDuiHandlerLijitijian::RunningThreads() const
+{
+    int nCount = 0;
+    nCount += HasRunningThread(g_hCheckupTrashRelayThread) ? 1 : 0;
+    nCount += m_pLeakLink && m_pLeakLink->IsRelayRunning() ? 1 : 0;
+    nCount += m_pSystemScan && !m_pSystemScan->HasEnded() ? 1 : 0;
+    nCount += m_pRepair && !m_pRepair->HasEnded() ? 1 : 0;
+    return nCount;
+}
+
+// ---- the run -------------------------------------------------------------------------------------
+
+void CDuiHandlerLijitijian::ResetCheckup()
+{
+    m_nState = kChecking;
+    m_nStage = kStageNone;
+    m_score.Reset();
+    m_nExamined = 0;
+    m_nReported = 0;
+    m_vecScanIds.clear();
+    m_vecReportedIds.clear();
+    m_vecJunk.clear();
+    m_vecBoot.clear();
+    m_nBootTotal = 0;
+    m_nBootReceived = 0;
+    m_vecPatches.clear();
+    m_vecPatchIds.clear();
+    m_nPatchTotal = 0;
+    m_vecAnomalies.clear();
+    m_vecOptimise.clear();
+    m_nRowsCounter = 0;
+    m_nScoreBaseline = 0;
+    m_bOneClick = false;
+    m_strStatus.Empty();
+    // Cleaned ids belong to the run that cleaned them: a later run lists those items again.
+    m_vecCleanedIds.clear();
+    m_vecRepairPatches.clear();
+    m_vecPatchesDone.clear();
+    m_nPlacedNode = 0;
+}
+
+void CDuiHandlerLijitijian::StartRun()
+{
+    // A second start: what the last run still has going stops first, so that none of its records
+    // reach this run.
+    StopScans();
+    StopRepairs();
+    ResetCheckup();
+    ++m_nRun;
+    if (CDuiTreeCtrlMorvel* pTree = FindTree())
+        pTree->ClearNodes();
+    SelectMainTab(0);
+    BuildResultGroups();
+    m_nStage = kStageJunk;
+    ShowStageAnimation(true);
+    UpdateCheckTexts();
+    UpdateButtons();
+    DrawScore();
+    AnimateProgressRing();
+    StartJunkStage();
+}
+
+void CDuiHandlerLijitijian::StartJunkStage()
+{
+    if (!CreateTrashTask())
+    {
+        Info(kModule, "[%s(%d)] 电脑清理模块出错", kSource, __LINE__);
+        EndJunkStage();
+        return;
+    }
+    for (const TrashCleanItem& item : m_vecItems)
+        m_vecScanIds.push_back(item.itemId);
+    std::vector<INT32> vecIds = m_vecScanIds;
+    std::sort(m_vecScanIds.begin(), m_vecScanIds.end());
+    m_vecScanIds.erase(std::unique(m_vecScanIds.begin(), m_vecScanIds.end()), m_vecScanIds.end());
+    m_nExamined = static_cast<int>(m_vecScanIds.size());
+    ::InterlockedExchange(&g_bCheckupRunning, 1);
+    if (!m_pTrash->StartPump(WorkerTarget(kPagePanel), GetAppExitEvent()))
+    {
+        Info(kModule, "[%s(%d)] 创建消息线程失败", kSource, __LINE__);
+        EndJunkStage();
+        return;
+    }
+    ITrashCleanTask* pTask = m_pTrash->Task();
+    pTask->StopScan();
+    m_nScanSerial = vecIds.empty() ? 0 : pTask->StartScan(static_cast<int>(vecIds.size()), vecIds.data());
+    if (m_nScanSerial == 0)
+    {
+        Info(kModule, "[%s(%d)] 垃圾扫描没有开始", kSource, __LINE__);
+        EndJunkStage();
+    }
+}
+
+void CDuiHandlerLijitijian::EndJunkStage()
+{
+    if (!IsCurrentStage(kStageJunk))
+        return;
+    AddTrashResults();
+    StartBootStage();
+}
+
+void CDuiHandlerLijitijian::StartBootStage()
+{
+    m_nStage = kStageBoot;
+    m_nBootReceived = 0;
+    ShowStageAnimation(true);
+    UpdateCheckTexts();
+    WorkerRequestTarget target = WorkerTarget(kPagePanel);
+    if (!CCheckupOptimiserCalls::StartBootScan(target.hwnd, target.target, m_nBootTotal))
+    {
+        Info(kModule, "[%s(%d)] 开机加速项扫描没有开始", kSource, __LINE__);
+        EndBootStage();
+    }
+}
+
+void CDuiHandlerLijitijian::EndBootStage()
+{
+    if (!IsCurrentStage(kStageBoot))
+        return;
+    AddBootItemResults();
+    m_score.SetProgress(30);
+    AnimateProgressRing();
+    StartLeakStage();
+}
+
+void CDuiHandlerLijitijian::StartLeakStage()
+{
+    m_nStage = kStageLeak;
+    ShowStageAnimation(true);
+    UpdateCheckTexts();
+    if (!CreateLeakTask())
+    {
+        Info(kLeakModule, "[%s(%d)] 接口初始化失败", kSource, __LINE__);
+        EndLeakStage();
+        return;
+    }
+    // The task is reused: a job of an earlier run or repair ends first, behind a fence.
+    EndLeakJob();
+    if (!m_pLeakTask->Scan(-1))
+    {
+        Info(kLeakModule, "[%s(%d)] 开始扫描漏洞失败", kSource, __LINE__);
+        EndLeakStage();
+    }
+}
+
+void CDuiHandlerLijitijian::EndLeakStage()
+{
+    if (!IsCurrentStage(kStageLeak))
+        return;
+    AddLeakResults();
+    StartSystemStage();
+}
+
+void CDuiHandlerLijitijian::StartSystemStage()
+{
+    m_nStage = kStageSystem;
+    ShowStageAnimation(true);
+    UpdateCheckTexts();
+    m_vecAnomalies.clear();
+    StopWorker(m_pSystemScan, &g_hCheckupSystemScanThread);
+    m_pSystemScan.reset(new CCheckupWorker());
+    CCheckupWorker::Setup setup;
+    setup.target = WorkerTarget(kPagePanel);
+    setup.nRun = m_nRun;
+    setup.hExitEvent = GetAppExitEvent();
+    if (!m_pSystemScan->StartSystemScan(setup))
+    {
+        Info(kModule, "[%s(%d)] 创建系统扫描线程失败", kSource, __LINE__);
+        m_pSystemScan.reset();
+        EndSystemStage();
+        return;
+    }
+    g_hCheckupSystemScanThread = m_pSystemScan->Thread();
+}
+
+void CDuiHandlerLijitijian::EndSystemStage()
+{
+    if (!IsCurrentStage(kStageSystem))
+        return;
+    AddSystemAnomalyResults();
+    m_nStage = kStageHomePage;
+    ShowStageAnimation(true);
+    UpdateCheckTexts();
+    CheckHomePageLock();
+    m_score.SetProgress(80);
+    AnimateProgressRing();
+    StartOptimiseStage();
+}
+
+void CDuiHandlerLijitijian::CheckHomePageLock()
+{
+    InitialzeBrFunLib(1);
+    // The library writes only whole texts that fit with their NUL; the page reads neither buffer.
+    wchar_t info[2048 / sizeof(wchar_t)] = {};
+    wchar_t homePage[2048 / sizeof(wchar_t)] = {};
+    if (GetUserConfIsLockMainPage(info, sizeof(info), homePage, sizeof(homePage)) == 0)
+    {
+        m_score.AddFound();
+        m_score.Deduct();
+        DrawScore();
+        AddHomePageLockResult();
+    }
+    BrLibClear();
+}
+
+void CDuiHandlerLijitijian::StartOptimiseStage()
+{
+    m_nStage = kStageOptimise;
+    ShowStageAnimation(true);
+    UpdateCheckTexts();
+    WorkerRequestTarget target = WorkerTarget(kPagePanel);
+    if (!CCheckupOptimiserCalls::StartOptimiseScan(target.hwnd, target.target))
+    {
+        Info(kModule, "[%s(%d)] 优化加速项扫描没有开始", kSource, __LINE__);
+        EndOptimiseStage();
+    }
+}
+
+void CDuiHandlerLijitijian::EndOptimiseStage()
+{
+    if (!IsCurrentStage(kStageOptimise))
+        return;
+    AddOptimiseResults();
+    m_score.SetProgress(0);
+    ShowStageAnimation(false);
+    m_nState = kChecked;
+    AnimateProgressRing();
+    UpdateCheckTexts();
+    UpdateButtons();
+    ColourResultShapes();
+    DrawScore();
+    Info(kModule, "[%s(%d)] 体检结束，得分%d，发现%d项问题", kSource, __LINE__, m_score.Score(), m_score.Found());
+}
+
+// ---- engine records --------------------------------------------------------------------------------
+
+void CDuiHandlerLijitijian::OnJunkItem(const TrashCleanEventData& data)
+{
+    // Only the current scan's items, each requested id once.
+    if (!IsCurrentStage(kStageJunk) || data.runSerial != m_nScanSerial || m_nScanSerial == 0)
+        return;
+    if (!ContainsSorted(m_vecScanIds, data.itemId) || !InsertSorted(m_vecReportedIds, data.itemId))
+        return;
+    ++m_nReported;
+    m_score.SetProgress(CCheckupScore::JunkProgress(m_nReported, m_nExamined));
+    if (!ContainsSorted(m_vecCleanedIds, data.itemId))
+    {
+        TrashCleanEventData copy = data;
+        copy.path[kTrashPathChars - 1] = 0;
+        m_vecJunk.push_back(copy);
+        if (m_score.OnJunkItem(data.sizeBytes, data.fileCount))
+            DrawScore();
+    }
+    UpdateCheckTexts();
+    AnimateProgressRing();
+    // A scan stopped after its last item may never send its end: the last item ends the stage.
+    if (m_nReported >= m_nExamined)
+        EndJunkStage();
+}
+
+void CDuiHandlerLijitijian::OnBootItem(RunItemRecord* pRecord)
+{
+    std::unique_ptr<RunItemRecord> pOwned(pRecord);
+    if (!pOwned || !IsCurrentStage(kStageBoot))
+        return;
+    ++m_nBootReceived;
+    m_score.SetProgress(CCheckupScore::BootProgress(m_nBootReceived, m_nBootTotal));
+    if (pOwned->n[RunItemRecord::kState] != 0)
+    {
+        RunItemRecord copy(*pOwned);
+        copy.n[RunItemRecord::kRow] = static_cast<INT32>(m_vecBoot.size() + 1);
+        m_vecBoot.push_back(copy);
+        m_score.AddFound();
+    }
+    if (m_score.OnBootItem())
+        DrawScore();
+    AnimateProgressRing();
+}
+
+void CDuiHandlerLijitijian::OnPatchTotal(const void* pPayload)
+{
+    if (!IsCurrentStage(kStageLeak) || !pPayload)
+        return;
+    INT32 nTotal = 0;
+    std::memcpy(&nTotal, pPayload, sizeof(nTotal));
+    m_nPatchTotal = nTotal > 0 ? nTotal : 0;
+}
+
+void CDuiHandlerLijitijian::OnPatch(const LeakRepairItem& item)
+{
+    if (!IsCurrentStage(kStageLeak) || item.patchId <= 0 || !InsertSorted(m_vecPatchIds, item.patchId))
+        return;
+    ++m_nExamined;
+    if (item.missing)
+    {
+        LeakRepairItem copy = item;
+        // The engine's texts may fill their fields: each is cut to end inside its own.
+        copy.kb[ARRAYSIZE(copy.kb) - 1] = 0;
+        copy.title[ARRAYSIZE(copy.title) - 1] = 0;
+        copy.summary[ARRAYSIZE(copy.summary) - 1] = 0;
+        m_vecPatches.push_back(copy);
+        m_score.AddFound();
+        m_score.OnMissingPatch();
+        DrawScore();
+    }
+    m_score.SetProgress(CCheckupScore::LeakProgress(static_cast<int>(m_vecPatches.size()), m_nPatchTotal));
+    AnimateProgressRing();
+}
+
+void CDuiHandlerLijitijian::OnSystemStep(const WorkerMessageBlock& block)
+{
+    if (!IsCurrentStage(kStageSystem) || static_cast<UINT>(block.word0) != m_nRun)
+        return;
+    if (const auto* pStep = static_cast<const CheckupScanStep*>(block.payload))
+    {
+        if (pStep->pAnomalies)
+        {
+            for (const SysRepairItem& item : *pStep->pAnomalies)
+            {
+                m_vecAnomalies.push_back(item);
+                m_score.AddFound();
+                m_score.Deduct();
+            }
+        }
+    }
+    m_score.SetProgress(std::min(m_score.Progress() + 1, 70));
+    AnimateProgressRing();
+    DrawScore();
+    if (block.word3 != 0)
+        EndSystemStage();
+}
+
+void CDuiHandlerLijitijian::OnOptimiseItem(const OptimiseItemRecord& item)
+{
+    if (!IsCurrentStage(kStageOptimise))
+        return;
+    const INT32 nId = item.n[OptimiseItemRecord::kId];
+    if (item.n[OptimiseItemRecord::kLevel] == 3 && item.n[OptimiseItemRecord::kOptimisable] && nId != kBootHeaderId &&
+        !item.name.IsEmpty())
+    {
+        bool bSeen = std::any_of(m_vecOptimise.begin(), m_vecOptimise.end(), [nId](const OptimiseItemRecord& stored) {
+            return stored.n[OptimiseItemRecord::kId] == nId;
+        });
+        if (!bSeen)
+        {
+            m_vecOptimise.push_back(item);
+            m_score.AddFound();
+            m_score.Deduct();
+            DrawScore();
+        }
+    }
+    m_score.SetProgress(m_score.Progress() + 1);
+    AnimateProgressRing();
+}
+
+// ---- worker requests -------------------------------------------------------------------------------
+
+LRESULT CDuiHandlerLijitijian::OnWorkerEvent(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
+    const int nCode = static_cast<int>(wParam);
+    if (!pBlock)
+        return 1;
+    // A record the page will not read is still the page's to free.
+    if (m_bClosing)
+    {
+        if (nCode == kRequestRunItem)
+            delete static_cast<RunItemRecord*>(pBlock->payload);
+        return 1;
+    }
+    if (nCode >= kLeakRepairFirstCode && nCode <= kLeakRepairFirstCode + kLeakRepairLastType &&
+        !m_leakFence.TakesRequest(nCode))
+        return 1;
+    const void* pPayload = pBlock->payload;
+    switch (nCode)
+    {
+    case 0:
+        m_leakFence.OnFenceReturned(pPayload);
+        break;
+    case 24:
+        StartRun();
+        break;
+    case 3:
+        if (pPayload)
+            OnJunkItem(*static_cast<const TrashCleanEventData*>(pPayload));
+        break;
+    case 1:
+        if (pPayload && static_cast<const TrashCleanEventData*>(pPayload)->runSerial == m_nScanSerial)
+            EndJunkStage();
+        break;
+    case kRequestRunItem:
+        OnBootItem(static_cast<RunItemRecord*>(pBlock->payload));
+        break;
+    case kRequestRunEnd:
+        EndBootStage();
+        break;
+    case 28:
+        OnPatchTotal(pPayload);
+        break;
+    case 29:
+        if (pPayload)
+            OnPatch(*static_cast<const LeakRepairItem*>(pPayload));
+        break;
+    case 30:
+        EndLeakStage();
+        break;
+    case CCheckupWorker::kScanRequest:
+        OnSystemStep(*pBlock);
+        break;
+    case kRequestOptimiseItem:
+        if (pPayload)
+            OnOptimiseItem(*static_cast<const OptimiseItemRecord*>(pPayload));
+        break;
+    case kRequestOptimiseEnd:
+        EndOptimiseStage();
+        break;
+    case 8:
+        if (pPayload)
+            OnItemCleaned(*static_cast<const TrashCleanEventData*>(pPayload));
+        break;
+    case 6:
+        if (pPayload)
+            OnCleanFinished(*static_cast<const TrashCleanEventData*>(pPayload));
+        break;
+    case 34:
+        // A patch that failed ends its part of the repair as an installed one does, without a row.
+        OnPatchDone(FirstInt(pBlock), false);
+        break;
+    case 36:
+        OnPatchDone(FirstInt(pBlock), true);
+        break;
+    case 25:
+        OnRowDone(FirstInt(pBlock));
+        break;
+    case kRequestCheckupStatus:
+        if (static_cast<UINT>(pBlock->word0) == m_nRun && pPayload)
+        {
+            m_strStatus = static_cast<const wchar_t*>(pPayload);
+            UpdateCheckTexts();
+        }
+        break;
+    case kRequestCheckupProgressStep:
+        if (static_cast<UINT>(pBlock->word0) == m_nRun)
+        {
+            m_score.GiveBack();
+            DrawScore();
+            AnimateProgressRing();
+        }
+        break;
+    case kRequestCheckupRowHandled:
+        if (static_cast<UINT>(pBlock->word0) == m_nRun)
+        {
+            MarkRowHandled(FirstInt(pBlock));
+            OnRowDone(FirstInt(pBlock));
+        }
+        break;
+    case CCheckupWorker::kFinishedRequest:
+        if (static_cast<UINT>(pBlock->word0) == m_nRun && m_nState == kRepairing && m_bOneClick)
+            OnRepairFinished();
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+// ---- engines ---------------------------------------------------------------------------------------
+
+bool CDuiHandlerLijitijian::CreateTrashTask()
+{
+    if (m_pTrash->Task())
+        return true;
+    CString strRules = DuiSystem::GetExePath() + L"mvclean.xml";
+    if (::GetFileAttributesW(strRules.GetString()) == INVALID_FILE_ATTRIBUTES)
+    {
+        Info(kModule, "[%s(%d)] 垃圾清理的配置文件不存在", kSource, __LINE__);
+        return false;
+    }
+    m_vecTypes.clear();
+    m_vecItems.clear();
+    CCleanEngineLink::SetupResult result = m_pTrash->SetupTask(strRules, m_vecTypes, m_vecItems);
+    if (result != CCleanEngineLink::kReady)
+    {
+        Info(kModule, "[%s(%d)] 垃圾清理对象初始化失败:%d", kSource, __LINE__, static_cast<int>(result));
+        return false;
+    }
+    return true;
+}
+
+bool CDuiHandlerLijitijian::CreateLeakTask()
+{
+    // Made once and reused by every later run and repair.
+    if (m_pLeakTask)
+        return true;
+    ILog* pLog = m_pTrash ? m_pTrash->EngineLog() : nullptr;
+    if (!pLog)
+        return false;
+    if (!m_pLeakLink)
+        m_pLeakLink.reset(new CLeakRelayLink());
+    if (CLeakTaskSetup::Start(m_leakLibrary, *m_pLeakLink, pLog, WorkerTarget(kPagePanel), GetAppExitEvent(), kSource,
+                              m_pLeakTask) != CLeakTaskSetup::kReady)
+        return false;
+    g_hCheckupLeakRelayThread = m_pLeakLink->Thread();
+    return true;
+}
+
+void CDuiHandlerLijitijian::EndLeakJob()
+{
+    if (!m_pLeakTask)
+        return;
+    m_pLeakTask->StopJob();
+    // Whatever the stopped job left in the queue comes back before the fence and is dropped.
+    if (m_pLeakLink)
+        m_pLeakLink->Push(m_leakFence.BeginFence());
+    m_pLeakTask->ResetJob();
+}
+
+void CDuiHandlerLijitijian::StopWorker(std::unique_ptr<CCheckupWorker>& pWorker, HANDLE volatile* phGlobal)
+{
+    if (!pWorker)
+        return;
+    HANDLE hThread = pWorker->Thread();
+    if (pWorker->Stop(kJoinBoundMs))
+    {
+        // The exit routine reads the handle: it is forgotten before it is closed.
+        if (*phGlobal == hThread)
+            *phGlobal = nullptr;
+        pWorker.reset();
+        return;
+    }
+    Info(kModule, "[%s(%d)] 线程在%u毫秒内未结束", kSource, __LINE__, static_cast<unsigned>(kJoinBoundMs));
+    // Still running with what it was given: left to end by itself.
+    pWorker.release();
+}
+
+void CDuiHandlerLijitijian::StopScans()
+{
+    if (ITrashCleanTask* pTask = m_pTrash ? m_pTrash->Task() : nullptr)
+        pTask->StopScan();
+    m_nScanSerial = 0;
+    StopWorker(m_pSystemScan, &g_hCheckupSystemScanThread);
+    CCheckupOptimiserCalls::StopScans();
+    // A leak scan of this run stops as well: its end would start a system scan after the cancel.
+    if (m_nState == kChecking)
+        EndLeakJob();
+}
+
+void CDuiHandlerLijitijian::StopRepairs()
+{
+    StopWorker(m_pRepair, &g_hCheckupRepairThread);
+    if (ITrashCleanTask* pTask = m_pTrash ? m_pTrash->Task() : nullptr)
+        pTask->StopClean();
+    m_nCleanSerial = 0;
+    if (m_nState == kRepairing || !m_vecRepairPatches.empty())
+        EndLeakJob();
+    m_vecRepairPatches.clear();
+    m_vecPatchesDone.clear();
+}
+
+void CDuiHandlerLijitijian::ReleaseEngines()
+{
+    if (m_bClosing && !m_pTrash && !m_pLeakTask)
+        return;
+    m_bClosing = true;
+    StopWorker(m_pSystemScan, &g_hCheckupSystemScanThread);
+    StopWorker(m_pRepair, &g_hCheckupRepairThread);
+    CCheckupOptimiserCalls::StopScans();
+
+    BOOL bLeakRelayEnded = TRUE;
+    if (m_pLeakLink)
+    {
+        m_pLeakLink->Stop();
+        if (HANDLE hThread = m_pLeakLink->Thread())
+        {
+            bLeakRelayEnded = CSysRepairWorker::WaitServicingSentMessages(hThread, kJoinBoundMs);
+            if (bLeakRelayEnded)
+            {
+                if (g_hCheckupLeakRelayThread == hThread)
+                    g_hCheckupLeakRelayThread = nullptr;
+                m_pLeakLink->CloseThread();
+            }
+        }
+    }
+    // Uninit joins the engine's threads: nothing calls the queue or the log after it.
+    CLeakTaskSetup::Free(m_leakLibrary, m_pLeakTask);
+    if (!bLeakRelayEnded && m_pLeakLink)
+    {
+        Info(kLeakModule, "[%s(%d)] 漏洞消息线程未结束，保留其消息队列", kSource, __LINE__);
+        m_pLeakLink.release();
+    }
+
+    if (m_pTrash)
+    {
+        // The relay may be inside a request to this thread: it is served while the page waits.
+        ::InterlockedExchange(&g_bCheckupRunning, 0);
+        if (const CleanPumpArgs* pArgs = m_pTrash->PumpArgs())
+            StopEngineRelay(*const_cast<CleanPumpArgs*>(pArgs));
+        if (HANDLE hRelay = g_hCheckupTrashRelayThread)
+            CSysRepairWorker::WaitServicingSentMessages(hRelay, kJoinBoundMs);
+        // The engine log goes with the link: the leak task that shared it is already freed.
+        if (!m_pTrash->Release(kJoinBoundMs))
+            m_pTrash.release();
+        else
+            m_pTrash.reset();
+    }
+}
+
+// ---- buttons -----------------------------------------------------------------------------------------
+
+LRESULT CDuiHandlerLijitijian::OnResultGrid(UINT, const CString&, UINT, WPARAM, LPARAM) { return 1; }
+
+LRESULT CDuiHandlerLijitijian::OnRepairButtonHover(UINT, const CString&, UINT, WPARAM, LPARAM) { return 1; }
+
+LRESULT CDuiHandlerLijitijian::OnCancelCheckup(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    Info(kModule, "[%s(%d)] 取消体检", kSource, __LINE__);
+    StopScans();
+    m_nState = kChecked;
+    m_score.SetProgress(0);
+    ShowStageAnimation(false);
+    UpdateButtons();
+    UpdateCheckTexts();
+    AnimateProgressRing();
+    DrawScore();
+    ColourResultShapes();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnDuiMsgMouseLButtonUpFanhui(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    if (FindDlgControl(L"tabctrl.vertical"))
+    {
+        Info(kModule, "[%s(%d)] OnDuiMsgMouseLButtonUpFanhui", kSource, __LINE__);
+        SelectMainTab(5);
+    }
+    StopScans();
+    // No stage follows a run left this way; the page keeps what it shows.
+    if (m_nState == kChecking)
+        m_nState = kChecked;
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (HWND hWnd = DialogWindow())
+        ::ShowWindow(hWnd, SW_HIDE);
+    ReleaseEngines();
+    return CDuiPageHandler::OnClose(uID, strName, uMsg, wParam, lParam);
+}
+
+// ---- repairs -----------------------------------------------------------------------------------------
+
+bool CDuiHandlerLijitijian::IsRepairable(int nNodeId) const
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    TreeNodeRecord* pNode = pTree ? pTree->GetNode(nNodeId) : nullptr;
+    // A row without a check box counts as ticked.
+    return pNode && !pNode->nIgnored && pNode->nHandled != 1 && pNode->nCheck != 0;
+}
+
+std::vector<int> CDuiHandlerLijitijian::RepairableChildren(int nNodeId) const
+{
+    std::vector<int> vecChildren;
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree || nNodeId <= 0)
+        return vecChildren;
+    for (int nChild = pTree->GetFirstChild(nNodeId); nChild > 0; nChild = pTree->GetNextSibling(nChild))
+    {
+        if (IsRepairable(nChild))
+            vecChildren.push_back(nChild);
+    }
+    return vecChildren;
+}
+
+void CDuiHandlerLijitijian::MarkRowHandled(int nNodeId)
+{
+    if (CDuiTreeCtrlMorvel* pTree = FindTree())
+    {
+        if (nNodeId > 0 && pTree->GetNode(nNodeId))
+        {
+            pTree->SetNodeHandled(nNodeId, 1);
+            pTree->SetUpdate(FALSE);
+        }
+    }
+}
+
+void CDuiHandlerLijitijian::CleanJunkRows(int nNodeId, bool bGroup)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    ITrashCleanTask* pTask = m_pTrash ? m_pTrash->Task() : nullptr;
+    if (!pTree || !pTask)
+        return;
+    std::vector<INT32> vecIds;
+    if (bGroup)
+    {
+        for (int nChild : RepairableChildren(nNodeId))
+        {
+            if (int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName))
+                vecIds.push_back(nNumber);
+        }
+    }
+    else if (TreeNodeRecord* pNode = pTree->GetNode(nNodeId))
+    {
+        if (int nNumber = CCheckupTexts::RowNumber(pNode->strName))
+            vecIds.push_back(nNumber);
+    }
+    if (vecIds.empty())
+        return;
+    ::InterlockedExchange(&g_bCheckupRunning, 1);
+    if (!m_pTrash->StartPump(WorkerTarget(kPagePanel), GetAppExitEvent()))
+    {
+        Info(kModule, "[%s(%d)] 创建消息线程失败", kSource, __LINE__);
+        return;
+    }
+    pTask->StopClean();
+    m_nCleanSerial = pTask->StartClean(static_cast<int>(vecIds.size()), vecIds.data());
+    if (bGroup && m_nCleanSerial)
+        MarkRowHandled(nNodeId);
+}
+
+int CDuiHandlerLijitijian::RepairLeakRows(int nNodeId, bool bGroup)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree || !m_pLeakTask)
+        return 0;
+    std::vector<INT32> vecIds;
+    if (bGroup)
+    {
+        for (int nChild : RepairableChildren(nNodeId))
+        {
+            if (int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName))
+                vecIds.push_back(nNumber);
+        }
+    }
+    else if (TreeNodeRecord* pNode = pTree->GetNode(nNodeId))
+    {
+        if (int nNumber = CCheckupTexts::RowNumber(pNode->strName))
+            vecIds.push_back(nNumber);
+    }
+    if (vecIds.empty())
+        return 0;
+    EndLeakJob();
+    if (!m_pLeakTask->Repair(static_cast<int>(vecIds.size()), vecIds.data()))
+    {
+        Info(kLeakModule, "[%s(%d)] 开始修复漏洞失败", kSource, __LINE__);
+        return 0;
+    }
+    m_vecRepairPatches = vecIds;
+    std::sort(m_vecRepairPatches.begin(), m_vecRepairPatches.end());
+    m_vecPatchesDone.clear();
+    if (bGroup)
+        MarkRowHandled(nNodeId);
+    return static_cast<int>(vecIds.size());
+}
+
+void CDuiHandlerLijitijian::RepairSingleRow(int nNodeId, CCheckupTexts::RowKind kind)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    TreeNodeRecord* pNode = pTree ? pTree->GetNode(nNodeId) : nullptr;
+    if (!pNode)
+        return;
+    const int nNumber = CCheckupTexts::RowNumber(pNode->strName);
+    int nResult = 0;
+    if (kind == CCheckupTexts::RowKind::kOptimise)
+    {
+        for (const OptimiseItemRecord& item : m_vecOptimise)
+        {
+            if (item.n[OptimiseItemRecord::kId] != nNumber)
+                continue;
+            m_strStatus = L"正在禁止启动优化加速项：" + item.name;
+            UpdateCheckTexts();
+            nResult = CCheckupOptimiserCalls::OptimiseItem(nNumber);
+            if (!nResult)
+                Info("开机加速", "[%s(%d)] 开机加速禁止启动失败:%S", kSource, __LINE__, item.name.GetString());
+            break;
+        }
+    }
+    else if (kind == CCheckupTexts::RowKind::kBoot)
+    {
+        for (RunItemRecord& item : m_vecBoot)
+        {
+            if (item.n[RunItemRecord::kRow] != nNumber)
+                continue;
+            const CString& strName = item.s[RunItemRecord::kName];
+            m_strStatus = L"正在禁止启动开机加速项：" + strName;
+            UpdateCheckTexts();
+            nResult = CCheckupOptimiserCalls::DisableBootItem(&item);
+            if (!nResult)
+                Info("开机加速", "[%s(%d)] 开机加速禁止启动失败:%S", kSource, __LINE__, strName.GetString());
+            break;
+        }
+    }
+    else if (kind == CCheckupTexts::RowKind::kSystem)
+    {
+        if (nNumber < 1 || nNumber > static_cast<int>(m_vecAnomalies.size()))
+            return;
+        SysRepairItem item = m_vecAnomalies[nNumber - 1];
+        CString strName = CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name));
+        m_strStatus = L"正在修复：" + strName;
+        UpdateCheckTexts();
+        nResult = CheckupRepairBackend::Real().pfnRepairSystem(item);
+        if (!nResult)
+            Info("系统修复", "[%s(%d)] 系统修复出错,%S", kSource, __LINE__, strName.GetString());
+    }
+    if (nResult)
+    {
+        MarkRowHandled(nNodeId);
+        OnRowDone(nNodeId);
+    }
+}
+
+void CDuiHandlerLijitijian::LockHomePageRow(int nNodeId)
+{
+    if (CHomePageProtectionOpener::Open())
+    {
+        MarkRowHandled(nNodeId);
+        OnRowDone(nNodeId);
+    }
+}
+
+std::vector<CheckupRepairRow> CDuiHandlerLijitijian::RepairRowsOf(const std::vector<int>& vecGroups) const
+{
+    std::vector<CheckupRepairRow> vecRows;
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree)
+        return vecRows;
+    for (int nGroup : vecGroups)
+    {
+        TreeNodeRecord* pGroup = pTree->GetNode(nGroup);
+        if (!pGroup)
+            continue;
+        std::vector<int> vecChildren = RepairableChildren(nGroup);
+        if (vecChildren.empty())
+            continue;
+        CheckupRepairRow groupRow;
+        groupRow.kind = CheckupRepairRow::Kind::kGroup;
+        groupRow.nNodeId = nGroup;
+        vecRows.push_back(groupRow);
+        const CCheckupTexts::RowKind kind = CCheckupTexts::KindOfName(pGroup->strName);
+        for (int nChild : vecChildren)
+        {
+            const int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName);
+            CheckupRepairRow row;
+            row.nNodeId = nChild;
+            bool bFound = false;
+            if (kind == CCheckupTexts::RowKind::kOptimise)
+            {
+                for (const OptimiseItemRecord& item : m_vecOptimise)
+                {
+                    if (item.n[OptimiseItemRecord::kId] == nNumber && nNumber > 0)
+                    {
+                        row.kind = CheckupRepairRow::Kind::kOptimise;
+                        row.nItemId = nNumber;
+                        row.strName = item.name;
+                        bFound = true;
+                        break;
+                    }
+                }
+            }
+            else if (kind == CCheckupTexts::RowKind::kBoot)
+            {
+                for (const RunItemRecord& item : m_vecBoot)
+                {
+                    if (item.n[RunItemRecord::kRow] == nNumber && nNumber > 0)
+                    {
+                        row.kind = CheckupRepairRow::Kind::kBoot;
+                        row.boot = item;
+                        row.strName = item.s[RunItemRecord::kName];
+                        bFound = true;
+                        break;
+                    }
+                }
+            }
+            else if (kind == CCheckupTexts::RowKind::kSystem && nNumber >= 1 &&
+                     nNumber <= static_cast<int>(m_vecAnomalies.size()))
+            {
+                row.kind = CheckupRepairRow::Kind::kSystem;
+                row.system = m_vecAnomalies[nNumber - 1];
+                row.strName = CCheckupTexts::FieldText(row.system.name, ARRAYSIZE(row.system.name));
+                bFound = true;
+            }
+            if (bFound)
+                vecRows.push_back(row);
+        }
+    }
+    return vecRows;
+}
+
+bool CDuiHandlerLijitijian::StartRepairThread(const std::vector<int>& vecGroups, bool bSendFinished)
+{
+    StopWorker(m_pRepair, &g_hCheckupRepairThread);
+    if (m_pRepair)
+        return false;
+    m_pRepair.reset(new CCheckupWorker());
+    CCheckupWorker::Setup setup;
+    setup.target = WorkerTarget(kPagePanel);
+    setup.nRun = m_nRun;
+    setup.hExitEvent = GetAppExitEvent();
+    setup.dwPauseMs = 200;
+    if (!m_pRepair->StartRepair(setup, RepairRowsOf(vecGroups), bSendFinished))
+    {
+        Info(kModule, "[%s(%d)] 创建修复线程失败", kSource, __LINE__);
+        m_pRepair.reset();
+        return false;
+    }
+    g_hCheckupRepairThread = m_pRepair->Thread();
+    return true;
+}
+
+void CDuiHandlerLijitijian::ContinueOneClickAfterClean()
+{
+    if (!m_bOneClick || m_nState != kRepairing)
+        return;
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    int nPatchGroup = pTree ? pTree->FindNodeByName(L"gwld000") : 0;
+    if (m_vecRepairPatches.empty() && RepairLeakRows(nPatchGroup, true) > 0)
+        return;
+    std::vector<int> vecGroups;
+    for (const wchar_t* pszGroup : {L"yhjs000", L"kjjs000", L"xtxf000"})
+    {
+        if (int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0)
+            vecGroups.push_back(nGroup);
+    }
+    if (!StartRepairThread(vecGroups, true))
+        OnRepairFinished();
+}
+
+void CDuiHandlerLijitijian::OnItemCleaned(const TrashCleanEventData& data)
+{
+    if (m_nCleanSerial == 0 || data.runSerial != m_nCleanSerial || !InsertSorted(m_vecCleanedIds, data.itemId))
+        return;
+    m_score.GiveBack();
+    for (const TrashCleanItem& item : m_vecItems)
+    {
+        if (item.itemId == data.itemId)
+        {
+            m_strStatus = L"正在清理：" + CCheckupTexts::FieldText(item.name, kTrashNameChars);
+            UpdateCheckTexts();
+            break;
+        }
+    }
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    int nRow = pTree ? pTree->FindNodeByName(CCheckupTexts::RowName(L"dnql", data.itemId)) : 0;
+    MarkRowHandled(nRow);
+    DrawScore();
+    AnimateProgressRing();
+    OnRowDone(nRow);
+}
+
+void CDuiHandlerLijitijian::OnCleanFinished(const TrashCleanEventData& data)
+{
+    if (m_nCleanSerial == 0 || data.runSerial != m_nCleanSerial)
+        return;
+    m_nCleanSerial = 0;
+    ContinueOneClickAfterClean();
+}
+
+void CDuiHandlerLijitijian::OnPatchDone(INT32 nPatchId, bool bInstalled)
+{
+    if (nPatchId <= 0)
+        return;
+    if (bInstalled)
+    {
+        // Patch rows only: a junk row may carry the same number.
+        CDuiTreeCtrlMorvel* pTree = FindTree();
+        int nRow = pTree ? pTree->FindNodeByName(CCheckupTexts::RowName(L"gwld", nPatchId)) : 0;
+        if (nRow)
+        {
+            MarkRowHandled(nRow);
+            OnRowDone(nRow);
+        }
+    }
+    if (!ContainsSorted(m_vecRepairPatches, nPatchId) || !InsertSorted(m_vecPatchesDone, nPatchId))
+        return;
+    if (m_bOneClick && m_nState == kRepairing && m_vecPatchesDone.size() >= m_vecRepairPatches.size())
+    {
+        std::vector<int> vecGroups;
+        CDuiTreeCtrlMorvel* pTree = FindTree();
+        for (const wchar_t* pszGroup : {L"yhjs000", L"kjjs000", L"xtxf000"})
+        {
+            if (int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0)
+                vecGroups.push_back(nGroup);
+        }
+        if (!StartRepairThread(vecGroups, true))
+            OnRepairFinished();
+    }
+}
+
+void CDuiHandlerLijitijian::OnRepairFinished()
+{
+    m_nState = kRepaired;
+    m_bOneClick = false;
+    m_score.FinishRepair();
+    DrawScore();
+    UpdateButtons();
+    UpdateCheckTexts();
+    AnimateProgressRing();
+    CheckupResultRecord record =
+        m_score.ResultRecord(static_cast<INT32>(CLocalClock::Now()), ReadSupportQQ());
+    if (!WriteCheckupResult(record))
+        Info(kModule, "[%s(%d)] 写入体检结果失败", kSource, __LINE__);
+    m_score.SetFixed(0);
+}
+
+LRESULT CDuiHandlerLijitijian::OnOneClickRepair(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    if (m_nState != kChecked)
+        return 1;
+    Info(kModule, "[%s(%d)] 一键修复", kSource, __LINE__);
+    m_nState = kRepairing;
+    m_bOneClick = true;
+    m_vecRepairPatches.clear();
+    m_vecPatchesDone.clear();
+    UpdateCheckTexts();
+    AnimateProgressRing();
+    UpdateButtons();
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    int nJunk = pTree ? pTree->FindNodeByName(L"dnql000") : 0;
+    if (nJunk && !RepairableChildren(nJunk).empty() && m_pTrash && m_pTrash->Task())
+    {
+        CleanJunkRows(nJunk, true);
+        if (m_nCleanSerial)
+            return 1;
+    }
+    // Nothing to clean: the next step at once.
+    ContinueOneClickAfterClean();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnCancelRepair(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    Info(kModule, "[%s(%d)] 取消修复", kSource, __LINE__);
+    m_nState = kChecked;
+    m_bOneClick = false;
+    StopRepairs();
+    UpdateButtons();
+    UpdateCheckTexts();
+    AnimateProgressRing();
+    ColourResultShapes();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRowActionClick(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    if (m_nState == kChecking || m_nState == kRepairing)
+        return 1;
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    TreeNodeRecord* pNode = pTree ? pTree->GetNode(m_nPlacedNode) : nullptr;
+    if (!pNode || pNode->nIgnored || pNode->nHandled == 1)
+        return 1;
+    const int nNodeId = m_nPlacedNode;
+    const bool bGroup = pTree->GetFirstChild(nNodeId) > 0;
+    const CCheckupTexts::RowKind kind = CCheckupTexts::KindOfName(pNode->strName);
+    switch (kind)
+    {
+    case CCheckupTexts::RowKind::kJunk:
+        CleanJunkRows(nNodeId, bGroup);
+        break;
+    case CCheckupTexts::RowKind::kLeak:
+        RepairLeakRows(nNodeId, bGroup);
+        break;
+    case CCheckupTexts::RowKind::kHomePage:
+        LockHomePageRow(nNodeId);
+        break;
+    case CCheckupTexts::RowKind::kOptimise:
+    case CCheckupTexts::RowKind::kBoot:
+    case CCheckupTexts::RowKind::kSystem:
+        if (bGroup)
+            StartRepairThread({nNodeId}, false);
+        else if (IsRepairable(nNodeId))
+            RepairSingleRow(nNodeId, kind);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void CDuiHandlerLijitijian::OnRowDone(int nNodeId)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    TreeNodeRecord* pNode = pTree && nNodeId > 0 ? pTree->GetNode(nNodeId) : nullptr;
+    if (!pNode)
+        return;
+    ShowControl(L"btnQingli", false);
+    ShowControl(L"textbtnHulve", false);
+    if (const wchar_t* pszDone = CCheckupTexts::DoneTitle(CCheckupTexts::KindOfName(pNode->strName)))
+        PlaceAtHoverRow(L"textbtnYiHulve", pszDone);
+}
+
+// ---- tree rows -----------------------------------------------------------------------------------------
+
+CDuiTreeCtrlMorvel* CDuiHandlerLijitijian::FindTree() const
+{
+    return dynamic_cast<CDuiTreeCtrlMorvel*>(FindDlgControl(kTree));
+}
+
+LRESULT CDuiHandlerLijitijian::OnTreeRowPressed(UINT, const CString&, UINT, WPARAM wParam, LPARAM)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    const int nNodeId = static_cast<int>(wParam);
+    TreeNodeRecord* pNode = pTree ? pTree->GetNode(nNodeId) : nullptr;
+    if (!pNode)
+        return 1;
+    if (pTree->GetFirstChild(nNodeId) > 0)
+        pTree->ToggleNodeCollapse(nNodeId);
+    else if (pNode->nCheck == 0 || pNode->nCheck == 1)
+        pTree->SetNodeCheck(nNodeId, pNode->nCheck == 1 ? 0 : 1);
+    return 1;
+}
+
+void CDuiHandlerLijitijian::PlaceAtHoverRow(const wchar_t* pszControl, const wchar_t* pszTitle)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    CControlBase* pControl = FindDlgControl(pszControl);
+    if (!pTree || !pControl)
+        return;
+    const int nHoverId = pTree->GetNodeIdByRow(pTree->GetHoverRow());
+    TreeNodeRecord* pNode = pTree->GetNode(nHoverId);
+    if (!pNode)
+        return;
+    CRect rcControl = pControl->GetRect();
+    const int nHeight = rcControl.Height();
+    // The tree's own top in the dialog stands where the layout put it.
+    const int nTop = pTree->GetRect().top + pTree->GetHoverRowTop() + (pNode->rcRow.Height() - nHeight) / 2;
+    rcControl.top = nTop;
+    rcControl.bottom = nTop + nHeight;
+    pControl->SetRect(rcControl);
+    if (pszTitle)
+    {
+        if (auto* pText = dynamic_cast<CControlBaseFont*>(pControl))
+            pText->SetTitle(pszTitle);
+    }
+    pControl->SetVisible(TRUE);
+}
+
+LRESULT CDuiHandlerLijitijian::PlaceRowControls(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    ShowControl(L"textbtnHulve", false);
+    ShowControl(L"textbtnYiHulve", false);
+    ShowControl(L"btnQingli", false);
+    m_nPlacedNode = 0;
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree)
+        return 1;
+    const int nNodeId = pTree->GetNodeIdByRow(pTree->GetHoverRow());
+    TreeNodeRecord* pNode = pTree->GetNode(nNodeId);
+    if (!pNode || pTree->GetNodeLevel(nNodeId) == 0)
+        return 1;
+    m_nPlacedNode = nNodeId;
+    const CCheckupTexts::RowKind kind = CCheckupTexts::KindOfName(pNode->strName);
+    if (pNode->nIgnored)
+    {
+        PlaceAtHoverRow(L"textbtnYiHulve", L"已忽略");
+    }
+    else if (pNode->nHandled == 1)
+    {
+        PlaceAtHoverRow(L"textbtnYiHulve", CCheckupTexts::DoneTitle(kind));
+    }
+    else
+    {
+        PlaceAtHoverRow(L"textbtnHulve", nullptr);
+        PlaceAtHoverRow(L"btnQingli", CCheckupTexts::ActionTitle(kind));
+    }
+    return 1;
+}
+
+void CDuiHandlerLijitijian::MarkSubtreeIgnored(CDuiTreeCtrlMorvel* pTree, int nNodeId)
+{
+    for (int nChild = pTree->GetFirstChild(nNodeId); nChild > 0; nChild = pTree->GetNextSibling(nChild))
+    {
+        pTree->SetNodeIgnored(nChild, 1);
+        MarkSubtreeIgnored(pTree, nChild);
+    }
+}
+
+LRESULT CDuiHandlerLijitijian::OnIgnoreRow(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    if (m_nState == kChecking || m_nState == kRepairing)
+        return 1;
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree || !pTree->GetNode(m_nPlacedNode))
+        return 1;
+    pTree->SetNodeIgnored(m_nPlacedNode, 1);
+    MarkSubtreeIgnored(pTree, m_nPlacedNode);
+    ShowControl(L"textbtnHulve", false);
+    ShowControl(L"btnQingli", false);
+    PlaceAtHoverRow(L"textbtnYiHulve", L"已忽略");
+    return 1;
+}
+
+CControlBase* CDuiHandlerLijitijian::NewCellControl(const wchar_t* pszTag, const CString& strName,
+                                                    const wchar_t* pszPos) const
+{
+    if (!DuiSystem::HasInstance())
+        return nullptr;
+    CControlBase* pControl = DuiSystem::Instance()->CreateControlFromTag(pszTag, DialogWindow(), FindTree());
+    if (!pControl)
+        return nullptr;
+    pControl->SetName(strName);
+    pControl->SetPosText(pszPos);
+    pControl->SetAttribute(L"response", L"0", FALSE);
+    pControl->SetSubShow(TRUE);
+    return pControl;
+}
+
+CControlBase* CDuiHandlerLijitijian::NewCellText(const CString& strName, const wchar_t* pszPos,
+                                                 const CString& strTitle, const wchar_t* pszFont,
+                                                 UINT32 clrText) const
+{
+    CControlBase* pControl = NewCellControl(L"text", strName, pszPos);
+    if (auto* pText = dynamic_cast<CDuiText*>(pControl))
+    {
+        pText->SetTitle(strTitle);
+        pText->SetFontByName(pszFont);
+        pText->m_clrText = clrText;
+    }
+    return pControl;
+}
+
+void CDuiHandlerLijitijian::BuildResultGroups()
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree)
+        return;
+    pTree->ClearNodes();
+    pTree->SetCollapseImageFile(CString(kSkinFolder) + L"tree_collapse.png");
+    for (const GroupRow& group : kGroups)
+    {
+        int nId = pTree->InsertNode(0, group.pszName, CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
+        pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
+        pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
+        pTree->SetNodeHandled(nId, 0);
+        if (CControlBase* pIcon = NewCellControl(L"imgmorvel", group.pszIconName, L"7, 18, 25, 36"))
+        {
+            pIcon->SetAttribute(L"image", CString(kSkinFolder) + group.pszIcon, FALSE);
+            pTree->AddNodeItemControl(nId, 0, pIcon);
+        }
+        if (CControlBase* pAnimation = NewCellControl(L"animateimg", L"dongtaitubiao", L"7, 18, 25, 36"))
+        {
+            pAnimation->SetAttribute(L"image", CString(kSkinFolder) + L"zhengzaijiancha.png", FALSE);
+            pAnimation->SetAttribute(L"img-count", L"12", FALSE);
+            pAnimation->SetAttribute(L"maxindex", L"12", FALSE);
+            pAnimation->SetAttribute(L"timer-count", L"10", FALSE);
+            pAnimation->SetAttribute(L"run", L"1", FALSE);
+            pAnimation->SetVisible(FALSE);
+            pTree->AddNodeItemControl(nId, 0, pAnimation);
+        }
+        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszTitle, L"30, 15, 110, 34", group.pszTitle, L"bigbig16",
+                                                      0xFF333333));
+        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszSummaryName, L"110, 19, 350, 34", group.pszSummary,
+                                                      L"default", kItemText));
+        pTree->SetNodeItemStateImage(nId, 0, TRUE);
+        pTree->SetNodeCollapsePosX(nId, 0, 680);
+        pTree->SetNodeCheckBoxPosX(nId, 7);
+        pTree->SetNodeHoverColorPosX(nId, 0);
+        pTree->SetNodeHoverColorWidth(nId, 720);
+    }
+    pTree->LayoutRows();
+}
+
+int CDuiHandlerLijitijian::AddSubGroup(const wchar_t* pszGroup, const wchar_t* pszName, const wchar_t* pszTextName,
+                                       const CString& strSummary)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0;
+    if (!nGroup)
+        return 0;
+    int nId = pTree->InsertNode(nGroup, pszName, CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
+    pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
+    pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
+    pTree->SetNodeHoverColorPosX(nId, 25);
+    pTree->SetNodeHoverColorWidth(nId, 695);
+    pTree->SetNodeTogglePosX(nId, 30);
+    pTree->SetNodeHandled(nId, 0);
+    pTree->SetNodeIgnored(nId, 0);
+    pTree->AddNodeItemControl(nId, 0, NewCellText(pszTextName, L"30, 6, 360, 25", strSummary, L"default", kItemText));
+    return nId;
+}
+
+int CDuiHandlerLijitijian::AddItemRow(int nParent, const CString& strName, const CString& strText,
+                                      const wchar_t* pszPos, bool bWide)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree || !nParent)
+        return 0;
+    // Boot, patch and optimisation rows carry a ticked box; junk and system rows none.
+    int nCheck = bWide ? 1 : -1;
+    int nId = pTree->InsertNode(nParent, strName, CString(), FALSE, -1, 0, CString(), -1, CString(), nCheck);
+    pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
+    pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
+    pTree->SetNodeHandled(nId, 0);
+    pTree->SetNodeIgnored(nId, 0);
+    if (bWide)
+    {
+        pTree->SetNodeHoverColorPosX(nId, 25);
+        pTree->SetNodeHoverColorWidth(nId, 695);
+        pTree->SetNodeCheckBoxPosX(nId, 30);
+        pTree->SetNodeCheck(nId, 1);
+    }
+    else
+    {
+        pTree->SetNodeHoverColorPosX(nId, 33);
+        pTree->SetNodeHoverColorWidth(nId, 687);
+    }
+    pTree->AddNodeItemControl(nId, 0, NewCellText(strName, pszPos, strText, L"default", kItemText));
+    return nId;
+}
+
+void CDuiHandlerLijitijian::SetGroupSummary(const wchar_t* pszName, const CString& strText, const CString& strMark)
+{
+    if (auto* pText = dynamic_cast<CDuiText*>(FindDlgControl(pszName)))
+    {
+        int nStart = strMark.IsEmpty() ? -1 : strText.Find(strMark);
+        if (nStart >= 0)
+            pText->SetMarkText(strText, strMark, kRedMark, nStart);
+        else
+            pText->SetTitle(strText);
+    }
+}
+
+void CDuiHandlerLijitijian::AddTrashResults()
+{
+    m_nRowsCounter = 0;
+    m_nScoreBaseline = m_score.Score();
+    int nSub = AddSubGroup(L"dnsu000", L"dnql000", L"diannaoqingli", L"共发现0M垃圾");
+    INT64 nTotal = 0;
+    for (const TrashCleanEventData& junk : m_vecJunk)
+    {
+        if (junk.sizeBytes <= 0 && junk.fileCount <= 0)
+            continue;
+        CString strName;
+        for (const TrashCleanItem& item : m_vecItems)
+        {
+            if (item.itemId == junk.itemId)
+            {
+                strName = CCheckupTexts::FieldText(item.name, kTrashNameChars);
+                break;
+            }
+        }
+        const INT64 nBytes = junk.sizeBytes > 0 ? junk.sizeBytes : 0;
+        nTotal += nBytes;
+        ++m_nRowsCounter;
+        CString strSize = CCheckupTexts::SizeText(nBytes);
+        CString strText = strName + L"：" + strSize;
+        int nRow = AddItemRow(nSub, CCheckupTexts::RowName(L"dnql", junk.itemId), strText, L"20, 0, 360, 25", false);
+        if (auto* pText = dynamic_cast<CDuiText*>(FindTree() ? FindDlgControl(CCheckupTexts::RowName(L"dnql", junk.itemId)) : nullptr))
+            pText->SetMarkText(strText, strSize, kRedMark, strName.GetLength() + 1);
+        (void)nRow;
+    }
+    CString strAmount = CCheckupTexts::SizeText(nTotal);
+    SetGroupSummary(L"diannaoqingli", L"共发现" + strAmount + L"垃圾", strAmount);
+}
+
+void CDuiHandlerLijitijian::AddBootItemResults()
+{
+    int nSub = AddSubGroup(L"dnsu000", L"kjjs000", L"kaijijiashu", L"共发现0个开机加速项");
+    for (const RunItemRecord& item : m_vecBoot)
+    {
+        ++m_nRowsCounter;
+        AddItemRow(nSub, CCheckupTexts::RowName(L"kjjs", item.n[RunItemRecord::kRow]), item.s[RunItemRecord::kName],
+                   L"20, 0, 360, 25", true);
+    }
+    CString strCount = Format1(L"%d个", static_cast<int>(m_vecBoot.size()));
+    SetGroupSummary(L"kaijijiashu", L"共发现" + strCount + L"开机加速项", strCount);
+    CString strPoints = Format1(L"-%d分", CCheckupScore::kFullScore - m_score.Score());
+    SetGroupSummary(L"diannaoshudutishi", Format1(L"检测到%d个影响电脑速度的问题 ", m_nRowsCounter) + strPoints,
+                    strPoints);
+}
+
+void CDuiHandlerLijitijian::AddLeakResults()
+{
+    int nSub = AddSubGroup(L"gwld001", L"gwld000", L"gaoweiloudong", L"检测到系统存在0个高危漏洞");
+    int nHighRisk = 0;
+    for (const LeakRepairItem& item : m_vecPatches)
+    {
+        if (item.severity < 3)
+            continue;
+        ++m_nRowsCounter;
+        ++nHighRisk;
+        CString strText = CCheckupTexts::FieldText(item.kb, ARRAYSIZE(item.kb));
+        strText = L"KB" + strText + L"-" + CCheckupTexts::FieldText(item.title, ARRAYSIZE(item.title));
+        AddItemRow(nSub, CCheckupTexts::RowName(L"gwld", item.patchId), strText, L"20, 0, 500, 25", true);
+    }
+    const int nFound = static_cast<int>(m_vecPatches.size());
+    CString strPoints = Format1(L"-%d分", nFound / CCheckupScore::kPerTen);
+    SetGroupSummary(L"gaoweiloudongtishi", Format1(L"已发现%d个高危漏洞 ", nHighRisk) + strPoints, strPoints);
+}
+
+void CDuiHandlerLijitijian::AddSystemAnomalyResults()
+{
+    m_nScoreBaseline = m_score.Score();
+    int nSub = AddSubGroup(L"xtyc000", L"xtxf000", L"xitongxiufu", L"检测到系统存在0异常");
+    int nIndex = 0;
+    for (const SysRepairItem& item : m_vecAnomalies)
+    {
+        ++nIndex;
+        m_score.Deduct();
+        AddItemRow(nSub, CCheckupTexts::RowName(L"xtxf", nIndex), CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name)),
+                   L"20, 0, 360, 25", false);
+    }
+    DrawScore();
+    const int nCount = static_cast<int>(m_vecAnomalies.size());
+    SetGroupSummary(L"xitongxiufu", Format1(L"检测到系统存在%d个异常", nCount), CString());
+    CString strPoints = Format1(L"-%d分", m_nScoreBaseline - m_score.Score());
+    SetGroupSummary(L"xitongyichangtishi", Format1(L"检测到系统存在%d个异常 ", nCount) + strPoints, strPoints);
+}
+
+void CDuiHandlerLijitijian::AddOptimiseResults()
+{
+    m_nScoreBaseline = m_score.Score();
+    int nSub = AddSubGroup(L"yhjy000", L"yhjs000", L"youhuajiashu", L"共发现0个优化加速项");
+    int nRows = 0;
+    for (const OptimiseItemRecord& item : m_vecOptimise)
+    {
+        ++nRows;
+        m_score.Deduct();
+        AddItemRow(nSub, CCheckupTexts::RowName(L"yhjs", item.n[OptimiseItemRecord::kId]), item.name, L"20, 0, 360, 25",
+                   true);
+    }
+    DrawScore();
+    CString strCount = Format1(L"%d个", static_cast<int>(m_vecOptimise.size()));
+    SetGroupSummary(L"youhuajiashu", L"共发现" + strCount + L"优化加速项", strCount);
+    CString strPoints = Format1(L"-%d分", m_nScoreBaseline - m_score.Score());
+    SetGroupSummary(L"youhuanjianyitishi", Format1(L"检测到%d个可手动优化项 ", nRows + m_nRowsCounter) + strPoints,
+                    strPoints);
+}
+
+void CDuiHandlerLijitijian::AddHomePageLockResult()
+{
+    m_nRowsCounter = 0;
+    m_nScoreBaseline = m_score.Score();
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    int nGroup = pTree ? pTree->FindNodeByName(L"yhjy000") : 0;
+    if (nGroup)
+    {
+        int nId = pTree->InsertNode(nGroup, L"zysd", CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
+        pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
+        pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
+        pTree->SetNodeHoverColorPosX(nId, 25);
+        pTree->SetNodeHoverColorWidth(nId, 695);
+        pTree->SetNodeTogglePosX(nId, 30);
+        pTree->SetNodeHandled(nId, 0);
+        pTree->SetNodeIgnored(nId, 0);
+        pTree->AddNodeItemControl(nId, 0, NewCellText(L"kaijijiashu", L"30, 6, 360, 25",
+                                                      L"IE主页未锁定，易被恶意程序篡改", L"default", kItemText));
+        m_nRowsCounter = 1;
+    }
+    m_score.Deduct();
+    DrawScore();
+}
+
+void CDuiHandlerLijitijian::ShowStageAnimation(bool bAnimate)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree)
+        return;
+    const wchar_t* pszCurrent = nullptr;
+    if (bAnimate)
+    {
+        static const wchar_t* const kStageGroups[] = {nullptr,   L"dnsu000", L"dnsu000", L"gwld001",
+                                                      L"xtyc000", L"yhjy000", L"yhjy000"};
+        if (m_nStage >= 1 && m_nStage <= 6)
+            pszCurrent = kStageGroups[m_nStage];
+    }
+    for (const GroupRow& group : kGroups)
+    {
+        int nId = pTree->FindNodeByName(group.pszName);
+        TreeNodeRecord* pNode = pTree->GetNode(nId);
+        if (!pNode)
+            continue;
+        const bool bCurrent = pszCurrent && std::wcscmp(pszCurrent, group.pszName) == 0;
+        for (const TreeItemRecord& cell : pNode->vecItems)
+        {
+            for (CControlBase* pControl : cell.vecControl)
+            {
+                if (pControl->GetName() == group.pszIconName)
+                    pControl->SetVisible(bCurrent ? FALSE : TRUE);
+                else if (pControl->GetName() == L"dongtaitubiao")
+                    pControl->SetVisible(bCurrent ? TRUE : FALSE);
+            }
+        }
+    }
+}
+
+// ---- display -------------------------------------------------------------------------------------------
+
+void CDuiHandlerLijitijian::ShowControl(const wchar_t* pszName, bool bShow) const
+{
+    if (CControlBase* pControl = FindDlgControl(pszName))
+        pControl->SetVisible(bShow ? TRUE : FALSE);
+}
+
+void CDuiHandlerLijitijian::SetControlText(const wchar_t* pszName, const CString& strText) const
+{
+    if (auto* pText = dynamic_cast<CControlBaseFont*>(FindDlgControl(pszName)))
+        pText->SetTitle(strText);
+}
+
+void CDuiHandlerLijitijian::DrawScore()
+{
+    const int nScore = m_score.Score();
+    if (nScore < 0 || nScore > 100)
+        return;
+    CControlBase* pDigits[3] = {FindDlgControl(L"fenshubaiwei"), FindDlgControl(L"fenshushiwei"),
+                                FindDlgControl(L"fenshugewei")};
+    if (!pDigits[0] || !pDigits[1] || !pDigits[2])
+    {
+        Info(kModule, "[%s(%d)] 加载图片资源异常", kSource, __LINE__);
+        // Said once: the page draws the score after every change.
+        if (m_nScoreBoxes++ == 0)
+            ::MessageBoxW(nullptr, L"立即体检", L"加载图片资源异常", MB_OK);
+        return;
+    }
+    struct Place
+    {
+        int nDigit;
+        CRect rc;
+    };
+    std::vector<std::pair<int, Place>> vecShown;
+    if (nScore == 100)
+    {
+        vecShown = {{0, {1, CRect(174, 45, 195, 76)}}, {1, {0, CRect(196, 45, 217, 76)}}, {2, {0, CRect(218, 45, 239, 76)}}};
+    }
+    else if (nScore >= 10)
+    {
+        vecShown = {{1, {nScore / 10, CRect(185, 45, 206, 76)}}, {2, {nScore % 10, CRect(207, 45, 228, 76)}}};
+    }
+    else
+    {
+        vecShown = {{2, {nScore, CRect(196, 45, 217, 76)}}};
+    }
+    for (CControlBase* pDigit : pDigits)
+        pDigit->SetVisible(FALSE);
+    for (const auto& shown : vecShown)
+    {
+        CControlBase* pDigit = pDigits[shown.first];
+        CString strImage;
+        strImage.Format(L"%s%d.png", kSkinFolder, shown.second.nDigit);
+        pDigit->SetAttribute(L"image", strImage, FALSE);
+        pDigit->SetRect(shown.second.rc);
+        pDigit->SetVisible(TRUE);
+    }
+}
+
+void CDuiHandlerLijitijian::AnimateProgressRing()
+{
+    int nValue = 0;
+    if (m_nState == kChecking)
+        nValue = m_score.Progress();
+    else if (m_nState == kRepairing)
+        nValue = m_score.RepairPercent();
+    const bool bBusy = m_nState == kChecking || m_nState == kRepairing;
+    auto* pBar = dynamic_cast<CDuiProgressMorvel*>(FindDlgControl(L"progressCheckPgr"));
+    int nWidth = 0;
+    if (pBar)
+    {
+        nWidth = pBar->GetRect().Width() * nValue / 100;
+        pBar->SetProgress(nValue);
+        pBar->SetVisible(FALSE);
+    }
+    for (const wchar_t* pszFill : {L"rectbk1", L"rectbk2"})
+    {
+        if (CControlBase* pFill = FindDlgControl(pszFill))
+        {
+            CRect rc = pFill->GetRect();
+            rc.right = rc.left + (bBusy ? nWidth : 0);
+            pFill->SetRect(rc);
+        }
+    }
+    const ScoreBand band = ScoreBand::Of(m_score.Score());
+    if (band.kind == ScoreBand::Kind::kNone)
+        return;
+    auto* pCircle1 = dynamic_cast<CCircle*>(FindDlgControl(L"circle1"));
+    auto* pCircle2 = dynamic_cast<CCircle*>(FindDlgControl(L"circle2"));
+    auto* pFill1 = dynamic_cast<CRectangleMorvel*>(FindDlgControl(L"rectbk1"));
+    auto* pFill2 = dynamic_cast<CRectangleMorvel*>(FindDlgControl(L"rectbk2"));
+    const bool bBlend = band.kind == ScoreBand::Kind::kBlend;
+    if (pCircle1)
+    {
+        pCircle1->SetColor(band.upper);
+        pCircle1->SetVisible(TRUE);
+    }
+    if (pCircle2)
+    {
+        if (bBlend)
+            pCircle2->SetColor(band.lower);
+        pCircle2->SetVisible(bBlend ? TRUE : FALSE);
+    }
+    if (pFill1)
+    {
+        pFill1->SetColor(band.paleUpper);
+        pFill1->SetVisible(bBusy ? TRUE : FALSE);
+    }
+    if (pFill2)
+    {
+        if (bBlend)
+            pFill2->SetColor(band.paleLower);
+        pFill2->SetVisible(bBlend && bBusy ? TRUE : FALSE);
+    }
+}
+
+void CDuiHandlerLijitijian::UpdateButtons()
+{
+    for (const wchar_t* pszButton : kButtons)
+        ShowControl(pszButton, false);
+    const bool bBlend = ScoreBand::Of(m_score.Score()).kind == ScoreBand::Kind::kBlend;
+    const bool bShapes = m_nState == kChecked;
+    for (const wchar_t* pszShape : kLayerOne)
+        ShowControl(pszShape, bShapes);
+    ShowControl(L"rectmid", bShapes);
+    for (const wchar_t* pszShape : kLayerTwo)
+        ShowControl(pszShape, bShapes && bBlend);
+    switch (m_nState)
+    {
+    case kChecking:
+        ShowControl(L"btnquxiaotijian", true);
+        break;
+    case kChecked:
+        ShowControl(L"btnyijianxiufu", true);
+        ShowControl(L"textbtnFanhui", true);
+        break;
+    case kRepairing:
+        ShowControl(L"btnquxiaoxiufu", true);
+        break;
+    case kRepaired:
+        ShowControl(L"btnfanhui", true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDuiHandlerLijitijian::ColourResultShapes()
+{
+    if (m_nState != kChecked)
+        return;
+    for (const wchar_t* pszShape : kLayerOne)
+        ShowControl(pszShape, false);
+    for (const wchar_t* pszShape : kLayerTwo)
+        ShowControl(pszShape, false);
+    const ScoreBand band = ScoreBand::Of(m_score.Score());
+    if (band.kind == ScoreBand::Kind::kNone)
+        return;
+    auto colour = [this](const wchar_t* pszName, UINT32 clr) {
+        CControlBase* pControl = FindDlgControl(pszName);
+        if (auto* pCircle = dynamic_cast<CCircle*>(pControl))
+            pCircle->SetColor(clr);
+        else if (auto* pRect = dynamic_cast<CRectangleMorvel*>(pControl))
+            pRect->SetColor(clr);
+        if (pControl)
+            pControl->SetVisible(TRUE);
+    };
+    for (const wchar_t* pszShape : kLayerOne)
+        colour(pszShape, band.upper);
+    if (band.kind == ScoreBand::Kind::kBlend)
+    {
+        for (const wchar_t* pszShape : kLayerTwo)
+            colour(pszShape, band.lower);
+    }
+}
+
+void CDuiHandlerLijitijian::UpdateCheckTexts()
+{
+    CString strTip;
+    CString strResult;
+    switch (m_nState)
+    {
+    case kChecking:
+        strTip = CCheckupTexts::StageTip(m_nStage);
+        strResult.Format(L"已发现%d项问题需要修复，建议体检后一键修复", m_score.Found());
+        break;
+    case kChecked:
+        strTip = L"电脑很不安全，建议立即修复";
+        strResult.Format(L"共检查了%d项，发现%d项有问题要修复", m_nExamined, m_score.Found());
+        break;
+    case kRepairing:
+        strTip = L"正在修复，请稍候…";
+        strResult = m_strStatus;
+        break;
+    case kRepaired:
+        strTip = L"修复所有问题，电脑很安全";
+        break;
+    default:
+        break;
+    }
+    SetControlText(L"txtCheckTip", strTip);
+    SetControlText(L"txtCheckResult", strResult);
+}

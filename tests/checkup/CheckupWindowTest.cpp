@@ -1,0 +1,365 @@
+// The check-up page in our main dialog on Xvfb with the real trash-clean and leak-repair engines,
+// the real system scan and browser lock of the test prefix, and the recording fake optimiser behind
+// the program's own clients. What a user would see (rows, buttons, the score picture) and what the
+// engines were asked to do.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CheckupPageFixture.h"
+#include "FakeOptimiser.h"
+#include "app/Common.h"
+#include "app/ShellGlobals.h"
+#include "framework/DlgBase.h"
+#include "pagecontrols/DuiTreeCtrlMorvel.h"
+
+namespace {
+
+using checkup::CheckupWindow;
+using checkup::JunkItem;
+using checkup::PumpFor;
+using Page = CDuiHandlerLijitijian;
+
+RunItemRecord BootItem(int nId, bool bEnabled)
+{
+    RunItemRecord item;
+    item.n[RunItemRecord::kId] = nId;
+    item.n[RunItemRecord::kKind] = kRunKindStartup;
+    item.n[RunItemRecord::kState] = bEnabled ? 1 : 0;
+    item.s[RunItemRecord::kName] = CString(L"启动项") + CString(std::to_wstring(nId).c_str());
+    return item;
+}
+
+OptimiseItemRecord SysItem(int nId, int nLevel, bool bOptimisable, const wchar_t* pszName = L"设置")
+{
+    OptimiseItemRecord item;
+    item.n[OptimiseItemRecord::kId] = nId;
+    item.n[OptimiseItemRecord::kLevel] = nLevel;
+    item.n[OptimiseItemRecord::kOptimisable] = bOptimisable ? 1 : 0;
+    item.name = pszName;
+    return item;
+}
+
+// The fake installed behind the program's four clients for one test.
+class FakeClients
+{
+public:
+    explicit FakeClients(FakeOptimiser* pFake) { InstallFakeClients(pFake); }
+    ~FakeClients() { RemoveFakeClients(); }
+};
+
+// Points the system stages take that the fixture does not choose: anomalies of the prefix and an
+// unlocked home page, each 2.
+int PrefixDeductions(const CheckupWindow& window)
+{
+    return 2 * static_cast<int>(window.Rows(L"xtxf").size()) + (window.NodeId(L"zysd") ? 2 : 0);
+}
+
+std::string FileBytes(const std::wstring& path)
+{
+    std::string bytes;
+    HANDLE hFile = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[4096];
+    DWORD dwRead = 0;
+    while (::ReadFile(hFile, buffer, sizeof(buffer), &dwRead, nullptr) && dwRead)
+        bytes.append(buffer, dwRead);
+    ::CloseHandle(hFile);
+    return bytes;
+}
+
+// ---- every stage ends -------------------------------------------------------------------------------
+
+struct EndCase
+{
+    const char* pszName;
+    CheckupWindow::Rules rules;
+    std::vector<JunkItem> junk;
+    bool bLeakList;
+    enum Clients
+    {
+        kNone,         // no clients at all
+        kNoEngines,    // clients over no library
+        kEmptyEngines, // engines that report nothing
+    } clients;
+};
+
+class CheckupStageEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(CheckupStageEnds, TheRunReachesItsEnd)
+{
+    const EndCase& c = GetParam();
+    FakeOptimiser fake;
+    std::unique_ptr<FakeClients> clients;
+    if (c.clients == EndCase::kNoEngines)
+        clients.reset(new FakeClients(nullptr));
+    else if (c.clients == EndCase::kEmptyEngines)
+        clients.reset(new FakeClients(&fake));
+    CheckupWindow::Options options;
+    options.rules = c.rules;
+    options.junk = c.junk;
+    options.bLeakList = c.bLeakList;
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.Ok());
+    ASSERT_TRUE(window.RunCheckup(30000)) << "stage " << window.Page()->GetStage();
+    EXPECT_EQ(Page::kStageOptimise, window.Page()->GetStage());
+    EXPECT_TRUE(window.Rows(L"dnql").empty());
+    EXPECT_TRUE(window.Rows(L"gwld").empty());
+    EXPECT_EQ(100 - PrefixDeductions(window), window.Page()->Score().Score());
+    EXPECT_TRUE(window.Shown(L"btnyijianxiufu"));
+    EXPECT_FALSE(window.Shown(L"btnquxiaotijian"));
+    // No thread of the run is left but the relays, which wait for the next job.
+    EXPECT_TRUE(PumpFor([&] { return g_hCheckupSystemScanThread == nullptr || WaitForSingleObject(g_hCheckupSystemScanThread, 0) == WAIT_OBJECT_0; }, 2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckupStageEnds,
+    ::testing::Values(EndCase{"NoRulesNoListNoClients", CheckupWindow::Rules::kNone, {}, false, EndCase::kNone},
+                      EndCase{"BrokenRulesClientsWithoutEngines", CheckupWindow::Rules::kBroken, {}, false,
+                              EndCase::kNoEngines},
+                      EndCase{"EmptyEngines", CheckupWindow::Rules::kListed, {{1, 0, 0}}, true, EndCase::kEmptyEngines}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.pszName); });
+
+// ---- a whole run and its one-click repair -----------------------------------------------------------
+
+TEST(CheckupPageFlow, RunScoresListsAndRepairsTheTickedRows)
+{
+    FakeOptimiser fake;
+    for (int i = 1; i <= 12; ++i)
+        fake.runItems.push_back(BootItem(i, i <= 3));
+    fake.sysItems = {SysItem(1, 1, false, L"系统"), SysItem(7, 3, true, L"关闭休眠"), SysItem(8, 3, true, L"关闭索引"),
+                     SysItem(9, 3, false, L"已最优")};
+    FakeClients clients(&fake);
+    CheckupWindow::Options options;
+    // Junk item 5 beside patch 5: only the patch's install marks "gwld5", only the clean "dnql5".
+    options.junk = {{5, 2, 2048}, {6, 1, 1048576}, {7, 0, 0}};
+    options.bLeakList = true;
+    leakpage::FixturePatch patch;
+    patch.nId = 5;
+    patch.nSeverity = 4;
+    options.patches = {patch};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.Ok());
+    ASSERT_TRUE(window.RunCheckup());
+
+    EXPECT_EQ((std::vector<std::wstring>{L"dnql5", L"dnql6"}), window.Rows(L"dnql"));
+    EXPECT_EQ((std::vector<std::wstring>{L"kjjs1", L"kjjs2", L"kjjs3"}), window.Rows(L"kjjs"));
+    EXPECT_EQ((std::vector<std::wstring>{L"gwld5"}), window.Rows(L"gwld"));
+    EXPECT_EQ((std::vector<std::wstring>{L"yhjs7", L"yhjs8"}), window.Rows(L"yhjs"));
+    // Junk 2, boot 12 items 1, one patch 0, optimisation 2 x 2.
+    const int nScore = 100 - 2 - 1 - 4 - PrefixDeductions(window);
+    EXPECT_EQ(nScore, window.Page()->Score().Score());
+
+    // Unticked rows stay as they are.
+    window.SetCheck(L"kjjs2", 0);
+    window.SetCheck(L"yhjs8", 0);
+    ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
+    ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000)) << "state " << window.Page()->GetState();
+
+    EXPECT_TRUE(window.Cleaned(5));
+    EXPECT_TRUE(window.Cleaned(6));
+    EXPECT_EQ(1, window.Handled(L"dnql5"));
+    EXPECT_EQ(1, window.Handled(L"gwld5"));
+    EXPECT_TRUE(window.Installed(5));
+    EXPECT_EQ(1, window.Handled(L"kjjs1"));
+    EXPECT_EQ(0, window.Handled(L"kjjs2"));
+    EXPECT_EQ(1, window.Handled(L"yhjs7"));
+    EXPECT_EQ(0, window.Handled(L"yhjs8"));
+    EXPECT_EQ(std::vector<int>{7}, fake.OptimiseCalls());
+    std::vector<int> vecBootIds;
+    for (const FakeOptimiser::RunCall& call : fake.RunCalls())
+        vecBootIds.push_back(call.itemId);
+    EXPECT_EQ((std::vector<int>{1, 3}), vecBootIds);
+    EXPECT_TRUE(window.Shown(L"btnfanhui"));
+
+    CheckupResultRecord record = {};
+    ASSERT_EQ(1, ReadCheckupResult(&record));
+    EXPECT_EQ(0, record.firstCheckPending);
+    EXPECT_EQ(window.Page()->Score().Score(), record.score);
+    EXPECT_EQ(window.Page()->Score().Found(), record.problemCount);
+    EXPECT_GT(record.unhandledCount, 0);  // the unticked rows
+    EXPECT_LE(record.score, 99);
+}
+
+TEST(CheckupPageFlow, ManyFindingsScoreZero)
+{
+    FakeOptimiser fake;
+    for (int i = 0; i < 150; ++i)
+        fake.sysItems.push_back(SysItem(100 + i, 3, true));
+    FakeClients clients(&fake);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.RunCheckup());
+    EXPECT_EQ(0, window.Page()->Score().Score());
+    EXPECT_EQ(150u, window.Rows(L"yhjs").size());
+    // One digit, zero, centred.
+    EXPECT_FALSE(window.Shown(L"fenshubaiwei"));
+    EXPECT_FALSE(window.Shown(L"fenshushiwei"));
+    EXPECT_TRUE(window.Shown(L"fenshugewei"));
+    EXPECT_EQ(CRect(196, 45, 217, 76), window.Dlg()->FindControl(L"fenshugewei")->GetRect());
+    EXPECT_EQ(0, window.Page()->MessageBoxesShown());
+}
+
+// ---- records that come twice, late or wrong -----------------------------------------------------------
+
+TEST(CheckupPageFaults, RepeatedAndBadOptimisationItemsCountOnce)
+{
+    FakeOptimiser fake;
+    fake.asyncScan = true;  // the stage stays open until the test ends it
+    FakeClients clients(&fake);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.Ok());
+    window.Send(24);
+    ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, 20000));
+    const int nFound = window.Page()->Score().Found();
+    const int nScore = window.Page()->Score().Score();
+    OptimiseItemRecord good = SysItem(7, 3, true, L"关闭休眠");
+    OptimiseItemRecord cases[] = {good, good, SysItem(8, 2, true), SysItem(kBootHeaderId, 3, true),
+                                  SysItem(9, 3, true, L"")};
+    for (OptimiseItemRecord& item : cases)
+        window.Send(15, &item);
+    window.Send(15, nullptr);
+    window.Send(99);
+    // Stale ends of other stages do nothing here.
+    window.Send(22);
+    window.Send(30);
+    window.Send(12, nullptr, static_cast<INT32>(window.Page()->GetRun()), 1);
+    EXPECT_EQ(Page::kStageOptimise, window.Page()->GetStage());
+    EXPECT_EQ(nFound + 1, window.Page()->Score().Found());
+    window.Send(17);
+    window.Send(17);
+    ASSERT_EQ(Page::kChecked, window.Page()->GetState());
+    EXPECT_EQ(std::vector<std::wstring>{L"yhjs7"}, window.Rows(L"yhjs"));
+    EXPECT_EQ(nScore - 2, window.Page()->Score().Score());
+}
+
+TEST(CheckupPageFaults, ASecondStartReusesTheLeakTaskAndClearsTheCleanedItems)
+{
+    CheckupWindow::Options options;
+    options.junk = {{3, 1, 4096}};
+    options.bLeakList = true;
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.RunCheckup());
+    ILeakRepairTask* pTask = window.Page()->LeakTask();
+    ASSERT_NE(nullptr, pTask);
+    HANDLE hLeakRelay = g_hCheckupLeakRelayThread;
+    HANDLE hTrashRelay = g_hCheckupTrashRelayThread;
+    ASSERT_TRUE(window.ClickRowAction(L"dnql3"));
+    ASSERT_TRUE(PumpFor([&] { return window.Handled(L"dnql3") == 1; }, 10000));
+    // New junk in the same folder: the next run lists the item again.
+    HANDLE hFile = CreateFileW((window.Folder() + L"junk3\\again.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                               nullptr);
+    DWORD dwWritten = 0;
+    WriteFile(hFile, "junk", 4, &dwWritten, nullptr);
+    CloseHandle(hFile);
+    ASSERT_TRUE(window.RunCheckup());
+    EXPECT_EQ(pTask, window.Page()->LeakTask());
+    EXPECT_EQ(hLeakRelay, g_hCheckupLeakRelayThread);
+    EXPECT_EQ(hTrashRelay, g_hCheckupTrashRelayThread);
+    EXPECT_EQ(std::vector<std::wstring>{L"dnql3"}, window.Rows(L"dnql"));
+    EXPECT_EQ(0, window.Handled(L"dnql3"));
+}
+
+// ---- cancel and back -----------------------------------------------------------------------------------
+
+struct StopCase
+{
+    const char* pszName;
+    int nStage;
+    const wchar_t* pszButton;
+    bool bShown;  // the back button is not shown while checking: its message comes as the skin sends it
+};
+
+class CheckupStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
+{
+    const StopCase& c = GetParam();
+    FakeOptimiser fake;
+    fake.asyncScan = true;
+    FakeClients clients(&fake);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.Ok());
+    window.Send(24);
+    ASSERT_TRUE(window.WaitStage(c.nStage, 20000));
+    const int nStops = fake.Stops();
+    const DWORD dwStart = GetTickCount();
+    if (c.bShown)
+        ASSERT_TRUE(window.Click(c.pszButton));
+    else
+        window.Page()->OnDuiMessage(0, c.pszButton, 2, 0, 0);
+    EXPECT_LT(GetTickCount() - dwStart, 2000u);
+    EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
+    EXPECT_GT(fake.Stops(), nStops);
+    EXPECT_EQ(Page::kChecked, window.Page()->GetState());
+    // Whatever the stopped scans still deliver starts nothing.
+    checkup::PumpFor([] { return false; }, 1500);
+    EXPECT_EQ(c.nStage, window.Page()->GetStage());
+    EXPECT_EQ(Page::kChecked, window.Page()->GetState());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckupStops,
+                         ::testing::Values(StopCase{"CancelInSystemScan", Page::kStageSystem, L"btnquxiaotijian", true},
+                                           StopCase{"CancelInOptimisation", Page::kStageOptimise, L"btnquxiaotijian", true},
+                                           StopCase{"BackInSystemScan", Page::kStageSystem, L"textbtnFanhui", false},
+                                           StopCase{"BackInOptimisation", Page::kStageOptimise, L"btnfanhui", false}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.pszName); });
+
+// ---- the repair thread -------------------------------------------------------------------------------
+
+TEST(CheckupPageRepair, CancelInTheRepairThreadSendsNoEndAndKeepsTheResultFile)
+{
+    FakeOptimiser fake;
+    for (int i = 1; i <= 6; ++i)
+        fake.sysItems.push_back(SysItem(10 + i, 3, true));
+    FakeClients clients(&fake);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.RunCheckup());
+    const std::wstring config = window.Folder() + L"Config.xml";
+    const std::string before = "<Root><TijianJieguo><Fenshu>42</Fenshu></TijianJieguo><QQ><QQ1>7</QQ1></QQ></Root>";
+    HANDLE hFile = CreateFileW(config.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD dwWritten = 0;
+    WriteFile(hFile, before.data(), static_cast<DWORD>(before.size()), &dwWritten, nullptr);
+    CloseHandle(hFile);
+
+    ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
+    ASSERT_EQ(Page::kRepairing, window.Page()->GetState());
+    ASSERT_TRUE(PumpFor([&] { return window.Handled(L"yhjs11") == 1; }, 5000));
+    const DWORD dwStart = GetTickCount();
+    ASSERT_TRUE(window.Click(L"btnquxiaoxiufu"));
+    EXPECT_LT(GetTickCount() - dwStart, 2000u);
+    EXPECT_EQ(nullptr, g_hCheckupRepairThread);
+    checkup::PumpFor([] { return false; }, 1500);
+    EXPECT_EQ(Page::kChecked, window.Page()->GetState());
+    EXPECT_FALSE(window.Page()->IsOneClick());
+    EXPECT_LT(fake.OptimiseCalls().size(), 6u);
+    EXPECT_EQ(before, FileBytes(config));
+}
+
+TEST(CheckupPageRepair, AFailedPatchStillEndsTheRepair)
+{
+    CheckupWindow::Options options;
+    options.rules = CheckupWindow::Rules::kNone;
+    options.bLeakList = true;
+    leakpage::FixturePatch good, bad;
+    good.nId = 21;
+    bad.nId = 22;
+    bad.nExitCode = 1603;
+    options.patches = {good, bad};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.RunCheckup());
+    ASSERT_EQ((std::vector<std::wstring>{L"gwld21", L"gwld22"}), window.Rows(L"gwld"));
+    ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
+    ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000)) << "state " << window.Page()->GetState();
+    EXPECT_EQ(1, window.Handled(L"gwld21"));
+    EXPECT_EQ(0, window.Handled(L"gwld22"));
+    CheckupResultRecord record = {};
+    ASSERT_EQ(1, ReadCheckupResult(&record));
+    EXPECT_GE(record.unhandledCount, 1);
+}
+
+}  // namespace
