@@ -63,10 +63,6 @@ const CDuiPageHandler::RouteTable& CDuiHandlerDiannaoqingli::Routes() const
 
 void CDuiHandlerDiannaoqingli::OnInit()
 {
-    // The page bar reads a page's div file before it gives the page its place: the controls were
-    // placed against an empty rectangle, so they are placed again now.
-    if (CControlBase* pPanel = FindDlgControl(L"tab.diannaoqingli"))
-        pPanel->ReapplyPos();
     ShowSupportQQ();
     OpenOperationLog();
     Info(kModule, "[%s(%d)] 电脑清理界面初始化", kSource, __LINE__);

@@ -125,10 +125,6 @@ const CDuiPageHandler::RouteTable& CDuiHandlerDiannaoqingliyijianshaomiao::Route
 
 void CDuiHandlerDiannaoqingliyijianshaomiao::OnInit()
 {
-    // The page bar reads a page's div file before it gives the page its place: the controls were
-    // placed against an empty rectangle, so they are placed again now.
-    if (CControlBase* pPanel = FindDlgControl(kPagePanel))
-        pPanel->ReapplyPos();
     OpenOperationLog();
     Info(kModule, "[%s(%d)] 电脑清理界面初始化", kSource, __LINE__);
     if (!m_link.CreateLog(L"电脑清理", L"MVClean.log"))

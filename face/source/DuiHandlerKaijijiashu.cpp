@@ -107,10 +107,6 @@ const CDuiPageHandler::RouteTable& CDuiHandlerKaijijiashu::Routes() const
 
 void CDuiHandlerKaijijiashu::OnInit()
 {
-    // The page bar reads a page's div file before it gives the page its place: the controls were
-    // placed against an empty rectangle, so they are placed again now.
-    if (CControlBase* pPanel = FindDlgControl(L"tab.kaijijiashu"))
-        pPanel->ReapplyPos();
     if (auto* pTabs = dynamic_cast<CDuiTabCtrlBase*>(FindDlgControl(kListTabs)))
         pTabs->SelectTab(0);
     OpenOperationLog();

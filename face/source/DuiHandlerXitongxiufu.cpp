@@ -80,10 +80,6 @@ const CDuiPageHandler::RouteTable& CDuiHandlerXitongxiufu::Routes() const
 
 void CDuiHandlerXitongxiufu::OnInit()
 {
-    // The page's controls come from its own file, which the tab bar loads before the page has its
-    // place; laid out once against the page, they sit where the file puts them.
-    if (CControlBase* pPanel = FindDlgControl(kPagePanel))
-        pPanel->ReapplyPos();
     OpenOperationLog();
     Info(kModule, "[%s(%d)] 系统修复界面初始化", kSource, __LINE__);
     ShowSupportQQ();

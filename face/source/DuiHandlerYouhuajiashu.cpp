@@ -58,10 +58,6 @@ const CDuiPageHandler::RouteTable& CDuiHandlerYouhuajiashu::Routes() const
 
 void CDuiHandlerYouhuajiashu::OnInit()
 {
-    // The page bar reads a page's div file before it gives the page its place: the controls were
-    // placed against an empty rectangle, so they are placed again now.
-    if (CControlBase* pPanel = FindDlgControl(L"tab.youhuajiashu"))
-        pPanel->ReapplyPos();
     if (auto* pTip = dynamic_cast<CControlBaseFont*>(FindDlgControl(L"YouhuajiashuCheckTip1")))
         pTip->SetTitle(L"优化加速");
     if (auto* pResult = dynamic_cast<CControlBaseFont*>(FindDlgControl(L"YouhuajiashuCheckResult1")))

@@ -120,10 +120,6 @@ const CDuiPageHandler::RouteTable& CDuiHandlerYouhuajiashuyijianshaomiao::Routes
 
 void CDuiHandlerYouhuajiashuyijianshaomiao::OnInit()
 {
-    // The page bar reads a page's div file before it gives the page its place: the controls were
-    // placed against an empty rectangle, so they are placed again now.
-    if (CControlBase* pPanel = FindDlgControl(kPanel))
-        pPanel->ReapplyPos();
     UpdateStatusTexts();
     ShowButtonsForState();
     ShowSupportQQ();

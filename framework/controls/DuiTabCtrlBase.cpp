@@ -349,6 +349,10 @@ CDuiPanel* CDuiTabCtrlBase::CreatePage(pugi::xml_node xmlTab, const CString& str
     // Every attribute and child of the "tab" element applies to the page as well: its title is the
     // caption, its "tip" the tab's tool tip, its "pos" the page's place.
     pPage->LoadXmlNode(xmlTab);
+    // The file's controls were placed while the page had no place yet; now that the "tab" element
+    // has given it one, they (and any bar among them, with its own pages) are placed again in it.
+    if (!strDivFile.IsEmpty())
+        pPage->ReapplyPos();
     return pPage;
 }
 

@@ -217,6 +217,43 @@ TEST_F(TabLoad, ThePageLoadsItsDivFileThenTheTabElement)
     EXPECT_EQ(pTabs, pPage->GetParent());
 }
 
+// The page's file is read before the "tab" element gives the page its place; its controls, a
+// nested bar and that bar's own page included, end up placed against the page, not against the empty
+// rectangle the page had while its file was read.
+class TabPageFileLayout : public TabLoad, public ::testing::WithParamInterface<const wchar_t*>
+{
+};
+
+TEST_P(TabPageFileLayout, ControlsFromThePageFileArePlacedInThePage)
+{
+    folder.WriteText(L"inner.xml", L"<div><rect name=\"inner.rect\" pos=\"5,5,-5,-5\"/></div>");
+    folder.WriteText(L"page.xml", L"<div><rect name=\"fill\" pos=\"10,10,-10,-10\"/>"
+                                  L"<rect name=\"corner\" pos=\"-20,-20,-0,-0\"/>"
+                                  L"<tabctrl name=\"sub\" pos=\"0,100,-0,-0\">"
+                                  L"<tab name=\"subpage\" div=\"inner.xml\" pos=\"0,20,-0,-0\"/></tabctrl></div>");
+    std::wstring strTab = L"<tab name=\"p\" div=\"page.xml\" pos=\"100,30,-0,-0\"/>";
+    CDuiTabCtrlBase* pTabs = Load(GetParam(), kPos, strTab);
+    ASSERT_NE(nullptr, pTabs);
+    struct Expected
+    {
+        const wchar_t* name;
+        CRect rect;
+    };
+    const Expected kExpected[] = {
+        {L"p", CRect(100, 30, 400, 300)},      {L"fill", CRect(110, 40, 390, 290)},
+        {L"corner", CRect(380, 280, 400, 300)}, {L"sub", CRect(100, 130, 400, 300)},
+        {L"subpage", CRect(100, 150, 400, 300)}, {L"inner.rect", CRect(105, 155, 395, 295)},
+    };
+    for (const Expected& e : kExpected)
+    {
+        CControlBase* pControl = pTabs->FindControl(e.name);
+        ASSERT_NE(nullptr, pControl) << Narrow(e.name);
+        EXPECT_EQ(e.rect, pControl->GetRect()) << Narrow(e.name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTags, TabPageFileLayout, ::testing::Values(L"tabctrl", L"tabctrlmorvel"));
+
 TEST_F(TabLoad, ProductBarAnswersOnlyItsOwnTag)
 {
     CDuiTabCtrlBase* pProduct = Load(L"tabctrlmorvel", L"", L"");
