@@ -309,15 +309,7 @@ void CDuiGridCtrlMorvel::LoadItemControls(int nRow, int nColumn, pugi::xml_node 
 
 void CDuiGridCtrlMorvel::TakeImage(const CString& strFile, int nImageIndex, GridImagePtr& image, CSize& size)
 {
-    if (!strFile.IsEmpty())
-    {
-        CGridModel::LoadImageFile(strFile, GetImageEcm(), image, size);
-        return;
-    }
-    image.reset();
-    size = CSize(0, 0);
-    if (nImageIndex != -1 && m_pImage && m_pImage->GetLastStatus() == Gdiplus::Ok)
-        size = m_sizeImage;
+    CGridModel::TakeImage(strFile, nImageIndex, GetImageEcm(), m_pImage.get(), m_sizeImage, image, size);
 }
 
 int CDuiGridCtrlMorvel::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdiplus::ARGB clrText,
@@ -363,24 +355,10 @@ int CDuiGridCtrlMorvel::InsertRow(int nRow, const CString& strId, int nImageInde
 int CDuiGridCtrlMorvel::WriteItem(int nRow, int nColumn, BOOL bLink, const CString& strText, const CString& strSecond,
                                   BOOL bUseTitleFont, int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
 {
-    GridItemRecord* pItem = m_model.EnsureItem(nRow, nColumn, bLink ? FALSE : bUseTitleFont);
+    GridItemRecord* pItem =
+        m_model.WriteItem(nRow, nColumn, bLink, strText, strSecond, bUseTitleFont, nImageIndex, clrText);
     if (!pItem)
         return 0;
-    if (bLink)
-    {
-        pItem->link = strText;
-        pItem->linkAction = strSecond;
-    }
-    else
-    {
-        pItem->title = strText;
-        pItem->content = strSecond;
-    }
-    pItem->imageIndex = nImageIndex;
-    pItem->clrText = clrText;
-    const GridRowRecord& row = m_model.Rows()[static_cast<size_t>(nRow)];
-    const CRect& rcColumn = m_model.Columns()[static_cast<size_t>(nColumn)].rc;
-    pItem->rc = CRect(rcColumn.left, row.rc.top, rcColumn.right, row.rc.bottom);
     TakeImage(strImage, nImageIndex, pItem->image, pItem->sizeImage);
     return 1;
 }
@@ -419,8 +397,7 @@ int CDuiGridCtrlMorvel::SetRowCheck(int nRow, int nCheck)
 
 int CDuiGridCtrlMorvel::GetRowCheck(int nRow) const
 {
-    const GridRowRecord* pRow = m_model.GetRow(nRow);
-    return pRow ? pRow->check : -1;
+    return m_model.GetRowCheck(nRow);
 }
 
 int CDuiGridCtrlMorvel::SetRowUserState(int nRow, int nValue)
@@ -447,20 +424,12 @@ void CDuiGridCtrlMorvel::SetRowUserFlag(int nRow, int nValue)
 
 void CDuiGridCtrlMorvel::SetRowTextColor(int nRow, Gdiplus::ARGB clrText)
 {
-    if (GridRowRecord* pRow = m_model.GetRow(nRow))
-    {
-        pRow->hasTextColor = TRUE;
-        pRow->clrText = clrText;
-    }
+    m_model.SetRowTextColor(nRow, clrText);
 }
 
 void CDuiGridCtrlMorvel::SetRowBackColor(int nRow, Gdiplus::ARGB clrBack)
 {
-    if (GridRowRecord* pRow = m_model.GetRow(nRow))
-    {
-        pRow->hasBackColor = TRUE;
-        pRow->clrBack = clrBack;
-    }
+    m_model.SetRowBackColor(nRow, clrBack);
 }
 
 int CDuiGridCtrlMorvel::EnsureRowVisible(int nRow)

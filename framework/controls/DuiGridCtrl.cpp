@@ -355,15 +355,7 @@ int CDuiGridCtrl::InsertColumn(int nColumn, const CString& strTitle, int nWidth,
 
 void CDuiGridCtrl::TakeImage(const CString& strFile, int nImageIndex, GridImagePtr& image, CSize& size)
 {
-    if (!strFile.IsEmpty())
-    {
-        CGridModel::LoadImageFile(strFile, GetImageEcm(), image, size);
-        return;
-    }
-    image.reset();
-    size = CSize(0, 0);
-    if (nImageIndex != -1 && m_pImage && m_pImage->GetLastStatus() == Gdiplus::Ok)
-        size = m_sizeImage;
+    CGridModel::TakeImage(strFile, nImageIndex, GetImageEcm(), m_pImage.get(), m_sizeImage, image, size);
 }
 
 int CDuiGridCtrl::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdiplus::ARGB clrText,
@@ -407,26 +399,10 @@ int CDuiGridCtrl::InsertRow(int nRow, const CString& strId, int nImageIndex, Gdi
 BOOL CDuiGridCtrl::WriteItem(int nRow, int nItem, BOOL bLink, const CString& strText, const CString& strSecond,
                              BOOL bUseTitleFont, int nImageIndex, Gdiplus::ARGB clrText, const CString& strImage)
 {
-    GridItemRecord* pItem = m_model.EnsureItem(nRow, nItem, bLink ? FALSE : bUseTitleFont);
+    GridItemRecord* pItem =
+        m_model.WriteItem(nRow, nItem, bLink, strText, strSecond, bUseTitleFont, nImageIndex, clrText);
     if (!pItem)
         return FALSE;
-    if (bLink)
-    {
-        pItem->link = strText;
-        pItem->linkAction = strSecond;
-    }
-    else
-    {
-        pItem->title = strText;
-        pItem->content = strSecond;
-    }
-    pItem->imageIndex = nImageIndex;
-    pItem->clrText = clrText;
-    pItem->titleCut = FALSE;
-    pItem->contentCut = FALSE;
-    const GridRowRecord& row = m_model.Rows()[nRow];
-    const CRect& rcColumn = m_model.Columns()[nItem].rc;
-    pItem->rc = CRect(rcColumn.left, row.rc.top, rcColumn.right, row.rc.bottom);
     TakeImage(strImage, nImageIndex, pItem->image, pItem->sizeImage);
     return TRUE;
 }
@@ -475,26 +451,17 @@ void CDuiGridCtrl::SetRowCheck(int nRow, int nCheck)
 
 int CDuiGridCtrl::GetRowCheck(int nRow) const
 {
-    const GridRowRecord* pRow = m_model.GetRow(nRow);
-    return pRow ? pRow->check : -1;
+    return m_model.GetRowCheck(nRow);
 }
 
 void CDuiGridCtrl::SetRowTextColor(int nRow, Gdiplus::ARGB clrText)
 {
-    if (GridRowRecord* pRow = m_model.GetRow(nRow))
-    {
-        pRow->hasTextColor = TRUE;
-        pRow->clrText = clrText;
-    }
+    m_model.SetRowTextColor(nRow, clrText);
 }
 
 void CDuiGridCtrl::SetRowBackColor(int nRow, Gdiplus::ARGB clrBack)
 {
-    if (GridRowRecord* pRow = m_model.GetRow(nRow))
-    {
-        pRow->hasBackColor = TRUE;
-        pRow->clrBack = clrBack;
-    }
+    m_model.SetRowBackColor(nRow, clrBack);
 }
 
 int CDuiGridCtrl::SetColumnWidth(int nColumn, int nWidth, int nNextWidth)

@@ -220,15 +220,7 @@ void CDuiListCtrl::SetRectOnly(const CRect& rc)
 void CDuiListCtrl::TakeImage(const CString& strFile, int nImageIndex, std::shared_ptr<Gdiplus::Image>& image,
                              CSize& size)
 {
-    if (!strFile.IsEmpty())
-    {
-        CGridModel::LoadImageFile(strFile, GetImageEcm(), image, size);
-        return;
-    }
-    image.reset();
-    size = CSize(0, 0);
-    if (nImageIndex != -1 && m_pImage && m_pImage->GetLastStatus() == Gdiplus::Ok)
-        size = m_sizeImage;
+    CGridModel::TakeImage(strFile, nImageIndex, GetImageEcm(), m_pImage.get(), m_sizeImage, image, size);
 }
 
 int CDuiListCtrl::InsertRow(int nRow, const CString& strId, const CString& strTitle, const CString& strContent,

@@ -150,6 +150,57 @@ GridItemRecord* CGridModel::EnsureItem(int nRow, int nColumn, BOOL bUseTitleFont
     return &pRow->items[nColumn];
 }
 
+void CGridModel::SetRowTextColor(int nRow, Gdiplus::ARGB clrText)
+{
+    if (GridRowRecord* pRow = GetRow(nRow))
+    {
+        pRow->hasTextColor = TRUE;
+        pRow->clrText = clrText;
+    }
+}
+
+void CGridModel::SetRowBackColor(int nRow, Gdiplus::ARGB clrBack)
+{
+    if (GridRowRecord* pRow = GetRow(nRow))
+    {
+        pRow->hasBackColor = TRUE;
+        pRow->clrBack = clrBack;
+    }
+}
+
+int CGridModel::GetRowCheck(int nRow) const
+{
+    const GridRowRecord* pRow = GetRow(nRow);
+    return pRow ? pRow->check : -1;
+}
+
+GridItemRecord* CGridModel::WriteItem(int nRow, int nColumn, BOOL bLink, const CString& strText,
+                                      const CString& strSecond, BOOL bUseTitleFont, int nImageIndex,
+                                      Gdiplus::ARGB clrText)
+{
+    GridItemRecord* pItem = EnsureItem(nRow, nColumn, bLink ? FALSE : bUseTitleFont);
+    if (!pItem)
+        return nullptr;
+    if (bLink)
+    {
+        pItem->link = strText;
+        pItem->linkAction = strSecond;
+    }
+    else
+    {
+        pItem->title = strText;
+        pItem->content = strSecond;
+    }
+    pItem->imageIndex = nImageIndex;
+    pItem->clrText = clrText;
+    pItem->titleCut = FALSE;
+    pItem->contentCut = FALSE;
+    const GridRowRecord& row = m_vecRows[static_cast<size_t>(nRow)];
+    const CRect& rcColumn = m_vecColumns[static_cast<size_t>(nColumn)].rc;
+    pItem->rc = CRect(rcColumn.left, row.rc.top, rcColumn.right, row.rc.bottom);
+    return pItem;
+}
+
 BOOL CGridModel::DeleteRow(int nRow, std::vector<CControlBase*>& vecOrphans)
 {
     if (!IsRow(nRow))
@@ -286,6 +337,20 @@ GridViewport CGridModel::ComputeViewport(const GridViewportInput& in)
 }
 
 // ---- value forms ---------------------------------------------------------------------------------------
+
+void CGridModel::TakeImage(const CString& strFile, int nImageIndex, BOOL bUseEcm, const Gdiplus::Image* pStrip,
+                           CSize sizeFrame, GridImagePtr& image, CSize& size)
+{
+    if (!strFile.IsEmpty())
+    {
+        LoadImageFile(strFile, bUseEcm, image, size);
+        return;
+    }
+    image.reset();
+    size = CSize(0, 0);
+    if (nImageIndex != -1 && pStrip && const_cast<Gdiplus::Image*>(pStrip)->GetLastStatus() == Gdiplus::Ok)
+        size = sizeFrame;
+}
 
 Gdiplus::ARGB CGridModel::ParseColorValue(const CString& strValue, Gdiplus::ARGB clrDefault)
 {

@@ -101,6 +101,17 @@ public:
     // The cell at (nRow, nColumn), appending empty cells with bUseTitleFont (colour 0, image index
     // -1) up to it. Null for a missing row or a column at or past the column count.
     GridItemRecord* EnsureItem(int nRow, int nColumn, BOOL bUseTitleFont);
+    // Row colours that override the grid's; nothing for a missing row.
+    void SetRowTextColor(int nRow, Gdiplus::ARGB clrText);
+    void SetRowBackColor(int nRow, Gdiplus::ARGB clrBack);
+    // The row's check state, -1 for a missing row.
+    int GetRowCheck(int nRow) const;
+    // Writes a cell's texts (a link and its action when bLink, else the title and the second line),
+    // image index and colour, and places it in its column and row; the image is the caller's. The
+    // cut flags belong to the old texts and are cleared until the next paint measures the new ones.
+    // Null for a missing row or a column at or past the column count.
+    GridItemRecord* WriteItem(int nRow, int nColumn, BOOL bLink, const CString& strText, const CString& strSecond,
+                              BOOL bUseTitleFont, int nImageIndex, Gdiplus::ARGB clrText);
     // Removes a row; the controls of its cells (each once) are appended to vecOrphans and unlinked
     // from every other cell. The caller deletes them.
     BOOL DeleteRow(int nRow, std::vector<CControlBase*>& vecOrphans);
@@ -141,6 +152,10 @@ public:
     // anything else a resource id tried as "PNG" and then "BMP". FALSE (and the old image kept) for
     // an empty value or one that does not load.
     static BOOL LoadAttributeImage(const CString& strValue, int nFrames, BOOL bUseEcm, GridSkinImage& slot);
+    // A row or cell image: a file when one is named, else a frame of the control's own strip, whose
+    // frame size it takes while the strip is loaded (index -1: no image, size 0).
+    static void TakeImage(const CString& strFile, int nImageIndex, BOOL bUseEcm, const Gdiplus::Image* pStrip,
+                          CSize sizeFrame, GridImagePtr& image, CSize& size);
     // Loads an image file through the framework; FALSE leaves no image and a size of 0.
     static BOOL LoadImageFile(const CString& strFile, BOOL bUseEcm, GridImagePtr& image, CSize& size);
 
