@@ -25,6 +25,7 @@
 
 #include "TempDir.h"
 #include "WindowsFixture.h"
+#include "bench/tree/RowDrawBench.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiHandler.h"
 #include "framework/DuiSystem.h"
@@ -33,8 +34,6 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
-#include "platform/Bitmap.h"
-#include "platform/MemoryDC.h"
 
 namespace {
 
@@ -44,78 +43,15 @@ const int kGridRows = 10000, kGridRowHeight = 40;
 const int kCheck = 16, kSmallCheck = 12, kIcon = 24;
 const int kTreeRequest = 30, kGridRequest = 31;
 
-double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
-}
+using row_bench::LoadedStrip;
+using row_bench::Median;
+using row_bench::NowMs;
+using row_bench::Side;
+using row_bench::WriteStrip;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-struct Side
-{
-    std::function<void()> body;
-    std::function<void()> prepare;
-};
-
-// Median times of the two sides over kRuns runs, taken in turns so that a busy machine slows both.
 std::pair<double, double> MeasurePair(const Side& a, const Side& b)
 {
-    std::vector<double> timesA, timesB;
-    for (int i = 0; i < kRuns; ++i)
-    {
-        for (auto [pSide, pTimes] : {std::make_pair(&a, &timesA), std::make_pair(&b, &timesB)})
-        {
-            if (pSide->prepare)
-                pSide->prepare();
-            double t0 = NowMs();
-            pSide->body();
-            ::GdiFlush();
-            pTimes->push_back(NowMs() - t0);
-        }
-    }
-    return {Median(timesA), Median(timesB)};
-}
-
-// A 24-bit BMP of solid frames side by side.
-void WriteStrip(const std::wstring& strPath, const std::vector<COLORREF>& frames, int nFrame)
-{
-    int w = nFrame * static_cast<int>(frames.size()), h = nFrame;
-    int nStride = (w * 3 + 3) & ~3;
-    std::vector<BYTE> bits(static_cast<size_t>(nStride) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            COLORREF c = frames[static_cast<size_t>(x / nFrame)];
-            BYTE* p = &bits[static_cast<size_t>(y) * nStride + x * 3];
-            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
-        }
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
-    info.biSize = sizeof(info);
-    info.biWidth = w;
-    info.biHeight = h;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD n = 0;
-    ::WriteFile(hFile, &file, sizeof(file), &n, nullptr);
-    ::WriteFile(hFile, &info, sizeof(info), &n, nullptr);
-    ::WriteFile(hFile, bits.data(), static_cast<DWORD>(bits.size()), &n, nullptr);
-    ::CloseHandle(hFile);
+    return row_bench::MeasurePair(a, b, kRuns);
 }
 
 struct Images
@@ -281,18 +217,6 @@ void GridRequest(int i, WorkerMessageBlock& block)
 
 // ---- plain GDI ---------------------------------------------------------------------------------------------
 
-struct LoadedStrip
-{
-    explicit LoadedStrip(const std::wstring& strPath)
-    {
-        bitmap.Attach(static_cast<HBITMAP>(::LoadImageW(nullptr, strPath.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
-        dc.CreateCompatibleDC(nullptr);
-        dc.SelectObject(bitmap);
-    }
-    CBitmap bitmap;
-    CMemoryDC dc;
-};
-
 // One visible row as plain GDI draws it: an image frame or two and a text per cell.
 struct GdiRow
 {
@@ -307,55 +231,37 @@ class GdiRows
 {
 public:
     GdiRows(const Images& images, HDC hdcCanvas)
-        : m_check(images.strCheck), m_icon(images.strIcon), m_hdcCanvas(hdcCanvas)
+        : m_check(images.strCheck), m_icon(images.strIcon), m_hdcCanvas(hdcCanvas), m_rows(kWidth - 8, kHeight + 50)
     {
-        m_cache.CreateDIBSection32(kWidth - 8, kHeight + 50);
-        m_dc.CreateCompatibleDC(nullptr);
-        m_dc.SelectObject(m_cache);
-        LOGFONTW lf = {};
-        lf.lfHeight = -12;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        CString strFace = DuiSystem::Instance()->ChooseDefaultFont(CString());
-        lstrcpynW(lf.lfFaceName, strFace, LF_FACESIZE);
-        m_hFont = ::CreateFontIndirectW(&lf);
-        m_hOldFont = ::SelectObject(m_dc, m_hFont);
-        ::SetBkMode(m_dc, TRANSPARENT);
-    }
-    ~GdiRows()
-    {
-        ::SelectObject(m_dc, m_hOldFont);
-        ::DeleteObject(m_hFont);
     }
 
     void Draw(const std::vector<GdiRow>& rows)
     {
         RECT rcAll = {0, 0, kWidth - 8, kHeight + 50};
-        ::FillRect(m_dc, &rcAll, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::FillRect(m_rows.DC(), &rcAll, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
         int y = 0;
         for (const GdiRow& row : rows)
         {
             if (row.nBoxX >= 0)
-                ::BitBlt(m_dc, row.nBoxX, y + 3, row.nBoxSize, row.nBoxSize, m_check.dc, 2 * kCheck, 0, SRCCOPY);
+                ::BitBlt(m_rows.DC(), row.nBoxX, y + 3, row.nBoxSize, row.nBoxSize, m_check.dc, 2 * kCheck, 0,
+                         SRCCOPY);
             if (row.nIconX >= 0)
-                ::BitBlt(m_dc, row.nIconX, y + 8, kIcon, kIcon, m_icon.dc, 0, 0, SRCCOPY);
+                ::BitBlt(m_rows.DC(), row.nIconX, y + 8, kIcon, kIcon, m_icon.dc, 0, 0, SRCCOPY);
             for (const auto& cell : row.cells)
             {
                 RECT rc = {cell.first.left, y + 1, cell.first.right, y + row.nHeight - 1};
-                ::DrawTextW(m_dc, cell.second, cell.second.GetLength(), &rc,
+                ::DrawTextW(m_rows.DC(), cell.second, cell.second.GetLength(), &rc,
                             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
             }
             y += row.nHeight;
         }
-        ::BitBlt(m_hdcCanvas, 0, 0, kWidth - 8, kHeight, m_dc, 0, 0, SRCCOPY);
+        ::BitBlt(m_hdcCanvas, 0, 0, kWidth - 8, kHeight, m_rows.DC(), 0, 0, SRCCOPY);
     }
 
 private:
     LoadedStrip m_check, m_icon;
     HDC m_hdcCanvas;
-    CBitmap m_cache;
-    CMemoryDC m_dc;
-    HFONT m_hFont = nullptr;
-    HGDIOBJ m_hOldFont = nullptr;
+    row_bench::GdiRowCache m_rows;
 };
 
 // The rows the tree shows from its first visible row: the row's texts and its cell controls' titles.

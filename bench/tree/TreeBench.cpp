@@ -20,90 +20,26 @@
 
 #include "TempDir.h"
 #include "TestDialogHost.h"
+#include "bench/tree/RowDrawBench.h"
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiScrollVertical.h"
 #include "framework/controls/DuiText.h"
 #include "framework/controls/DuiTreeCtrl.h"
-#include "platform/Bitmap.h"
-#include "platform/MemoryDC.h"
 
 namespace {
 
 const int kWidth = 600, kHeight = 420, kRowHeight = 24, kRuns = 30;
 const int kToggle = 12, kCheck = 16;
 
-double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
-}
+using row_bench::LoadedStrip;
+using row_bench::Median;
+using row_bench::NowMs;
+using row_bench::Side;
+using row_bench::WriteStrip;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// One side of a comparison: what is timed, and what runs untimed before it.
-struct Side
-{
-    std::function<void()> body;
-    std::function<void()> prepare;
-};
-
-// Median times of the two sides over kRuns runs, taken in turns so that a busy machine slows both.
 std::pair<double, double> MeasurePair(const Side& a, const Side& b)
 {
-    std::vector<double> timesA, timesB;
-    for (int i = 0; i < kRuns; ++i)
-    {
-        for (auto [pSide, pTimes] : {std::make_pair(&a, &timesA), std::make_pair(&b, &timesB)})
-        {
-            if (pSide->prepare)
-                pSide->prepare();
-            double t0 = NowMs();
-            pSide->body();
-            pTimes->push_back(NowMs() - t0);
-        }
-    }
-    return {Median(timesA), Median(timesB)};
-}
-
-// A 24-bit BMP of solid frames side by side.
-void WriteStrip(const std::wstring& strPath, const std::vector<COLORREF>& frames, int nFrame)
-{
-    int w = nFrame * static_cast<int>(frames.size()), h = nFrame;
-    int nStride = (w * 3 + 3) & ~3;
-    std::vector<BYTE> bits(static_cast<size_t>(nStride) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            COLORREF c = frames[static_cast<size_t>(x / nFrame)];
-            BYTE* p = &bits[static_cast<size_t>(y) * nStride + x * 3];
-            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
-        }
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
-    info.biSize = sizeof(info);
-    info.biWidth = w;
-    info.biHeight = h;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD n = 0;
-    ::WriteFile(hFile, &file, sizeof(file), &n, nullptr);
-    ::WriteFile(hFile, &info, sizeof(info), &n, nullptr);
-    ::WriteFile(hFile, bits.data(), static_cast<DWORD>(bits.size()), &n, nullptr);
-    ::CloseHandle(hFile);
+    return row_bench::MeasurePair(a, b, kRuns);
 }
 
 struct Images
@@ -158,42 +94,16 @@ CDuiTreeCtrl* BuildTree(mt_test::TestDialogHost& host, const Images& images, int
     return pTree;
 }
 
-// A bitmap file in a memory DC.
-struct LoadedStrip
-{
-    explicit LoadedStrip(const std::wstring& strPath)
-    {
-        bitmap.Attach(static_cast<HBITMAP>(::LoadImageW(nullptr, strPath.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
-        dc.CreateCompatibleDC(nullptr);
-        dc.SelectObject(bitmap);
-    }
-    CBitmap bitmap;
-    CMemoryDC dc;
-};
-
 // Plain GDI drawing the rows the tree shows, from the same records.
 class GdiRows
 {
 public:
     GdiRows(const Images& images, HDC hdcCanvas)
-        : m_check(images.strCheck), m_toggle(images.strToggle), m_hdcCanvas(hdcCanvas)
+        : m_check(images.strCheck),
+          m_toggle(images.strToggle),
+          m_hdcCanvas(hdcCanvas),
+          m_rows(kWidth - 8, kRowHeight * (kHeight / kRowHeight + 1))
     {
-        m_cache.CreateDIBSection32(kWidth - 8, kRowHeight * (kHeight / kRowHeight + 1));
-        m_dc.CreateCompatibleDC(nullptr);
-        m_dc.SelectObject(m_cache);
-        LOGFONTW lf = {};
-        lf.lfHeight = -12;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        CString strFace = DuiSystem::Instance()->ChooseDefaultFont(CString());
-        lstrcpynW(lf.lfFaceName, strFace, LF_FACESIZE);
-        m_hFont = ::CreateFontIndirectW(&lf);
-        m_hOldFont = ::SelectObject(m_dc, m_hFont);
-        ::SetBkMode(m_dc, TRANSPARENT);
-    }
-    ~GdiRows()
-    {
-        ::SelectObject(m_dc, m_hOldFont);
-        ::DeleteObject(m_hFont);
     }
 
     struct Row
@@ -207,7 +117,7 @@ public:
     void Draw(const std::vector<Row>& rows)
     {
         RECT rcAll = {0, 0, kWidth - 8, kRowHeight * static_cast<int>(rows.size())};
-        ::FillRect(m_dc, &rcAll, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::FillRect(m_rows.DC(), &rcAll, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
         const int nCellEdges[4] = {0, 260, 460, kWidth - 8};
         for (size_t k = 0; k < rows.size(); ++k)
         {
@@ -215,27 +125,25 @@ public:
             int y = kRowHeight * static_cast<int>(k);
             int x = row.nLevel * kToggle;
             if (row.bHasChildren)
-                ::BitBlt(m_dc, x, y + 6, kToggle, kToggle, m_toggle.dc, 3 * kToggle, 0, SRCCOPY);
+                ::BitBlt(m_rows.DC(), x, y + 6, kToggle, kToggle, m_toggle.dc, 3 * kToggle, 0, SRCCOPY);
             x += kToggle;
-            ::BitBlt(m_dc, x, y + 5, kCheck, kCheck, m_check.dc, row.nCheck == 1 ? 2 * kCheck : 0, 0, SRCCOPY);
+            ::BitBlt(m_rows.DC(), x, y + 5, kCheck, kCheck, m_check.dc, row.nCheck == 1 ? 2 * kCheck : 0, 0,
+                     SRCCOPY);
             x += kCheck + 3;
             for (int j = 0; j < 3; ++j)
             {
                 RECT rcCell = {j == 0 ? x : nCellEdges[j], y + 1, nCellEdges[j + 1], y + kRowHeight - 1};
-                ::DrawTextW(m_dc, row.strCells[j], row.strCells[j].GetLength(), &rcCell,
+                ::DrawTextW(m_rows.DC(), row.strCells[j], row.strCells[j].GetLength(), &rcCell,
                             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
             }
         }
-        ::BitBlt(m_hdcCanvas, 0, 0, kWidth - 8, kHeight, m_dc, 0, 0, SRCCOPY);
+        ::BitBlt(m_hdcCanvas, 0, 0, kWidth - 8, kHeight, m_rows.DC(), 0, 0, SRCCOPY);
     }
 
 private:
     LoadedStrip m_check, m_toggle;
     HDC m_hdcCanvas;
-    CBitmap m_cache;
-    CMemoryDC m_dc;
-    HFONT m_hFont = nullptr;
-    HGDIOBJ m_hOldFont = nullptr;
+    row_bench::GdiRowCache m_rows;
 };
 
 std::vector<GdiRows::Row> VisibleRows(CDuiTreeCtrl& tree)
