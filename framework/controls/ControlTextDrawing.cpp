@@ -16,6 +16,28 @@ std::unique_ptr<Gdiplus::Font> MakeControlFont(const CString& strFace, int nSize
     return pFont;
 }
 
+Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment)
+{
+    switch (uAlignment)
+    {
+    case DUI_ALIGN_CENTER:
+    case DUI_VALIGN_MIDDLE:
+        return Gdiplus::StringAlignmentCenter;
+    case DUI_ALIGN_RIGHT:
+    case DUI_VALIGN_BOTTOM:
+        return Gdiplus::StringAlignmentFar;
+    default:
+        return Gdiplus::StringAlignmentNear;
+    }
+}
+
+void SetAlignedFormat(Gdiplus::StringFormat& format, UINT uAlignment, UINT uVAlignment, INT nFlags)
+{
+    format.SetAlignment(ToStringAlignment(uAlignment));
+    format.SetLineAlignment(ToStringAlignment(uVAlignment));
+    format.SetFormatFlags(nFlags);
+}
+
 void SetNoWrapFormat(Gdiplus::StringFormat& format)
 {
     format.SetAlignment(Gdiplus::StringAlignmentNear);
@@ -25,13 +47,8 @@ void SetNoWrapFormat(Gdiplus::StringFormat& format)
 
 void SetAlignedNoWrapFormat(Gdiplus::StringFormat& format, UINT uAlignment, UINT uVAlignment)
 {
-    SetNoWrapFormat(format);
-    format.SetAlignment(uAlignment == DUI_ALIGN_CENTER   ? Gdiplus::StringAlignmentCenter
-                        : uAlignment == DUI_ALIGN_RIGHT ? Gdiplus::StringAlignmentFar
-                                                        : Gdiplus::StringAlignmentNear);
-    format.SetLineAlignment(uVAlignment == DUI_VALIGN_MIDDLE   ? Gdiplus::StringAlignmentCenter
-                            : uVAlignment == DUI_VALIGN_BOTTOM ? Gdiplus::StringAlignmentFar
-                                                               : Gdiplus::StringAlignmentNear);
+    SetAlignedFormat(format, uAlignment, uVAlignment,
+                     Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
 }
 
 Gdiplus::Size MeasureControlText(const Gdiplus::Font& font, const Gdiplus::StringFormat& format,

@@ -1,7 +1,7 @@
 #pragma once
-// Text drawing pieces shared by the check, radio, hide, link and text buttons, the edit box and the
-// split layout: the GDI+ font of a control's face, pixel size and style, and a string format that
-// takes the control's two alignments.
+// Text drawing pieces shared by the buttons, the edit box, the split layout, the progress bar, the
+// slider, the tab strip, the grids and the list: the GDI+ font of a control's face, pixel size and
+// style, and a string format that takes the control's two alignments.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -12,6 +12,12 @@
 // A pixel-unit GDI+ font of the face (a face GDI+ does not know falls back to the generic sans
 // serif); null when even that fails.
 std::unique_ptr<Gdiplus::Font> MakeControlFont(const CString& strFace, int nSize, int nStyle);
+
+// A control's alignment as a GDI+ one: centre for DUI_ALIGN_CENTER and DUI_VALIGN_MIDDLE, far for
+// DUI_ALIGN_RIGHT and DUI_VALIGN_BOTTOM, near for anything else (left, top, or a value not set).
+Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment);
+// The control's two alignments and the format flags.
+void SetAlignedFormat(Gdiplus::StringFormat& format, UINT uAlignment, UINT uVAlignment, INT nFlags);
 
 // Near alignment on both axes with the flags no-wrap and measure-trailing-spaces (0x1800).
 void SetNoWrapFormat(Gdiplus::StringFormat& format);

@@ -5,26 +5,12 @@
 #include <memory>
 
 #include "framework/DrawingRoutines.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiGridCtrl.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
 
 namespace {
-
-Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment)
-{
-    switch (uAlignment)
-    {
-    case 0x4000:
-    case 0x1000:
-        return Gdiplus::StringAlignmentCenter;
-    case 0x8000:
-    case 0x2000:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return Gdiplus::StringAlignmentNear;
-    }
-}
 
 std::unique_ptr<Gdiplus::StringFormat> MakeFormat(UINT uAlignment, UINT uVAlignment, BOOL bWrap)
 {

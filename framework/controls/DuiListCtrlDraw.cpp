@@ -3,25 +3,11 @@
 #include <algorithm>
 
 #include "framework/DrawingRoutines.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiListCtrl.h"
 #include "framework/controls/DuiScrollVertical.h"
 
 namespace {
-
-Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment)
-{
-    switch (uAlignment)
-    {
-    case 0x4000:
-    case 0x1000:
-        return Gdiplus::StringAlignmentCenter;
-    case 0x8000:
-    case 0x2000:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return Gdiplus::StringAlignmentNear;
-    }
-}
 
 void DrawWholeImage(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int x, int y, int w, int h)
 {

@@ -6,37 +6,12 @@
 #include "framework/DuiSystem.h"
 #include "framework/ImageLoaders.h"
 #include "framework/ValueGrammar.h"
+#include "framework/controls/ControlTextDrawing.h"
 
 namespace {
 
 // No wrapping, no clipping, trailing spaces measured.
 const INT kTextFormatFlags = 0x4800;
-
-Gdiplus::StringAlignment AlignmentOf(UINT uAlignment)
-{
-    switch (uAlignment)
-    {
-    case DUI_ALIGN_CENTER:
-        return Gdiplus::StringAlignmentCenter;
-    case DUI_ALIGN_RIGHT:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return Gdiplus::StringAlignmentNear;
-    }
-}
-
-Gdiplus::StringAlignment LineAlignmentOf(UINT uVAlignment)
-{
-    switch (uVAlignment)
-    {
-    case DUI_VALIGN_MIDDLE:
-        return Gdiplus::StringAlignmentCenter;
-    case DUI_VALIGN_BOTTOM:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return Gdiplus::StringAlignmentNear;
-    }
-}
 
 }  // namespace
 
@@ -261,9 +236,7 @@ void CDuiProgressBase::RenderText(Gdiplus::Graphics& graphics, int nWidth, int n
     Gdiplus::Font font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
                        static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
     Gdiplus::StringFormat format;
-    format.SetAlignment(AlignmentOf(m_uAlignment));
-    format.SetLineAlignment(LineAlignmentOf(m_uVAlignment));
-    format.SetFormatFlags(kTextFormatFlags);
+    SetAlignedFormat(format, m_uAlignment, m_uVAlignment, kTextFormatFlags);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrText)};
     Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(nWidth), static_cast<Gdiplus::REAL>(nHeight));

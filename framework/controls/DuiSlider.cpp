@@ -6,6 +6,7 @@
 
 #include "framework/DrawingRoutines.h"
 #include "framework/ValueGrammar.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/ControlImageValue.h"
 
 namespace {
@@ -13,32 +14,6 @@ namespace {
 const int kBands = 4;
 // No wrapping, no clipping, trailing spaces measured.
 const INT kTextFormatFlags = 0x4800;
-
-Gdiplus::StringAlignment AlignmentOf(UINT uAlignment)
-{
-    switch (uAlignment)
-    {
-    case DUI_ALIGN_CENTER:
-        return Gdiplus::StringAlignmentCenter;
-    case DUI_ALIGN_RIGHT:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return Gdiplus::StringAlignmentNear;
-    }
-}
-
-Gdiplus::StringAlignment LineAlignmentOf(UINT uVAlignment)
-{
-    switch (uVAlignment)
-    {
-    case DUI_VALIGN_MIDDLE:
-        return Gdiplus::StringAlignmentCenter;
-    case DUI_VALIGN_BOTTOM:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return Gdiplus::StringAlignmentNear;
-    }
-}
 
 }  // namespace
 
@@ -316,9 +291,7 @@ void CDuiSlider::RenderBand(Gdiplus::Graphics& graphics, int nBand, int nWidth, 
         Gdiplus::Font font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
                            static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
         Gdiplus::StringFormat format;
-        format.SetAlignment(AlignmentOf(m_uAlignment));
-        format.SetLineAlignment(LineAlignmentOf(m_uVAlignment));
-        format.SetFormatFlags(kTextFormatFlags);
+        SetAlignedFormat(format, m_uAlignment, m_uVAlignment, kTextFormatFlags);
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         Gdiplus::SolidBrush brush{Gdiplus::Color(m_clrText)};
         Gdiplus::RectF layout(0, static_cast<Gdiplus::REAL>(nTop), static_cast<Gdiplus::REAL>(nWidth),

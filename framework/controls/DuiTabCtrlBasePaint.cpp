@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "framework/DrawingRoutines.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiPanel.h"
 
 namespace {
@@ -12,36 +13,6 @@ namespace {
 // The strip has three looks: normal, hot and current; rows (columns) 3 to 5 repeat them without
 // tab buttons.
 const int kStates = 3;
-
-Gdiplus::StringAlignment AlignmentOf(UINT uAlignment, Gdiplus::StringAlignment defaultValue)
-{
-    switch (uAlignment)
-    {
-    case DUI_ALIGN_LEFT:
-        return Gdiplus::StringAlignmentNear;
-    case DUI_ALIGN_CENTER:
-        return Gdiplus::StringAlignmentCenter;
-    case DUI_ALIGN_RIGHT:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return defaultValue;
-    }
-}
-
-Gdiplus::StringAlignment LineAlignmentOf(UINT uVAlignment, Gdiplus::StringAlignment defaultValue)
-{
-    switch (uVAlignment)
-    {
-    case DUI_VALIGN_TOP:
-        return Gdiplus::StringAlignmentNear;
-    case DUI_VALIGN_MIDDLE:
-        return Gdiplus::StringAlignmentCenter;
-    case DUI_VALIGN_BOTTOM:
-        return Gdiplus::StringAlignmentFar;
-    default:
-        return defaultValue;
-    }
-}
 
 }  // namespace
 
@@ -85,9 +56,7 @@ void CDuiTabCtrlBase::RenderStateCopies(HDC hDC, BOOL bVertical, int nCell)
     Gdiplus::Font font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
                        static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
     Gdiplus::StringFormat format;
-    format.SetAlignment(AlignmentOf(m_uAlignment, format.GetAlignment()));
-    format.SetLineAlignment(LineAlignmentOf(m_uVAlignment, format.GetLineAlignment()));
-    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    SetAlignedNoWrapFormat(format, m_uAlignment, m_uVAlignment);
 
     for (int nState = 0; nState < kStates; ++nState)
     {
