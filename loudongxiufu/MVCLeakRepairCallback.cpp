@@ -4,18 +4,18 @@
 
 MVCLeakRepairCallback::~MVCLeakRepairCallback() {
     // A relay still waiting here would be a teardown-order fault; wake it rather than strand it.
-    if (m_event.Valid()) SetEvent(m_event.Get());
+    if (m_event.IsValid()) SetEvent(m_event.Get());
 }
 
 HANDLE MVCLeakRepairCallback::Event() {
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     return m_event.Get();
 }
 
 int MVCLeakRepairCallback::CreateQueueEvent() {
-    ScopedLock hold(m_lock);
-    if (!m_event.Valid()) m_event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    return m_event.Valid() ? 1 : 0;
+    CriticalSectionLock hold(m_lock);
+    if (!m_event.IsValid()) m_event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    return m_event.IsValid() ? 1 : 0;
 }
 
 int MVCLeakRepairCallback::OnMessage(int type, void* data) {
@@ -32,7 +32,7 @@ void MVCLeakRepairCallback::PushMessage(const LeakRepairMessage* message) {
     if (!message) return;
     HANDLE event;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_queue.push_back(*message);
         event = m_event.Get();
     }
@@ -41,7 +41,7 @@ void MVCLeakRepairCallback::PushMessage(const LeakRepairMessage* message) {
 }
 
 BOOL MVCLeakRepairCallback::TakeAll(std::vector<LeakRepairMessage>& out) {
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     if (m_queue.empty()) return FALSE;
     out.swap(m_queue);
     m_queue.clear();

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "interfaces/LeakRepair.h"
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 
 class MVCLeakRepairCallback : public ILeakRepairCallback {
 public:
@@ -28,5 +29,5 @@ private:
 
     std::vector<LeakRepairMessage> m_queue;
     CriticalSection m_lock;
-    ScopedHandle m_event;
+    CKernelHandle m_event;
 };

@@ -7,9 +7,9 @@ CTaskCleanCallback::CTaskCleanCallback() { CreateEvent(); }
 CTaskCleanCallback::~CTaskCleanCallback() { Clear(); }
 
 int CTaskCleanCallback::CreateEvent() {
-    ScopedLock hold(m_lock);
-    if (!m_event.Valid()) m_event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    return m_event.Valid() ? 1 : 0;
+    CriticalSectionLock hold(m_lock);
+    if (!m_event.IsValid()) m_event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    return m_event.IsValid() ? 1 : 0;
 }
 
 int CTaskCleanCallback::OnMessage(int type, void* data) {
@@ -44,7 +44,7 @@ int CTaskCleanCallback::PushMessage(const TrashCleanMessage* message) {
     if (!message) return 0;
     HANDLE event;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_queue.push_back(*message);
         event = m_event.Get();
     }
@@ -53,12 +53,12 @@ int CTaskCleanCallback::PushMessage(const TrashCleanMessage* message) {
 }
 
 void CTaskCleanCallback::Clear() {
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     m_queue.clear();
 }
 
 BOOL CTaskCleanCallback::TakeAll(std::vector<TrashCleanMessage>& out) {
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     if (m_queue.empty()) return FALSE;
     out.swap(m_queue);
     m_queue.clear();
@@ -68,7 +68,7 @@ BOOL CTaskCleanCallback::TakeAll(std::vector<TrashCleanMessage>& out) {
 int CTaskCleanCallback::WaitForMessage(DWORD ms) {
     HANDLE event;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         event = m_event.Get();
     }
     if (!event) return 0;
@@ -80,7 +80,7 @@ int CTaskCleanCallback::WaitForMessage(DWORD ms) {
 int CTaskCleanCallback::SignalEvent() {
     HANDLE event;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         event = m_event.Get();
     }
     if (!event) return 0;

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "interfaces/TrashClean.h"
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 
 class CTaskCleanCallback : public ITrashCleanCallback {
 public:
@@ -31,6 +32,6 @@ public:
 private:
     int m_countedNotifications = 0;
     CriticalSection m_lock;
-    ScopedHandle m_event;
+    CKernelHandle m_event;
     std::vector<TrashCleanMessage> m_queue;
 };

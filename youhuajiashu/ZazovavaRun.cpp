@@ -22,7 +22,7 @@ void CZazovavaRun::ReleaseEngine() {
 }
 
 int CZazovavaRun::ExpectedCount() {
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     return m_nExpected;
 }
 
@@ -38,7 +38,7 @@ void CZazovavaRun::StartScan() {
     if (!m_pRunEng) return;
     int count = GetCount(kRunKindStartup) + GetCount(kRunKindTask) + GetCount(kRunKindService);
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_nExpected += count;
         m_iconPrograms.clear();
     }
@@ -66,14 +66,14 @@ int CZazovavaRun::OnRunItem(const RunItemRecord* item) {
 bool CZazovavaRun::FirstOfProgram(const CString& program) {
     CString key = program;
     key.MakeLower();
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     return m_iconPrograms.insert(std::wstring(key.GetString(), key.GetLength())).second;
 }
 
 void CZazovavaRun::OnScanEnd() {
     SendWorkerRequest(m_hWnd, kRequestRunEnd, nullptr, m_pTarget);
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         if (m_nExpected > 0) --m_nExpected;
     }
     OptimiserLog(kOptimiserModule, 493, L"[%s(%d)] 扫描结束");

@@ -9,7 +9,8 @@
 #include <unordered_set>
 
 #include "interfaces/MVOptimize.h"
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/EnumRunCallBackNull.h"
 #include "youhuajiashu/RunOptLoader.h"

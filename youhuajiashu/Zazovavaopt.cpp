@@ -18,7 +18,7 @@ void CZazovavaopt::AttachEngines() {
 
 void CZazovavaopt::ReleaseEngines() {
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_bStopped = true;
     }
     if (m_pRunEng) {
@@ -36,23 +36,23 @@ void CZazovavaopt::ReleaseEngines() {
 void CZazovavaopt::StopEngines() {
     // Marked first: a pass that reports while the engines stop already finds the scan stopped.
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_bStopped = true;
     }
     if (m_pRunEng) m_pRunEng->Stop();
     if (m_pSysEng) m_pSysEng->Stop();
 }
 
-bool CZazovavaopt::Stopped() { ScopedLock hold(m_lock); return m_bStopped; }
-bool CZazovavaopt::IsScanPending() { ScopedLock hold(m_lock); return m_nPending > 0; }
-int CZazovavaopt::Pending() { ScopedLock hold(m_lock); return m_nPending; }
-int CZazovavaopt::Stage() { ScopedLock hold(m_lock); return m_nStage; }
-int CZazovavaopt::TotalGain() { ScopedLock hold(m_lock); return m_nTotalGain; }
+bool CZazovavaopt::Stopped() { CriticalSectionLock hold(m_lock); return m_bStopped; }
+bool CZazovavaopt::IsScanPending() { CriticalSectionLock hold(m_lock); return m_nPending > 0; }
+int CZazovavaopt::Pending() { CriticalSectionLock hold(m_lock); return m_nPending; }
+int CZazovavaopt::Stage() { CriticalSectionLock hold(m_lock); return m_nStage; }
+int CZazovavaopt::TotalGain() { CriticalSectionLock hold(m_lock); return m_nTotalGain; }
 
 int CZazovavaopt::StartScan() {
     if (!m_pSysEng) return 0;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         if (m_nPending > 0) return 0;
         m_nPending = 1;
         m_nStage = 0;
@@ -70,7 +70,7 @@ void CZazovavaopt::SendEndRequest() { SendWorkerRequest(m_hWnd, kRequestOptimise
 void CZazovavaopt::PassNotStarted() {
     bool ended;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         ended = m_nPending > 0 && --m_nPending == 0 && !m_bStopped;
     }
     if (ended) SendEndRequest();
@@ -85,7 +85,7 @@ void CZazovavaopt::OnScanEnd() {
     bool ended = false;
     bool stopped;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         stopped = m_bStopped;
         if (m_nPending > 0 && stopped) {
             // A stopped scan starts nothing more and is not reported as finished.
@@ -151,7 +151,7 @@ int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
         CopyRecordText(header.description, item->description);
         int bootCount = m_pRunEng ? m_pRunEng->GetCount(kCategorySystem) : 0;
         {
-            ScopedLock hold(m_lock);
+            CriticalSectionLock hold(m_lock);
             m_nTotalGain += bootCount;
         }
         SendWorkerRequest(m_hWnd, kRequestOptimiseItem, &header, m_pTarget);
@@ -160,7 +160,7 @@ int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
     SendWorkerRequest(m_hWnd, kRequestOptimiseItem, &copy, m_pTarget);
     bool firstPass;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         firstPass = m_nStage == 0;
         if (firstPass) m_nTotalGain += item->n[OptimiseItemRecord::kGain];
     }
@@ -183,7 +183,7 @@ int CZazovavaopt::OptimiseItem(int itemId) { return m_pSysEng ? m_pSysEng->Optim
 int CZazovavaopt::StartEnum() {
     if (!m_pRunEng) return 0;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         ++m_nPending;
     }
     int started = m_pRunEng->Enum(0, this);
@@ -198,7 +198,7 @@ int CZazovavaopt::CountRunItems(int category) { return m_pRunEng ? m_pRunEng->Ge
 int CZazovavaopt::ScanCategory(int category) {
     if (!m_pSysEng) return 0;
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         ++m_nPending;
     }
     int started = m_pSysEng->ScanCategory(category, this);

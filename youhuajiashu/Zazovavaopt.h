@@ -6,7 +6,8 @@
 #include <windows.h>
 
 #include "interfaces/MVOptimize.h"
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/EnumRunCallBackNull.h"
 #include "youhuajiashu/RunOptLoader.h"

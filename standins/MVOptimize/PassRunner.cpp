@@ -44,7 +44,7 @@ void PassRunner::ReapFinished() {
 }
 
 bool PassRunner::Start(Body body) {
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     if (m_closing) return false;
     ReapFinished();
     Pass pass;
@@ -64,20 +64,20 @@ bool PassRunner::Start(Body body) {
 }
 
 void PassRunner::CancelAll() {
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     for (Pass& p : m_passes) p.token.m_cancelled->store(true);
 }
 
 void PassRunner::Close() {
     {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_closing = true;
     }
     CancelAll();
     for (;;) {
         Pass pass;
         {
-            ScopedLock hold(m_lock);
+            CriticalSectionLock hold(m_lock);
             if (m_passes.empty()) return;
             pass = std::move(m_passes.back());
             m_passes.pop_back();

@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 
 namespace mvopt {
 
@@ -38,7 +39,7 @@ public:
 
 private:
     struct Pass {
-        ScopedHandle thread;
+        CKernelHandle thread;
         DWORD threadId = 0;
         PassToken token;
     };

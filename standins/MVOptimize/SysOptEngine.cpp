@@ -115,7 +115,7 @@ bool SysOptEngine::IsOptimal(const SettingSpec& spec) {
 }
 
 bool SysOptEngine::Claim(int id) {
-    ScopedLock hold(m_lock);
+    CriticalSectionLock hold(m_lock);
     return m_delivered.insert(id).second;
 }
 
@@ -133,7 +133,7 @@ int SysOptEngine::ScanCategory(int category, ISysOptimizeCallBack* callback) {
 
 void SysOptEngine::RunPass(int category, bool newCycle, ISysOptimizeCallBack* callback, const PassToken& token) {
     if (newCycle) {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_delivered.clear();
     }
     // A started pass ends exactly once, a stopped one too (see RunOptEngine::RunEnum).

@@ -5,7 +5,8 @@
 #include <set>
 
 #include "interfaces/MVOptimize.h"
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 #include "standins/MVOptimize/PassRunner.h"
 
 namespace mvopt {

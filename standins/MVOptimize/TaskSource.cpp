@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 #include "standins/MVOptimize/CommandLine.h"
 
 using Microsoft::WRL::ComPtr;
@@ -69,8 +70,8 @@ CString StorePath(const CString& folderPath, const CString& name) {
 }
 
 CString ReadStoreXml(const CString& path) {
-    ScopedHandle f(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!f.Valid()) return CString();
+    CKernelHandle f(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f.IsValid()) return CString();
     std::vector<BYTE> data;
     DWORD size = GetFileSize(f.Get(), nullptr);
     if (size != INVALID_FILE_SIZE && size < (8u << 20)) {

@@ -1,12 +1,13 @@
 #include "standins/REVizi/InstallGate.h"
 
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 
 namespace {
 
 // A semaphore, not a mutex: the gate must not depend on which thread released it last.
 HANDLE GateSemaphore() {
-    static ScopedHandle gate(CreateSemaphoreW(nullptr, 1, 1, nullptr));
+    static CKernelHandle gate(CreateSemaphoreW(nullptr, 1, 1, nullptr));
     return gate.Get();
 }
 

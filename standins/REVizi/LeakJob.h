@@ -7,7 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 
 class LeakJob {
 public:
@@ -22,8 +23,8 @@ public:
 
     const Kind kind;
     const LONG generation;
-    ScopedHandle cancel;   // manual reset: set by StopJob and Uninit
-    ScopedHandle thread;
+    CKernelHandle cancel;   // manual reset: set by StopJob and Uninit
+    CKernelHandle thread;
     DWORD threadId = 0;
 
     // Guarded by the task's state lock.

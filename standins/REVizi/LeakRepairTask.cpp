@@ -44,7 +44,7 @@ struct LeakRepairTask::ThreadStart {
 
 int LeakRepairTask::Init(LeakRepairInitBlock* block) {
     if (!block) return 0;
-    ScopedLock hold(m_stateLock);
+    CriticalSectionLock hold(m_stateLock);
     LeakLog log(block->log);
     if (m_initialised || m_closing) {
         log.Error(L"leak-repair task initialised twice");
@@ -67,7 +67,7 @@ int LeakRepairTask::Init(LeakRepairInitBlock* block) {
     m_tempFolder = tempFolder;
     m_log = log;
     {
-        ScopedLock gate(m_gateLock);
+        CriticalSectionLock gate(m_gateLock);
         m_callback = block->callback;
     }
     m_armed = true;
@@ -80,7 +80,7 @@ bool LeakRepairTask::AcceptsJobsLocked() const { return m_initialised && m_armed
 int LeakRepairTask::Scan(int kind) {
     if (kind != -1) return 0;
     ReapExited();
-    ScopedLock hold(m_stateLock);
+    CriticalSectionLock hold(m_stateLock);
     if (!AcceptsJobsLocked() || (m_current && !m_current->finished)) return 0;
     RetireCurrentLocked();
     return StartJobLocked(std::make_shared<LeakJob>(LeakJob::kScan, m_generation)) ? 1 : 0;
@@ -90,7 +90,7 @@ int LeakRepairTask::Repair(int count, const INT32* patchIds) {
     if (count <= 0 || !patchIds) return 0;
     std::vector<INT32> ids(patchIds, patchIds + count);  // the caller frees its array on return
     ReapExited();
-    ScopedLock hold(m_stateLock);
+    CriticalSectionLock hold(m_stateLock);
     if (!AcceptsJobsLocked()) return 0;
     if (m_current && !m_current->finished) {
         if (m_current->kind != LeakJob::kRepair) return 0;
@@ -110,7 +110,7 @@ void LeakRepairTask::StopJob() {
     // falls silent with the new generation; none can start after it until ResetJob.
     std::vector<std::shared_ptr<LeakJob>> running;
     {
-        ScopedLock hold(m_stateLock);
+        CriticalSectionLock hold(m_stateLock);
         m_armed = false;
         RetireCurrentLocked();
         for (const auto& job : m_retired) {
@@ -119,14 +119,14 @@ void LeakRepairTask::StopJob() {
         }
     }
     {
-        ScopedLock gate(m_gateLock);
+        CriticalSectionLock gate(m_gateLock);
         InterlockedIncrement(&m_generation);
     }
     // Every wait of a job also waits on its cancel event, so its thread ends promptly; still the
     // caller (the window thread) is held for a bounded time only.
     std::vector<HANDLE> threads;
     for (const auto& job : running)
-        if (job->thread.Valid()) threads.push_back(job->thread.Get());
+        if (job->thread.IsValid()) threads.push_back(job->thread.Get());
     if (!threads.empty() && threads.size() <= MAXIMUM_WAIT_OBJECTS)
         WaitForMultipleObjects(DWORD(threads.size()), threads.data(), TRUE, 1000);
     ReapExited();
@@ -134,7 +134,7 @@ void LeakRepairTask::StopJob() {
 
 void LeakRepairTask::ResetJob() {
     {
-        ScopedLock hold(m_stateLock);
+        CriticalSectionLock hold(m_stateLock);
         m_armed = true;
     }
     ReapExited();
@@ -143,25 +143,25 @@ void LeakRepairTask::ResetJob() {
 void LeakRepairTask::Uninit() {
     std::vector<std::shared_ptr<LeakJob>> jobs;
     {
-        ScopedLock hold(m_stateLock);
+        CriticalSectionLock hold(m_stateLock);
         if (m_closing) return;
         m_closing = true;
         RetireCurrentLocked();
         jobs = m_retired;
     }
     {
-        ScopedLock gate(m_gateLock);
+        CriticalSectionLock gate(m_gateLock);
         InterlockedIncrement(&m_generation);
     }
     for (const auto& job : jobs) SetEvent(job->cancel.Get());
     for (const auto& job : jobs)
-        if (job->thread.Valid() && job->threadId != GetCurrentThreadId())
+        if (job->thread.IsValid() && job->threadId != GetCurrentThreadId())
             WaitForSingleObject(job->thread.Get(), INFINITE);
     {
-        ScopedLock gate(m_gateLock);
+        CriticalSectionLock gate(m_gateLock);
         m_callback = nullptr;
     }
-    ScopedLock hold(m_stateLock);
+    CriticalSectionLock hold(m_stateLock);
     m_retired.clear();
     if (m_initialised) PartFile::Sweep(m_tempFolder);
     m_log = LeakLog();
@@ -173,7 +173,7 @@ void LeakRepairTask::Uninit() {
 }
 
 bool LeakRepairTask::StartJobLocked(const std::shared_ptr<LeakJob>& job) {
-    if (!job->cancel.Valid()) return false;
+    if (!job->cancel.IsValid()) return false;
     ThreadStart* start = new ThreadStart{this, job};
     unsigned id = 0;
     uintptr_t thread = _beginthreadex(nullptr, 0, &LeakRepairTask::ThreadMain, start, CREATE_SUSPENDED, &id);
@@ -196,10 +196,10 @@ void LeakRepairTask::RetireCurrentLocked() {
 }
 
 void LeakRepairTask::ReapExited() {
-    ScopedLock hold(m_stateLock);
+    CriticalSectionLock hold(m_stateLock);
     for (size_t i = 0; i < m_retired.size();) {
         const auto& job = m_retired[i];
-        if (!job->thread.Valid() || WaitForSingleObject(job->thread.Get(), 0) == WAIT_OBJECT_0)
+        if (!job->thread.IsValid() || WaitForSingleObject(job->thread.Get(), 0) == WAIT_OBJECT_0)
             m_retired.erase(m_retired.begin() + i);
         else
             ++i;
@@ -218,7 +218,7 @@ unsigned __stdcall LeakRepairTask::ThreadMain(void* param) {
         task->m_log.Error(L"engine job ended by an exception");
     }
     {
-        ScopedLock hold(task->m_stateLock);
+        CriticalSectionLock hold(task->m_stateLock);
         job->finished = true;
     }
     PartFile::Sweep(task->m_tempFolder);
@@ -229,7 +229,7 @@ bool LeakRepairTask::Emit(const LeakJob& job, int type, const void* data, size_t
     BYTE payload[kLeakRepairPayloadSize];
     std::memset(payload, 0, sizeof payload);
     if (data) std::memcpy(payload, data, bytes < sizeof payload ? bytes : sizeof payload);
-    ScopedLock gate(m_gateLock);
+    CriticalSectionLock gate(m_gateLock);
     if (job.generation != m_generation || !m_callback) return false;
     m_callback->OnMessage(type, payload);
     return true;
@@ -272,7 +272,7 @@ void LeakRepairTask::RunScan(LeakJob& job) {
 }
 
 bool LeakRepairTask::TakePending(LeakJob& job, bool finish, std::vector<INT32>* ids) {
-    ScopedLock hold(m_stateLock);
+    CriticalSectionLock hold(m_stateLock);
     ids->swap(job.pending);
     job.pending.clear();
     if (ids->empty() && finish) job.finished = true;
@@ -280,7 +280,7 @@ bool LeakRepairTask::TakePending(LeakJob& job, bool finish, std::vector<INT32>* 
 }
 
 void LeakRepairTask::Release(LeakJob& job, INT32 id) {
-    ScopedLock hold(m_stateLock);
+    CriticalSectionLock hold(m_stateLock);
     job.queued.erase(id);
 }
 

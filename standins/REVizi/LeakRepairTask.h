@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "interfaces/LeakRepair.h"
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 #include "standins/REVizi/LeakJob.h"
 #include "standins/REVizi/LeakLog.h"
 #include "standins/REVizi/OsIdentity.h"

@@ -11,15 +11,15 @@ public:
         return registry;
     }
     void Add(const std::wstring& path) {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_paths.insert(Key(path));
     }
     void Remove(const std::wstring& path) {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         m_paths.erase(Key(path));
     }
     bool Holds(const std::wstring& path) {
-        ScopedLock hold(m_lock);
+        CriticalSectionLock hold(m_lock);
         return m_paths.count(Key(path)) != 0;
     }
 
@@ -71,7 +71,7 @@ PartFile& PartFile::operator=(PartFile&& other) noexcept {
     return *this;
 }
 
-DWORD PartFile::Create(const std::wstring& folder, INT32 patchId, ScopedHandle* writer) {
+DWORD PartFile::Create(const std::wstring& folder, INT32 patchId, CKernelHandle* writer) {
     Discard();
     if (!EnsureFolder(folder)) return GetLastError() ? GetLastError() : ERROR_PATH_NOT_FOUND;
     LONG serial = InterlockedIncrement(&g_serial);

@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 
 class PartFile {
 public:
@@ -21,7 +22,7 @@ public:
 
     // Creates the file new (an existing file of that name, planted or not, is an error) and opens it
     // for writing, shared with nobody, into `writer`. 0 or a Win32 error.
-    DWORD Create(const std::wstring& folder, INT32 patchId, ScopedHandle* writer);
+    DWORD Create(const std::wstring& folder, INT32 patchId, CKernelHandle* writer);
     const std::wstring& Path() const { return m_path; }
     // Deletes the file (when it can: a running image stays for the next sweep) and forgets it.
     void Discard();

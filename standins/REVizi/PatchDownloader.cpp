@@ -30,9 +30,9 @@ PatchDownloader::Outcome PatchDownloader::Fetch(const PatchEntry& entry, const P
     if (error == ERROR_NOT_SUPPORTED) m_log.Error(L"source not readable offline: " + entry.source);
     if (error) return Failed(kLeakStageDownload, error);
 
-    ScopedHandle source(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    CKernelHandle source(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!source.Valid()) {
+    if (!source.IsValid()) {
         error = GetLastError();
         m_log.Error(L"patch " + std::to_wstring(entry.id) + L": cannot open source " + path + L" (error " +
                     std::to_wstring(error) + L")");
@@ -49,9 +49,9 @@ PatchDownloader::Outcome PatchDownloader::Fetch(const PatchEntry& entry, const P
         return copied;
     }
     // Verified on the closed file, read back as it now lies on disk.
-    ScopedHandle check(CreateFileW(package->Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    CKernelHandle check(CreateFileW(package->Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    error = check.Valid() ? PackageCheck::Verify(check.Get(), entry) : GetLastError();
+    error = check.IsValid() ? PackageCheck::Verify(check.Get(), entry) : GetLastError();
     check.Reset();
     if (error) {
         package->Discard();
@@ -64,7 +64,7 @@ PatchDownloader::Outcome PatchDownloader::Fetch(const PatchEntry& entry, const P
 
 PatchDownloader::Outcome PatchDownloader::Copy(HANDLE source, const PatchEntry& entry, const ProgressFn& progress,
                                                PartFile* package) const {
-    ScopedHandle target;
+    CKernelHandle target;
     DWORD error = package->Create(m_temp, entry.id, &target);
     if (error) {
         m_log.Error(L"patch " + std::to_wstring(entry.id) + L": cannot create the download in " + m_temp +

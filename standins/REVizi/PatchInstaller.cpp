@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "interfaces/LeakRepair.h"
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 #include "standins/REVizi/InstallGate.h"
 #include "standins/REVizi/PackageCheck.h"
 
@@ -26,12 +27,12 @@ PatchInstaller::Outcome PatchInstaller::Install(const PatchEntry& entry, const s
     if (!gate.Held()) return Make(kCancelled);
     if (entry.rule.IsSatisfied()) return Make(kAlreadyInstalled);
 
-    ScopedHandle process, thread;
+    CKernelHandle process, thread;
     {
         // Readers only, no writers and no delete, until CreateProcessW has opened the image.
-        ScopedHandle guard(CreateFileW(package.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        CKernelHandle guard(CreateFileW(package.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-        DWORD error = guard.Valid() ? PackageCheck::Verify(guard.Get(), entry) : GetLastError();
+        DWORD error = guard.IsValid() ? PackageCheck::Verify(guard.Get(), entry) : GetLastError();
         if (error) return Make(kFailed, kLeakStageVerify, error);
 
         std::wstring commandLine = L"\"" + package + L"\"";

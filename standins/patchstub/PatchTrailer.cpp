@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 
 namespace {
 
@@ -71,9 +72,9 @@ bool PatchTrailer::Parse(const std::string& tail) {
 }
 
 bool PatchTrailer::ReadFromFile(const wchar_t* path) {
-    ScopedHandle owner(
+    CKernelHandle owner(
         CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!owner.Valid()) return false;
+    if (!owner.IsValid()) return false;
     HANDLE file = owner.Get();
     LARGE_INTEGER size = {};
     std::string tail;

@@ -21,7 +21,7 @@ int RecordingCallback::OnMessage(int type, void* data) {
     std::memcpy(note.data, data, sizeof note.data);
     note.tick = GetTickCount();
     {
-        ScopedLock hold(lock_);
+        CriticalSectionLock hold(lock_);
         notes_.push_back(note);
     }
     SetEvent(event_.Get());
@@ -33,7 +33,7 @@ bool RecordingCallback::WaitFor(const std::function<bool(const std::vector<Note>
     DWORD start = GetTickCount();
     while (true) {
         {
-            ScopedLock hold(lock_);
+            CriticalSectionLock hold(lock_);
             if (done(notes_)) return true;
         }
         DWORD spent = GetTickCount() - start;
@@ -53,12 +53,12 @@ bool RecordingCallback::WaitForType(int type, size_t count, DWORD ms) {
 }
 
 std::vector<Note> RecordingCallback::Notes() {
-    ScopedLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return notes_;
 }
 
 size_t RecordingCallback::Count() {
-    ScopedLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return notes_.size();
 }
 
@@ -69,25 +69,25 @@ void RecordingLog::Log(int level, const char* format, ...) {
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    ScopedLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     lines_.push_back(std::to_string(level) + " " + line);
     formats_.push_back(format ? format : "");
 }
 
 std::vector<std::string> RecordingLog::Lines() {
-    ScopedLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return lines_;
 }
 
 bool RecordingLog::Contains(const std::string& text) {
-    ScopedLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     for (const std::string& line : lines_)
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
 
 bool RecordingLog::AnyFormatWithWideS() {
-    ScopedLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     for (const std::string& f : formats_)
         if (f.find("%S") != std::string::npos || f.find("%ls") != std::string::npos) return true;
     return false;
@@ -218,9 +218,9 @@ std::string WritePackage(const std::wstring& path, const PatchTrailer& trailer, 
     if (bytes.empty()) return bytes;
     bytes.append(padding, '\0');
     bytes += trailer.Serialize();
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
-    if (!file.Valid() || !WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
+    if (!file.IsValid() || !WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
         written != bytes.size())
         return std::string();
     return bytes;
@@ -230,11 +230,11 @@ std::string Sha256Hex(const std::string& bytes) {
     mt_test::TempDir dir;
     std::wstring path = dir.File(L"hash.bin");
     {
-        ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
     }
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     BYTE digest[32];
     ULONGLONG read = 0;
     if (!Sha256::OfFile(file.Get(), ~0ull, digest, &read)) return std::string();
@@ -284,7 +284,7 @@ void WriteList(const std::wstring& path, const std::vector<ListEntry>& entries, 
     for (const ListEntry& e : entries) xml += L"  <patch " + e.attrs + L">" + e.rule + L"</patch>\r\n";
     xml += L"</patchlist>\r\n";
     std::string bytes = Utf8(xml);
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
 }

@@ -11,7 +11,8 @@
 
 #include "TempDir.h"
 #include "interfaces/LeakRepair.h"
-#include "loudongxiufu/CriticalSection.h"
+#include "platform/CriticalSection.h"
+#include "platform/KernelHandle.h"
 #include "standins/patchstub/PatchTrailer.h"
 
 namespace leaktest {
@@ -48,7 +49,7 @@ public:
 private:
     CriticalSection lock_;
     std::vector<Note> notes_;
-    ScopedHandle event_;
+    CKernelHandle event_;
     volatile bool closed_ = false;
     volatile LONG late_ = 0;
     volatile LONG null_ = 0;

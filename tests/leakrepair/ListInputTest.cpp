@@ -21,7 +21,7 @@ std::wstring Attrs(const std::wstring& id, const std::wstring& severity = L"2", 
 }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     if (!bytes.empty()) WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
 }

@@ -136,7 +136,7 @@ TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft) {
     std::string name = fc.name;
     std::wstring source = L"src.exe";
     std::string bytes = listed;
-    ScopedHandle lock;
+    CKernelHandle lock;
     if (name == "hash") bytes[bytes.size() - 20] ^= 0x01;  // a trailer byte: same size, other content
     if (name == "long") bytes += "x";
     if (name == "short") bytes.pop_back();
@@ -144,7 +144,7 @@ TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft) {
     if (name == "https") source = L"https://127.0.0.1/src.exe";
     if (name == "unc") source = L"file://server/share/src.exe";
     if (name != "missing" && name != "directory") {
-        ScopedHandle file(CreateFileW(dir.File(L"src.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        CKernelHandle file(CreateFileW(dir.File(L"src.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
     }
@@ -221,7 +221,7 @@ TEST(LeakRepair, PlantedTargetIsNeverUsed) {
     }
     ASSERT_GT(serial, 0u);
     for (unsigned s = serial + 1; s <= serial + 4; ++s) {
-        ScopedHandle planted(CreateFileW((temp + L"22." + std::to_wstring(s) + L".part").c_str(), GENERIC_WRITE, 0,
+        CKernelHandle planted(CreateFileW((temp + L"22." + std::to_wstring(s) + L".part").c_str(), GENERIC_WRITE, 0,
                                          nullptr, CREATE_NEW, 0, nullptr));
         DWORD written = 0;
         WriteFile(planted.Get(), b.data(), DWORD(b.size()), &written, nullptr);
