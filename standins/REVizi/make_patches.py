@@ -23,6 +23,12 @@ def package_name(patch):
     return "MV-%s-%s.exe" % (patch["kb"], patch["arch"])
 
 
+def kb_number(patch):
+    # The engine's record carries the bare number; the page writes "KB" before it.
+    kb = patch["kb"]
+    return kb[2:] if kb.upper().startswith("KB") else kb
+
+
 def counted_text(text):
     data = text.encode("utf-16-le")
     return struct.pack("<I", len(data) // 2) + data
@@ -68,7 +74,7 @@ def cmd_lists(args, manifest):
             with open(path, "rb") as f:
                 data = f.read()
             attrs = [
-                ("id", str(patch["id"])), ("kb", patch["kb"]), ("title", patch["title"]),
+                ("id", str(patch["id"])), ("kb", kb_number(patch)), ("title", patch["title"]),
                 ("summary", patch["summary"]), ("severity", str(patch["severity"])),
                 ("size", str(len(data))), ("sha256", hashlib.sha256(data).hexdigest()),
                 ("source", package_name(patch)), ("arch", arch), ("os-min", manifest["osMin"]),

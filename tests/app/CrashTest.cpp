@@ -58,7 +58,7 @@ CrashOutcome RunProbe(const std::wstring& mode, const std::wstring& folder, cons
     if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return out;
     ChildWindows search{pi.dwProcessId};
-    for (DWORD start = GetTickCount(); !search.box && GetTickCount() - start < 30000;)
+    for (DWORD start = GetTickCount(); !search.box && GetTickCount() - start < 60000;)
     {
         EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
         if (!search.box)

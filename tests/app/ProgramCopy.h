@@ -8,6 +8,7 @@
 #include <tlhelp32.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mt_app {
@@ -117,6 +118,20 @@ inline void EndProcessesOf(const std::wstring& exePath)
         CloseHandle(h);
     }
 }
+
+// Ends the program's processes when the test leaves its scope, a failed assertion included, so a
+// failing test never leaves a running copy for ctest to wait on.
+class ProcessesEndedOnExit
+{
+public:
+    explicit ProcessesEndedOnExit(std::wstring exePath) : m_exePath(std::move(exePath)) {}
+    ~ProcessesEndedOnExit() { EndProcessesOf(m_exePath); }
+    ProcessesEndedOnExit(const ProcessesEndedOnExit&) = delete;
+    ProcessesEndedOnExit& operator=(const ProcessesEndedOnExit&) = delete;
+
+private:
+    std::wstring m_exePath;
+};
 
 // Starts the program with the arguments; the process handle, or null.
 inline HANDLE StartProgram(const std::wstring& exePath, const std::wstring& arguments, DWORD* pPid = nullptr)

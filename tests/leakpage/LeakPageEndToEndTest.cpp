@@ -160,6 +160,7 @@ TEST(LeakPageEndToEnd, ScanAndOneClickRepairWithTheShippedLists)
     InstalledValues values;
     leaktest::RunCountGuard runCount;
     mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe"});
+    mt_app::ProcessesEndedOnExit ended(exe);
 
     // Started on tab 1: its first visit sets the engine up and scans.
     HANDLE hProgram = mt_app::StartProgram(exe, L"1");
@@ -194,8 +195,6 @@ TEST(LeakPageEndToEnd, ScanAndOneClickRepairWithTheShippedLists)
     EXPECT_TRUE(left.empty()) << left.size();
     Sleep(300);
     EXPECT_TRUE(Screenshot(title, L"leakpage_e2e_repaired.png"));
-
-    mt_app::EndProcessesOf(exe);
 }
 
 }  // namespace

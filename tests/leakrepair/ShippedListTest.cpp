@@ -72,6 +72,8 @@ TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches) {
     for (const Note& n : callback.Notes()) {
         if (n.type != kLeakScanItem) continue;
         if (n.Item().missing) missing.push_back(n.Item().patchId);
+        // The page writes "KB" before the number itself.
+        EXPECT_EQ(std::to_wstring(n.Item().patchId), std::wstring(n.Item().kb));
         (n.Item().severity >= 3 ? highRisk : optional)++;
     }
     EXPECT_EQ(4, callback.Notes().front().Id());
