@@ -336,28 +336,18 @@ void CControlBase::ReapplyPos()
 
 void CControlBase::Invalidate(const RECT* pRect, BOOL bErase)
 {
-    HWND hWnd = m_hWnd;
-    if (!hWnd)
+    // A dialog keeps the picture it composed between paints, so the request goes through it: it has
+    // to learn which part to compose again. A popup composes everything on each paint; it, and a
+    // control outside any dialog, only needs its window invalidated (a null window handle would
+    // repaint every window of the desktop).
+    CDuiDialogHost* pHost = FindHostDialog(FALSE);
+    if (pHost && (!m_hWnd || m_hWnd == pHost->GetDialogHwnd()))
     {
-        CDuiObject* pObject = m_pParent;
-        for (int i = 0; pObject && i < kMaxWalk && !hWnd; ++i)
-        {
-            if (pObject->IsClass(L"popup"))
-                return;
-            if (pObject->IsClass(L"dlg"))
-            {
-                auto* pHost = dynamic_cast<CDuiDialogHost*>(pObject);
-                hWnd = pHost ? pHost->GetDialogHwnd() : nullptr;
-                break;
-            }
-            auto* pControl = dynamic_cast<CControlBase*>(pObject);
-            pObject = pControl ? pControl->GetParent() : nullptr;
-        }
+        pHost->InvalidateArea(pRect, bErase);
+        return;
     }
-    // Without a window there is nothing to invalidate; a null window handle would repaint every
-    // window of the desktop.
-    if (hWnd)
-        ::InvalidateRect(hWnd, pRect, bErase);
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, pRect, bErase);
 }
 
 void CControlBase::DoSetVisible(BOOL bIsVisible)

@@ -45,41 +45,6 @@ BOOL HasPictureExtension(const CString& strPath)
                : FALSE;
 }
 
-CControlBase* FindByNameIn(const std::vector<CControlBase*>& vec, const CString& strName, bool bDeep)
-{
-    for (CControlBase* pControl : vec)
-    {
-        if (pControl->GetName() == strName)
-            return pControl;
-        if (bDeep)
-        {
-            if (CControlBase* pFound = pControl->FindControl(strName))
-                return pFound;
-        }
-    }
-    return nullptr;
-}
-
-CControlBase* FindByIdIn(const std::vector<CControlBase*>& vec, UINT uID, bool bDeep)
-{
-    for (CControlBase* pControl : vec)
-    {
-        if (pControl->GetID() == uID)
-            return pControl;
-        if (bDeep)
-        {
-            if (CControlBase* pFound = pControl->FindControlById(uID))
-                return pFound;
-        }
-    }
-    return nullptr;
-}
-
-BOOL Qualifies(const CControlBase* pControl)
-{
-    return pControl->GetVisible() && !pControl->GetDisable() && pControl->IsTabStop();
-}
-
 // Work area of the desktop; 0, 0, 1024, 768 when it cannot be read.
 RECT WorkArea()
 {
@@ -595,48 +560,6 @@ CControlBase* CDlgBase::FindBaseControlById(UINT uID) const
     return FindByIdIn(m_vecBaseArea, uID, false);
 }
 
-CControlBase* CDlgBase::MoveControl(CControlBase* pControl, const CRect& rc)
-{
-    if (!pControl)
-        return nullptr;
-    pControl->SetRect(rc);
-    RefreshHover();
-    return pControl;
-}
-
-CControlBase* CDlgBase::MoveControl(UINT uControlID, const CRect& rc)
-{
-    return MoveControl(FindControlById(uControlID), rc);
-}
-
-CControlBase* CDlgBase::ShowControl(CControlBase* pControl, BOOL bVisible)
-{
-    if (!pControl)
-        return nullptr;
-    pControl->SetVisible(bVisible);
-    RefreshHover();
-    return pControl;
-}
-
-CControlBase* CDlgBase::ShowControl(UINT uControlID, BOOL bVisible)
-{
-    return ShowControl(FindControlById(uControlID), bVisible);
-}
-
-CControlBase* CDlgBase::DisableControl(CControlBase* pControl, BOOL bDisable)
-{
-    if (!pControl)
-        return nullptr;
-    pControl->SetDisable(bDisable);
-    RefreshHover();
-    return pControl;
-}
-
-CControlBase* CDlgBase::DisableControl(UINT uControlID, BOOL bDisable)
-{
-    return DisableControl(FindControlById(uControlID), bDisable);
-}
-
 void CDlgBase::ForgetControl(CControlBase* pControl)
 {
     CDuiDialogHost::ForgetControl(pControl);
@@ -699,63 +622,12 @@ LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 CControlBase* CDlgBase::FindNextTabStop()
 {
-    CControlBase* pFocus = m_pFocusControl;
-    bool bFoundFocus = false;
-    for (CControlBase* pControl : m_vecControl)
-    {
-        if (bFoundFocus && Qualifies(pControl))
-            return pControl;
-        if (pControl == pFocus)
-            bFoundFocus = true;
-    }
-    CControlBase* pHover = m_pHoverControl;
-    for (CControlBase* pControl : m_vecControl)
-    {
-        if (!pHover)
-        {
-            pHover = pControl;
-            m_pHoverControl = pControl;
-        }
-        if (Qualifies(pControl) && (!pFocus || bFoundFocus))
-            return pControl;
-        if (pControl == pHover)
-        {
-            if (CControlBase* pInner = pControl->FindNextTabStop(pFocus))
-                return pInner;
-        }
-    }
-    return nullptr;
+    return FindTabStop(m_vecControl, true, true);
 }
 
 CControlBase* CDlgBase::FindPrevTabStop()
 {
-    CControlBase* pFocus = m_pFocusControl;
-    bool bFoundFocus = false;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it)
-    {
-        if (bFoundFocus && Qualifies(*it))
-            return *it;
-        if (*it == pFocus)
-            bFoundFocus = true;
-    }
-    CControlBase* pHover = m_pHoverControl;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it)
-    {
-        CControlBase* pControl = *it;
-        if (!pHover)
-        {
-            pHover = pControl;
-            m_pHoverControl = pControl;
-        }
-        if (Qualifies(pControl) && (!pFocus || bFoundFocus))
-            return pControl;
-        if (pControl == pHover)
-        {
-            if (CControlBase* pInner = pControl->FindPrevTabStop(pFocus))
-                return pInner;
-        }
-    }
-    return nullptr;
+    return FindTabStop(m_vecControl, false, true);
 }
 
 void CDlgBase::RefreshHover()
@@ -806,8 +678,46 @@ HDC CDlgBase::PreparePaintBuffer(HDC hDC, const CRect& rcClient)
             return nullptr;
         }
         m_sizePaint = CSize(rcClient.Width(), rcClient.Height());
+        m_rcStale = rcClient;
     }
     return m_memDCPaint.GetSafeHdc();
+}
+
+void CDlgBase::ComposeStale(HDC hMemDC, const CRect& rcClient)
+{
+    CRect rcCompose;
+    if (!rcCompose.IntersectRect(m_rcStale, rcClient))
+    {
+        m_rcStale.SetRectEmpty();
+        return;
+    }
+    // Emptied first: a control that asks for another paint while it draws stays stale for that paint.
+    m_rcStale.SetRectEmpty();
+    // Controls copy their whole rectangles; outside the stale part the picture already holds what
+    // lies on top, which must not be overdrawn by a control lower in the order.
+    ::IntersectClipRect(hMemDC, rcCompose.left, rcCompose.top, rcCompose.right, rcCompose.bottom);
+    DrawWindow(hMemDC, rcClient, rcCompose);
+    ::SelectClipRgn(hMemDC, nullptr);
+}
+
+void CDlgBase::InvalidateArea(const RECT* pRect, BOOL bErase)
+{
+    CRect rcArea;
+    if (pRect)
+        rcArea = *pRect;
+    else if (m_hWnd)
+        GetClientRect(&rcArea);
+    else
+        rcArea = CRect(0, 0, m_sizePaint.cx, m_sizePaint.cy);
+    if (!rcArea.IsRectEmpty())
+    {
+        if (m_rcStale.IsRectEmpty())
+            m_rcStale = rcArea;
+        else
+            m_rcStale.UnionRect(m_rcStale, rcArea);
+    }
+    if (m_hWnd)
+        CDialog::InvalidateRect(pRect, bErase);
 }
 
 void CDlgBase::ReleasePaintBuffer()
@@ -827,8 +737,6 @@ void CDlgBase::OnPaint()
         ::EndPaint(m_hWnd, &ps);
         return;
     }
-    RECT rcUpdate = {0, 0, 0, 0};
-    ::GetUpdateRect(m_hWnd, &rcUpdate, FALSE);
     CRect rcClient;
     GetClientRect(&rcClient);
     PAINTSTRUCT ps;
@@ -836,10 +744,11 @@ void CDlgBase::OnPaint()
     if (hDC && rcClient.Width() > 0 && rcClient.Height() > 0)
     {
         // Composed off screen, then copied once: the screen changes only inside the update
-        // rectangle, and only once per paint.
+        // rectangle, and only once per paint. Only what changed since the last paint is composed.
         if (HDC hMemDC = PreparePaintBuffer(hDC, rcClient))
         {
-            DrawWindow(hMemDC, rcClient, CRect(rcUpdate));
+            ComposeStale(hMemDC, rcClient);
+            const RECT& rcUpdate = ps.rcPaint;
             ::BitBlt(hDC, rcUpdate.left, rcUpdate.top, rcUpdate.right - rcUpdate.left, rcUpdate.bottom - rcUpdate.top,
                      hMemDC, rcUpdate.left, rcUpdate.top, SRCCOPY);
         }
@@ -923,29 +832,9 @@ int CDlgBase::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pContr
         pControl->SetUpdate(FALSE, m_crlBack);
     CRect rcAll = rcUpdate;
     if (m_bInit)
-    {
-        bool bFound = false;
-        for (const std::vector<CControlBase*>* pList : {&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl})
-        {
-            for (CControlBase* pEntry : *pList)
-            {
-                if (!bFound)
-                {
-                    bFound = pEntry == pControl;
-                    continue;
-                }
-                // Later entries drawn over the change have cached the old pixels under them.
-                CRect rcEntry = pEntry->GetRect();
-                CRect rcMeet;
-                if (pEntry->GetVisible() && rcMeet.IntersectRect(rcEntry, rcUpdate))
-                {
-                    pEntry->SetUpdate(FALSE, m_crlBack);
-                    rcAll.UnionRect(rcAll, rcEntry);
-                }
-            }
-        }
-    }
-    InvalidateRect(&rcAll, TRUE);
+        StaleLaterOverlaps({&m_vecArea, &m_vecBaseArea, &m_vecControl, &m_vecBaseControl}, pControl, rcUpdate, m_crlBack,
+                           rcAll);
+    InvalidateArea(&rcAll, TRUE);
     return 0;
 }
 
@@ -956,7 +845,7 @@ void CDlgBase::RefreshAll()
         for (CControlBase* pControl : *pList)
             pControl->SetUpdate(FALSE, m_crlBack);
     }
-    Invalidate(TRUE);
+    InvalidateArea(nullptr, TRUE);
 }
 
 void CDlgBase::InitBackground()
@@ -1214,7 +1103,7 @@ void CDlgBase::OnNcActivate(BOOL bActive)
         }
         m_pHoverControl = nullptr;
     }
-    Invalidate(TRUE);
+    InvalidateArea(nullptr, TRUE);
 }
 
 void CDlgBase::SetWindowRegion(const int* pCutWidths, int nRows)
@@ -1286,7 +1175,7 @@ void CDlgBase::OnSize(UINT nType)
             }
         }
     }
-    Invalidate(TRUE);
+    InvalidateArea(nullptr, TRUE);
 }
 
 void CDlgBase::OnClientResized(const CRect&) {}

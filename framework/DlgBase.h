@@ -68,6 +68,8 @@ public:
     HWND GetDialogHwnd() const override { return m_hWnd; }
     CDuiObject* GetOwnerObject() const override { return m_pParentControl; }
     void ForgetControl(CControlBase* pControl) override;
+    // Marks the part of the kept picture stale, then invalidates it.
+    void InvalidateArea(const RECT* pRect, BOOL bErase) override;
     void ShowTooltip(CControlBase* pControl, const CString& strTip, const CRect& rc, BOOL bWidthFromRect,
                      int nTipWidth) override;
     void ClearTooltip() override;
@@ -94,15 +96,9 @@ public:
     // ---- controls --------------------------------------------------------------------------------
     CControlBase* FindControl(const CString& strName) const;      // body controls, then body areas
     CControlBase* FindBaseControl(const CString& strName) const;  // base controls, then base areas
-    CControlBase* FindControlById(UINT uID) const;
+    CControlBase* FindControlById(UINT uID) const override;
     CControlBase* FindBaseControlById(UINT uID) const;
     CControlBase* CreateControl(const CString& strTag);
-    CControlBase* MoveControl(CControlBase* pControl, const CRect& rc);
-    CControlBase* MoveControl(UINT uControlID, const CRect& rc);
-    CControlBase* ShowControl(CControlBase* pControl, BOOL bVisible);
-    CControlBase* ShowControl(UINT uControlID, BOOL bVisible);
-    CControlBase* DisableControl(CControlBase* pControl, BOOL bDisable);
-    CControlBase* DisableControl(UINT uControlID, BOOL bDisable);
     const std::vector<CControlBase*>& GetBodyControls() const { return m_vecControl; }
     const std::vector<CControlBase*>& GetBaseControls() const { return m_vecBaseControl; }
     const std::vector<CControlBase*>& GetBodyAreas() const { return m_vecArea; }
@@ -110,7 +106,7 @@ public:
     LRESULT ForwardToControl(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
     CControlBase* FindNextTabStop();
     CControlBase* FindPrevTabStop();
-    void RefreshHover();
+    void RefreshHover() override;
 
     // ---- painting and frame ----------------------------------------------------------------------
     void PaintControls(HDC hDC, const CRect& rcUpdate);
@@ -198,6 +194,7 @@ private:
     void OnSize(UINT nType);
     void BuildBackground(CBitmap& bitmap, const SIZE& size);
     HDC PreparePaintBuffer(HDC hDC, const CRect& rcClient);
+    void ComposeStale(HDC hMemDC, const CRect& rcClient);
     void ReleasePaintBuffer();
     BOOL FrameCovers(const CRect& rcUpdate) const;
     void FillUncovered(HDC hDC, const CRect& rcUpdate, const CRect& rcCovered);
@@ -298,10 +295,13 @@ private:
     int m_nDragFlag = 0;
 
     // The picture every paint is composed in, kept between paints (remade when the client size
-    // changes). The bitmap is declared before the DC that selects it.
+    // changes). The bitmap is declared before the DC that selects it. m_rcStale bounds what changed
+    // since it was composed: a paint composes that part again and copies the rest as it is, so a
+    // paint that only uncovers the window costs one copy.
     CBitmap m_bitmapPaint;
     CMemoryDC m_memDCPaint;
     CSize m_sizePaint;
+    CRect m_rcStale;
 
     // Tool tip.
     CToolTipCtrl m_wndToolTip;

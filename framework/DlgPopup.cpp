@@ -22,35 +22,6 @@ namespace {
 
 const wchar_t kPopupClass[] = L"DuiPopupWnd";
 
-CControlBase* FindIn(const std::vector<CControlBase*>& vec, UINT uID)
-{
-    for (CControlBase* pControl : vec)
-    {
-        if (pControl->GetID() == uID)
-            return pControl;
-        if (CControlBase* pFound = pControl->FindControlById(uID))
-            return pFound;
-    }
-    return nullptr;
-}
-
-CControlBase* FindNamedIn(const std::vector<CControlBase*>& vec, const CString& strName)
-{
-    for (CControlBase* pControl : vec)
-    {
-        if (pControl->GetName() == strName)
-            return pControl;
-        if (CControlBase* pFound = pControl->FindControl(strName))
-            return pFound;
-    }
-    return nullptr;
-}
-
-BOOL Qualifies(const CControlBase* pControl)
-{
-    return pControl->GetVisible() && !pControl->GetDisable() && pControl->IsTabStop();
-}
-
 CPoint PointFrom(LPARAM lParam)
 {
     return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
@@ -384,16 +355,16 @@ void CDlgPopup::SetFrameSize(int nFrameSize)
 
 CControlBase* CDlgPopup::FindControlById(UINT uID) const
 {
-    if (CControlBase* pControl = FindIn(m_vecControl, uID))
+    if (CControlBase* pControl = FindByIdIn(m_vecControl, uID, true))
         return pControl;
-    return FindIn(m_vecArea, uID);
+    return FindByIdIn(m_vecArea, uID, true);
 }
 
 CControlBase* CDlgPopup::FindControlByName(const CString& strName) const
 {
-    if (CControlBase* pControl = FindNamedIn(m_vecControl, strName))
+    if (CControlBase* pControl = FindByNameIn(m_vecControl, strName, true))
         return pControl;
-    return FindNamedIn(m_vecArea, strName);
+    return FindByNameIn(m_vecArea, strName, true);
 }
 
 LRESULT CDlgPopup::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -441,29 +412,12 @@ int CDlgPopup::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pCont
         pControl->SetUpdate(FALSE);
     CRect rcAll = rcUpdate;
     if (m_bOpened)
-    {
-        bool bFound = false;
-        for (CControlBase* pEntry : m_vecControl)
-        {
-            if (!bFound)
-            {
-                bFound = pEntry == pControl;
-                continue;
-            }
-            CRect rcEntry = pEntry->GetRect();
-            CRect rcMeet;
-            if (pEntry->GetVisible() && rcMeet.IntersectRect(rcEntry, rcUpdate))
-            {
-                rcAll.UnionRect(rcAll, rcEntry);
-                pEntry->SetUpdate(FALSE);
-            }
-        }
-    }
+        StaleLaterOverlaps({&m_vecControl}, pControl, rcUpdate, 0, rcAll);
     InvalidateRect(&rcAll, TRUE);
     return 0;
 }
 
-void CDlgPopup::RerunMouseMove()
+void CDlgPopup::RefreshHover()
 {
     if (!m_hWnd)
         return;
@@ -471,48 +425,6 @@ void CDlgPopup::RerunMouseMove()
     ::GetCursorPos(&pt);
     ::ScreenToClient(m_hWnd, &pt);
     OnMouseMove(0, CPoint(pt));
-}
-
-CControlBase* CDlgPopup::MoveControl(CControlBase* pControl, const CRect& rc)
-{
-    if (!pControl)
-        return nullptr;
-    pControl->SetRect(rc);
-    RerunMouseMove();
-    return pControl;
-}
-
-CControlBase* CDlgPopup::MoveControl(UINT uControlID, const CRect& rc)
-{
-    return MoveControl(FindControlById(uControlID), rc);
-}
-
-CControlBase* CDlgPopup::ShowControl(CControlBase* pControl, BOOL bShow)
-{
-    if (!pControl)
-        return nullptr;
-    pControl->SetVisible(bShow);
-    RerunMouseMove();
-    return pControl;
-}
-
-CControlBase* CDlgPopup::ShowControl(UINT uControlID, BOOL bShow)
-{
-    return ShowControl(FindControlById(uControlID), bShow);
-}
-
-CControlBase* CDlgPopup::DisableControl(CControlBase* pControl, BOOL bDisable)
-{
-    if (!pControl)
-        return nullptr;
-    pControl->SetDisable(bDisable);
-    RerunMouseMove();
-    return pControl;
-}
-
-CControlBase* CDlgPopup::DisableControl(UINT uControlID, BOOL bDisable)
-{
-    return DisableControl(FindControlById(uControlID), bDisable);
 }
 
 void CDlgPopup::RefreshAll()
@@ -526,48 +438,12 @@ void CDlgPopup::RefreshAll()
 
 CControlBase* CDlgPopup::FindNextTabStop()
 {
-    bool bFound = false;
-    for (CControlBase* pControl : m_vecControl)
-    {
-        if (bFound && Qualifies(pControl))
-            return pControl;
-        if (pControl == m_pFocusControl)
-            bFound = true;
-    }
-    for (CControlBase* pControl : m_vecControl)
-    {
-        if (Qualifies(pControl) && (!m_pFocusControl || bFound))
-            return pControl;
-        if (pControl == m_pHoverControl)
-        {
-            if (CControlBase* pInner = pControl->FindNextTabStop(m_pFocusControl))
-                return pInner;
-        }
-    }
-    return nullptr;
+    return FindTabStop(m_vecControl, true, false);
 }
 
 CControlBase* CDlgPopup::FindPrevTabStop()
 {
-    bool bFound = false;
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it)
-    {
-        if (bFound && Qualifies(*it))
-            return *it;
-        if (*it == m_pFocusControl)
-            bFound = true;
-    }
-    for (auto it = m_vecControl.rbegin(); it != m_vecControl.rend(); ++it)
-    {
-        if (Qualifies(*it) && (!m_pFocusControl || bFound))
-            return *it;
-        if (*it == m_pHoverControl)
-        {
-            if (CControlBase* pInner = (*it)->FindPrevTabStop(m_pFocusControl))
-                return pInner;
-        }
-    }
-    return nullptr;
+    return FindTabStop(m_vecControl, false, false);
 }
 
 void CDlgPopup::ShowTooltip(CControlBase* pControl, const CString&, const CRect&, BOOL, int)

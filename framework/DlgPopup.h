@@ -86,18 +86,12 @@ public:
     virtual BOOL OnKeyDownHook(UINT nChar, UINT nRepCnt, UINT nFlags);
     virtual LRESULT ForwardToControl(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
     virtual BOOL Close();
-    virtual CControlBase* MoveControl(CControlBase* pControl, const CRect& rc);
-    virtual CControlBase* MoveControl(UINT uControlID, const CRect& rc);
-    virtual CControlBase* ShowControl(CControlBase* pControl, BOOL bShow);
-    virtual CControlBase* ShowControl(UINT uControlID, BOOL bShow);
-    virtual CControlBase* DisableControl(CControlBase* pControl, BOOL bDisable);
-    virtual CControlBase* DisableControl(UINT uControlID, BOOL bDisable);
     virtual void RefreshAll();
 
     // Hands a notification to the owner: its forward-to-control operation ("dlg", "popup") or its
     // RunAction, with this popup's id.
     LRESULT NotifyOwner(UINT uMsg, WPARAM wParam, LPARAM lParam);
-    CControlBase* FindControlById(UINT uID) const;
+    CControlBase* FindControlById(UINT uID) const override;
     CControlBase* FindControlByName(const CString& strName) const;
     BOOL SetBackgroundImageFile(const CString& strFile);
     BOOL SetBackgroundImageResource(UINT nIDResource);
@@ -132,7 +126,8 @@ protected:
     BOOL OnMouseWheel(short zDelta, CPoint ptScreen);
     BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnNcActivate(BOOL bActive);
-    void RerunMouseMove();
+    // The mouse-move dispatch at the cursor's position (the control under it may have changed).
+    void RefreshHover() override;
     BOOL LoadBackground(const CString& strValue);
 
     BOOL m_bOpened = FALSE;

@@ -17,6 +17,9 @@
 //  - a popup implements CreatePopupWindow, which CControlBase::OpenPopup calls.
 #include <windows.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "framework/DuiObject.h"
 #include "platform/Geometry.h"
 #include "platform/String.h"
@@ -44,6 +47,11 @@ public:
     // Hover control: the top-level control under the mouse, kept by the window's input dispatch.
     CControlBase* GetHoverControl() const { return m_pHoverControl; }
 
+    // A control's area has to be drawn again (pRect in client coordinates, null for all of it). The
+    // default invalidates the window; a window that keeps its composed picture between paints also
+    // learns here which part of that picture no longer holds.
+    virtual void InvalidateArea(const RECT* pRect, BOOL bErase);
+
     // A container is about to delete pControl (and, through separate calls, each control below it):
     // every pointer the window keeps to it is dropped without calling into the control.
     virtual void ForgetControl(CControlBase* pControl);
@@ -68,7 +76,37 @@ public:
     // default, for windows that are not popups).
     virtual BOOL CreatePopupWindow(HWND hParent, const CRect& rcScreen, UINT uMessage);
 
+    // The window's own control with that id (null in the base, which keeps no list).
+    virtual CControlBase* FindControlById(UINT uID) const;
+    // Moves, shows or hides, disables or enables a control of this window; the hover control is
+    // found again afterwards, since the control under the mouse may have changed. Null pControl or
+    // an unknown id: nothing, null returned.
+    CControlBase* MoveControl(CControlBase* pControl, const CRect& rc);
+    CControlBase* MoveControl(UINT uControlID, const CRect& rc);
+    CControlBase* ShowControl(CControlBase* pControl, BOOL bVisible);
+    CControlBase* ShowControl(UINT uControlID, BOOL bVisible);
+    CControlBase* DisableControl(CControlBase* pControl, BOOL bDisable);
+    CControlBase* DisableControl(UINT uControlID, BOOL bDisable);
+
 protected:
+    // Runs the window's mouse-move dispatch at the cursor's current position; nothing in the base.
+    virtual void RefreshHover() {}
+
+    // ---- over the windows' control lists ----------------------------------------------------------
+    // The first control of vec with that id or name; with bDeep, a match inside a control counts in
+    // the control's place.
+    static CControlBase* FindByIdIn(const std::vector<CControlBase*>& vec, UINT uID, bool bDeep);
+    static CControlBase* FindByNameIn(const std::vector<CControlBase*>& vec, const CString& strName, bool bDeep);
+    // Entries drawn after pControl (lists in drawing order) that are visible and overlap rcUpdate
+    // have cached the old pixels under them: their caches go stale and their rectangles join rcAll.
+    static void StaleLaterOverlaps(std::initializer_list<const std::vector<CControlBase*>*> lists,
+                                   const CControlBase* pControl, const CRect& rcUpdate, COLORREF clr,
+                                   CRect& rcAll);
+    // Tab order over vec, forward or backward: the next stop after the focus control; else the first
+    // stop (when there is no focus control or it was passed) or the hover control's own next stop.
+    // bAdoptHover: with no hover control, the first control becomes it.
+    CControlBase* FindTabStop(const std::vector<CControlBase*>& vec, bool bForward, bool bAdoptHover);
+
     CControlBase* m_pFocusControl = nullptr;  // not owned
     CControlBase* m_pHoverControl = nullptr;  // not owned
     UINT m_uTooltipOwner = 0;

@@ -352,7 +352,7 @@ void CDuiMenu::LayoutItems()
         pControl->ReapplyPos();
     // The rows moved under the mouse: the item there takes its hover look now.
     if (IsWindowVisible())
-        RerunMouseMove();
+        RefreshHover();
     Invalidate(TRUE);
 }
 

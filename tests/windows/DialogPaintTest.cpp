@@ -10,6 +10,7 @@
 #include "ImportHook.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
+#include "framework/ValueGrammar.h"
 #include "framework/WndShadow.h"
 
 using namespace mt_windows;
@@ -26,6 +27,22 @@ const wchar_t kLayered[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <testctl name="body.one" pos="10,10,110,60" color="0000FF"/>
 </body>
 </dlg>)";
+// A small control after a big one, and a base control on top of the big one away from the small one:
+// composing the small one's area must not let the big one's copy cover the base control. A panel
+// with a control of its own, whose repaints the panel asks for directly.
+const wchar_t kStale[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="400" height="300">
+<base>
+<testctl name="base.top" pos="300,200,380,280" color="FF0000"/>
+</base>
+<body>
+<testctl name="body.big" pos="200,100,390,290" color="00FF00"/>
+<testctl name="body.tiny" pos="190,90,210,110" color="0000FF"/>
+<div name="panel" pos="10,10,150,150">
+<testctl name="panel.item" pos="20,20,80,80" color="0000FF"/>
+</div>
+</body>
+</dlg>)";
 const wchar_t kResizable[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="400" height="300" resize="1"><base/><body/></dlg>)";
 const wchar_t kShadowed[] = LR"(<?xml version="1.0" encoding="utf-8"?>
@@ -39,6 +56,7 @@ Framework::Options Dialogs()
     Framework::Options options;
     options.dialogs[L"dlg_layered"] = kLayered;
     options.dialogs[L"dlg_resize"] = kResizable;
+    options.dialogs[L"dlg_stale"] = kStale;
     options.dialogs[L"dlg_shadowed"] = kShadowed;
     return options;
 }
@@ -105,6 +123,61 @@ TEST_F(DialogPaintTest, BodyUpdateRerendersOnlyOverlappingBaseControl)
     EXPECT_EQ(distant->renders, 0);
     fw.Sys()->DestroyDialog(dlg);
 }
+
+// ---- the kept picture follows every change ------------------------------------------------------------
+
+struct StaleCase
+{
+    const wchar_t* control;   // in the body, or inside "panel"
+    const wchar_t* color;     // its new colour
+};
+
+class StalePictureTest : public DialogPaintTest, public ::testing::WithParamInterface<StaleCase>
+{
+};
+
+TEST_P(StalePictureTest, ChangedControlShowsAfterItsOwnRequestAndSurvivesAWholeRepaint)
+{
+    CDlgBase* dlg = OpenModeless(L"dlg_stale");
+    ASSERT_NE(dlg, nullptr);
+    CControlBase* panel = dlg->FindControl(L"panel");
+    ASSERT_NE(panel, nullptr);
+    auto* target = Control(dlg, GetParam().control);
+    if (!target)
+        target = dynamic_cast<TestControl*>(panel->FindControl(GetParam().control));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return target->renders > 0; }, 2000));
+    HWND hWnd = dlg->GetSafeHwnd();
+    RECT rcWnd;
+    GetWindowRect(hWnd, &rcWnd);
+    CRect rcTarget = target->GetRect();
+    POINT centre = {rcWnd.left + rcTarget.CenterPoint().x, rcWnd.top + rcTarget.CenterPoint().y};
+    const COLORREF wanted = ParseHexColorRef(GetParam().color);
+
+    // The control changes and asks its parent for the repaint; nothing else invalidates the window.
+    target->SetAttribute(L"color", GetParam().color, FALSE);
+    target->RepaintViaParent(TRUE);
+    Pump(100);
+    EXPECT_EQ(ScreenShot(rcWnd).At(centre.x, centre.y), wanted);
+
+    // A repaint the control did not ask for is served from the kept picture, which holds the change
+    // and still has the base control on top of the big one.
+    TestControl* top = Control(dlg, L"base.top");
+    ASSERT_NE(top, nullptr);
+    target->renders = top->renders = 0;
+    RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ScreenShot shot(rcWnd);
+    EXPECT_EQ(target->renders, 0);
+    EXPECT_EQ(shot.At(centre.x, centre.y), wanted);
+    EXPECT_EQ(shot.At(rcWnd.left + 340, rcWnd.top + 240), RGB(255, 0, 0));
+    const COLORREF big = target == Control(dlg, L"body.big") ? wanted : RGB(0, 255, 0);
+    EXPECT_EQ(shot.At(rcWnd.left + 250, rcWnd.top + 150), big);
+    fw.Sys()->DestroyDialog(dlg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, StalePictureTest,
+                         ::testing::Values(StaleCase{L"body.tiny", L"FFFF00"}, StaleCase{L"body.big", L"00FFFF"},
+                                           StaleCase{L"panel.item", L"FF00FF"}));
 
 struct HitCase
 {
