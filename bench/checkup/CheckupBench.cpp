@@ -1,7 +1,12 @@
 // The check-up from request 24 to its request 17 (A) against the same engines' bare scans one after
 // another (B), over 5,000 junk files, 300 Run values, 200 missing patches and 50 dangling
 // shortcuts. A and B alternate: one warm-up each, then seven runs each; the medians, the pacing P the
-// check-up's system stage must keep, and (A - P) / B are printed. Target: (A - P) / B <= 1.2.
+// check-up's system stage must keep (twenty 100 ms pauses) and (A - P) / B are printed, with what A
+// spent its time on. Target: (A - P) / B <= 1.2.
+//
+// The page finds its rule file, patch list and engines in the program's own folder, so the bench
+// first copies the program folder with itself into a fresh folder and runs there; the seeds never
+// touch the shared build folder.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,12 +16,17 @@
 
 #include "BareScans.h"
 #include "CheckupSeed.h"
+#include "ProgramCopy.h"
 #include "TempDir.h"
+#include "CheckupPageRun.h"
 
 namespace {
 
 const int kRuns = 7;
 const double kPacingMs = 2000.0;
+const double kTarget = 1.2;
+const DWORD kCopyBoundMs = 1800000;
+const wchar_t kInCopy[] = L"--in-copy";
 
 double Median(std::vector<double> values)
 {
@@ -47,39 +57,113 @@ bool RunB(const std::wstring& folder, checkup_e2e::BareScanResult& result)
     return true;
 }
 
-}  // namespace
-
-int wmain()
+int Bench()
 {
-    mt_test::TempDir program;
-    checkup_e2e::CheckupSeed seed(program.Path(), BenchCounts());
+    const std::wstring folder = mt_app::ModuleFolder();
+    checkup_e2e::CheckupSeed seed(folder, BenchCounts());
     if (!seed.Failure().empty())
     {
         std::fwprintf(stderr, L"seeding failed: %ls\n", seed.Failure().c_str());
         return 2;
     }
-    checkup_e2e::BareScanResult warm, result;
-    if (!RunB(program.Path(), warm))
-        return 2;
-    std::vector<double> b;
-    std::vector<checkup_e2e::BareScanResult> parts;
-    for (int run = 0; run < kRuns; ++run)
+    CheckupPageRun window;
+    if (!window.Ok())
     {
-        if (!RunB(program.Path(), result))
-            return 2;
-        b.push_back(result.TotalMs());
-        parts.push_back(result);
+        std::fprintf(stderr, "the check-up page is not there\n");
+        return 2;
     }
-    double medianB = Median(b);
+    std::vector<double> a, b;
+    checkup_e2e::BareScanResult bare;
+    int score = 0, found = 0;
+    std::vector<CheckupRunProfile> profiles;
+    for (int run = 0; run <= kRuns; ++run)
+    {
+        CheckupRunProfile profile;
+        double ms = window.RunCheckup(score, found, profile);
+        if (ms < 0)
+        {
+            std::fprintf(stderr, "the check-up did not end within %lu ms\n", CheckupPageRun::kRunBoundMs);
+            return 2;
+        }
+        if (!RunB(folder, bare))
+            return 2;
+        // The first of each is the warm-up.
+        if (run > 0)
+        {
+            a.push_back(ms);
+            profiles.push_back(profile);
+            b.push_back(bare.TotalMs());
+        }
+    }
+    double medianA = Median(a), medianB = Median(b);
+    double ratio = (medianA - kPacingMs) / medianB;
     std::printf("check-up over 5000 junk files, 300 Run values, 200 patches, 50 shortcuts; median of %d\n", kRuns);
-    std::printf("  B bare scans one after another: %9.1f ms\n", medianB);
-    std::printf("    found: junk %d/%d, run items %d (%d starting), patches %d/%d missing, anomalies %d, home page %s, "
-                "optimisable %d; score %d\n",
-                result.junkNonEmpty, result.junkItems, result.bootItems, result.bootProblems, result.patchesMissing,
-                result.patches, result.anomalies, result.homePageLocked ? "locked" : "unlocked", result.optimisable,
-                result.Score());
-    std::printf("    last run by scan: trash %.1f, run items %.1f, leak %.1f, system %.1f, lock %.1f, optimiser %.1f ms\n",
-                result.msTrash, result.msBoot, result.msLeak, result.msSystem, result.msLock, result.msOptimise);
-    std::printf("  P pacing: %.1f ms\n", kPacingMs);
-    return 0;
+    std::printf("  A check-up, request 24 to request 17 handled: %9.1f ms (score %d, %d found)\n", medianA, score,
+                found);
+    // The run whose time is the median, stage by stage.
+    const CheckupRunProfile* pMedian = &profiles.front();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] == medianA)
+            pMedian = &profiles[i];
+    std::printf("    stage ends at: junk %.1f, boot %.1f, patches %.1f, system %.1f, optimisation %.1f ms; %d requests "
+                "(%d run items) handled in %.1f ms, %d repaints in %.1f ms\n",
+                pMedian->junkEndMs, pMedian->bootEndMs, pMedian->leakEndMs, pMedian->systemEndMs,
+                pMedian->optimiseEndMs, pMedian->requests, pMedian->runItems, pMedian->requestMs, pMedian->paints,
+                pMedian->paintMs);
+    std::printf("  B bare scans one after another:              %9.1f ms (score %d, %d found)\n", medianB,
+                bare.Score(), bare.Found());
+    std::printf("    by scan: trash %.1f, run items %.1f, leak %.1f, system %.1f, lock %.1f, optimiser %.1f ms\n",
+                bare.msTrash, bare.msBoot, bare.msLeak, bare.msSystem, bare.msLock, bare.msOptimise);
+    std::printf("    found: junk %d/%d, run items %d (%d starting), patches %d/%d missing, anomalies %d, home page "
+                "%s, optimisable %d\n",
+                bare.junkNonEmpty, bare.junkItems, bare.bootItems, bare.bootProblems, bare.patchesMissing,
+                bare.patches, bare.anomalies, bare.homePageLocked ? "locked" : "unlocked", bare.optimisable);
+    std::printf("  P pacing of the system stage:                %9.1f ms\n", kPacingMs);
+    std::printf("  (A - P) / B = %.2f (target <= %.1f)\n", ratio, kTarget);
+    return ratio <= kTarget ? 0 : 1;
+}
+
+// Copies the program folder with this bench into a fresh folder, runs the copy there and hands its
+// exit code back.
+int RunInCopy()
+{
+    mt_test::TempDir dir;
+    const std::wstring bin = mt_app::ModuleFolder();
+    if (!mt_app::CopyProgram(dir.Path()))
+        return 2;
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring copy = dir.Path() + L"bench_checkup.exe";
+    bool ok = CopyFileW(self, copy.c_str(), FALSE) != 0;
+    for (const wchar_t* name : {L"patchstub.exe", L"rpr.bin", L"Zhuye.xml"})
+        ok = CopyFileW((bin + name).c_str(), (dir.Path() + name).c_str(), FALSE) && ok;
+    if (!ok)
+        return 2;
+    // The copy writes to this bench's own output.
+    std::wstring command = L"\"" + copy + L"\" " + kInCopy;
+    STARTUPINFOW si = {sizeof(si)};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(copy.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr, dir.Path().c_str(), &si, &pi))
+        return 2;
+    CloseHandle(pi.hThread);
+    DWORD code = 2;
+    if (WaitForSingleObject(pi.hProcess, kCopyBoundMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        std::fprintf(stderr, "the bench did not end within %lu ms\n", kCopyBoundMs);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc > 1 && std::wstring(argv[1]) == kInCopy)
+        return Bench();
+    return RunInCopy();
 }

@@ -108,6 +108,8 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     // counted as it is worked on; patch installs and the lock give nothing back.
     const int fixed = bare.junkNonEmpty + bare.bootProblems + bare.anomalies + bare.optimisable;
     const int finalScore = found <= fixed ? 100 : std::min(99, bare.Score() + fixed);
+    // Below the cap, the score written tells the check-up's own score exactly.
+    ASSERT_LT(bare.Score() + fixed, 99) << "the fixture no longer shows the check-up score";
 
     const std::string storeBefore = mt_test::ReadFileBytes(dir.Path() + L"Config.xml");
     const long long qq = StoreValue(storeBefore, "QQ1");
