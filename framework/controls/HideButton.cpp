@@ -1,6 +1,5 @@
 #include "framework/controls/HideButton.h"
 
-#include <climits>
 #include <cwchar>
 
 #include "framework/ValueGrammar.h"
@@ -8,21 +7,23 @@
 
 namespace {
 
+const CTextStateButton::StateColors kDefaultColors = {0xFF2786E6, 0xFF5DA9F2, 0xFF1570EB, 0xFF808080};
 const int kFrames = 5;
 const int kDisabledFrame = 4;
 const int kTitleGap = 10;
 
 }  // namespace
 
-CHideButton::CHideButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent) {}
+CHideButton::CHideButton(HWND hWnd, CDuiObject* pParent) : CTextStateButton(hWnd, pParent, kDefaultColors) {}
 
 CHideButton::CHideButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strText,
                          CString strTitle, Gdiplus::Color clrTip, Gdiplus::Color clrTextNormal,
                          Gdiplus::Color clrTextHover, Gdiplus::Color clrTextDown, Gdiplus::Color clrTextDisable,
                          BOOL bIsVisible, BOOL bIsDisable)
-    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE),
-      m_clrTextNormal(clrTextNormal.GetValue()), m_clrTextHover(clrTextHover.GetValue()),
-      m_clrTextDown(clrTextDown.GetValue()), m_clrTextDisable(clrTextDisable.GetValue()),
+    : CTextStateButton(hWnd, pParent, uControlID, rc, strTitle,
+                       {clrTextNormal.GetValue(), clrTextHover.GetValue(), clrTextDown.GetValue(),
+                        clrTextDisable.GetValue()},
+                       bIsVisible, bIsDisable),
       m_clrTip(clrTip.GetValue()), m_strText(strText)
 {
 }
@@ -39,23 +40,13 @@ HRESULT CHideButton::SetAttribute(const CString& strName, const CString& strValu
     HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
     if (hr != E_FAIL)
         return hr;
-    struct ColorName
+    hr = SetStateColor(strName, strValue);
+    if (hr != E_FAIL)
+        return hr;
+    if (strName == L"crtip")
     {
-        const wchar_t* pszName;
-        Gdiplus::ARGB CHideButton::*pColor;
-    };
-    static const ColorName kColors[] = {
-        {L"crtext", &CHideButton::m_clrTextNormal},   {L"crhover", &CHideButton::m_clrTextHover},
-        {L"crpush", &CHideButton::m_clrTextDown},     {L"crdisable", &CHideButton::m_clrTextDisable},
-        {L"crtip", &CHideButton::m_clrTip},
-    };
-    for (const ColorName& color : kColors)
-    {
-        if (strName == color.pszName)
-        {
-            this->*color.pColor = ParseColor(strValue, this->*color.pColor);
-            return 1;
-        }
+        m_clrTip = ParseColor(strValue, m_clrTip);
+        return 1;
     }
     if (strName == L"text")
     {
@@ -76,10 +67,7 @@ int CHideButton::GetShownFrame() const
 void CHideButton::RenderStrip(HDC hDC, int nWidth, int nHeight)
 {
     Gdiplus::Graphics graphics(GetCacheDC());
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    for (int nFrame = 0; nFrame < kFrames; ++nFrame)
-        CopyBackgroundToCache(hDC, nFrame * nWidth);
-    std::unique_ptr<Gdiplus::Font> pFont = MakeControlFont(m_strFont, m_nFontWidth, m_fontStyle);
+    std::unique_ptr<Gdiplus::Font> pFont = PrepareFrames(graphics, hDC, kFrames, nWidth);
     if (!pFont)
         return;
     Gdiplus::StringFormat format;
@@ -105,14 +93,8 @@ void CHideButton::RenderStrip(HDC hDC, int nWidth, int nHeight)
 
 void CHideButton::DrawControl(HDC hDC, const CRect&)
 {
-    int nWidth = m_rc.Width();
-    int nHeight = m_rc.Height();
-    long long nStripWidth = static_cast<long long>(nWidth) * kFrames;
-    if (nWidth <= 0 || nHeight <= 0 || nStripWidth > INT_MAX)
-        return;
-    if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
-        RenderStrip(hDC, nWidth, nHeight);
-    CopyCacheToDest(hDC, GetShownFrame() * nWidth);
+    DrawFrameStrip(hDC, kFrames, GetShownFrame(),
+                   [this](HDC hdc, int nWidth, int nHeight) { RenderStrip(hdc, nWidth, nHeight); });
 }
 
 BOOL CHideButton::OnMouseMove(UINT, CPoint point)
@@ -131,14 +113,7 @@ BOOL CHideButton::OnMouseMove(UINT, CPoint point)
 
 BOOL CHideButton::OnLButtonDown(UINT, CPoint point)
 {
-    if (m_bIsDisable || !m_rcText.PtInRect(point))
-        return FALSE;
-    BOOL bChanged = m_enButtonState != 2;
-    m_enButtonState = 2;
-    if (bChanged)
-        RepaintViaParent(FALSE);
-    SendToParent(MSG_BUTTON_DOWN, 0, 0);
-    return bChanged;
+    return PressIn(m_rcText, point);
 }
 
 BOOL CHideButton::OnLButtonUp(UINT, CPoint point)

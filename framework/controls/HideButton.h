@@ -6,9 +6,9 @@
 #include <windows.h>
 #include <gdiplus.h>
 
-#include "framework/ControlBaseFont.h"
+#include "framework/controls/TextStateButton.h"
 
-class CHideButton : public CControlBaseFont
+class CHideButton : public CTextStateButton
 {
 public:
     static constexpr const wchar_t* kClassTag = L"hidebtn";
@@ -29,7 +29,6 @@ public:
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
 
-    int GetButtonState() const { return m_enButtonState; }
     BOOL IsMouseInside() const { return m_bMouseInside; }
     CRect GetTitleBox() const { return m_rcText; }
     CString GetLeadText() const { return m_strText; }
@@ -40,13 +39,8 @@ public:
 private:
     void RenderStrip(HDC hDC, int nWidth, int nHeight);
 
-    Gdiplus::ARGB m_clrTextNormal = 0xFF2786E6;
-    Gdiplus::ARGB m_clrTextHover = 0xFF5DA9F2;
-    Gdiplus::ARGB m_clrTextDown = 0xFF1570EB;
-    Gdiplus::ARGB m_clrTextDisable = 0xFF808080;
     Gdiplus::ARGB m_clrTip = 0xFF383838;
     CRect m_rcText;             // title box in window coordinates, set while drawing
-    int m_enButtonState = 0;    // 0 normal, 1 over the title, 2 pressed on it
     CString m_strText;
     BOOL m_bMouseInside = FALSE;
 };

@@ -1,6 +1,5 @@
 #include "framework/controls/LinkButton.h"
 
-#include <climits>
 #include <cwchar>
 
 #include "framework/DrawingRoutines.h"
@@ -10,19 +9,22 @@
 
 namespace {
 
+const CTextStateButton::StateColors kDefaultColors = {0xFF2786E6, 0xFF1570EB, 0xFF1570EB, 0xFF808080};
 const int kFrames = 4;
 
 }  // namespace
 
-CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent) {}
+CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent) : CTextStateButton(hWnd, pParent, kDefaultColors) {}
 
 CLinkButton::CLinkButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle,
                          CString strLink, Gdiplus::Color clrTextNormal, Gdiplus::Color clrTextHover,
                          Gdiplus::Color clrTextDown, Gdiplus::Color clrTextDisable, BOOL bIsVisible,
                          BOOL bIsDisable)
-    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE),
-      m_clrTextNormal(clrTextNormal.GetValue()), m_clrTextHover(clrTextHover.GetValue()),
-      m_clrTextDown(clrTextDown.GetValue()), m_clrTextDisable(clrTextDisable.GetValue()), m_strLink(strLink)
+    : CTextStateButton(hWnd, pParent, uControlID, rc, strTitle,
+                       {clrTextNormal.GetValue(), clrTextHover.GetValue(), clrTextDown.GetValue(),
+                        clrTextDisable.GetValue()},
+                       bIsVisible, bIsDisable),
+      m_strLink(strLink)
 {
 }
 
@@ -38,25 +40,9 @@ HRESULT CLinkButton::SetAttribute(const CString& strName, const CString& strValu
     HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
     if (hr != E_FAIL)
         return hr;
-    struct ColorName
-    {
-        const wchar_t* pszName;
-        Gdiplus::ARGB CLinkButton::*pColor;
-    };
-    static const ColorName kColors[] = {
-        {L"crtext", &CLinkButton::m_clrTextNormal},
-        {L"crhover", &CLinkButton::m_clrTextHover},
-        {L"crpush", &CLinkButton::m_clrTextDown},
-        {L"crdisable", &CLinkButton::m_clrTextDisable},
-    };
-    for (const ColorName& color : kColors)
-    {
-        if (strName == color.pszName)
-        {
-            this->*color.pColor = ParseColor(strValue, this->*color.pColor);
-            return 1;
-        }
-    }
+    hr = SetStateColor(strName, strValue);
+    if (hr != E_FAIL)
+        return hr;
     if (strName == L"href")
     {
         m_strLink = strValue;
@@ -69,10 +55,7 @@ HRESULT CLinkButton::SetAttribute(const CString& strName, const CString& strValu
 void CLinkButton::RenderStrip(HDC hDC, int nWidth, int nHeight)
 {
     Gdiplus::Graphics graphics(GetCacheDC());
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    for (int nFrame = 0; nFrame < kFrames; ++nFrame)
-        CopyBackgroundToCache(hDC, nFrame * nWidth);
-    std::unique_ptr<Gdiplus::Font> pFont = MakeControlFont(m_strFont, m_nFontWidth, m_fontStyle);
+    std::unique_ptr<Gdiplus::Font> pFont = PrepareFrames(graphics, hDC, kFrames, nWidth);
     if (!pFont)
         return;
     Gdiplus::StringFormat format;
@@ -94,14 +77,8 @@ void CLinkButton::RenderStrip(HDC hDC, int nWidth, int nHeight)
 
 void CLinkButton::DrawControl(HDC hDC, const CRect&)
 {
-    int nWidth = m_rc.Width();
-    int nHeight = m_rc.Height();
-    long long nStripWidth = static_cast<long long>(nWidth) * kFrames;
-    if (nWidth <= 0 || nHeight <= 0 || nStripWidth > INT_MAX)
-        return;
-    if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
-        RenderStrip(hDC, nWidth, nHeight);
-    CopyCacheToDest(hDC, GetShownFrame() * nWidth);
+    DrawFrameStrip(hDC, kFrames, GetShownFrame(),
+                   [this](HDC hdc, int nWidth, int nHeight) { RenderStrip(hdc, nWidth, nHeight); });
 }
 
 BOOL CLinkButton::OnMouseMove(UINT, CPoint point)
@@ -118,14 +95,7 @@ BOOL CLinkButton::OnMouseMove(UINT, CPoint point)
 
 BOOL CLinkButton::OnLButtonDown(UINT, CPoint point)
 {
-    if (m_bIsDisable || !m_rcText.PtInRect(point))
-        return FALSE;
-    BOOL bChanged = m_enButtonState != 2;
-    m_enButtonState = 2;
-    if (bChanged)
-        RepaintViaParent(FALSE);
-    SendToParent(MSG_BUTTON_DOWN, 0, 0);
-    return bChanged;
+    return PressIn(m_rcText, point);
 }
 
 BOOL CLinkButton::OnLButtonUp(UINT, CPoint point)

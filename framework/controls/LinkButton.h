@@ -6,9 +6,9 @@
 #include <windows.h>
 #include <gdiplus.h>
 
-#include "framework/ControlBaseFont.h"
+#include "framework/controls/TextStateButton.h"
 
-class CLinkButton : public CControlBaseFont
+class CLinkButton : public CTextStateButton
 {
 public:
     static constexpr const wchar_t* kClassTag = L"linkbtn";
@@ -29,7 +29,6 @@ public:
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
 
     CString GetLink() const { return m_strLink; }
-    int GetButtonState() const { return m_enButtonState; }
     CRect GetTextBox() const { return m_rcText; }
     // 0 normal, 1 hover, 2 pressed, 3 disabled.
     int GetShownFrame() const { return m_bIsDisable ? 3 : m_enButtonState; }
@@ -37,11 +36,6 @@ public:
 private:
     void RenderStrip(HDC hDC, int nWidth, int nHeight);
 
-    Gdiplus::ARGB m_clrTextNormal = 0xFF2786E6;
-    Gdiplus::ARGB m_clrTextHover = 0xFF1570EB;
-    Gdiplus::ARGB m_clrTextDown = 0xFF1570EB;
-    Gdiplus::ARGB m_clrTextDisable = 0xFF808080;
     CString m_strLink;
     CRect m_rcText;             // drawn text in window coordinates, set while drawing
-    int m_enButtonState = 0;
 };

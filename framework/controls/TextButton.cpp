@@ -1,6 +1,5 @@
 #include "framework/controls/TextButton.h"
 
-#include <climits>
 #include <cwchar>
 
 #include "framework/ValueGrammar.h"
@@ -8,18 +7,20 @@
 
 namespace {
 
+const CTextStateButton::StateColors kDefaultColors = {0xFF2786E6, 0xFF5DA9F2, 0xFF1570EB, 0xFF808080};
 const int kFrames = 4;
 
 }  // namespace
 
-CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent) {}
+CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent) : CTextStateButton(hWnd, pParent, kDefaultColors) {}
 
 CTextButton::CTextButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle,
                          Gdiplus::Color clrTextNormal, Gdiplus::Color clrTextHover, Gdiplus::Color clrTextDown,
                          Gdiplus::Color clrTextDisable, BOOL bIsVisible, BOOL bIsDisable)
-    : CControlBaseFont(hWnd, pParent, uControlID, rc, strTitle, bIsVisible, bIsDisable, TRUE),
-      m_clrTextNormal(clrTextNormal.GetValue()), m_clrTextHover(clrTextHover.GetValue()),
-      m_clrTextDown(clrTextDown.GetValue()), m_clrTextDisable(clrTextDisable.GetValue())
+    : CTextStateButton(hWnd, pParent, uControlID, rc, strTitle,
+                       {clrTextNormal.GetValue(), clrTextHover.GetValue(), clrTextDown.GetValue(),
+                        clrTextDisable.GetValue()},
+                       bIsVisible, bIsDisable)
 {
 }
 
@@ -35,35 +36,16 @@ HRESULT CTextButton::SetAttribute(const CString& strName, const CString& strValu
     HRESULT hr = CControlBaseFont::SetAttribute(strName, strValue, bLoading);
     if (hr != E_FAIL)
         return hr;
-    struct ColorName
-    {
-        const wchar_t* pszName;
-        Gdiplus::ARGB CTextButton::*pColor;
-    };
-    static const ColorName kColors[] = {
-        {L"crtext", &CTextButton::m_clrTextNormal},
-        {L"crhover", &CTextButton::m_clrTextHover},
-        {L"crpush", &CTextButton::m_clrTextDown},
-        {L"crdisable", &CTextButton::m_clrTextDisable},
-    };
-    for (const ColorName& color : kColors)
-    {
-        if (strName == color.pszName)
-        {
-            this->*color.pColor = ParseColor(strValue, this->*color.pColor);
-            return 1;
-        }
-    }
+    hr = SetStateColor(strName, strValue);
+    if (hr != E_FAIL)
+        return hr;
     return E_FAIL;
 }
 
 void CTextButton::RenderStrip(HDC hDC, int nWidth, int nHeight)
 {
     Gdiplus::Graphics graphics(GetCacheDC());
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    for (int nFrame = 0; nFrame < kFrames; ++nFrame)
-        CopyBackgroundToCache(hDC, nFrame * nWidth);
-    std::unique_ptr<Gdiplus::Font> pFont = MakeControlFont(m_strFont, m_nFontWidth, m_fontStyle);
+    std::unique_ptr<Gdiplus::Font> pFont = PrepareFrames(graphics, hDC, kFrames, nWidth);
     if (!pFont)
         return;
     Gdiplus::StringFormat format;
@@ -81,14 +63,8 @@ void CTextButton::DrawControl(HDC hDC, const CRect&)
 {
     if (!m_bSubShow)
         return;
-    int nWidth = m_rc.Width();
-    int nHeight = m_rc.Height();
-    long long nStripWidth = static_cast<long long>(nWidth) * kFrames;
-    if (nWidth <= 0 || nHeight <= 0 || nStripWidth > INT_MAX)
-        return;
-    if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
-        RenderStrip(hDC, nWidth, nHeight);
-    CopyCacheToDest(hDC, GetShownFrame() * nWidth);
+    DrawFrameStrip(hDC, kFrames, GetShownFrame(),
+                   [this](HDC hdc, int nWidth, int nHeight) { RenderStrip(hdc, nWidth, nHeight); });
 }
 
 BOOL CTextButton::OnMouseMove(UINT, CPoint point)
@@ -105,14 +81,7 @@ BOOL CTextButton::OnMouseMove(UINT, CPoint point)
 
 BOOL CTextButton::OnLButtonDown(UINT, CPoint point)
 {
-    if (m_bIsDisable || !m_rc.PtInRect(point))
-        return FALSE;
-    BOOL bChanged = m_enButtonState != 2;
-    m_enButtonState = 2;
-    if (bChanged)
-        RepaintViaParent(FALSE);
-    SendToParent(MSG_BUTTON_DOWN, 0, 0);
-    return bChanged;
+    return PressIn(m_rc, point);
 }
 
 BOOL CTextButton::OnLButtonUp(UINT, CPoint point)

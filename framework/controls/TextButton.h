@@ -5,9 +5,9 @@
 #include <windows.h>
 #include <gdiplus.h>
 
-#include "framework/ControlBaseFont.h"
+#include "framework/controls/TextStateButton.h"
 
-class CTextButton : public CControlBaseFont
+class CTextButton : public CTextStateButton
 {
 public:
     static constexpr const wchar_t* kClassTag = L"textbtn";
@@ -27,16 +27,10 @@ public:
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
 
-    int GetButtonState() const { return m_enButtonState; }
     // 0 normal, 1 hover, 2 pressed, 3 disabled.
     int GetShownFrame() const { return m_bIsDisable ? 3 : m_enButtonState; }
 
 private:
     void RenderStrip(HDC hDC, int nWidth, int nHeight);
 
-    Gdiplus::ARGB m_clrTextNormal = 0xFF2786E6;
-    Gdiplus::ARGB m_clrTextHover = 0xFF5DA9F2;
-    Gdiplus::ARGB m_clrTextDown = 0xFF1570EB;
-    Gdiplus::ARGB m_clrTextDisable = 0xFF808080;
-    int m_enButtonState = 0;
 };
