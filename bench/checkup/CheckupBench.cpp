@@ -110,6 +110,11 @@ int Bench()
                 pMedian->junkEndMs, pMedian->bootEndMs, pMedian->leakEndMs, pMedian->systemEndMs,
                 pMedian->optimiseEndMs, pMedian->requests, pMedian->runItems, pMedian->requestMs, pMedian->paints,
                 pMedian->paintMs);
+    std::printf("    requests by code (count, ms):");
+    for (int code = 0; code < 64; ++code)
+        if (pMedian->codeCount[code])
+            std::printf(" %d: %d, %.1f;", code, pMedian->codeCount[code], pMedian->codeMs[code]);
+    std::printf("\n");
     std::printf("  B bare scans one after another:              %9.1f ms (score %d, %d found)\n", medianB,
                 bare.Score(), bare.Found());
     std::printf("    by scan: trash %.1f, run items %.1f, leak %.1f, system %.1f, lock %.1f, optimiser %.1f ms\n",

@@ -34,6 +34,7 @@ void Pump()
 Clock::time_point g_start;
 Clock::time_point g_requestStart;
 int g_nDepth = 0;
+int g_nCode = 0;
 CheckupRunProfile* g_pProfile = nullptr;
 HWND g_hMain = nullptr;
 
@@ -45,7 +46,11 @@ void Note(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return;
     ++g_pProfile->requests;
     if (g_nDepth++ == 0)
+    {
         g_requestStart = Clock::now();
+        g_nCode = static_cast<int>(wParam) & 63;
+        ++g_pProfile->codeCount[g_nCode];
+    }
     double now = MsSince(g_start);
     const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
     switch (static_cast<int>(wParam))
@@ -80,7 +85,11 @@ LRESULT CALLBACK ReturnHook(int nCode, WPARAM wParam, LPARAM lParam)
     {
         const auto* p = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
         if (p->hwnd == g_hMain && p->message == WM_WORKER_REQUEST && g_nDepth > 0 && --g_nDepth == 0)
-            g_pProfile->requestMs += MsSince(g_requestStart);
+        {
+            double ms = MsSince(g_requestStart);
+            g_pProfile->requestMs += ms;
+            g_pProfile->codeMs[g_nCode] += ms;
+        }
     }
     return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }

@@ -17,6 +17,8 @@ struct CheckupRunProfile
     int paints = 0;     // WM_PAINT served
     double requestMs = 0;  // inside the page's handling of the requests
     double paintMs = 0;    // inside the repaints
+    int codeCount[64] = {};      // requests by code
+    double codeMs[64] = {};      // time inside them by code
 };
 
 class CheckupPageRun
