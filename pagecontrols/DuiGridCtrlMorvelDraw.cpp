@@ -5,6 +5,7 @@
 
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/GridRowDrawing.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/ResultRowPainter.h"
 
@@ -28,10 +29,7 @@ struct CDuiGridCtrlMorvel::RowStyle
 
 int CDuiGridCtrlMorvel::ImageOffset(int nImageHeight) const
 {
-    const int rh = m_model.GetRowHeight();
-    if (2 * nImageHeight > rh || m_uVAlignment == DUI_VALIGN_MIDDLE)
-        return (rh - nImageHeight) / 2 + 1;
-    return 3;
+    return ImageTopInRow(m_model.GetRowHeight(), nImageHeight, m_uVAlignment);
 }
 
 void CDuiGridCtrlMorvel::DrawStripFrame(HDC hdc, int nFrame, int x, int y)

@@ -9,6 +9,7 @@
 #include "framework/controls/DuiGridCtrl.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/GridRowDrawing.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ void FillBand(HDC hDC, Gdiplus::Graphics& graphics, Gdiplus::ARGB clr, int x, in
     }
     Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
     graphics.FillRectangle(&brush, x, y, w, h);
-}
-
-void DrawWholeImage(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int x, int y, int w, int h)
-{
-    if (!pImage || w <= 0 || h <= 0)
-        return;
-    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, w, h), 0, 0, static_cast<int>(pImage->GetWidth()),
-                       static_cast<int>(pImage->GetHeight()), Gdiplus::UnitPixel);
 }
 
 }  // namespace
@@ -113,18 +106,12 @@ void CDuiGridCtrl::PrepareBackground(HDC hDC, const GridViewport& vp)
 
 int CDuiGridCtrl::Place(int nHeight) const
 {
-    int rh = m_model.GetRowHeight();
-    if (rh < 2 * nHeight || m_uVAlignment == 0x1000)
-        return (rh - nHeight) / 2 + 1;
-    return 3;
+    return ImageTopInRow(m_model.GetRowHeight(), nHeight, m_uVAlignment);
 }
 
 void CDuiGridCtrl::DrawStripFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y)
 {
-    int fw = m_sizeImage.cx, fh = m_sizeImage.cy;
-    if (!m_pImage || fw <= 0 || fh <= 0)
-        return;
-    graphics.DrawImage(m_pImage.get(), Gdiplus::Rect(x, y, fw, fh), nFrame * fw, 0, fw, fh, Gdiplus::UnitPixel);
+    ::DrawStripFrame(graphics, m_pImage.get(), m_sizeImage, nFrame, x, y);
 }
 
 void CDuiGridCtrl::DrawControl(HDC hDC, const CRect&)

@@ -6,16 +6,9 @@
 #include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiListCtrl.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/GridRowDrawing.h"
 
 namespace {
-
-void DrawWholeImage(Gdiplus::Graphics& graphics, Gdiplus::Image* pImage, int x, int y, int w, int h)
-{
-    if (!pImage || w <= 0 || h <= 0)
-        return;
-    graphics.DrawImage(pImage, Gdiplus::Rect(x, y, w, h), 0, 0, static_cast<int>(pImage->GetWidth()),
-                       static_cast<int>(pImage->GetHeight()), Gdiplus::UnitPixel);
-}
 
 // No text into a box without room: GDI+ lays a zero or negative width out unbounded.
 void DrawText(Gdiplus::Graphics& graphics, const CString& strText, const Gdiplus::Font* pFont,
@@ -36,17 +29,12 @@ Gdiplus::REAL F(int v)
 
 int CDuiListCtrl::Place(int nHeight) const
 {
-    if (m_nRowHeight < 2 * nHeight || m_uVAlignment == 0x1000)
-        return (m_nRowHeight - nHeight) / 2 + 1;
-    return 3;
+    return ImageTopInRow(m_nRowHeight, nHeight, m_uVAlignment);
 }
 
 void CDuiListCtrl::DrawStripFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y)
 {
-    int fw = m_sizeImage.cx, fh = m_sizeImage.cy;
-    if (!m_pImage || fw <= 0 || fh <= 0)
-        return;
-    graphics.DrawImage(m_pImage.get(), Gdiplus::Rect(x, y, fw, fh), nFrame * fw, 0, fw, fh, Gdiplus::UnitPixel);
+    ::DrawStripFrame(graphics, m_pImage.get(), m_sizeImage, nFrame, x, y);
 }
 
 void CDuiListCtrl::DrawControl(HDC hDC, const CRect&)
