@@ -115,6 +115,7 @@ int Bench()
         if (pMedian->codeCount[code])
             std::printf(" %d: %d, %.1f;", code, pMedian->codeCount[code], pMedian->codeMs[code]);
     std::printf("\n");
+    std::printf("    one score drawing with nothing changed: %.2f ms\n", window.ScoreDrawMs());
     std::printf("  B bare scans one after another:              %9.1f ms (score %d, %d found)\n", medianB,
                 bare.Score(), bare.Found());
     std::printf("    by scan: trash %.1f, run items %.1f, leak %.1f, system %.1f, lock %.1f, optimiser %.1f ms\n",

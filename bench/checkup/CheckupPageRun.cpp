@@ -1,6 +1,8 @@
 #include "CheckupPageRun.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "app/DuiHandlerMain.h"
 #include "app/OptimiserClients.h"
@@ -176,4 +178,30 @@ double CheckupPageRun::RunCheckup(int& score, int& found, CheckupRunProfile& pro
     score = pPage->Score().Score();
     found = pPage->Score().Found();
     return ms;
+}
+
+double CheckupPageRun::ScoreDrawMs()
+{
+    CDlgBase* pDlg = m_window->pDlg;
+    std::vector<double> times;
+    for (int i = 0; i < 51; ++i)
+    {
+        Clock::time_point start = Clock::now();
+        CControlBase* pDigits[3] = {pDlg->FindControl(L"fenshubaiwei"), pDlg->FindControl(L"fenshushiwei"),
+                                    pDlg->FindControl(L"fenshugewei")};
+        if (!pDigits[0] || !pDigits[1] || !pDigits[2])
+            return -1;
+        for (CControlBase* pDigit : pDigits)
+            pDigit->SetVisible(FALSE);
+        for (int d = 1; d < 3; ++d)
+        {
+            pDigits[d]->SetAttribute(L"image", L".\\DARuvuRA\\skins\\morveltavrin\\0.png", FALSE);
+            pDigits[d]->SetRect(pDigits[d]->GetRect());
+            pDigits[d]->SetVisible(TRUE);
+        }
+        times.push_back(MsSince(start));
+        Pump();
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }

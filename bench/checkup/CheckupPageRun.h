@@ -36,6 +36,11 @@ public:
     // has handled the optimisation stage's end (state 1); milliseconds, or -1 past the bound.
     double RunCheckup(int& score, int& found, CheckupRunProfile& profile);
 
+    // What one drawing of a two-digit score costs the window thread when nothing has changed: the
+    // three digit pictures found and hidden, two of them loaded again from their files, placed and
+    // shown; the median of many, in milliseconds.
+    double ScoreDrawMs();
+
 private:
     struct Window;
     std::unique_ptr<Window> m_window;
