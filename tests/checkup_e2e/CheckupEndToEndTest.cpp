@@ -65,6 +65,20 @@ bool TraceHas(const std::wstring& folder, const char* what)
     return false;
 }
 
+// A click the page must answer: pressed again (up to three times) while its trace line does not
+// come, since a press that reaches the window before it is ready for input is lost.
+bool ClickUntilTraced(HWND hWnd, POINT point, const std::wstring& folder, const char* trace)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (!ClickClientPoint(hWnd, point))
+            return false;
+        if (WaitFor([&] { return TraceHas(folder, trace); }, 5000))
+            return true;
+    }
+    return false;
+}
+
 // Whatever the test leaves running of the copy ends before the seeds are taken out.
 struct ProgramsEnded
 {
@@ -125,13 +139,15 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     const long long started = static_cast<long long>(std::time(nullptr));
 
     // "btnlijitijian" of the home page.
-    ASSERT_TRUE(ClickClientPoint(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize)));
+    ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize),
+                                 dir.Path(), "msg=16, wParam=24,"));
     ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=17,"); }, 180000))
         << "the optimisation stage did not end";
     Sleep(500);
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_checked.png"));
 
-    ASSERT_TRUE(ClickClientPoint(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnyijianxiufu", kPageOrigin, kPageSize)));
+    ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnyijianxiufu", kPageOrigin, kPageSize),
+                                 dir.Path(), "name=btnyijianxiufu, msg=1,"));
     ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=26,"); }, 180000))
         << "the repair did not end";
     Sleep(500);
