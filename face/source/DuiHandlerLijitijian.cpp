@@ -301,7 +301,8 @@ void CDuiHandlerLijitijian::StartLeakStage()
     }
     // The task is reused: a job of an earlier run or repair ends first, behind a fence.
     EndLeakJob();
-    if (!m_pLeakTask->Scan(-1))
+    m_bLeakJob = m_pLeakTask->Scan(-1) != 0;
+    if (!m_bLeakJob)
     {
         Info(kLeakModule, "[%s(%d)] 开始扫描漏洞失败", kSource, __LINE__);
         EndLeakStage();
@@ -671,8 +672,10 @@ bool CDuiHandlerLijitijian::CreateLeakTask()
 
 void CDuiHandlerLijitijian::EndLeakJob()
 {
-    if (!m_pLeakTask)
+    // Without a job since the last one ended there is nothing to stop and nothing to fence off.
+    if (!m_pLeakTask || !m_bLeakJob)
         return;
+    m_bLeakJob = false;
     m_pLeakTask->StopJob();
     // Whatever the stopped job left in the queue comes back before the fence and is dropped.
     if (m_pLeakLink)
@@ -905,7 +908,8 @@ int CDuiHandlerLijitijian::RepairLeakRows(int nNodeId, bool bGroup)
     if (vecIds.empty())
         return 0;
     EndLeakJob();
-    if (!m_pLeakTask->Repair(static_cast<int>(vecIds.size()), vecIds.data()))
+    m_bLeakJob = m_pLeakTask->Repair(static_cast<int>(vecIds.size()), vecIds.data()) != 0;
+    if (!m_bLeakJob)
     {
         Info(kLeakModule, "[%s(%d)] 开始修复漏洞失败", kSource, __LINE__);
         return 0;

@@ -85,6 +85,7 @@ public:
     UINT GetRun() const { return m_nRun; }
     const CCheckupScore& Score() const { return m_score; }
     int Examined() const { return m_nExamined; }
+    int ScanSerial() const { return m_nScanSerial; }
     bool IsOneClick() const { return m_bOneClick; }
     bool HasLeakTask() const { return m_pLeakTask != nullptr; }
     ILeakRepairTask* LeakTask() const { return m_pLeakTask; }
@@ -223,6 +224,7 @@ private:
     CLeakRepairLibrary m_leakLibrary;
     ILeakRepairTask* m_pLeakTask = nullptr;
     CLeakRepairSession m_leakFence;          // only its fence is used
+    bool m_bLeakJob = false;                 // a scan or repair was started and not yet stopped
     std::unique_ptr<CCheckupWorker> m_pSystemScan;
     std::unique_ptr<CCheckupWorker> m_pRepair;
 };

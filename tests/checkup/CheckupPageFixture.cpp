@@ -109,6 +109,14 @@ CheckupWindow::~CheckupWindow()
     ClearStartupFlags();
 }
 
+void CheckupWindow::Release()
+{
+    if (DuiSystem::HasInstance())
+        DuiSystem::ReleaseInstance();
+    m_pDlg = nullptr;
+    m_pPage = nullptr;
+}
+
 CDuiTreeCtrlMorvel* CheckupWindow::Tree() const
 {
     return m_pDlg ? dynamic_cast<CDuiTreeCtrlMorvel*>(m_pDlg->FindControl(L"treectrl_morveltavrin")) : nullptr;

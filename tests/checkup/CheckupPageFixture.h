@@ -54,6 +54,8 @@ public:
     CheckupWindow& operator=(const CheckupWindow&) = delete;
 
     bool Ok() const { return m_pPage != nullptr; }
+    // The framework goes now (as at the program's end), and the page with it.
+    void Release();
     CDlgBase* Dlg() const { return m_pDlg; }
     CDuiHandlerLijitijian* Page() const { return m_pPage; }
     CDuiTreeCtrlMorvel* Tree() const;

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,6 +266,30 @@ TEST(CheckupPageFaults, ASecondStartReusesTheLeakTaskAndClearsTheCleanedItems)
     EXPECT_EQ(0, window.Handled(L"dnql3"));
 }
 
+TEST(CheckupPageFaults, AMissingScorePictureIsSaidOnce)
+{
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.Ok());
+    window.Dlg()->FindControl(L"fenshugewei")->SetName(L"renamed");
+    int nBoxes = 0;
+    // Whatever box is open when a timer fires is answered and counted.
+    for (DWORD dwAt = 200; dwAt <= 2000; dwAt += 200)
+    {
+        checkup::Later(dwAt, [&nBoxes] {
+            if (HWND hBox = FindWindowW(nullptr, L"加载图片资源异常"))
+            {
+                ++nBoxes;
+                PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+            }
+        });
+    }
+    for (int i = 0; i < 3; ++i)
+        window.Page()->OnCancelCheckup(0, L"btnquxiaotijian", 2, 0, 0);
+    checkup::PumpFor([] { return false; }, 2300);
+    EXPECT_EQ(3, window.Page()->MessageBoxesShown());
+    EXPECT_EQ(1, nBoxes);
+}
+
 // ---- cancel and back -----------------------------------------------------------------------------------
 
 struct StopCase
@@ -363,3 +389,200 @@ TEST(CheckupPageRepair, AFailedPatchStillEndsTheRepair)
 }
 
 }  // namespace
+
+// ---- records while a stage is held ---------------------------------------------------------------------
+// The test thread is the window thread: while it does not pump, the relays wait inside their sends
+// and the page stays in the stage the request 24 took it to; requests the test sends itself are
+// handled at once.
+
+TrashCleanEventData JunkRecord(int nSerial, int nId, INT64 nBytes, INT64 nFiles)
+{
+    TrashCleanEventData data = {};
+    data.runSerial = nSerial;
+    data.itemId = nId;
+    data.sizeBytes = nBytes;
+    data.fileCount = nFiles;
+    return data;
+}
+
+LeakRepairItem PatchRecord(INT32 nId, bool bMissing, bool bFullTexts)
+{
+    LeakRepairItem item = {};
+    item.patchId = nId;
+    item.missing = bMissing ? 1 : 0;
+    item.severity = 4;
+    if (bFullTexts)
+    {
+        std::fill(std::begin(item.kb), std::end(item.kb), L'9');
+        std::fill(std::begin(item.title), std::end(item.title), L'T');
+        std::fill(std::begin(item.summary), std::end(item.summary), L'S');
+    }
+    else
+    {
+        wcscpy(item.kb, L"100");
+        wcscpy(item.title, L"补丁");
+    }
+    return item;
+}
+
+// No junk rules, a patch list with one missing patch numbered 5.
+CheckupWindow::Options OnePatchOnly()
+{
+    CheckupWindow::Options options;
+    options.rules = CheckupWindow::Rules::kNone;
+    options.bLeakList = true;
+    leakpage::FixturePatch patch;
+    patch.nId = 5;
+    options.patches = {patch};
+    return options;
+}
+
+TEST(CheckupHeldStages, JunkItemsCountOnceAndTheLastOneEndsTheStage)
+{
+    CheckupWindow::Options options;
+    options.junk = {{3, 1, 100}, {4, 1, 100}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.Ok());
+    window.Send(24);
+    ASSERT_EQ(Page::kStageJunk, window.Page()->GetStage());
+    const int nSerial = window.Page()->ScanSerial();
+    ASSERT_GT(nSerial, 0);
+    struct Step
+    {
+        const char* pszWhat;
+        TrashCleanEventData data;
+        bool bNull;
+        int nFound;
+        int nScore;
+        int nStage;
+    };
+    const std::vector<Step> steps = {
+        {"unrequested id", JunkRecord(nSerial, 99, 4096, 1), false, 0, 100, Page::kStageJunk},
+        {"another scan's record", JunkRecord(nSerial + 7, 3, 4096, 1), false, 0, 100, Page::kStageJunk},
+        {"no payload", {}, true, 0, 100, Page::kStageJunk},
+        {"negative size", JunkRecord(nSerial, 3, -5, 0), false, 0, 100, Page::kStageJunk},
+        {"the same id again", JunkRecord(nSerial, 3, 4096, 1), false, 0, 100, Page::kStageJunk},
+        // The last requested item ends the stage without the scan's end.
+        {"last item", JunkRecord(nSerial, 4, 4096, 1), false, 1, 99, Page::kStageBoot},
+    };
+    for (const Step& step : steps)
+    {
+        TrashCleanEventData data = step.data;
+        window.Send(3, step.bNull ? nullptr : &data);
+        EXPECT_EQ(step.nFound, window.Page()->Score().Found()) << step.pszWhat;
+        EXPECT_EQ(step.nScore, window.Page()->Score().Score()) << step.pszWhat;
+        EXPECT_LE(Page::kStageJunk, window.Page()->GetStage()) << step.pszWhat;
+        if (step.nStage == Page::kStageJunk)
+            EXPECT_EQ(Page::kStageJunk, window.Page()->GetStage()) << step.pszWhat;
+    }
+    EXPECT_GT(window.Page()->GetStage(), Page::kStageJunk);
+    // The engine's own records of the same items come late and change nothing.
+    ASSERT_TRUE(window.WaitState(Page::kChecked, 30000));
+    EXPECT_EQ(std::vector<std::wstring>{L"dnql4"}, window.Rows(L"dnql"));
+}
+
+TEST(CheckupHeldStages, PatchRecordsAreCheckedAndASecondStartKeepsOneTask)
+{
+    CheckupWindow window(OnePatchOnly());
+    ASSERT_TRUE(window.Ok());
+    window.Send(24);
+    ASSERT_EQ(Page::kStageLeak, window.Page()->GetStage());
+    ILeakRepairTask* pTask = window.Page()->LeakTask();
+    ASSERT_NE(nullptr, pTask);
+
+    INT32 nNegativeTotal = -3;
+    window.Send(28, &nNegativeTotal);
+    struct Step
+    {
+        const char* pszWhat;
+        LeakRepairItem item;
+        int nExamined;
+        int nFound;
+    };
+    const std::vector<Step> steps = {
+        {"id 0", PatchRecord(0, true, false), 0, 0},
+        {"negative id", PatchRecord(-4, true, false), 0, 0},
+        {"texts filling their fields", PatchRecord(40, true, true), 1, 1},
+        {"the same id again", PatchRecord(40, true, false), 1, 1},
+        {"present patch", PatchRecord(41, false, false), 2, 1},
+    };
+    for (const Step& step : steps)
+    {
+        LeakRepairItem item = step.item;
+        window.Send(29, &item);
+        EXPECT_EQ(step.nExamined, window.Page()->Examined()) << step.pszWhat;
+        EXPECT_EQ(step.nFound, window.Page()->Score().Found()) << step.pszWhat;
+    }
+    window.Send(29, nullptr);
+    window.Send(30);
+    ASSERT_EQ(Page::kStageSystem, window.Page()->GetStage());
+    ASSERT_EQ(std::vector<std::wstring>{L"gwld40"}, window.Rows(L"gwld"));
+
+    // A second start in the middle of the run: the same task and relay, and only its own records.
+    HANDLE hRelay = g_hCheckupLeakRelayThread;
+    window.Send(24);
+    EXPECT_EQ(Page::kStageLeak, window.Page()->GetStage());
+    EXPECT_EQ(pTask, window.Page()->LeakTask());
+    EXPECT_EQ(hRelay, g_hCheckupLeakRelayThread);
+    ASSERT_TRUE(window.WaitState(Page::kChecked, 30000));
+    EXPECT_EQ(std::vector<std::wstring>{L"gwld5"}, window.Rows(L"gwld"));
+}
+
+struct HeldStopCase
+{
+    const char* pszName;
+    bool bJunkHeld;  // junk stage held, else the patch stage
+};
+
+class CheckupHeldStops : public ::testing::TestWithParam<HeldStopCase> {};
+
+TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
+{
+    CheckupWindow::Options options;
+    if (GetParam().bJunkHeld)
+    {
+        // Item ids apart from the category ids: the engine ignores an item numbered like its category.
+        options.junk = {{3, 3, 100}};
+    }
+    else
+    {
+        options = OnePatchOnly();
+    }
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.Ok());
+    window.Send(24);
+    const int nStage = GetParam().bJunkHeld ? Page::kStageJunk : Page::kStageLeak;
+    ASSERT_EQ(nStage, window.Page()->GetStage());
+    ASSERT_TRUE(window.Click(L"btnquxiaotijian"));
+    EXPECT_EQ(Page::kChecked, window.Page()->GetState());
+    // The stopped job's records come now; none of them moves the run on.
+    checkup::PumpFor([] { return false; }, 2000);
+    EXPECT_EQ(nStage, window.Page()->GetStage());
+    EXPECT_EQ(Page::kChecked, window.Page()->GetState());
+    EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
+    EXPECT_TRUE(window.Rows(L"dnql").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckupHeldStops,
+                         ::testing::Values(HeldStopCase{"Junk", true}, HeldStopCase{"Patches", false}),
+                         [](const ::testing::TestParamInfo<HeldStopCase>& info) { return std::string(info.param.pszName); });
+
+TEST(CheckupHeldStages, TheEndOfTheProgramWhileTheLeakRelayWaitsInASend)
+{
+    CheckupWindow window(OnePatchOnly());
+    ASSERT_TRUE(window.Ok());
+    window.Send(24);
+    ASSERT_EQ(Page::kStageLeak, window.Page()->GetStage());
+    HANDLE hRelay = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), g_hCheckupLeakRelayThread, GetCurrentProcess(), &hRelay, SYNCHRONIZE,
+                                FALSE, 0));
+    // Give the engine time to queue its records: the relay then sits in its first send.
+    Sleep(500);
+    ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hRelay, 0));
+    const DWORD dwStart = GetTickCount();
+    window.Release();
+    EXPECT_LT(GetTickCount() - dwStart, 2000u);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hRelay, 0));
+    EXPECT_EQ(nullptr, g_hCheckupLeakRelayThread);
+    CloseHandle(hRelay);
+}
