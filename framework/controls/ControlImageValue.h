@@ -1,6 +1,7 @@
 #pragma once
-// Image attribute values of the slider, the select box and the rich edit: "skin:" and a name of the
-// skin table, a file name (it has a "."), or a resource id of the program tried as "PNG", then "BMP".
+// Image attribute values of the slider, the progress bar, the tab control, the select box and the
+// rich edit: "skin:" and a name of the skin table, a file name (it has a "."), or a resource id of
+// the program tried as "PNG", then "BMP".
 #include <windows.h>
 #include <gdiplus.h>
 

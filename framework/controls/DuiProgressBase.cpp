@@ -6,6 +6,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/ImageLoaders.h"
 #include "framework/ValueGrammar.h"
+#include "framework/controls/ControlImageValue.h"
 #include "framework/controls/ControlTextDrawing.h"
 
 namespace {
@@ -88,34 +89,16 @@ BOOL CDuiProgressBase::OnTimerTick()
 HRESULT CDuiProgressBase::LoadImageAttribute(const CString& strValue, BOOL bLoading,
                                              std::unique_ptr<Gdiplus::Image>& pImage, CSize& sizeImage)
 {
-    if (strValue.IsEmpty())
+    // A skin name that is not in the table changes nothing.
+    if (strValue.IsEmpty() || ResolveImageValue(strValue).IsEmpty())
         return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Find(L"skin:") == 0)
-    {
-        strImage = DuiSystem::Instance()->ResolveSkin(strImage);
-        if (strImage.IsEmpty())
-            return E_FAIL;
-    }
     // The old image goes first: a value that does not load leaves none.
     pImage.reset();
     sizeImage = CSize(0, 0);
-    Gdiplus::Image* pLoaded = nullptr;
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0)
-    {
-        bLoaded = DuiSystem::Instance()->LoadImageFile(strImage, m_nImageUseECM, pLoaded);
-    }
-    else
-    {
-        UINT nID = static_cast<UINT>(ParseDecimalInt(strImage));
-        bLoaded = LoadImageFromResource(nID, L"PNG", m_nImageUseECM, pLoaded) ||
-                  LoadImageFromResource(nID, L"BMP", m_nImageUseECM, pLoaded);
-    }
-    if (!bLoaded || !pLoaded)
+    pImage = LoadControlImage(strValue, m_nImageUseECM);
+    if (!pImage)
         return E_FAIL;
-    pImage.reset(pLoaded);
-    sizeImage = CSize(static_cast<int>(pLoaded->GetWidth()), static_cast<int>(pLoaded->GetHeight()));
+    sizeImage = CSize(static_cast<int>(pImage->GetWidth()), static_cast<int>(pImage->GetHeight()));
     m_bUpdate = FALSE;
     return bLoading ? 1 : 0;
 }

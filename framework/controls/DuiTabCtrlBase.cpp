@@ -7,6 +7,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/ImageLoaders.h"
 #include "framework/ValueGrammar.h"
+#include "framework/controls/ControlImageValue.h"
 #include "framework/controls/DuiPanel.h"
 
 namespace {
@@ -71,31 +72,12 @@ void CDuiTabCtrlBase::InitDefaults()
 HRESULT CDuiTabCtrlBase::LoadImageAttribute(const CString& strValue, BOOL bLoading,
                                             std::unique_ptr<Gdiplus::Image>& pImage, CSize& sizeFrame, int nFrames)
 {
-    if (strValue.IsEmpty())
+    // A value that does not load keeps the image there was.
+    std::unique_ptr<Gdiplus::Image> pLoaded = LoadControlImage(strValue, m_nImageUseECM);
+    if (!pLoaded)
         return E_FAIL;
-    CString strImage = strValue;
-    if (strImage.Find(L"skin:") == 0)
-    {
-        strImage = DuiSystem::Instance()->ResolveSkin(strImage);
-        if (strImage.IsEmpty())
-            return E_FAIL;
-    }
-    Gdiplus::Image* pLoaded = nullptr;
-    BOOL bLoaded = FALSE;
-    if (strImage.Find(L'.') >= 0)
-    {
-        bLoaded = DuiSystem::Instance()->LoadImageFile(strImage, m_nImageUseECM, pLoaded);
-    }
-    else
-    {
-        UINT nID = static_cast<UINT>(ParseDecimalInt(strImage));
-        bLoaded = LoadImageFromResource(nID, L"PNG", m_nImageUseECM, pLoaded) ||
-                  LoadImageFromResource(nID, L"BMP", m_nImageUseECM, pLoaded);
-    }
-    if (!bLoaded || !pLoaded)
-        return E_FAIL;
-    pImage.reset(pLoaded);
     sizeFrame = CSize(static_cast<int>(pLoaded->GetWidth()) / nFrames, static_cast<int>(pLoaded->GetHeight()));
+    pImage = std::move(pLoaded);
     m_bUpdate = FALSE;
     return LoadingResult(bLoading);
 }
