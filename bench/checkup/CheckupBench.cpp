@@ -46,6 +46,28 @@ checkup_e2e::SeedCounts BenchCounts()
     return counts;
 }
 
+// The engine libraries held for the bench's life.
+class LoadedEngines
+{
+public:
+    LoadedEngines()
+    {
+        for (const wchar_t* name : {L"ZIRoravUdere.dll", L"REVizi.dll", L"MVOptimize.dll", L"MVBrowerLock.dll"})
+            m_modules.push_back(LoadLibraryW(name));
+    }
+    ~LoadedEngines()
+    {
+        for (HMODULE module : m_modules)
+            if (module)
+                FreeLibrary(module);
+    }
+    LoadedEngines(const LoadedEngines&) = delete;
+    LoadedEngines& operator=(const LoadedEngines&) = delete;
+
+private:
+    std::vector<HMODULE> m_modules;
+};
+
 bool RunB(const std::wstring& folder, checkup_e2e::BareScanResult& result)
 {
     std::wstring failure;
@@ -66,6 +88,8 @@ int Bench()
         std::fwprintf(stderr, L"seeding failed: %ls\n", seed.Failure().c_str());
         return 2;
     }
+    // The page loads its engines once; so do the bare scans, so that neither side times a load.
+    LoadedEngines engines;
     CheckupPageRun window;
     if (!window.Ok())
     {
@@ -115,7 +139,9 @@ int Bench()
         if (pMedian->codeCount[code])
             std::printf(" %d: %d, %.1f;", code, pMedian->codeCount[code], pMedian->codeMs[code]);
     std::printf("\n");
-    std::printf("    one score drawing with nothing changed: %.2f ms\n", window.ScoreDrawMs());
+    std::printf("    one score drawing with nothing changed: %.2f ms; %d requests that do nothing, sent from a thread: "
+                "%.1f ms\n",
+                window.ScoreDrawMs(), pMedian->requests, window.SendFloorMs(pMedian->requests));
     std::printf("  B bare scans one after another:              %9.1f ms (score %d, %d found)\n", medianB,
                 bare.Score(), bare.Found());
     std::printf("    by scan: trash %.1f, run items %.1f, leak %.1f, system %.1f, lock %.1f, optimiser %.1f ms\n",

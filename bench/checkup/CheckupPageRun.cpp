@@ -205,3 +205,35 @@ double CheckupPageRun::ScoreDrawMs()
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+namespace {
+
+struct SendJob
+{
+    HWND hWnd;
+    int n;
+};
+
+DWORD WINAPI SendNothing(LPVOID pArg)
+{
+    const auto* pJob = static_cast<const SendJob*>(pArg);
+    for (int i = 0; i < pJob->n; ++i)
+        SendMessageW(pJob->hWnd, WM_NULL, 0, 0);
+    return 0;
+}
+
+}  // namespace
+
+double CheckupPageRun::SendFloorMs(int n)
+{
+    SendJob job = {m_window->pDlg->GetSafeHwnd(), n};
+    Clock::time_point start = Clock::now();
+    HANDLE hThread = CreateThread(nullptr, 0, &SendNothing, &job, 0, nullptr);
+    if (!hThread)
+        return -1;
+    while (MsgWaitForMultipleObjects(1, &hThread, FALSE, kRunBoundMs, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+        Pump();
+    double ms = MsSince(start);
+    CloseHandle(hThread);
+    return ms;
+}

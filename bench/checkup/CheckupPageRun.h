@@ -40,6 +40,9 @@ public:
     // three digit pictures found and hidden, two of them loaded again from their files, placed and
     // shown; the median of many, in milliseconds.
     double ScoreDrawMs();
+    // The floor of any page fed one request at a time: n messages that do nothing, sent from another
+    // thread to the main window while this thread serves them; milliseconds.
+    double SendFloorMs(int n);
 
 private:
     struct Window;
