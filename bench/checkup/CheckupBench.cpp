@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "BareScans.h"
+#include "CheckupPageRun.h"
 #include "CheckupSeed.h"
 #include "ProgramCopy.h"
 #include "TempDir.h"
-#include "CheckupPageRun.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ int Bench()
                 window.ScoreDrawMs(), pMedian->requests, window.SendFloorMs(pMedian->requests));
     std::printf("  B bare scans one after another:              %9.1f ms (score %d, %d found)\n", medianB,
                 bare.Score(), bare.Found());
-    std::printf("    by scan: trash %.1f, run items %.1f, leak %.1f, system %.1f, lock %.1f, optimiser %.1f ms\n",
+    std::printf("    by scan (last run): trash %.1f, run items %.1f, leak %.1f, system %.1f, lock %.1f, optimiser %.1f ms\n",
                 bare.msTrash, bare.msBoot, bare.msLeak, bare.msSystem, bare.msLock, bare.msOptimise);
     std::printf("    found: junk %d/%d, run items %d (%d starting), patches %d/%d missing, anomalies %d, home page "
                 "%s, optimisable %d\n",
