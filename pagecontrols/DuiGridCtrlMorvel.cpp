@@ -23,28 +23,6 @@ HRESULT LoadingResult(BOOL bLoading)
     return bLoading ? 1 : 0;
 }
 
-UINT AlignWord(const wchar_t* pszValue)
-{
-    if (wcscmp(pszValue, L"left") == 0)
-        return 0;
-    if (wcscmp(pszValue, L"center") == 0)
-        return 0x4000;
-    if (wcscmp(pszValue, L"right") == 0)
-        return 0x8000;
-    return 0xFFFF;
-}
-
-UINT VAlignWord(const wchar_t* pszValue)
-{
-    if (wcscmp(pszValue, L"top") == 0)
-        return 0;
-    if (wcscmp(pszValue, L"middle") == 0)
-        return 0x1000;
-    if (wcscmp(pszValue, L"bottom") == 0)
-        return 0x2000;
-    return 0xFFFF;
-}
-
 CString Expanded(pugi::xml_node xmlNode, const wchar_t* pszName)
 {
     CString strText = xmlNode.attribute(pszName).value();
@@ -128,7 +106,7 @@ HRESULT CDuiGridCtrlMorvel::SetAttribute(const CString& strName, const CString& 
     if (strName == L"valign-header" || strName == L"align-header")
     {
         const BOOL bVertical = strName == L"valign-header";
-        UINT uValue = bVertical ? VAlignWord(strValue) : AlignWord(strValue);
+        UINT uValue = bVertical ? CGridModel::ParseVAlignWord(strValue) : CGridModel::ParseAlignWord(strValue);
         if (uValue == 0xFFFF)
             return E_FAIL;
         (bVertical ? m_uHeaderVAlign : m_uHeaderAlign) = uValue;
@@ -249,8 +227,9 @@ BOOL CDuiGridCtrlMorvel::LoadXmlNode(pugi::xml_node xmlNode)
     {
         pugi::xml_attribute attrWidth = xmlColumn.attribute(L"width");
         InsertColumn(-1, Expanded(xmlColumn, L"title"), attrWidth.empty() ? -1 : ParseDecimalInt(attrWidth.value()),
-                     ElementColor(xmlColumn, L"crtext"), AlignWord(xmlColumn.attribute(L"align").value()),
-                     VAlignWord(xmlColumn.attribute(L"valign").value()));
+                     ElementColor(xmlColumn, L"crtext"),
+                     CGridModel::ParseAlignWord(xmlColumn.attribute(L"align").value()),
+                     CGridModel::ParseVAlignWord(xmlColumn.attribute(L"valign").value()));
     }
     for (pugi::xml_node xmlRow = xmlNode.child(L"row"); xmlRow; xmlRow = xmlRow.next_sibling(L"row"))
     {

@@ -20,28 +20,6 @@ HRESULT LoadingResult(BOOL bLoading)
     return bLoading ? 1 : 0;
 }
 
-UINT ColumnAlign(const wchar_t* pszValue)
-{
-    if (wcscmp(pszValue, L"left") == 0)
-        return 0;
-    if (wcscmp(pszValue, L"center") == 0)
-        return 0x4000;
-    if (wcscmp(pszValue, L"right") == 0)
-        return 0x8000;
-    return 0xFFFF;
-}
-
-UINT ColumnVAlign(const wchar_t* pszValue)
-{
-    if (wcscmp(pszValue, L"top") == 0)
-        return 0;
-    if (wcscmp(pszValue, L"middle") == 0)
-        return 0x1000;
-    if (wcscmp(pszValue, L"bottom") == 0)
-        return 0x2000;
-    return 0xFFFF;
-}
-
 CString Expanded(const wchar_t* pszValue)
 {
     CString strText = pszValue;
@@ -136,7 +114,8 @@ HRESULT CDuiGridCtrl::SetAttribute(const CString& strName, const CString& strVal
 
     if (strName == L"valign-header" || strName == L"align-header")
     {
-        UINT uValue = strName == L"valign-header" ? ColumnVAlign(strValue) : ColumnAlign(strValue);
+        UINT uValue = strName == L"valign-header" ? CGridModel::ParseVAlignWord(strValue)
+                                                  : CGridModel::ParseAlignWord(strValue);
         if (uValue == 0xFFFF)
             return E_FAIL;
         (strName == L"valign-header" ? m_uHeaderVAlign : m_uHeaderAlign) = uValue;
@@ -234,8 +213,8 @@ BOOL CDuiGridCtrl::LoadXmlNode(pugi::xml_node xmlNode)
         pugi::xml_attribute attrWidth = xmlColumn.attribute(L"width");
         InsertColumn(-1, Expanded(xmlColumn.attribute(L"title").value()),
                      attrWidth.empty() ? -1 : ParseDecimalInt(attrWidth.value()), ElementColor(xmlColumn, L"crtext"),
-                     ColumnAlign(xmlColumn.attribute(L"align").value()),
-                     ColumnVAlign(xmlColumn.attribute(L"valign").value()));
+                     CGridModel::ParseAlignWord(xmlColumn.attribute(L"align").value()),
+                     CGridModel::ParseVAlignWord(xmlColumn.attribute(L"valign").value()));
     }
 
     for (pugi::xml_node xmlRow = xmlNode.child(L"row"); xmlRow; xmlRow = xmlRow.next_sibling(L"row"))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 #include <type_traits>
 
 #include "framework/DuiSystem.h"
@@ -350,6 +351,28 @@ void CGridModel::TakeImage(const CString& strFile, int nImageIndex, BOOL bUseEcm
     size = CSize(0, 0);
     if (nImageIndex != -1 && pStrip && const_cast<Gdiplus::Image*>(pStrip)->GetLastStatus() == Gdiplus::Ok)
         size = sizeFrame;
+}
+
+UINT CGridModel::ParseAlignWord(const wchar_t* pszValue)
+{
+    if (wcscmp(pszValue, L"left") == 0)
+        return 0;
+    if (wcscmp(pszValue, L"center") == 0)
+        return 0x4000;
+    if (wcscmp(pszValue, L"right") == 0)
+        return 0x8000;
+    return 0xFFFF;
+}
+
+UINT CGridModel::ParseVAlignWord(const wchar_t* pszValue)
+{
+    if (wcscmp(pszValue, L"top") == 0)
+        return 0;
+    if (wcscmp(pszValue, L"middle") == 0)
+        return 0x1000;
+    if (wcscmp(pszValue, L"bottom") == 0)
+        return 0x2000;
+    return 0xFFFF;
 }
 
 Gdiplus::ARGB CGridModel::ParseColorValue(const CString& strValue, Gdiplus::ARGB clrDefault)

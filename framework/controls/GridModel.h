@@ -142,6 +142,10 @@ public:
     static GridViewport ComputeViewport(const GridViewportInput& in);
 
     // ---- value forms of the XML --------------------------------------------------------------------
+    // A column's "align" and "valign" words as alignment values: "left" 0, "center" 0x4000, "right"
+    // 0x8000; "top" 0, "middle" 0x1000, "bottom" 0x2000; any other word 0xFFFF.
+    static UINT ParseAlignWord(const wchar_t* pszValue);
+    static UINT ParseVAlignWord(const wchar_t* pszValue);
     // A colour: with a comma ParseColor, else six hex digits; empty gives clrDefault.
     static Gdiplus::ARGB ParseColorValue(const CString& strValue, Gdiplus::ARGB clrDefault);
     // A row or cell image value: "skin:" names resolve through the skin table; a name with "." is a
