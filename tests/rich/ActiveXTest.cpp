@@ -21,17 +21,12 @@
 #include "framework/controls/WebBrowserCtrl.h"
 
 using mt_test::TestDialogHost;
+using rich_test::CreateFailureLine;
+using rich_test::GuidText;
 using rich_test::LogCapture;
 using rich_test::SkinFolder;
 
 namespace {
-
-std::wstring GuidText(const GUID& guid)
-{
-    wchar_t sz[40] = {};
-    StringFromGUID2(guid, sz, 40);
-    return sz;
-}
 
 // The probe of a host's control, one reference for the holder.
 class Probe
@@ -488,7 +483,7 @@ TEST_F(ActiveX, CreationFailuresAreLoggedOncePerClsid)
     const GUID kUnknown = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
     auto* pHost = Add(L"<activex " + ClsidAttribute(kUnknown) + L" pos=\"0,0,10,10\"/>");
     pHost->SetRect(CRect(0, 0, 30, 30));
-    EXPECT_EQ(1, log.Count(L"CoCreateInstance " + GuidText(kUnknown) + L" failed"));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(kUnknown)));
     // A module that does not load: the class is made the usual way.
     auto* pModule = Add(L"<activex modulename=\"no_such_module.dll\" " + ClsidAttribute(mt_ax::kClsidWindowless) +
                         L" pos=\"0,0,10,10\"/>");
@@ -508,7 +503,7 @@ TEST_F(ActiveX, WithoutComCreationFailsWithTheLogLine)
     });
     worker.join();
     EXPECT_FALSE(bCreated);
-    EXPECT_EQ(1, log.Count(L"CoCreateInstance " + GuidText(mt_ax::kClsidWindowless) + L" failed"));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(mt_ax::kClsidWindowless)));
 }
 
 }  // namespace

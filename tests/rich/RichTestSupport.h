@@ -7,6 +7,7 @@
 #include <ole2.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "framework/DuiSystem.h"
 #include "tests/controls_model/SkinFiles.h"
@@ -23,6 +24,19 @@ class SkinFolder : public ctl_test::SkinFolder
 public:
     SkinFolder() { DuiSystem::Instance(); }
 };
+
+inline std::wstring GuidText(const GUID& guid)
+{
+    wchar_t sz[40] = {};
+    StringFromGUID2(guid, sz, 40);
+    return sz;
+}
+
+// The log line of a control site whose object could not be made.
+inline std::wstring CreateFailureLine(const CLSID& clsid)
+{
+    return L"CoCreateInstance " + GuidText(clsid) + L" failed";
+}
 
 // OLE on the calling thread for the object's lifetime (clipboard and in-place activation need it).
 class OleScope

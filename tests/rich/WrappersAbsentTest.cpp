@@ -12,17 +12,11 @@
 #include "framework/controls/DuiWebBrowserCtrl.h"
 
 using mt_test::TestDialogHost;
+using rich_test::CreateFailureLine;
 using rich_test::LogCapture;
 using rich_test::SkinFolder;
 
 namespace {
-
-std::wstring FailureLine(const CLSID& clsid)
-{
-    wchar_t sz[40] = {};
-    StringFromGUID2(clsid, sz, 40);
-    return std::wstring(L"CoCreateInstance ") + sz + L" failed";
-}
 
 TEST(WrappersAbsent, EachHostFailsCleanlyWithOneLine)
 {
@@ -37,9 +31,9 @@ TEST(WrappersAbsent, EachHostFailsCleanlyWithOneLine)
     ASSERT_NE(pPlayer, nullptr);
     ASSERT_NE(pFlash, nullptr);
 
-    EXPECT_EQ(1, log.Count(FailureLine(kCLSID_WebBrowser)));
-    EXPECT_EQ(1, log.Count(FailureLine(kCLSID_WindowsMediaPlayer)));
-    EXPECT_EQ(1, log.Count(FailureLine(kCLSID_ShockwaveFlash)));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(kCLSID_WebBrowser)));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(kCLSID_WindowsMediaPlayer)));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(kCLSID_ShockwaveFlash)));
     void* p = nullptr;
     for (CDuiActiveX* pHost : {static_cast<CDuiActiveX*>(pBrowser), static_cast<CDuiActiveX*>(pPlayer),
                                static_cast<CDuiActiveX*>(pFlash)})
@@ -61,8 +55,8 @@ TEST(WrappersAbsent, EachHostFailsCleanlyWithOneLine)
     EXPECT_EQ(nullptr, pFlash->GetFlash());
     host.Paint();
     // Nothing was retried.
-    EXPECT_EQ(1, log.Count(FailureLine(kCLSID_WebBrowser)));
-    EXPECT_EQ(1, log.Count(FailureLine(kCLSID_WindowsMediaPlayer)));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(kCLSID_WebBrowser)));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(kCLSID_WindowsMediaPlayer)));
 }
 
 }  // namespace

@@ -12,17 +12,11 @@
 #include "framework/controls/DuiWebBrowserCtrl.h"
 
 using mt_test::TestDialogHost;
+using rich_test::CreateFailureLine;
 using rich_test::LogCapture;
 using rich_test::SkinFolder;
 
 namespace {
-
-std::wstring FailureLine(const CLSID& clsid)
-{
-    wchar_t sz[40] = {};
-    StringFromGUID2(clsid, sz, 40);
-    return std::wstring(L"CoCreateInstance ") + sz + L" failed";
-}
 
 TEST(WrappersPresent, BrowserObjectNavigatesAndHides)
 {
@@ -34,7 +28,7 @@ TEST(WrappersPresent, BrowserObjectNavigatesAndHides)
         L"<webbrowser clsid=\"{00000000-0000-0000-0000-000000000001}\" show-scroll=\"0\" url=\"about:blank\" "
         L"pos=\"0,0,300,200\"/>"));
     ASSERT_NE(pBrowser, nullptr);
-    EXPECT_EQ(0, log.Count(FailureLine(kCLSID_WebBrowser)));
+    EXPECT_EQ(0, log.Count(CreateFailureLine(kCLSID_WebBrowser)));
     ASSERT_NE(nullptr, pBrowser->GetOleObject());
     pBrowser->Navigate(L"about:blank");
     pBrowser->SetAttribute(L"url", L"http://127.0.0.1:9/", TRUE);
@@ -54,7 +48,7 @@ TEST(WrappersPresent, MediaPlayerTakesAnAddressAndHidesItsInterfaceOnly)
     TestDialogHost host(true, CRect(0, 0, 400, 300));
     auto* pPlayer = dynamic_cast<CDuiMediaPlayer*>(host.AddFromXml(L"<mediaplayer pos=\"0,0,300,200\"/>"));
     ASSERT_NE(pPlayer, nullptr);
-    EXPECT_EQ(0, log.Count(FailureLine(kCLSID_WindowsMediaPlayer)));
+    EXPECT_EQ(0, log.Count(CreateFailureLine(kCLSID_WindowsMediaPlayer)));
     ASSERT_NE(nullptr, pPlayer->GetOleObject());
     pPlayer->Navigate(L"song.mp3");
     EXPECT_EQ(std::wstring(L"song.mp3"), std::wstring(pPlayer->GetUrl().GetString()));
@@ -79,13 +73,13 @@ TEST(WrappersPresent, FlashIsMissingAndFailsCleanly)
         host.AddFromXml(L"<flash transparent=\"true\" url=\"skin:movie\" pos=\"0,0,300,200\"/>"));
     ASSERT_NE(pFlash, nullptr);
     EXPECT_TRUE(pFlash->IsTransparent());
-    EXPECT_EQ(1, log.Count(FailureLine(kCLSID_ShockwaveFlash)));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(kCLSID_ShockwaveFlash)));
     EXPECT_EQ(nullptr, pFlash->GetFlash());
     EXPECT_EQ(S_FALSE, pFlash->Navigate(L"a.swf"));
     pFlash->SetVisible(FALSE);
     host.Paint();
     pFlash->SetRect(CRect(0, 0, 50, 50));
-    EXPECT_EQ(1, log.Count(FailureLine(kCLSID_ShockwaveFlash)));
+    EXPECT_EQ(1, log.Count(CreateFailureLine(kCLSID_ShockwaveFlash)));
 }
 
 }  // namespace
