@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CellButtonHover.h"
 #include "GridFixtures.h"
 #include "ProbeControl.h"
 #include "ProductFixtures.h"
@@ -187,29 +188,13 @@ TEST_F(GridInput, SeparatorDrag)
 
 TEST_F(GridInput, HoverRowFollowsTheRowsOfCellButtons)
 {
-    std::vector<mt_test::ProbeControl*> vecButtons;
-    for (int nRow : {1, 2})
-    {
-        auto* pButton = new mt_test::ProbeControl(nullptr, nullptr, 6000 + nRow, CRect(), RGB(255, 0, 255));
-        pButton->SetPosText(L"10,5,60,40");
-        pButton->SetRespondsToMove(TRUE);
-        ASSERT_EQ(1, pGrid->AddRowItemControl(nRow, 1, pButton));
-        vecButtons.push_back(pButton);
-    }
-    auto* pHidden = new mt_test::ProbeControl(nullptr, nullptr, 6010, CRect(), RGB(0, 255, 255));
-    pHidden->SetPosText(L"0,5,20,40");
-    pHidden->SetSubShow(FALSE);
-    pGrid->AddRowItemControl(1, 2, pHidden);
-    host.Paint();
-    ASSERT_TRUE(vecButtons[0]->GetVisible());
-    EXPECT_FALSE(pHidden->GetVisible()) << "a control whose sub-show is off stays hidden";
-    host.Move(50, 70);
-    EXPECT_EQ(1, pGrid->GetHoverRow());
-    host.Move(115, 75);  // onto the button of the same row
-    EXPECT_EQ(1, pGrid->GetHoverRow());
-    EXPECT_GT(vecButtons[0]->mouseMoves, 0);
-    host.Move(115, 125);  // straight onto the next row's button
-    EXPECT_EQ(2, pGrid->GetHoverRow());
+    const CellButtonWalk walk{L"10,5,60,40", L"0,5,20,40", {50, 70}, {115, 75}, {115, 125}, 1};
+    // Buttons in column 1 of rows 1 and 2, the hidden control in column 2 of row 1.
+    WalkOverCellButtons(host, *pGrid, walk,
+                        [&](int i, CControlBase* pControl) {
+                            return pGrid->AddRowItemControl(i == 1 ? 2 : 1, i == 2 ? 2 : 1, pControl);
+                        },
+                        6001);
 }
 
 // ---- tool tips ------------------------------------------------------------------------------------------

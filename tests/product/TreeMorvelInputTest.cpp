@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CellButtonHover.h"
 #include "ProbeControl.h"
 #include "ProductFixtures.h"
 #include "RecordingActionServices.h"
@@ -195,29 +196,13 @@ TEST_F(TreeInput, LinkPressQueuesItsActionWithCodeTwo)
 TEST_F(TreeInput, HoverRowFollowsTheRowsOfCellButtons)
 {
     Build(1, FALSE, {0, 0, 0});
-    std::vector<mt_test::ProbeControl*> vecButtons;
-    for (int nId : {2, 3})
-    {
-        auto* pButton = new mt_test::ProbeControl(nullptr, nullptr, 5000 + nId, CRect(), RGB(255, 0, 255));
-        pButton->SetPosText(L"100,2,160,26");
-        pButton->SetRespondsToMove(TRUE);
-        ASSERT_EQ(1, pTree->AddNodeItemControl(nId, 0, pButton));
-        vecButtons.push_back(pButton);
-    }
-    auto* pHidden = new mt_test::ProbeControl(nullptr, nullptr, 5010, CRect(), RGB(0, 255, 255));
-    pHidden->SetPosText(L"200,2,220,26");
-    pHidden->SetSubShow(FALSE);
-    pTree->AddNodeItemControl(2, 0, pHidden);
-    host.Paint();
-    ASSERT_TRUE(vecButtons[0]->GetVisible());
-    EXPECT_FALSE(pHidden->GetVisible()) << "a control whose sub-show is off stays hidden";
-    host.Move(50, 60);
-    EXPECT_EQ(1, pTree->GetHoverRow());
-    host.Move(120, 65);  // onto the button of the same row
-    EXPECT_EQ(1, pTree->GetHoverRow());
-    EXPECT_GT(vecButtons[0]->mouseMoves, 0);
-    host.Move(120, 95);  // straight onto the next row's button
-    EXPECT_EQ(2, pTree->GetHoverRow());
+    const CellButtonWalk walk{L"100,2,160,26", L"200,2,220,26", {50, 60}, {120, 65}, {120, 95}, 1};
+    // Buttons in the first two items (nodes 2 and 3), the hidden control beside the first.
+    WalkOverCellButtons(host, *pTree, walk,
+                        [&](int i, CControlBase* pControl) {
+                            return pTree->AddNodeItemControl(i == 1 ? 3 : 2, 0, pControl);
+                        },
+                        5002);
     EXPECT_EQ(50 + 30, pTree->GetHoverRowTop());
 }
 
