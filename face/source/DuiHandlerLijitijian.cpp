@@ -239,10 +239,8 @@ void CDuiHandlerLijitijian::StartJunkStage()
     std::sort(m_vecScanIds.begin(), m_vecScanIds.end());
     m_vecScanIds.erase(std::unique(m_vecScanIds.begin(), m_vecScanIds.end()), m_vecScanIds.end());
     m_nExamined = static_cast<int>(m_vecScanIds.size());
-    ::InterlockedExchange(&g_bCheckupRunning, 1);
-    if (!m_pTrash->StartPump(WorkerTarget(kPagePanel), GetAppExitEvent()))
+    if (!StartTrashRelay())
     {
-        Info(kModule, "[%s(%d)] 创建消息线程失败", kSource, __LINE__);
         EndJunkStage();
         return;
     }
@@ -551,8 +549,13 @@ LRESULT CDuiHandlerLijitijian::OnWorkerEvent(UINT, const CString&, UINT, WPARAM 
             OnJunkItem(*static_cast<const TrashCleanEventData*>(pPayload));
         break;
     case 1:
-        if (pPayload && static_cast<const TrashCleanEventData*>(pPayload)->runSerial == m_nScanSerial)
+        if (pPayload && m_nScanSerial != 0 && static_cast<const TrashCleanEventData*>(pPayload)->runSerial == m_nScanSerial)
+        {
+            // The scan has said all it will: its relay ends (a clean starts its own).
+            if (m_nCleanSerial == 0)
+                StopTrashRelay(false);
             EndJunkStage();
+        }
         break;
     case kRequestRunItem:
         OnBootItem(static_cast<RunItemRecord*>(pBlock->payload));
@@ -701,10 +704,36 @@ void CDuiHandlerLijitijian::StopWorker(std::unique_ptr<CCheckupWorker>& pWorker,
     pWorker.release();
 }
 
+bool CDuiHandlerLijitijian::StartTrashRelay()
+{
+    // A relay told to stop may still be on its way out: a new job waits for it rather than take it
+    // for a running one.
+    if (g_bCheckupRunning == 0 && HasRunningThread(g_hCheckupTrashRelayThread))
+        CSysRepairWorker::WaitServicingSentMessages(g_hCheckupTrashRelayThread, kJoinBoundMs);
+    ::InterlockedExchange(&g_bCheckupRunning, 1);
+    if (m_pTrash && m_pTrash->StartPump(WorkerTarget(kPagePanel), GetAppExitEvent()))
+        return true;
+    Info(kModule, "[%s(%d)] 创建消息线程失败", kSource, __LINE__);
+    return false;
+}
+
+void CDuiHandlerLijitijian::StopTrashRelay(bool bWait)
+{
+    ::InterlockedExchange(&g_bCheckupRunning, 0);
+    const CleanPumpArgs* pArgs = m_pTrash ? m_pTrash->PumpArgs() : nullptr;
+    if (pArgs)
+        StopEngineRelay(*const_cast<CleanPumpArgs*>(pArgs));
+    // Not from inside the relay's own request: it is the one waiting for this thread then.
+    if (bWait && HasRunningThread(g_hCheckupTrashRelayThread))
+        CSysRepairWorker::WaitServicingSentMessages(g_hCheckupTrashRelayThread, kJoinBoundMs);
+}
+
 void CDuiHandlerLijitijian::StopScans()
 {
     if (ITrashCleanTask* pTask = m_pTrash ? m_pTrash->Task() : nullptr)
         pTask->StopScan();
+    if (m_nScanSerial != 0)
+        StopTrashRelay(true);
     m_nScanSerial = 0;
     StopWorker(m_pSystemScan, &g_hCheckupSystemScanThread);
     CCheckupOptimiserCalls::StopScans();
@@ -718,6 +747,8 @@ void CDuiHandlerLijitijian::StopRepairs()
     StopWorker(m_pRepair, &g_hCheckupRepairThread);
     if (ITrashCleanTask* pTask = m_pTrash ? m_pTrash->Task() : nullptr)
         pTask->StopClean();
+    if (m_nCleanSerial != 0)
+        StopTrashRelay(true);
     m_nCleanSerial = 0;
     if (m_nState == kRepairing || !m_vecRepairPatches.empty())
         EndLeakJob();
@@ -760,11 +791,7 @@ void CDuiHandlerLijitijian::ReleaseEngines()
     if (m_pTrash)
     {
         // The relay may be inside a request to this thread: it is served while the page waits.
-        ::InterlockedExchange(&g_bCheckupRunning, 0);
-        if (const CleanPumpArgs* pArgs = m_pTrash->PumpArgs())
-            StopEngineRelay(*const_cast<CleanPumpArgs*>(pArgs));
-        if (HANDLE hRelay = g_hCheckupTrashRelayThread)
-            CSysRepairWorker::WaitServicingSentMessages(hRelay, kJoinBoundMs);
+        StopTrashRelay(true);
         // The engine log goes with the link: the leak task that shared it is already freed.
         if (!m_pTrash->Release(kJoinBoundMs))
             m_pTrash.release();
@@ -874,12 +901,8 @@ void CDuiHandlerLijitijian::CleanJunkRows(int nNodeId, bool bGroup)
     }
     if (vecIds.empty())
         return;
-    ::InterlockedExchange(&g_bCheckupRunning, 1);
-    if (!m_pTrash->StartPump(WorkerTarget(kPagePanel), GetAppExitEvent()))
-    {
-        Info(kModule, "[%s(%d)] 创建消息线程失败", kSource, __LINE__);
+    if (!StartTrashRelay())
         return;
-    }
     pTask->StopClean();
     m_nCleanSerial = pTask->StartClean(static_cast<int>(vecIds.size()), vecIds.data());
     if (bGroup && m_nCleanSerial)
@@ -1121,6 +1144,7 @@ void CDuiHandlerLijitijian::OnCleanFinished(const TrashCleanEventData& data)
     if (m_nCleanSerial == 0 || data.runSerial != m_nCleanSerial)
         return;
     m_nCleanSerial = 0;
+    StopTrashRelay(false);
     ContinueOneClickAfterClean();
 }
 

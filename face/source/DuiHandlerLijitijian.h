@@ -135,6 +135,10 @@ private:
     void StopScans();
     void StopRepairs();
     void StopWorker(std::unique_ptr<CCheckupWorker>& pWorker, HANDLE volatile* phGlobal);
+    // The trash relay for a scan or a clean: one at a time, made again once the last has ended.
+    bool StartTrashRelay();
+    // Flag cleared and relay woken; with bWait, joined with the bound while its request is served.
+    void StopTrashRelay(bool bWait);
     // Everything stopped, joined with a bound and freed (close and destructor).
     void ReleaseEngines();
 

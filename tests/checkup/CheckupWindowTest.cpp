@@ -249,7 +249,8 @@ TEST(CheckupPageFaults, ASecondStartReusesTheLeakTaskAndClearsTheCleanedItems)
     ILeakRepairTask* pTask = window.Page()->LeakTask();
     ASSERT_NE(nullptr, pTask);
     HANDLE hLeakRelay = g_hCheckupLeakRelayThread;
-    HANDLE hTrashRelay = g_hCheckupTrashRelayThread;
+    // The scan's relay ends once it has delivered the scan's end; the leak relay stays for the task.
+    EXPECT_TRUE(PumpFor([&] { return window.Page()->RunningThreads() == 1; }, 2000));
     ASSERT_TRUE(window.ClickRowAction(L"dnql3"));
     ASSERT_TRUE(PumpFor([&] { return window.Handled(L"dnql3") == 1; }, 10000));
     // New junk in the same folder: the next run lists the item again.
@@ -261,7 +262,6 @@ TEST(CheckupPageFaults, ASecondStartReusesTheLeakTaskAndClearsTheCleanedItems)
     ASSERT_TRUE(window.RunCheckup());
     EXPECT_EQ(pTask, window.Page()->LeakTask());
     EXPECT_EQ(hLeakRelay, g_hCheckupLeakRelayThread);
-    EXPECT_EQ(hTrashRelay, g_hCheckupTrashRelayThread);
     EXPECT_EQ(std::vector<std::wstring>{L"dnql3"}, window.Rows(L"dnql"));
     EXPECT_EQ(0, window.Handled(L"dnql3"));
 }
@@ -320,6 +320,7 @@ TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
         window.Page()->OnDuiMessage(0, c.pszButton, 2, 0, 0);
     EXPECT_LT(GetTickCount() - dwStart, 2000u);
     EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
+    EXPECT_EQ(0, window.Page()->RunningThreads());
     EXPECT_GT(fake.Stops(), nStops);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     // Whatever the stopped scans still deliver starts nothing.
@@ -553,8 +554,12 @@ TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
     window.Send(24);
     const int nStage = GetParam().bJunkHeld ? Page::kStageJunk : Page::kStageLeak;
     ASSERT_EQ(nStage, window.Page()->GetStage());
+    const DWORD dwStart = GetTickCount();
     ASSERT_TRUE(window.Click(L"btnquxiaotijian"));
+    EXPECT_LT(GetTickCount() - dwStart, 2000u);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
+    // Only the leak relay stays, for the task that later runs reuse.
+    EXPECT_EQ(GetParam().bJunkHeld ? 0 : 1, window.Page()->RunningThreads());
     // The stopped job's records come now; none of them moves the run on.
     checkup::PumpFor([] { return false; }, 2000);
     EXPECT_EQ(nStage, window.Page()->GetStage());
