@@ -342,6 +342,8 @@ void CDuiHandlerLijitijian::EndSystemStage()
     if (!IsCurrentStage(kStageSystem))
         return;
     AddSystemAnomalyResults();
+    // The optimisation group counts its own rows (the home-page row among them), not the patches'.
+    m_nRowsCounter = 0;
     m_nStage = kStageHomePage;
     ShowStageAnimation(true);
     UpdateCheckTexts();

@@ -86,6 +86,7 @@ public:
     const CCheckupScore& Score() const { return m_score; }
     int Examined() const { return m_nExamined; }
     int ScanSerial() const { return m_nScanSerial; }
+    int CleanSerial() const { return m_nCleanSerial; }
     bool IsOneClick() const { return m_bOneClick; }
     bool HasLeakTask() const { return m_pLeakTask != nullptr; }
     ILeakRepairTask* LeakTask() const { return m_pLeakTask; }

@@ -154,20 +154,22 @@ BOOL CheckupWindow::Click(const wchar_t* pszName) const
     return ClickAt(m_pDlg->GetSafeHwnd(), pControl->GetRect());
 }
 
-BOOL CheckupWindow::ClickRowAction(const wchar_t* pszRow) const
+BOOL CheckupWindow::ClickRowAction(const wchar_t* pszRow, bool bPump) const
 {
     CDuiTreeCtrlMorvel* pTree = Tree();
     int nId = NodeId(pszRow);
     if (!pTree || !nId)
         return FALSE;
     pTree->EnsureNodeVisible(nId);
-    mt_windows::Pump(50);
+    if (bPump)
+        mt_windows::Pump(50);
     const TreeNodeRecord* pNode = pTree->GetNode(nId);
     CRect rc = pNode->rcRow;
     rc.OffsetRect(pTree->GetRect().left, pTree->GetRect().top - pTree->GetScrollOffset());
     LPARAM lPoint = MAKELPARAM(rc.left + 200, (rc.top + rc.bottom) / 2);
     ::SendMessageW(m_pDlg->GetSafeHwnd(), WM_MOUSEMOVE, 0, lPoint);
-    mt_windows::Pump(50);
+    if (bPump)
+        mt_windows::Pump(50);
     return Click(L"btnQingli");
 }
 

@@ -71,7 +71,8 @@ public:
     // Mouse on the middle of the named control, pressed and released; FALSE when not shown.
     BOOL Click(const wchar_t* pszName) const;
     // The mouse moves over the row (the floating controls follow it), then the action button.
-    BOOL ClickRowAction(const wchar_t* pszRow) const;
+    // Without bPump nothing another thread sends is served meanwhile.
+    BOOL ClickRowAction(const wchar_t* pszRow, bool bPump = true) const;
     bool Shown(const wchar_t* pszName) const;
 
     // Names of the rows whose name begins with the prefix (group rows "...000" excluded).

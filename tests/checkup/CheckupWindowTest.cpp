@@ -591,3 +591,25 @@ TEST(CheckupHeldStages, TheEndOfTheProgramWhileTheLeakRelayWaitsInASend)
     EXPECT_EQ(nullptr, g_hCheckupLeakRelayThread);
     CloseHandle(hRelay);
 }
+
+TEST(CheckupHeldStages, AnItemCleanedTwiceCountsOnce)
+{
+    CheckupWindow::Options options;
+    options.junk = {{3, 1, 100}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.RunCheckup());
+    const int nScore = window.Page()->Score().Score();
+    ASSERT_TRUE(window.ClickRowAction(L"dnql3", false));
+    const int nSerial = window.Page()->CleanSerial();
+    ASSERT_GT(nSerial, 0);
+    TrashCleanEventData cleaned = JunkRecord(nSerial, 3, 100, 1);
+    window.Send(8, &cleaned);
+    window.Send(8, &cleaned);
+    EXPECT_EQ(1, window.Page()->Score().Fixed());
+    EXPECT_EQ(std::min(nScore + 1, 99), window.Page()->Score().Score());
+    EXPECT_EQ(1, window.Handled(L"dnql3"));
+    // The engine's own report of the same item follows and changes nothing.
+    ASSERT_TRUE(PumpFor([&] { return window.Page()->CleanSerial() == 0; }, 10000));
+    EXPECT_EQ(1, window.Page()->Score().Fixed());
+    EXPECT_TRUE(window.Cleaned(3));
+}
