@@ -259,35 +259,9 @@ void CDuiGridCtrl::DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, 
     else if (row.hasBackColor)
         FillBand(GetCacheDC(), graphics, row.clrBack, 0, y0, C, rh);
 
-    int x = 0;
-    // The box's rectangle is what the release tests: a row that shows no box must not keep the one
-    // of an earlier paint.
-    row.rcCheck.SetRectEmpty();
-    if (row.check != -1 && m_imgCheck.image && m_imgCheck.size.cx > 0 && m_imgCheck.size.cy > 0)
-    {
-        int cw = m_imgCheck.size.cx, ch = m_imgCheck.size.cy;
-        int nFrame = bHover ? (row.check == 1 ? 4 : 1) : (row.check == 1 ? 2 : 0);
-        int py = Place(ch);
-        graphics.DrawImage(m_imgCheck.image.get(), Gdiplus::Rect(0, y0 + py, cw, ch), nFrame * cw, 0, cw, ch,
-                           Gdiplus::UnitPixel);
-        row.rcCheck = CRect(0, nRow * rh + py, cw, nRow * rh + py + ch);
-        x = cw + 3;
-    }
-    if (row.image)
-    {
-        DrawWholeImage(graphics, row.image.get(), x, y0 + Place(row.sizeImage.cy), row.sizeImage.cx, row.sizeImage.cy);
-        x += row.sizeImage.cx + 3;
-    }
-    else if (row.imageIndex != -1 && m_pImage)
-    {
-        DrawStripFrame(graphics, row.imageIndex, x, y0 + Place(m_sizeImage.cy));
-        x += m_sizeImage.cx + 3;
-    }
-    if (row.rightImage)
-        DrawWholeImage(graphics, row.rightImage.get(), C - row.sizeRightImage.cx - 1, y0 + Place(row.sizeRightImage.cy),
-                       row.sizeRightImage.cx, row.sizeRightImage.cy);
-    else if (row.rightImageIndex != -1 && m_pImage)
-        DrawStripFrame(graphics, row.rightImageIndex, C - m_sizeImage.cx - 1, y0 + Place(m_sizeImage.cy));
+    int x = DrawRowEnds(graphics, row, nRow, y0, rh, C, m_uVAlignment, bHover, m_imgCheck, m_pImage.get(),
+                        m_sizeImage)
+                .left;
     if (m_nLeftPos != 0)
         x = m_nLeftPos;
 

@@ -104,11 +104,9 @@ protected:
     void ShowRowTip(int nRow, const CString& strTip);
     void ClearRowTip();
 
-    int Place(int nHeight) const;
     void RenderCache(HDC hDC, const GridViewport& vp);
     void DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, int nRow,
                  const Gdiplus::StringFormat& titleFormat, const Gdiplus::StringFormat& sideFormat);
-    void DrawStripFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y);
 
     std::vector<ListRowRecord> m_vecRows;
     CArea* m_pArea = nullptr;       // owned by the first child list

@@ -27,16 +27,6 @@ Gdiplus::REAL F(int v)
 
 }  // namespace
 
-int CDuiListCtrl::Place(int nHeight) const
-{
-    return ImageTopInRow(m_nRowHeight, nHeight, m_uVAlignment);
-}
-
-void CDuiListCtrl::DrawStripFrame(Gdiplus::Graphics& graphics, int nFrame, int x, int y)
-{
-    ::DrawStripFrame(graphics, m_pImage.get(), m_sizeImage, nFrame, x, y);
-}
-
 void CDuiListCtrl::DrawControl(HDC hDC, const CRect&)
 {
     int nVisibleWidth = VisibleWidth();
@@ -119,41 +109,10 @@ void CDuiListCtrl::DrawRow(Gdiplus::Graphics& graphics, const GridViewport& vp, 
         graphics.FillRectangle(&brush, 0, y0, V, rh);
     }
 
-    int x = 0;
-    // The release tests this rectangle: a row that shows no box must not keep an older one.
-    row.rcCheck.SetRectEmpty();
-    if (row.check != -1 && m_imgCheck.image && m_imgCheck.size.cx > 0 && m_imgCheck.size.cy > 0)
-    {
-        int cw = m_imgCheck.size.cx, ch = m_imgCheck.size.cy;
-        int nFrame = bHover ? (row.check == 1 ? 4 : 1) : (row.check == 1 ? 2 : 0);
-        int py = Place(ch);
-        graphics.DrawImage(m_imgCheck.image.get(), Gdiplus::Rect(0, y0 + py, cw, ch), nFrame * cw, 0, cw, ch,
-                           Gdiplus::UnitPixel);
-        row.rcCheck = CRect(0, nRow * rh + py, cw, nRow * rh + py + ch);
-        x = cw + 3;
-    }
-    if (row.image)
-    {
-        DrawWholeImage(graphics, row.image.get(), x, y0 + Place(row.sizeImage.cy), row.sizeImage.cx, row.sizeImage.cy);
-        x += row.sizeImage.cx + 3;
-    }
-    else if (row.imageIndex != -1 && m_pImage)
-    {
-        DrawStripFrame(graphics, row.imageIndex, x, y0 + Place(m_sizeImage.cy));
-        x += m_sizeImage.cx + 3;
-    }
-    int R = 0;
-    if (row.rightImage)
-    {
-        DrawWholeImage(graphics, row.rightImage.get(), V - row.sizeRightImage.cx - 1, y0 + Place(row.sizeRightImage.cy),
-                       row.sizeRightImage.cx, row.sizeRightImage.cy);
-        R = row.sizeRightImage.cx + 1;
-    }
-    else if (row.rightImageIndex != -1 && m_pImage)
-    {
-        DrawStripFrame(graphics, row.rightImageIndex, V - m_sizeImage.cx - 1, y0 + Place(m_sizeImage.cy));
-        R = m_sizeImage.cx + 1;
-    }
+    const RowEnds ends =
+        DrawRowEnds(graphics, row, nRow, y0, rh, V, m_uVAlignment, bHover, m_imgCheck, m_pImage.get(), m_sizeImage);
+    const int x = ends.left;
+    const int R = ends.right;
 
     const int nTitleHeight = m_bSingleLine ? rh - 2 : rh / 2 - 2;
     Gdiplus::RectF rcTitle(F(x), F(y0 + 1), F(V - 20), F(nTitleHeight));
