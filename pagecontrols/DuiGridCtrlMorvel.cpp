@@ -13,6 +13,7 @@
 #include "framework/DuiFontInfo.h"
 #include "framework/DuiSystem.h"
 #include "framework/ValueGrammar.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
 
@@ -130,15 +131,9 @@ HRESULT CDuiGridCtrlMorvel::SetAttribute(const CString& strName, const CString& 
             return SetImageAttribute(this->*image.pImage, image.nFrames, strValue, bLoading);
     }
     if (strName == L"font-title")
-    {
-        DuiFontInfo info;
-        if (strValue.IsEmpty() || !DuiSystem::Instance()->LookupFont(strValue, info))
-            return E_FAIL;
-        m_strTitleFont = info.strFont;
-        m_nTitleFontSize = info.nFontSize;
-        m_nTitleFontStyle = info.nFontStyle;
-        return LoadingResult(bLoading);
-    }
+        return LookupFontValue(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle)
+                   ? LoadingResult(bLoading)
+                   : E_FAIL;
 
     struct ColourAttribute
     {

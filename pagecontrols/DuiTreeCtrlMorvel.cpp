@@ -13,6 +13,7 @@
 #include "framework/ImageLoaders.h"
 #include "framework/ValueGrammar.h"
 #include "framework/controls/Area.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiScrollVertical.h"
 
 namespace {
@@ -189,15 +190,9 @@ HRESULT CDuiTreeCtrlMorvel::SetAttribute(const CString& strName, const CString& 
             return SetImageAttribute(this->*image.pImage, strValue, bLoading);
     }
     if (strName == L"font-title")
-    {
-        DuiFontInfo info;
-        if (strValue.IsEmpty() || !DuiSystem::Instance()->LookupFont(strValue, info))
-            return E_FAIL;
-        m_strFontTitle = info.strFont;
-        m_nFontTitleSize = info.nFontSize;
-        m_nFontTitleStyle = info.nFontStyle;
-        return LoadingResult(bLoading);
-    }
+        return LookupFontValue(strValue, m_strFontTitle, m_nFontTitleSize, m_nFontTitleStyle)
+                   ? LoadingResult(bLoading)
+                   : E_FAIL;
 
     struct ColourAttribute
     {

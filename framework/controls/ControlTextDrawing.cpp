@@ -16,6 +16,17 @@ std::unique_ptr<Gdiplus::Font> MakeControlFont(const CString& strFace, int nSize
     return pFont;
 }
 
+BOOL LookupFontValue(const CString& strValue, CString& strFace, int& nSize, int& nStyle)
+{
+    DuiFontInfo info;
+    if (strValue.IsEmpty() || !DuiSystem::Instance()->LookupFont(strValue, info))
+        return FALSE;
+    strFace = info.strFont;
+    nSize = info.nFontSize;
+    nStyle = info.nFontStyle;
+    return TRUE;
+}
+
 Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment)
 {
     switch (uAlignment)

@@ -19,6 +19,10 @@ Gdiplus::StringAlignment ToStringAlignment(UINT uAlignment);
 // The control's two alignments and the format flags.
 void SetAlignedFormat(Gdiplus::StringFormat& format, UINT uAlignment, UINT uVAlignment, INT nFlags);
 
+// A font attribute value ("font-title"): a name of the framework's font table, whose face, size and
+// style it gives. FALSE (and nothing changed) for an empty value or an unknown name.
+BOOL LookupFontValue(const CString& strValue, CString& strFace, int& nSize, int& nStyle);
+
 // Near alignment on both axes with the flags no-wrap and measure-trailing-spaces (0x1800).
 void SetNoWrapFormat(Gdiplus::StringFormat& format);
 // The same flags with the control's alignments: left near, centre centre, right far; top near,

@@ -10,6 +10,7 @@
 #include "framework/DuiFontInfo.h"
 #include "framework/DuiSystem.h"
 #include "framework/ValueGrammar.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
 
@@ -76,28 +77,13 @@ const GridColumnRecord* CDuiGridCtrl::GetColumn(int nColumn) const
 
 Gdiplus::ARGB* CDuiGridCtrl::FindColor(const CString& strName, Gdiplus::ARGB* pDefault)
 {
-    struct ColorAttribute
-    {
-        const wchar_t* pszName;
-        Gdiplus::ARGB CDuiGridCtrl::*pMember;
-        Gdiplus::ARGB clrDefault;
-    };
-    static const ColorAttribute kColors[] = {
+    static const GridColorAttribute<CDuiGridCtrl> kColors[] = {
         {L"crheader", &CDuiGridCtrl::m_clrHeader, 0xFF202020},   {L"crtext", &CDuiGridCtrl::m_clrText, 0xE1404040},
         {L"crhover", &CDuiGridCtrl::m_clrTextHover, 0xFF800000}, {L"crpush", &CDuiGridCtrl::m_clrTextDown, 0xFF0070EB},
         {L"crtitle", &CDuiGridCtrl::m_clrTitle, 0xFF202020},     {L"crsep", &CDuiGridCtrl::m_clrSeparator, 0},
         {L"crrowhover", &CDuiGridCtrl::m_clrRowHover, 0x00808080},
     };
-    for (const ColorAttribute& color : kColors)
-    {
-        if (strName == color.pszName)
-        {
-            if (pDefault)
-                *pDefault = color.clrDefault;
-            return &(this->*color.pMember);
-        }
-    }
-    return nullptr;
+    return CGridModel::FindColorAttribute(*this, kColors, strName, pDefault);
 }
 
 Gdiplus::ARGB CDuiGridCtrl::GetColor(const CString& strAttribute) const
@@ -130,15 +116,8 @@ HRESULT CDuiGridCtrl::SetAttribute(const CString& strName, const CString& strVal
     if (strName == L"img-check")
         return CGridModel::LoadAttributeImage(strValue, 6, GetImageEcm(), m_imgCheck) ? LoadingResult(bLoading) : E_FAIL;
     if (strName == L"font-title")
-    {
-        DuiFontInfo info;
-        if (strValue.IsEmpty() || !DuiSystem::Instance()->LookupFont(strValue, info))
-            return E_FAIL;
-        m_strTitleFont = info.strFont;
-        m_nTitleFontSize = info.nFontSize;
-        m_nTitleFontStyle = info.nFontStyle;
-        return LoadingResult(bLoading);
-    }
+        return LookupFontValue(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle) ? LoadingResult(bLoading)
+                                                                                              : E_FAIL;
     Gdiplus::ARGB clrDefault = 0;
     if (Gdiplus::ARGB* pColor = FindColor(strName, &clrDefault))
     {

@@ -11,6 +11,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/ValueGrammar.h"
 #include "framework/controls/Area.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiScrollHorizontal.h"
 #include "framework/controls/DuiScrollVertical.h"
 
@@ -55,27 +56,12 @@ BOOL CDuiListCtrl::IsClass(LPCWSTR lpszName) const
 
 Gdiplus::ARGB* CDuiListCtrl::FindColor(const CString& strName, Gdiplus::ARGB* pDefault)
 {
-    struct ColorAttribute
-    {
-        const wchar_t* pszName;
-        Gdiplus::ARGB CDuiListCtrl::*pMember;
-        Gdiplus::ARGB clrDefault;
-    };
-    static const ColorAttribute kColors[] = {
+    static const GridColorAttribute<CDuiListCtrl> kColors[] = {
         {L"crtext", &CDuiListCtrl::m_clrText, 0xE1404040},     {L"crhover", &CDuiListCtrl::m_clrTextHover, 0xFF800000},
         {L"crpush", &CDuiListCtrl::m_clrTextDown, 0xFF0070EB}, {L"crtitle", &CDuiListCtrl::m_clrTitle, 0xFF202020},
         {L"crsep", &CDuiListCtrl::m_clrSeparator, 0},          {L"crrowhover", &CDuiListCtrl::m_clrRowHover, 0x00808080},
     };
-    for (const ColorAttribute& color : kColors)
-    {
-        if (strName == color.pszName)
-        {
-            if (pDefault)
-                *pDefault = color.clrDefault;
-            return &(this->*color.pMember);
-        }
-    }
-    return nullptr;
+    return CGridModel::FindColorAttribute(*this, kColors, strName, pDefault);
 }
 
 Gdiplus::ARGB CDuiListCtrl::GetColor(const CString& strAttribute) const
@@ -96,15 +82,8 @@ HRESULT CDuiListCtrl::SetAttribute(const CString& strName, const CString& strVal
         return CGridModel::LoadAttributeImage(strValue, 6, GetImageEcm(), m_imgCheck) ? LoadingResult(bLoading)
                                                                                         : E_FAIL;
     if (strName == L"font-title")
-    {
-        DuiFontInfo info;
-        if (strValue.IsEmpty() || !DuiSystem::Instance()->LookupFont(strValue, info))
-            return E_FAIL;
-        m_strTitleFont = info.strFont;
-        m_nTitleFontSize = info.nFontSize;
-        m_nTitleFontStyle = info.nFontStyle;
-        return LoadingResult(bLoading);
-    }
+        return LookupFontValue(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle) ? LoadingResult(bLoading)
+                                                                                              : E_FAIL;
     Gdiplus::ARGB clrDefault = 0;
     if (Gdiplus::ARGB* pColor = FindColor(strName, &clrDefault))
     {

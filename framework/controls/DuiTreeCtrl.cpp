@@ -11,6 +11,7 @@
 #include "framework/ImageLoaders.h"
 #include "framework/ValueGrammar.h"
 #include "framework/controls/Area.h"
+#include "framework/controls/ControlTextDrawing.h"
 #include "framework/controls/DuiScrollVertical.h"
 
 namespace {
@@ -170,15 +171,9 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& strName, const CString& strVal
     if (strName == L"img-toggle")
         return SetImageAttribute(m_imageToggle, strValue, bLoading);
     if (strName == L"font-title")
-    {
-        DuiFontInfo info;
-        if (strValue.IsEmpty() || !DuiSystem::Instance()->LookupFont(strValue, info))
-            return E_FAIL;
-        m_strFontTitle = info.strFont;
-        m_nFontTitleWidth = info.nFontSize;
-        m_nFontTitleStyle = info.nFontStyle;
-        return LoadingResult(bLoading);
-    }
+        return LookupFontValue(strValue, m_strFontTitle, m_nFontTitleWidth, m_nFontTitleStyle)
+                   ? LoadingResult(bLoading)
+                   : E_FAIL;
 
     struct ColourAttribute
     {

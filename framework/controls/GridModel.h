@@ -58,6 +58,16 @@ struct GridViewportInput
     int vPos = 0, vRange = 0;  // vertical bar
 };
 
+// A colour attribute of a grid or list: its name, the member it sets and the default an empty value
+// gives.
+template <class Owner>
+struct GridColorAttribute
+{
+    const wchar_t* pszName;
+    Gdiplus::ARGB Owner::*pMember;
+    Gdiplus::ARGB clrDefault;
+};
+
 class CGridModel
 {
 public:
@@ -156,6 +166,23 @@ public:
     // anything else a resource id tried as "PNG" and then "BMP". FALSE (and the old image kept) for
     // an empty value or one that does not load.
     static BOOL LoadAttributeImage(const CString& strValue, int nFrames, BOOL bUseEcm, GridSkinImage& slot);
+    // The member of the owner that a colour attribute name sets (and its default), null for a name
+    // not in the table.
+    template <class Owner, size_t N>
+    static Gdiplus::ARGB* FindColorAttribute(Owner& owner, const GridColorAttribute<Owner> (&table)[N],
+                                             const CString& strName, Gdiplus::ARGB* pDefault)
+    {
+        for (const GridColorAttribute<Owner>& color : table)
+        {
+            if (strName == color.pszName)
+            {
+                if (pDefault)
+                    *pDefault = color.clrDefault;
+                return &(owner.*color.pMember);
+            }
+        }
+        return nullptr;
+    }
     // A row or cell image: a file when one is named, else a frame of the control's own strip, whose
     // frame size it takes while the strip is loaded (index -1: no image, size 0).
     static void TakeImage(const CString& strFile, int nImageIndex, BOOL bUseEcm, const Gdiplus::Image* pStrip,
