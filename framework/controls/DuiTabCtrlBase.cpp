@@ -562,22 +562,23 @@ void CDuiTabCtrlBase::DeleteTabByName(const CString& strName)
 
 // ---- layout ----------------------------------------------------------------------------------------------
 
+int CDuiTabCtrlBase::CellSizeAlongStrip(int nSetting, int nMin, int nSpan) const
+{
+    if (nMin <= 0)
+        return nSetting;
+    // Hidden tabs take their share too.
+    int nShare = nSpan / GetTabCount();
+    int nSize = nShare < nSetting ? nShare : nSetting;
+    return nShare < nMin ? nMin : nSize;
+}
+
 void CDuiTabCtrlBase::SetItemWidth(int nTabItemWidth, int nTabItemMinWidth, BOOL bRefresh)
 {
     m_itemWidthSetting = nTabItemWidth;
     m_itemWidthMin = nTabItemMinWidth;
     if (m_tabs.empty())
         return;
-    int nWidth = nTabItemWidth;
-    if (nTabItemMinWidth > 0)
-    {
-        // Hidden tabs take their share too.
-        int nShare = (m_rc.Width() - m_leftInset - m_rightInset) / GetTabCount();
-        if (nShare < nWidth)
-            nWidth = nShare;
-        if (nShare < nTabItemMinWidth)
-            nWidth = nTabItemMinWidth;
-    }
+    int nWidth = CellSizeAlongStrip(nTabItemWidth, nTabItemMinWidth, m_rc.Width() - m_leftInset - m_rightInset);
     if (nWidth != m_itemWidth)
     {
         m_itemWidth = nWidth;
@@ -592,15 +593,7 @@ void CDuiTabCtrlBase::SetItemHeight(int nTabItemHeight, int nTabItemMinHeight, B
     m_itemHeightMin = nTabItemMinHeight;
     if (m_tabs.empty())
         return;
-    int nHeight = nTabItemHeight;
-    if (nTabItemMinHeight > 0)
-    {
-        int nShare = (m_rc.Height() - m_topInset - m_bottomInset) / GetTabCount();
-        if (nShare < nHeight)
-            nHeight = nShare;
-        if (nShare < nTabItemMinHeight)
-            nHeight = nTabItemMinHeight;
-    }
+    int nHeight = CellSizeAlongStrip(nTabItemHeight, nTabItemMinHeight, m_rc.Height() - m_topInset - m_bottomInset);
     if (nHeight != m_itemHeight)
     {
         m_itemHeight = nHeight;

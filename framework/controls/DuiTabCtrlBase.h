@@ -140,6 +140,9 @@ private:
                                CSize& sizeFrame, int nFrames);
     // Places every tab as the layout does; bSkipHidden gives hidden tabs empty rectangles.
     void PositionTabs(BOOL bSkipHidden);
+    // A tab's size along the strip: the setting, or the even share of nSpan among all tabs when that
+    // is smaller, but never below a minimum above 0.
+    int CellSizeAlongStrip(int nSetting, int nMin, int nSpan) const;
     void PlaceTabButton(TabItemRecord& item) const;
     // The current page shown (with the focus to the host window when bFocus), the others hidden.
     void ShowCurrentPage(BOOL bRepaintPages, BOOL bFocus);
