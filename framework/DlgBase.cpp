@@ -45,6 +45,10 @@ BOOL HasPictureExtension(const CString& strPath)
                : FALSE;
 }
 
+// Repaints asked for by other threads' requests come at most once per frame.
+const DWORD kFrameMs = 16;
+const UINT_PTR kDeferTimerId = 0x4D54;
+
 // Work area of the desktop; 0, 0, 1024, 768 when it cannot be read.
 RECT WorkArea()
 {
@@ -716,8 +720,48 @@ void CDlgBase::InvalidateArea(const RECT* pRect, BOOL bErase)
         else
             m_rcStale.UnionRect(m_rcStale, rcArea);
     }
-    if (m_hWnd)
+    if (m_hWnd && !DeferInvalidation(rcArea))
         CDialog::InvalidateRect(pRect, bErase);
+}
+
+BOOL CDlgBase::DeferInvalidation(const CRect& rcArea)
+{
+    // Only requests from other threads are held: code on the window thread that invalidates and
+    // then calls UpdateWindow expects the paint at once.
+    if (rcArea.IsRectEmpty() || !::InSendMessage())
+        return FALSE;
+    const DWORD dwElapsed = ::GetTickCount() - m_dwLastPaint;
+    if (dwElapsed >= kFrameMs && !m_bDeferTimer)
+        return FALSE;
+    if (!m_bDeferTimer)
+    {
+        // Should the timer fail, the invalidation goes out now rather than never.
+        if (!::SetTimer(m_hWnd, kDeferTimerId, kFrameMs - dwElapsed, nullptr))
+            return FALSE;
+        m_bDeferTimer = TRUE;
+    }
+    if (m_rcDeferred.IsRectEmpty())
+        m_rcDeferred = rcArea;
+    else
+        m_rcDeferred.UnionRect(m_rcDeferred, rcArea);
+    return TRUE;
+}
+
+void CDlgBase::FlushDeferred()
+{
+    if (m_bDeferTimer && m_hWnd)
+        ::KillTimer(m_hWnd, kDeferTimerId);
+    m_bDeferTimer = FALSE;
+    if (!m_rcDeferred.IsRectEmpty() && m_hWnd)
+        CDialog::InvalidateRect(&m_rcDeferred, FALSE);
+    m_rcDeferred.SetRectEmpty();
+}
+
+BOOL CDlgBase::IsPaintPending() const
+{
+    if (!m_hWnd)
+        return FALSE;
+    return (!m_rcDeferred.IsRectEmpty() || ::GetUpdateRect(m_hWnd, nullptr, FALSE)) ? TRUE : FALSE;
 }
 
 void CDlgBase::ReleasePaintBuffer()
@@ -753,6 +797,7 @@ void CDlgBase::OnPaint()
                      hMemDC, rcUpdate.left, rcUpdate.top, SRCCOPY);
         }
     }
+    m_dwLastPaint = ::GetTickCount();
     ::EndPaint(m_hWnd, &ps);
 }
 
@@ -1417,41 +1462,9 @@ void CDlgBase::OnLButtonDblClk(UINT nFlags, CPoint point)
     DefWindowProc(WM_LBUTTONDBLCLK, nFlags, MAKELPARAM(point.x, point.y));
 }
 
-BOOL CDlgBase::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+BOOL CDlgBase::OnMouseWheel(UINT, short zDelta, CPoint pt)
 {
-    POINT ptClient = pt;
-    ::ScreenToClient(m_hWnd, &ptClient);
-    CPoint point(ptClient);
-    int n = zDelta / 120;
-    BOOL bDown = n <= 0;
-    int nNotches = n < 0 ? -n : n;
-    BOOL bTaken = FALSE;
-    for (int i = 0; i < nNotches; ++i)
-    {
-        if (m_pHoverControl && m_pHoverControl->DispatchScroll(TRUE, bDown, point))
-        {
-            bTaken = TRUE;
-            continue;
-        }
-        for (CControlBase* pControl : m_vecBaseControl)
-        {
-            if (pControl->DispatchScroll(TRUE, bDown, point))
-            {
-                bTaken = TRUE;
-                break;
-            }
-        }
-        for (CControlBase* pControl : m_vecControl)
-        {
-            if (pControl->DispatchScroll(TRUE, bDown, point))
-            {
-                bTaken = TRUE;
-                break;
-            }
-        }
-    }
-    (void)nFlags;
-    return bTaken;
+    return DispatchWheel({&m_vecBaseControl, &m_vecControl}, m_hWnd, zDelta, pt);
 }
 
 BOOL CDlgBase::PreTranslateMessage(MSG* pMsg)
@@ -1990,10 +2003,20 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         m_uTimerAutoClose = 0;
         m_wndToolTip.DestroyWindow();
         ReleasePaintBuffer();
+        ::KillTimer(m_hWnd, kDeferTimerId);
+        m_bDeferTimer = FALSE;
+        m_rcDeferred.SetRectEmpty();
         if (m_pPopup)
             ClosePopup();
         return lResult;
     }
+    case WM_TIMER:
+        if (wParam == kDeferTimerId)
+        {
+            FlushDeferred();
+            return 0;
+        }
+        break;
     case WM_DUI_TIMER_REPORT:
         OnTimerReport(static_cast<UINT>(wParam));
         return 0;

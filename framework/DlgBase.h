@@ -68,8 +68,13 @@ public:
     HWND GetDialogHwnd() const override { return m_hWnd; }
     CDuiObject* GetOwnerObject() const override { return m_pParentControl; }
     void ForgetControl(CControlBase* pControl) override;
-    // Marks the part of the kept picture stale, then invalidates it.
+    // Marks the part of the kept picture stale, then invalidates it. While the window thread serves
+    // a message sent by another thread (an engine's stream of worker requests), the invalidation
+    // waits until a frame time has passed since the last paint, so a burst costs one paint per frame
+    // instead of one per request.
     void InvalidateArea(const RECT* pRect, BOOL bErase) override;
+    // TRUE while a paint is due: an update region, or an invalidation still waiting for its frame.
+    BOOL IsPaintPending() const;
     void ShowTooltip(CControlBase* pControl, const CString& strTip, const CRect& rc, BOOL bWidthFromRect,
                      int nTipWidth) override;
     void ClearTooltip() override;
@@ -195,6 +200,8 @@ private:
     void BuildBackground(CBitmap& bitmap, const SIZE& size);
     HDC PreparePaintBuffer(HDC hDC, const CRect& rcClient);
     void ComposeStale(HDC hMemDC, const CRect& rcClient);
+    BOOL DeferInvalidation(const CRect& rcArea);
+    void FlushDeferred();
     void ReleasePaintBuffer();
     BOOL FrameCovers(const CRect& rcUpdate) const;
     void FillUncovered(HDC hDC, const CRect& rcUpdate, const CRect& rcCovered);
@@ -302,6 +309,11 @@ private:
     CMemoryDC m_memDCPaint;
     CSize m_sizePaint;
     CRect m_rcStale;
+    // Invalidations held back until the frame time since m_dwLastPaint has passed; a window timer
+    // (m_bDeferTimer while set) hands them to the system.
+    CRect m_rcDeferred;
+    DWORD m_dwLastPaint = 0;
+    BOOL m_bDeferTimer = FALSE;
 
     // Tool tip.
     CToolTipCtrl m_wndToolTip;

@@ -746,30 +746,7 @@ void CDlgPopup::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 BOOL CDlgPopup::OnMouseWheel(short zDelta, CPoint ptScreen)
 {
-    POINT pt = ptScreen;
-    ::ScreenToClient(m_hWnd, &pt);
-    CPoint point(pt);
-    int n = zDelta / 120;
-    BOOL bDown = n <= 0;
-    int nSteps = n < 0 ? -n : n;
-    BOOL bTaken = FALSE;
-    for (int i = 0; i < nSteps; ++i)
-    {
-        if (m_pHoverControl && m_pHoverControl->DispatchScroll(TRUE, bDown, point))
-        {
-            bTaken = TRUE;
-            continue;
-        }
-        for (CControlBase* pControl : m_vecControl)
-        {
-            if (pControl->DispatchScroll(TRUE, bDown, point))
-            {
-                bTaken = TRUE;
-                break;
-            }
-        }
-    }
-    return bTaken;
+    return DispatchWheel({&m_vecControl}, m_hWnd, zDelta, ptScreen);
 }
 
 BOOL CDlgPopup::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)

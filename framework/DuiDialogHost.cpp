@@ -187,3 +187,35 @@ CControlBase* CDuiDialogHost::FindTabStop(const std::vector<CControlBase*>& vec,
     }
     return nullptr;
 }
+
+BOOL CDuiDialogHost::DispatchWheel(std::initializer_list<const std::vector<CControlBase*>*> lists, HWND hWnd,
+                                   short zDelta, CPoint ptScreen)
+{
+    POINT pt = ptScreen;
+    ::ScreenToClient(hWnd, &pt);
+    const CPoint point(pt);
+    const int n = zDelta / 120;
+    const BOOL bDown = n <= 0;
+    const int nNotches = n < 0 ? -n : n;
+    BOOL bTaken = FALSE;
+    for (int i = 0; i < nNotches; ++i)
+    {
+        if (m_pHoverControl && m_pHoverControl->DispatchScroll(TRUE, bDown, point))
+        {
+            bTaken = TRUE;
+            continue;
+        }
+        for (const std::vector<CControlBase*>* pList : lists)
+        {
+            for (CControlBase* pControl : *pList)
+            {
+                if (pControl->DispatchScroll(TRUE, bDown, point))
+                {
+                    bTaken = TRUE;
+                    break;
+                }
+            }
+        }
+    }
+    return bTaken;
+}

@@ -102,6 +102,10 @@ protected:
     static void StaleLaterOverlaps(std::initializer_list<const std::vector<CControlBase*>*> lists,
                                    const CControlBase* pControl, const CRect& rcUpdate, COLORREF clr,
                                    CRect& rcAll);
+    // One wheel turn at ptScreen (zDelta in notches of 120): for each notch, the hover control first;
+    // if it does not scroll, the first control of each list that does. TRUE when any control did.
+    BOOL DispatchWheel(std::initializer_list<const std::vector<CControlBase*>*> lists, HWND hWnd, short zDelta,
+                       CPoint ptScreen);
     // Tab order over vec, forward or backward: the next stop after the focus control; else the first
     // stop (when there is no focus control or it was passed) or the hover control's own next stop.
     // bAdoptHover: with no hover control, the first control becomes it.

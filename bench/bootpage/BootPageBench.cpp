@@ -3,7 +3,9 @@
 // turns, five rounds each:
 //   (a) the run engine's Enum with a counting callback, to its end;
 //   (b) the main window's first visit of the boot page (g_pBootRun's scan) until request 22 has been
-//       handled and the three grids show their rows with icons, on a fresh page (cold picture cache);
+//       handled, the three grids show their rows with icons and no repaint is pending, on a fresh
+//       page (cold picture cache); the window thread's paints (count, time), its time taking
+//       messages (the engine's requests are handled in there) and waiting are printed beside it;
 //   (c) two refills by the enabled-items filter on that page, with the pictures decoded meanwhile.
 // Prints both sides, the medians, the ratio b / a (aim: at most 1.5) and the decodes of c (aim: 0).
 // Everything seeded is removed again. Run under Wine with a display:
@@ -64,7 +66,16 @@ void PumpFor(DWORD ms)
     }
 }
 
-int g_nPaints = 0;
+// Where the window thread's time goes while b lists: paints, the other posted messages, taking
+// messages (the engine's requests are sent messages, handled inside PeekMessage) and waiting.
+struct PumpTimes
+{
+    int paints = 0;
+    double paintMs = 0;
+    double peekMs = 0;
+    double waitMs = 0;
+};
+PumpTimes g_pump;
 
 bool PumpUntil(bool (*done)(void*), void* context, DWORD timeoutMs)
 {
@@ -73,13 +84,25 @@ bool PumpUntil(bool (*done)(void*), void* context, DWORD timeoutMs)
         if (GetTickCount() - start > timeoutMs)
             return false;
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        for (;;)
         {
-            g_nPaints += msg.message == WM_PAINT ? 1 : 0;
+            double t0 = Now();
+            BOOL bGot = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+            g_pump.peekMs += Now() - t0;
+            if (!bGot)
+                break;
+            t0 = Now();
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            if (msg.message == WM_PAINT)
+            {
+                ++g_pump.paints;
+                g_pump.paintMs += Now() - t0;
+            }
         }
+        double t0 = Now();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        g_pump.waitMs += Now() - t0;
     }
     return true;
 }
@@ -174,7 +197,7 @@ struct PageRound
 {
     double listMs = 0;
     double firstMs = 0;   // until the first row
-    int paints = 0;       // of the main window while it listed
+    PumpTimes pump;       // of the window thread while it listed
     double refillMs = 0;
     int refillDecodes = -1;
     int rows = 0;
@@ -229,17 +252,18 @@ PageRound PageListing(int expected)
     watch.expected = expected;
     auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(pDlg->FindControl(L"tabctrl.vertical"));
 
-    g_nPaints = 0;
+    g_pump = PumpTimes();
     double t0 = Now();
     // The first visit starts g_pBootRun's scan.
     pBar->SelectTab(6);
     PumpUntil([](void* p) -> bool { return static_cast<ListWatch*>(p)->page->Store().Count() > 0; }, &watch, 120000);
     round.firstMs = Now() - t0;
     round.complete = PumpUntil(&ListShown, &watch, 120000);
-    UpdateWindow(pDlg->GetSafeHwnd());
+    // Shown means painted too: repaints the window still holds back for their frame count in b.
+    PumpUntil([](void* p) -> bool { return !static_cast<CDlgBase*>(p)->IsPaintPending(); }, pDlg, 5000);
     round.listMs = Now() - t0;
     round.rows = RowsWithIcons(watch);
-    round.paints = g_nPaints;
+    round.pump = g_pump;
 
     int decodes = watch.page->Pictures().GetDecodeCount();
     t0 = Now();
@@ -325,8 +349,8 @@ int wmain()
     std::vector<double> a, b, c;
     int maxDecodes = 0;
     bool allShown = true;
-    std::printf("%-6s %12s %12s %12s %8s %10s %10s %8s\n", "round", "a enum ms", "b page ms", "b 1st row", "b paints",
-                "rows", "c ms", "c decs");
+    std::printf("%-6s %10s %10s %10s %8s %10s %10s %10s %10s %8s\n", "round", "a enum ms", "b page ms", "b 1st row",
+                "b paints", "paint ms", "take ms", "wait ms", "rows", "c ms");
     for (int round = 0; round < kRounds; ++round)
     {
         double ta = BareEnum(engine, items, listed);
@@ -336,8 +360,9 @@ int wmain()
         c.push_back(pr.refillMs);
         maxDecodes = std::max(maxDecodes, pr.refillDecodes);
         allShown = allShown && pr.complete && pr.rows == listed;
-        std::printf("%-6d %12.1f %12.1f %12.1f %8d %5d/%-4ld %10.1f %8d\n", round + 1, ta, pr.listMs, pr.firstMs,
-                    pr.paints, pr.rows, listed, pr.refillMs, pr.refillDecodes);
+        std::printf("%-6d %10.1f %10.1f %10.1f %8d %10.1f %10.1f %10.1f %5d/%-4ld %8.1f (%d decodes)\n", round + 1, ta,
+                    pr.listMs, pr.firstMs, pr.pump.paints, pr.pump.paintMs, pr.pump.peekMs, pr.pump.waitMs, pr.rows,
+                    listed, pr.refillMs, pr.refillDecodes);
     }
     loader->FreeRunEngine(engine);
     StopAndFreeOptimiserClients();

@@ -383,7 +383,10 @@ int CDuiPanel::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pCont
         }
     }
     rcAll.OffsetRect(-nOffsetH, -nOffsetV);
-    ::UnionRect(&rcAll, &rcAll, &m_rc);
+    // A scrolled panel copies its whole visible content in one piece; otherwise children draw
+    // straight onto the window, and only the child's own area has to be composed again.
+    if (m_bEnableScroll && (nOffsetV != 0 || nOffsetH != 0 || OverflowsVertically() || OverflowsHorizontally()))
+        ::UnionRect(&rcAll, &rcAll, &m_rc);
     Invalidate(&rcAll, TRUE);
     return 0;
 }

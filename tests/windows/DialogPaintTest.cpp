@@ -3,8 +3,10 @@
 // the system, and a window destroyed before the things its last messages reach.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ImportHook.h"
@@ -12,6 +14,7 @@
 #include "framework/DlgBase.h"
 #include "framework/ValueGrammar.h"
 #include "framework/WndShadow.h"
+#include "interfaces/WorkerMessage.h"
 
 using namespace mt_windows;
 
@@ -178,6 +181,57 @@ TEST_P(StalePictureTest, ChangedControlShowsAfterItsOwnRequestAndSurvivesAWholeR
 INSTANTIATE_TEST_SUITE_P(Changes, StalePictureTest,
                          ::testing::Values(StaleCase{L"body.tiny", L"FFFF00"}, StaleCase{L"body.big", L"00FFFF"},
                                            StaleCase{L"panel.item", L"FF00FF"}));
+
+// ---- a burst of requests from another thread ----------------------------------------------------------
+
+TEST_F(DialogPaintTest, BurstOfWorkerRequestsIsPaintedPerFrameAndEndsOnTheLastState)
+{
+    CDlgBase* dlg = OpenModeless(L"dlg_stale");
+    ASSERT_NE(dlg, nullptr);
+    CControlBase* panel = dlg->FindControl(L"panel");
+    ASSERT_NE(panel, nullptr);
+    auto* item = dynamic_cast<TestControl*>(panel->FindControl(L"panel.item"));
+    ASSERT_NE(item, nullptr);
+    auto* handler = new RecordingHandler;
+    ASSERT_TRUE(fw.Sys()->RegisterHandler(dlg, handler, L"panel"));
+    // Each request recolours the item, as a page shows each arriving result.
+    handler->onMessage = [item](const RecordingHandler::Call& call) -> LRESULT {
+        item->SetAttribute(L"color", call.wParam % 2 ? L"FF8000" : L"0080FF", FALSE);
+        item->RepaintViaParent(TRUE);
+        return 0;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return item->renders > 0; }, 2000));
+    item->renders = 0;
+
+    const int kRequests = 24;
+    WorkerMessageBlock block;
+    ZeroMemory(&block, sizeof(block));
+    block.target = static_cast<CDuiObject*>(panel);
+    HWND hWnd = dlg->GetSafeHwnd();
+    std::atomic<bool> done{false};
+    // A short pause between requests gives the window thread its idle turn, where it would paint.
+    std::thread worker([&] {
+        for (int i = 0; i < kRequests; ++i)
+        {
+            SendMessageW(hWnd, WM_DUI_WORKER, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&block));
+            Sleep(2);
+        }
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
+    worker.join();
+    EXPECT_TRUE(PumpUntil([&] { return !dlg->IsPaintPending(); }, 2000));
+    Pump(50);
+
+    EXPECT_EQ(handler->calls.size(), static_cast<size_t>(kRequests));
+    EXPECT_GE(item->renders, 1);
+    EXPECT_LE(item->renders, kRequests / 2);
+    RECT rcWnd;
+    GetWindowRect(hWnd, &rcWnd);
+    CPoint centre = item->GetRect().CenterPoint();
+    EXPECT_EQ(ScreenShot(rcWnd).At(rcWnd.left + centre.x, rcWnd.top + centre.y), RGB(0xFF, 0x80, 0x00));
+    fw.Sys()->DestroyDialog(dlg);
+}
 
 struct HitCase
 {
