@@ -752,8 +752,8 @@ void CDuiHandlerLijitijian::StopRepairs()
     if (m_nCleanSerial != 0)
         StopTrashRelay(true);
     m_nCleanSerial = 0;
-    if (m_nState == kRepairing || !m_vecRepairPatches.empty())
-        EndLeakJob();
+    // A patch repair of this page ends with the rest (the call does nothing without a job).
+    EndLeakJob();
     m_vecRepairPatches.clear();
     m_vecPatchesDone.clear();
 }

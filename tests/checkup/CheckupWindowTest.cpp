@@ -521,10 +521,14 @@ TEST(CheckupHeldStages, PatchRecordsAreCheckedAndASecondStartKeepsOneTask)
 
     // A second start in the middle of the run: the same task and relay, and only its own records.
     HANDLE hRelay = g_hCheckupLeakRelayThread;
-    window.Send(24);
-    EXPECT_EQ(Page::kStageLeak, window.Page()->GetStage());
-    EXPECT_EQ(pTask, window.Page()->LeakTask());
-    EXPECT_EQ(hRelay, g_hCheckupLeakRelayThread);
+    for (int i = 0; i < 2; ++i)
+    {
+        // The second of these comes while the patch scan of the first runs.
+        window.Send(24);
+        EXPECT_EQ(Page::kStageLeak, window.Page()->GetStage());
+        EXPECT_EQ(pTask, window.Page()->LeakTask());
+        EXPECT_EQ(hRelay, g_hCheckupLeakRelayThread);
+    }
     ASSERT_TRUE(window.WaitState(Page::kChecked, 30000));
     EXPECT_EQ(std::vector<std::wstring>{L"gwld5"}, window.Rows(L"gwld"));
 }
