@@ -11,6 +11,7 @@
 #include "face/source/CleanEngineLink.h"
 #include "face/source/HomePageProtectionOpener.h"
 #include "face/source/LeakRelayLink.h"
+#include "face/source/LeakRepairTexts.h"
 #include "face/source/LeakTaskSetup.h"
 #include "face/source/LocalClock.h"
 #include "face/source/SysRepairWorker.h"
@@ -1438,12 +1439,13 @@ void CDuiHandlerLijitijian::BuildResultGroups()
             pAnimation->SetAttribute(L"maxindex", L"12", FALSE);
             pAnimation->SetAttribute(L"timer-count", L"10", FALSE);
             pAnimation->SetAttribute(L"run", L"1", FALSE);
-            pAnimation->SetVisible(FALSE);
+            pAnimation->SetSubShow(FALSE);
             pTree->AddNodeItemControl(nId, 0, pAnimation);
         }
-        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszTitle, L"30, 15, 110, 34", group.pszTitle, L"bigbig16",
+        // Our bold 16-pixel face needs more room than four characters of 20 pixels.
+        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszTitle, L"30, 15, 130, 36", group.pszTitle, L"bigbig16",
                                                       0xFF333333));
-        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszSummaryName, L"110, 19, 350, 34", group.pszSummary,
+        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszSummaryName, L"130, 19, 420, 34", group.pszSummary,
                                                       L"default", kItemText));
         pTree->SetNodeItemStateImage(nId, 0, TRUE);
         pTree->SetNodeCollapsePosX(nId, 0, 680);
@@ -1573,8 +1575,7 @@ void CDuiHandlerLijitijian::AddLeakResults()
             continue;
         ++m_nRowsCounter;
         ++nHighRisk;
-        CString strText = CCheckupTexts::FieldText(item.kb, ARRAYSIZE(item.kb));
-        strText = L"KB" + strText + L"-" + CCheckupTexts::FieldText(item.title, ARRAYSIZE(item.title));
+        CString strText = CLeakRepairTexts::KbText(item.kb, ARRAYSIZE(item.kb), item.title, ARRAYSIZE(item.title));
         AddItemRow(nSub, CCheckupTexts::RowName(L"gwld", item.patchId), strText, L"20, 0, 500, 25", true);
     }
     const int nFound = static_cast<int>(m_vecPatches.size());
@@ -1669,13 +1670,16 @@ void CDuiHandlerLijitijian::ShowStageAnimation(bool bAnimate)
         {
             for (CControlBase* pControl : cell.vecControl)
             {
+                // Cell controls show with their row only: the tree places and shows them when it
+                // draws the row, so a row off screen keeps its pictures out of sight.
                 if (pControl->GetName() == group.pszIconName)
-                    pControl->SetVisible(bCurrent ? FALSE : TRUE);
+                    pControl->SetSubShow(bCurrent ? FALSE : TRUE);
                 else if (pControl->GetName() == L"dongtaitubiao")
-                    pControl->SetVisible(bCurrent ? TRUE : FALSE);
+                    pControl->SetSubShow(bCurrent ? TRUE : FALSE);
             }
         }
     }
+    pTree->RepaintViaParent(TRUE);
 }
 
 // ---- display -------------------------------------------------------------------------------------------
