@@ -198,25 +198,20 @@ HRESULT CDlgBase::SetAttribute(const CString& strName, const CString& strValue, 
     if (hr != E_FAIL)
         return hr;
     auto intValue = [&strValue]() { return ParseDecimalInt(strValue); };
-    if (strName == L"appwin")
-    {
-        m_bAppWin = intValue();
+    // Plain decimal numbers.
+    if (SetIntAttribute({{L"appwin", &m_bAppWin}, {L"width", &m_nWidth},
+                         {L"height", &m_nHeight}, {L"framesize", &m_nFrameSize}, {L"width-lt", &m_nFrameWLT},
+                         {L"height-lt", &m_nFrameHLT}, {L"width-rb", &m_nFrameWRB}, {L"height-rb", &m_nFrameHRB},
+                         {L"translucent", &m_nTranslucent}, {L"shadow-wlt", &m_nShadowWLT},
+                         {L"shadow-hlt", &m_nShadowHLT}, {L"shadow-wrb", &m_nShadowWRB},
+                         {L"shadow-hrb", &m_nShadowHRB}, {L"shadow-size", &m_nShadowSize}, {L"topmost", &m_bTopMost},
+                         {L"drag-flag", &m_nDragFlag}},
+                        strName, strValue))
         return 1;
-    }
     if (strName == L"title")
     {
         m_strTitle = strValue;
         ExpandStringRefs(m_strTitle);
-        return 1;
-    }
-    if (strName == L"width")
-    {
-        m_nWidth = intValue();
-        return 1;
-    }
-    if (strName == L"height")
-    {
-        m_nHeight = intValue();
         return 1;
     }
     if (strName == L"resize")
@@ -231,31 +226,6 @@ HRESULT CDlgBase::SetAttribute(const CString& strName, const CString& strValue, 
     {
         m_strFramePicture = strValue;
         ExpandStringRefs(m_strFramePicture);
-        return 1;
-    }
-    if (strName == L"framesize")
-    {
-        m_nFrameSize = intValue();
-        return 1;
-    }
-    if (strName == L"width-lt")
-    {
-        m_nFrameWLT = intValue();
-        return 1;
-    }
-    if (strName == L"height-lt")
-    {
-        m_nFrameHLT = intValue();
-        return 1;
-    }
-    if (strName == L"width-rb")
-    {
-        m_nFrameWRB = intValue();
-        return 1;
-    }
-    if (strName == L"height-rb")
-    {
-        m_nFrameHRB = intValue();
         return 1;
     }
     if (strName == L"bkimg")
@@ -279,48 +249,8 @@ HRESULT CDlgBase::SetAttribute(const CString& strName, const CString& strValue, 
         m_nImageUseECM = intValue();
         return 0;
     }
-    if (strName == L"translucent")
-    {
-        m_nTranslucent = intValue();
-        return 1;
-    }
     if (strName == L"img-shadow")
         return LoadShadowImage(strValue, bLoading);
-    if (strName == L"shadow-wlt")
-    {
-        m_nShadowWLT = intValue();
-        return 1;
-    }
-    if (strName == L"shadow-hlt")
-    {
-        m_nShadowHLT = intValue();
-        return 1;
-    }
-    if (strName == L"shadow-wrb")
-    {
-        m_nShadowWRB = intValue();
-        return 1;
-    }
-    if (strName == L"shadow-hrb")
-    {
-        m_nShadowHRB = intValue();
-        return 1;
-    }
-    if (strName == L"shadow-size")
-    {
-        m_nShadowSize = intValue();
-        return 1;
-    }
-    if (strName == L"topmost")
-    {
-        m_bTopMost = intValue();
-        return 1;
-    }
-    if (strName == L"drag-flag")
-    {
-        m_nDragFlag = intValue();
-        return 1;
-    }
     return E_FAIL;
 }
 

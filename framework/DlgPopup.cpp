@@ -228,6 +228,13 @@ HRESULT CDlgPopup::SetAttribute(const CString& strName, const CString& strValue,
     if (hr != E_FAIL)
         return hr;
     auto intValue = [&strValue]() { return ParseDecimalInt(strValue); };
+    // Plain decimal numbers.
+    if (SetIntAttribute({{L"width", &m_nWidth}, {L"height", &m_nHeight},
+                         {L"framesize", &m_nFrameSize}, {L"width-lt", &m_nFrameWLT}, {L"height-lt", &m_nFrameHLT},
+                         {L"width-rb", &m_nFrameWRB}, {L"height-rb", &m_nFrameHRB}, {L"autoclose", &m_bAutoClose},
+                         {L"topmost", &m_bTopMost}},
+                        strName, strValue))
+        return 1;
     if (strName == L"bkmode")
     {
         if (strValue == L"image")
@@ -252,55 +259,10 @@ HRESULT CDlgPopup::SetAttribute(const CString& strName, const CString& strValue,
         m_nTranslucent = intValue();
         return 0;
     }
-    if (strName == L"width")
-    {
-        m_nWidth = intValue();
-        return 1;
-    }
-    if (strName == L"height")
-    {
-        m_nHeight = intValue();
-        return 1;
-    }
-    if (strName == L"framesize")
-    {
-        m_nFrameSize = intValue();
-        return 1;
-    }
-    if (strName == L"width-lt")
-    {
-        m_nFrameWLT = intValue();
-        return 1;
-    }
-    if (strName == L"height-lt")
-    {
-        m_nFrameHLT = intValue();
-        return 1;
-    }
-    if (strName == L"width-rb")
-    {
-        m_nFrameWRB = intValue();
-        return 1;
-    }
-    if (strName == L"height-rb")
-    {
-        m_nFrameHRB = intValue();
-        return 1;
-    }
     if (strName == L"img-ecm")
     {
         m_nImageUseECM = intValue();
         return 0;
-    }
-    if (strName == L"autoclose")
-    {
-        m_bAutoClose = intValue();
-        return 1;
-    }
-    if (strName == L"topmost")
-    {
-        m_bTopMost = intValue();
-        return 1;
     }
     return E_FAIL;
 }

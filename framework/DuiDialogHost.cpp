@@ -3,6 +3,7 @@
 #include "framework/ControlBase.h"
 #include "framework/DlgPopup.h"
 #include "framework/DuiSystem.h"
+#include "framework/ValueGrammar.h"
 
 CDuiDialogHost::CDuiDialogHost() : m_dwThreadId(::GetCurrentThreadId()) {}
 
@@ -218,4 +219,18 @@ BOOL CDuiDialogHost::DispatchWheel(std::initializer_list<const std::vector<CCont
         }
     }
     return bTaken;
+}
+
+BOOL CDuiDialogHost::SetIntAttribute(std::initializer_list<IntAttribute> table, const CString& strName,
+                                     const CString& strValue)
+{
+    for (const IntAttribute& entry : table)
+    {
+        if (strName == entry.pszName)
+        {
+            *entry.pValue = ParseDecimalInt(strValue);
+            return TRUE;
+        }
+    }
+    return FALSE;
 }

@@ -106,6 +106,15 @@ protected:
     // if it does not scroll, the first control of each list that does. TRUE when any control did.
     BOOL DispatchWheel(std::initializer_list<const std::vector<CControlBase*>*> lists, HWND hWnd, short zDelta,
                        CPoint ptScreen);
+    // A window attribute held as a plain decimal number.
+    struct IntAttribute
+    {
+        const wchar_t* pszName;
+        int* pValue;
+    };
+    // Sets the entry of the table that strName names; FALSE when it names none.
+    static BOOL SetIntAttribute(std::initializer_list<IntAttribute> table, const CString& strName,
+                                const CString& strValue);
     // Tab order over vec, forward or backward: the next stop after the focus control; else the first
     // stop (when there is no focus control or it was passed) or the hover control's own next stop.
     // bAdoptHover: with no hover control, the first control becomes it.
