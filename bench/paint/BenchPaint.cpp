@@ -5,7 +5,9 @@
 // and their ratio; the target is a ratio of at most 2. A third row, (c), is the platform's own floor
 // for (a): a window of the same size whose WM_PAINT only copies one prepared picture between
 // BeginPaint and EndPaint (here EndPaint hands the window's pixels to the display at once, which a
-// plain BitBlt to the window's DC does not).
+// plain BitBlt to the window's DC does not). A fourth row, (d), is the message round trip alone: a
+// third window whose WM_PAINT copies the same picture through GetDC and validates, without
+// BeginPaint/EndPaint, so the display is not handed the pixels inside the measured paint.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -173,6 +175,23 @@ LRESULT CALLBACK FloorProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
+LRESULT CALLBACK RoundTripProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_PAINT)
+    {
+        HDC hDC = GetDC(hWnd);
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        BitBlt(hDC, 0, 0, rc.right, rc.bottom, g_hFloorPicture, 0, 0, SRCCOPY);
+        ReleaseDC(hWnd, hDC);
+        ValidateRect(hWnd, nullptr);
+        return 0;
+    }
+    if (uMsg == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -245,10 +264,15 @@ int wmain()
     g_hFloorPicture = pictureDC;
     HWND hFloor = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, rc.right,
                                   rc.bottom, nullptr, nullptr, wc.hInstance, nullptr);
+    wc.lpfnWndProc = &RoundTripProc;
+    wc.lpszClassName = L"BenchPaintRoundTrip";
+    RegisterClassW(&wc);
+    HWND hRoundTrip = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, rc.right,
+                                      rc.bottom, nullptr, nullptr, wc.hInstance, nullptr);
     PumpFor(100);
 
     const int kBlocks = 20, kPerBlock = 50;
-    std::vector<double> paint, blit, floorPaint;
+    std::vector<double> paint, blit, floorPaint, roundTrip;
     LARGE_INTEGER freq;
     QueryPerformanceFrequency(&freq);
     for (int block = 0; block < kBlocks; ++block)
@@ -274,11 +298,20 @@ int wmain()
             GdiFlush();
         }
         QueryPerformanceCounter(&t3);
+        for (int i = 0; i < kPerBlock; ++i)
+        {
+            RedrawWindow(hRoundTrip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            GdiFlush();
+        }
+        LARGE_INTEGER t4;
+        QueryPerformanceCounter(&t4);
+        roundTrip.push_back(1e6 * static_cast<double>(t4.QuadPart - t3.QuadPart) / freq.QuadPart / kPerBlock);
         paint.push_back(1e6 * static_cast<double>(t1.QuadPart - t0.QuadPart) / freq.QuadPart / kPerBlock);
         blit.push_back(1e6 * static_cast<double>(t2.QuadPart - t1.QuadPart) / freq.QuadPart / kPerBlock);
         floorPaint.push_back(1e6 * static_cast<double>(t3.QuadPart - t2.QuadPart) / freq.QuadPart / kPerBlock);
     }
     DestroyWindow(hFloor);
+    DestroyWindow(hRoundTrip);
 
     int renders = CountingControl::s_renders;
     double medianPaint = Median(paint), medianBlit = Median(blit), medianFloor = Median(floorPaint);
@@ -292,6 +325,9 @@ int wmain()
     std::printf("ratio (a)/(b)    : %.2f (target <= 2.0)\n", ratio);
     std::printf("(c) floor paint  : median %8.1f us  (a)/(c) %.2f, (c)/(b) %.2f\n", medianFloor,
                 medianFloor > 0 ? medianPaint / medianFloor : 0, medianBlit > 0 ? medianFloor / medianBlit : 0);
+    const double medianRoundTrip = Median(roundTrip);
+    std::printf("(d) round trip   : median %8.1f us  (d)/(b) %.2f\n", medianRoundTrip,
+                medianBlit > 0 ? medianRoundTrip / medianBlit : 0);
 
     pictureDC.DeleteDC();
     picture.DeleteObject();
