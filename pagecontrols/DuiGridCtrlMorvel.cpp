@@ -319,8 +319,10 @@ int CDuiGridCtrlMorvel::InsertRow(int nRow, const CString& strId, int nImageInde
     LayoutRows(nIndex);
     // A first box anywhere moves every row's text when the left offset follows the boxes.
     const BOOL bMovesText = m_nShowLeftImage == 0 && (nCheckBefore == 0 || nCheckBefore == 1) && m_nLeftPos != 30;
-    if (RowMayShow(nIndex) || bMovesText)
+    if (bMovesText)
         Repaint();
+    else if (RowMayShow(nIndex))
+        RepaintRows(nIndex, m_model.GetRowCount() - 1);  // the new row and every row it moved down
     else
         RepaintBar();
     return nIndex;
@@ -334,6 +336,9 @@ int CDuiGridCtrlMorvel::WriteItem(int nRow, int nColumn, BOOL bLink, const CStri
     if (!pItem)
         return 0;
     TakeImage(strImage, nImageIndex, pItem->image, pItem->sizeImage);
+    // No repaint of its own (a page writes a row's cells in a row), but whatever paint comes next
+    // must not keep the old cell.
+    MarkRowsChanged(nRow, nRow);
     return 1;
 }
 
@@ -366,6 +371,7 @@ int CDuiGridCtrlMorvel::SetRowCheck(int nRow, int nCheck)
     if (nRow >= m_model.GetRowCount())
         return m_model.GetRowCount();
     m_model.Rows()[static_cast<size_t>(nRow)].check = nCheck;
+    MarkRowsChanged(nRow, nRow);
     return nCheck;
 }
 
@@ -399,11 +405,13 @@ void CDuiGridCtrlMorvel::SetRowUserFlag(int nRow, int nValue)
 void CDuiGridCtrlMorvel::SetRowTextColor(int nRow, Gdiplus::ARGB clrText)
 {
     m_model.SetRowTextColor(nRow, clrText);
+    MarkRowsChanged(nRow, nRow);
 }
 
 void CDuiGridCtrlMorvel::SetRowBackColor(int nRow, Gdiplus::ARGB clrBack)
 {
     m_model.SetRowBackColor(nRow, clrBack);
+    MarkRowsChanged(nRow, nRow);
 }
 
 int CDuiGridCtrlMorvel::EnsureRowVisible(int nRow)
@@ -473,7 +481,7 @@ int CDuiGridCtrlMorvel::AddRowItemControl(int nRow, int nColumn, CControlBase* p
     m_model.LinkControl(nRow, nColumn, pControl);
     // The control starts hidden: a row out of sight shows nothing new.
     if (RowMayShow(nRow))
-        Repaint();
+        RepaintRows(nRow, nRow);
     else
         RepaintBar();
     return 1;
@@ -692,6 +700,33 @@ void CDuiGridCtrlMorvel::RepaintBar()
     GetVScrollBar()->SetUpdate(FALSE);
     if (m_bIsVisible && m_pParent && !m_bPainting)
         m_pParent->OnControlUpdate(m_rc, FALSE, this);
+}
+
+void CDuiGridCtrlMorvel::MarkRowsChanged(int nFrom, int nTo)
+{
+    // Without a valid cache the next paint draws every row anyway.
+    if (!m_bUpdate || nFrom > nTo)
+        return;
+    if (m_nChangedFrom < 0)
+    {
+        m_nChangedFrom = nFrom;
+        m_nChangedTo = nTo;
+        return;
+    }
+    m_nChangedFrom = std::min(m_nChangedFrom, nFrom);
+    m_nChangedTo = std::max(m_nChangedTo, nTo);
+}
+
+void CDuiGridCtrlMorvel::RepaintRows(int nFrom, int nTo)
+{
+    if (!m_bUpdate)
+    {
+        Repaint();
+        return;
+    }
+    MarkRowsChanged(nFrom, nTo);
+    // The bar's range moves with the rows; the cache stays and the paint draws the marked rows in it.
+    RepaintBar();
 }
 
 BOOL CDuiGridCtrlMorvel::DrawChildren(HDC hDC, const CRect& rcUpdate)

@@ -138,6 +138,8 @@ public:
     CSize GetCheckSize() const { return m_imgCheck.size; }
     HCURSOR GetCursor() const { return m_hCursor; }
     int GetRenderCount() const { return m_nRenderCount; }
+    // Paints that drew only changed rows into the kept cache.
+    int GetRowRenderCount() const { return m_nRowRenderCount; }
     CSize GetCacheSize() const { return m_sizeDC; }
     const CGridModel& Model() const { return m_model; }
     // Cell controls removed during a dispatch and not yet deleted.
@@ -180,6 +182,12 @@ protected:
     BOOL RowMayShow(int nRow) const;
     // A repaint in which the rows stay as they are in the cache: only the bar is drawn again.
     void RepaintBar();
+    // Rows nFrom..nTo changed (content, or moved by an insert) while everything else in the cache
+    // still holds: the next paint draws just them again. Nothing is asked while a whole repaint is
+    // pending, which covers them anyway.
+    void MarkRowsChanged(int nFrom, int nTo);
+    // MarkRowsChanged, and a repaint that draws those rows and the bar again.
+    void RepaintRows(int nFrom, int nTo);
 
     // ---- hit tests (DuiGridCtrlMorvelInput.cpp) ---------------------------------------------------------
     CGridHitTest Hits() const;
@@ -197,6 +205,13 @@ protected:
     // ---- drawing (DuiGridCtrlMorvelDraw.cpp) -------------------------------------------------------------
     int ImageOffset(int nImageHeight) const;
     void RenderCache(HDC hDC, const GridViewport& vp);
+    // Draws the changed rows into the kept cache; FALSE when the cache was laid out for another
+    // viewport (a full render is needed).
+    BOOL RenderChangedRows(HDC hDC, const GridViewport& vp);
+    // The rows' background (white and the washed picture), the header when asked, and rows
+    // nFirst..nLast into the cache.
+    void RenderRowsBand(HDC hDC, const GridViewport& vp, int nFirst, int nLast, BOOL bHeader, RowStyle& style);
+    void UseFonts(RowStyle& style);
     void DrawHeader(CResultRowPainter& painter, RowStyle& style, const GridViewport& vp);
     void DrawRow(CResultRowPainter& painter, RowStyle& style, const GridViewport& vp, int nRow);
     void DrawStripFrame(HDC hdc, int nFrame, int x, int y);
@@ -258,6 +273,11 @@ protected:
     int m_nRenderedVOffset = -1;  // offsets the cache was rendered at
     int m_nRenderedHOffset = -1;
     int m_nRenderCount = 0;
+    int m_nRowRenderCount = 0;
+    int m_nChangedFrom = -1;      // rows changed since the cache was drawn; -1: none
+    int m_nChangedTo = -1;
+    GridViewport m_vpRendered;    // the viewport the cache was last drawn for
+    int m_nRenderedLeftPos = 0;
     CResultFont m_fontTitle;      // A: header titles
     CResultFont m_fontBody;       // B: one-line texts, contents and the cut test
     CResultFont m_fontTitleBold;  // C: two-line titles

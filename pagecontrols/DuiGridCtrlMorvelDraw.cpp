@@ -16,6 +16,27 @@ int ClampToInt(long long v)
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
 }
 
+// Drawing into the DC stays inside the rectangle until the end of the scope.
+class CScopedClip
+{
+public:
+    CScopedClip(HDC hdc, const CRect& rc) : m_hdc(hdc), m_nSaved(::SaveDC(hdc))
+    {
+        ::IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
+    }
+    ~CScopedClip()
+    {
+        if (m_nSaved != 0)
+            ::RestoreDC(m_hdc, m_nSaved);
+    }
+    CScopedClip(const CScopedClip&) = delete;
+    CScopedClip& operator=(const CScopedClip&) = delete;
+
+private:
+    HDC m_hdc;
+    int m_nSaved;
+};
+
 }  // namespace
 
 // What every row of one paint draws with.
@@ -54,7 +75,7 @@ void CDuiGridCtrlMorvel::DrawOwnImage(CResultRowPainter& painter, const GridImag
         painter.Image(pImage.get(), rcDest, rcSource);
 }
 
-void CDuiGridCtrlMorvel::DrawControl(HDC hDC, const CRect&)
+void CDuiGridCtrlMorvel::DrawControl(HDC hDC, const CRect& rcUpdate)
 {
     FreeParkedControls();
     // From here on nothing the paint does asks for another paint.
@@ -108,6 +129,19 @@ void CDuiGridCtrlMorvel::DrawControl(HDC hDC, const CRect&)
     }
     if (m_nRenderedVOffset != m_nVOffset || m_nRenderedHOffset != m_nHOffset)
         m_bUpdate = FALSE;
+    // Rows added or written since the last paint are drawn into the kept cache when it still fits.
+    // The washed background is read from the window's picture under the whole rows area, which holds
+    // the background only when this paint composes all of it; a smaller paint (a cell control's own)
+    // leaves the rows for a later one.
+    CRect rcRows(m_rc.left, m_rc.top + vp.headerHeight, m_rc.left + vp.visibleWidth, m_rc.bottom);
+    CRect rcBoth;
+    rcBoth.IntersectRect(rcRows, rcUpdate);
+    if (IsCacheValid() && m_nChangedFrom >= 0 && rcBoth == rcRows)
+    {
+        if (!RenderChangedRows(hDC, vp))
+            m_bUpdate = FALSE;
+        m_nChangedFrom = m_nChangedTo = -1;
+    }
     if (BeginCacheRender(hDC, vp.contentWidth, vp.cacheHeight))
     {
         RenderCache(hDC, vp);
@@ -128,19 +162,43 @@ void CDuiGridCtrlMorvel::DrawControl(HDC hDC, const CRect&)
     m_bPainting = FALSE;
 }
 
+void CDuiGridCtrlMorvel::UseFonts(RowStyle& style)
+{
+    style.hTitle = m_fontTitle.Use(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
+    style.hBody = m_fontBody.Use(m_strFont, m_nFontWidth, m_fontStyle);
+    style.hTitleBold = m_fontTitleBold.Use(m_strTitleFont, m_nTitleFontSize, 1);
+}
+
 void CDuiGridCtrlMorvel::RenderCache(HDC hDC, const GridViewport& vp)
 {
     ++m_nRenderCount;
     m_nRenderedVOffset = vp.vOffset;
     m_nRenderedHOffset = vp.hOffset;
+    m_vpRendered = vp;
+    m_nRenderedLeftPos = m_nLeftPos;
+    m_nChangedFrom = m_nChangedTo = -1;
+    const int V = vp.visibleWidth;
+    const int hh = vp.headerHeight;
+    if (hh > 0)
+        m_washHeader.Draw(GetCacheDC(), POINT{vp.hOffset, 0}, hDC,
+                          CRect(m_rc.left, m_rc.top, m_rc.left + V, m_rc.top + hh), m_nBkTransparent);
+    RowStyle style;
+    UseFonts(style);
+    RenderRowsBand(hDC, vp, vp.firstRow, vp.lastRow, TRUE, style);
+    HideControlsNotPlaced(style.vecPlaced);
+}
+
+void CDuiGridCtrlMorvel::RenderRowsBand(HDC hDC, const GridViewport& vp, int nFirst, int nLast, BOOL bHeader,
+                                        RowStyle& style)
+{
     HDC hdc = GetCacheDC();
     const int V = vp.visibleWidth;
     const int hh = vp.headerHeight;
     const int nHeight = m_rc.Height();
     const int nRowsTop = hh + vp.subRowOffset;
 
-    // White where the window's picture does not reach, then the picture under the header and under
-    // the rows washed over white.
+    // White where the window's picture does not reach, then the picture under the rows washed over
+    // white.
     RECT rcWhite = {vp.hOffset, hh, vp.hOffset + V, nRowsTop};
     RECT rcBelow = {vp.hOffset, nRowsTop + nHeight - hh, vp.hOffset + V, vp.cacheHeight};
     for (const RECT& rc : {rcWhite, rcBelow})
@@ -148,25 +206,68 @@ void CDuiGridCtrlMorvel::RenderCache(HDC hDC, const GridViewport& vp)
         if (rc.bottom > rc.top)
             ::FillRect(hdc, &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     }
-    if (hh > 0)
-        m_washHeader.Draw(hdc, POINT{vp.hOffset, 0}, hDC, CRect(m_rc.left, m_rc.top, m_rc.left + V, m_rc.top + hh),
-                          m_nBkTransparent);
     if (nHeight - hh > 0)
         m_washRows.Draw(hdc, POINT{vp.hOffset, nRowsTop}, hDC,
                         CRect(m_rc.left, m_rc.top + hh, m_rc.left + V, m_rc.bottom), m_nBkTransparent);
 
+    CResultRowPainter painter(hdc);
+    if (bHeader && m_nHeaderHeight > 0 && m_model.GetColumnCount() > 0)
+        DrawHeader(painter, style, vp);
+    for (int r = nFirst; r <= nLast; ++r)
+        DrawRow(painter, style, vp, r);
+}
+
+BOOL CDuiGridCtrlMorvel::RenderChangedRows(HDC hDC, const GridViewport& vp)
+{
+    const GridViewport& old = m_vpRendered;
+    const CSize sizeCache = GetCacheSize();
+    if (vp.contentWidth != old.contentWidth || vp.visibleWidth != old.visibleWidth ||
+        vp.headerHeight != old.headerHeight || vp.cacheHeight != old.cacheHeight || vp.firstRow != old.firstRow ||
+        vp.subRowOffset != old.subRowOffset || vp.lastRow < old.lastRow || m_nLeftPos != m_nRenderedLeftPos ||
+        sizeCache.cx != vp.contentWidth || sizeCache.cy != vp.cacheHeight || !GetCacheDC())
+        return FALSE;
+    // A row's separator lies over the top of the row below it: the band takes in the rows on both
+    // sides so that its pixels come out as a whole render would draw them.
+    const int rh = m_model.GetRowHeight();
+    const int nSeparator = m_imgRowSep.image ? m_imgRowSep.size.cy : (m_clrSeparator != 0 ? 1 : 0);
+    if (nSeparator > rh || rh <= 0)
+        return FALSE;
+    const int nFirst = std::max(m_nChangedFrom, vp.firstRow);
+    const int nLast = std::min(m_nChangedTo, vp.lastRow);
+    m_vpRendered = vp;
     RowStyle style;
-    style.hTitle = m_fontTitle.Use(m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle);
-    style.hBody = m_fontBody.Use(m_strFont, m_nFontWidth, m_fontStyle);
-    style.hTitleBold = m_fontTitleBold.Use(m_strTitleFont, m_nTitleFontSize, 1);
+    if (nFirst <= nLast)
     {
-        CResultRowPainter painter(hdc);
-        if (m_nHeaderHeight > 0 && m_model.GetColumnCount() > 0)
-            DrawHeader(painter, style, vp);
-        for (int r = vp.firstRow; r <= vp.lastRow; ++r)
-            DrawRow(painter, style, vp, r);
+        ++m_nRowRenderCount;
+        const int nTop = (nFirst - vp.firstRow) * rh + vp.headerHeight;
+        const int nBottom = std::min(vp.cacheHeight, (nLast + 1 - vp.firstRow) * rh + vp.headerHeight + nSeparator);
+        UseFonts(style);
+        {
+            CScopedClip clip(GetCacheDC(), CRect(0, nTop, vp.contentWidth, nBottom));
+            RenderRowsBand(hDC, vp, std::max(nFirst - 1, vp.firstRow), std::min(nLast + 1, vp.lastRow), FALSE,
+                           style);
+        }
+        // Children over the band keep the old rows under them in their caches; the others are
+        // still right.
+        CRect rcScreen(m_rc.left, m_rc.top + nTop - vp.subRowOffset, m_rc.left + vp.visibleWidth,
+                       m_rc.top + nBottom - vp.subRowOffset);
+        for (CControlBase* pControl : VisibleChildren())
+        {
+            CRect rcMeet;
+            CRect rcControl = pControl->GetRect();
+            if (::IntersectRect(&rcMeet, &rcControl, &rcScreen))
+                pControl->SetUpdate(FALSE);
+        }
+    }
+    // Rows that were not drawn again keep their controls where they are; only the controls of rows
+    // pushed out of view go.
+    for (int r = vp.firstRow; r <= vp.lastRow; ++r)
+    {
+        for (const GridItemRecord& item : m_model.Rows()[static_cast<size_t>(r)].items)
+            style.vecPlaced.insert(style.vecPlaced.end(), item.controls.begin(), item.controls.end());
     }
     HideControlsNotPlaced(style.vecPlaced);
+    return TRUE;
 }
 
 void CDuiGridCtrlMorvel::DrawHeader(CResultRowPainter& painter, RowStyle& style, const GridViewport& vp)

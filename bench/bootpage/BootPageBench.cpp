@@ -202,6 +202,8 @@ struct PageRound
     int refillDecodes = -1;
     int rows = 0;
     bool complete = false;
+    int gridRenders = 0;     // whole renders of the three grids' caches while b listed
+    int gridRowRenders = 0;  // paints that drew only changed rows into the kept caches
 };
 
 struct ListWatch
@@ -264,6 +266,11 @@ PageRound PageListing(int expected)
     round.listMs = Now() - t0;
     round.rows = RowsWithIcons(watch);
     round.pump = g_pump;
+    for (CDuiGridCtrlMorvel* g : watch.grids)
+    {
+        round.gridRenders += g ? g->GetRenderCount() : 0;
+        round.gridRowRenders += g ? g->GetRowRenderCount() : 0;
+    }
 
     int decodes = watch.page->Pictures().GetDecodeCount();
     t0 = Now();
@@ -349,8 +356,8 @@ int wmain()
     std::vector<double> a, b, c;
     int maxDecodes = 0;
     bool allShown = true;
-    std::printf("%-6s %10s %10s %10s %8s %10s %10s %10s %10s %8s\n", "round", "a enum ms", "b page ms", "b 1st row",
-                "b paints", "paint ms", "take ms", "wait ms", "rows", "c ms");
+    std::printf("%-6s %10s %10s %10s %8s %10s %10s %10s %10s %12s %8s\n", "round", "a enum ms", "b page ms",
+                "b 1st row", "b paints", "paint ms", "take ms", "wait ms", "rows", "grid all/row", "c ms");
     for (int round = 0; round < kRounds; ++round)
     {
         double ta = BareEnum(engine, items, listed);
@@ -360,9 +367,9 @@ int wmain()
         c.push_back(pr.refillMs);
         maxDecodes = std::max(maxDecodes, pr.refillDecodes);
         allShown = allShown && pr.complete && pr.rows == listed;
-        std::printf("%-6d %10.1f %10.1f %10.1f %8d %10.1f %10.1f %10.1f %5d/%-4ld %8.1f (%d decodes)\n", round + 1, ta,
-                    pr.listMs, pr.firstMs, pr.pump.paints, pr.pump.paintMs, pr.pump.peekMs, pr.pump.waitMs, pr.rows,
-                    listed, pr.refillMs, pr.refillDecodes);
+        std::printf("%-6d %10.1f %10.1f %10.1f %8d %10.1f %10.1f %10.1f %5d/%-4ld %6d/%-5d %8.1f (%d decodes)\n",
+                    round + 1, ta, pr.listMs, pr.firstMs, pr.pump.paints, pr.pump.paintMs, pr.pump.peekMs,
+                    pr.pump.waitMs, pr.rows, listed, pr.gridRenders, pr.gridRowRenders, pr.refillMs, pr.refillDecodes);
     }
     loader->FreeRunEngine(engine);
     StopAndFreeOptimiserClients();

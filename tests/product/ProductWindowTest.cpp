@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -363,6 +364,148 @@ TEST_F(ProductWindow, RowsArriveThroughWorkerRequestsOnTheWindowThread)
     for (DWORD dwThread : pHandler->threads)
         ASSERT_EQ(::GetCurrentThreadId(), dwThread);
     Pump(100);
+}
+
+// ---- rows added one at a time ----------------------------------------------------------------------------------
+
+// The grid's pixels on the screen, row by row.
+std::vector<COLORREF> GridPicture(HWND hWnd, const CRect& rcGrid)
+{
+    POINT pt = {rcGrid.left, rcGrid.top};
+    ::ClientToScreen(hWnd, &pt);
+    RECT rc = {pt.x, pt.y, pt.x + rcGrid.Width(), pt.y + rcGrid.Height()};
+    ScreenShot shot(rc);
+    std::vector<COLORREF> vecPixels;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            vecPixels.push_back(shot.At(x, y));
+    return vecPixels;
+}
+
+// A grid with a check box on some rows, a row separator, the hover fill, a strip image and a text
+// control per row.
+class StyledGrid : public ProductWindow
+{
+protected:
+    void Style()
+    {
+        pGrid->SetAttribute(L"img-check", images.strCheck.c_str(), FALSE);
+        pGrid->SetAttribute(L"img-sep", images.strSeparator.c_str(), FALSE);
+        pGrid->SetAttribute(L"crrowhover", L"200,230,255", FALSE);
+        std::wstring strStrip = folder.Strip(L"addstrip.bmp", {RGB(0, 90, 255), RGB(220, 0, 90)}, 8, 20);
+        pGrid->SetAttribute(L"image", strStrip.c_str(), FALSE);
+        pGrid->InsertColumn(-1, L"名称", 200, 0, 0xFFFF, 0xFFFF);
+        pGrid->InsertColumn(-1, L"状态", -1, 0, 0xFFFF, 0xFFFF);
+    }
+    void Add(int nAt)
+    {
+        int nRow = pGrid->InsertRow(nAt, L"r", m_nSerial % 2, 0, L"", -1, L"", m_nSerial % 3 == 0 ? 1 : -1, 0);
+        pGrid->SetRowItem(nRow, 0, Title(m_nSerial), m_nSerial % 2 ? L"说明" : L"", FALSE, -1, 0, L"");
+        auto* pText = new CDuiText(nullptr, nullptr);
+        pText->SetTitle(L"已开启");
+        pText->SetPosText(L"10,5,80,-5");
+        pGrid->AddRowItemControl(nRow, 1, pText);
+        ++m_nSerial;
+    }
+    static CString Title(int n)
+    {
+        CString str;
+        str.Format(L"第%d项", n);
+        return str;
+    }
+    // The picture now, then the number of pixels in which the same grid drawn at once differs.
+    size_t DifferFromDrawnAtOnce()
+    {
+        const CRect rcGrid = pGrid->GetRect();
+        std::vector<COLORREF> vecNow = GridPicture(hWnd, rcGrid);
+        Repaint(pGrid);
+        std::vector<COLORREF> vecAtOnce = GridPicture(hWnd, rcGrid);
+        EXPECT_EQ(vecAtOnce.size(), vecNow.size());
+        size_t nDiffer = 0;
+        for (size_t i = 0; i < vecAtOnce.size() && i < vecNow.size(); ++i)
+            nDiffer += vecAtOnce[i] != vecNow[i];
+        return nDiffer;
+    }
+
+    int m_nSerial = 0;
+};
+
+struct AddCase
+{
+    const char* pszName;
+    int nFirstRows;     // rows there before the additions
+    int nScrollPos;     // the bar's position before the additions
+    int nInsertAt;      // -1 appends
+    int nAdded;
+    bool bRowsOnly;     // each addition leaves the rest of the kept picture as it is
+};
+
+class GridRowsAdded : public StyledGrid, public ::testing::WithParamInterface<AddCase>
+{
+};
+
+// Rows added one at a time with a paint after each: the picture equals that of the same rows drawn
+// at once, and with the bar at the top the additions draw only the rows they changed.
+TEST_P(GridRowsAdded, PictureEqualsTheGridDrawnAtOnce)
+{
+    const AddCase& c = GetParam();
+    Style();
+    for (int i = 0; i < c.nFirstRows; ++i)
+        Add(-1);
+    pGrid->GetVScrollBar()->SetScrollCurrentPos(c.nScrollPos);
+    Repaint(pGrid);
+    const int nFirstVisible = pGrid->GetFirstViewRow();
+    const int nRendersBefore = pGrid->GetRenderCount();
+    for (int i = 0; i < c.nAdded; ++i)
+    {
+        Add(c.nInsertAt);
+        Pump(40);
+    }
+    Pump(80);
+    const int nRenders = pGrid->GetRenderCount() - nRendersBefore;
+    EXPECT_EQ(0u, DifferFromDrawnAtOnce());
+    // What is shown moved with the rows added above it.
+    if (c.nInsertAt == 0 && c.nScrollPos > 0)
+    {
+        EXPECT_EQ(nFirstVisible, pGrid->GetFirstViewRow());
+        const GridItemRecord* pItem = pGrid->GetItem(nFirstVisible + c.nAdded, 0);
+        ASSERT_NE(nullptr, pItem);
+        EXPECT_EQ(Title(nFirstVisible), pItem->title);
+    }
+    if (c.bRowsOnly)
+    {
+        // One or two whole renders when the rows first outgrow the screen and the cache grows by
+        // the part of a row the bar can scroll.
+        EXPECT_LE(nRenders, 2) << "whole renders while adding " << c.nAdded << " rows";
+        EXPECT_GT(pGrid->GetRowRenderCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridRowsAdded,
+    ::testing::Values(AddCase{"Appended", 0, 0, -1, 8, true},              // the screen fills up, then no more
+                      AddCase{"PastTheScreen", 3, 0, -1, 12, true},      // rows past the bottom change the bar only
+                      AddCase{"InTheMiddle", 4, 0, 1, 5, true},          // the rows below move down
+                      AddCase{"AboveTheView", 20, 300, 0, 4, false}),    // scrolled: the view shifts
+    [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.pszName); });
+
+// A cell written without a repaint of its own, then a paint of a cell control's area only: that paint
+// cannot see the background under the rows, so the row waits for the next whole-area paint (here a
+// row added below it) and comes out as if drawn at once.
+TEST_F(StyledGrid, RowWrittenDuringACellControlsPaintWaitsForTheWholeArea)
+{
+    Style();
+    for (int i = 0; i < 3; ++i)
+        Add(-1);
+    Repaint(pGrid);
+    pGrid->SetRowItem(1, 0, L"改写后的标题", L"", FALSE, -1, 0, L"");
+    CControlBase* pCellText = pGrid->GetItem(0, 1)->controls.at(0);
+    ASSERT_TRUE(pCellText->GetVisible());
+    pCellText->RepaintViaParent(TRUE);
+    Pump(80);
+    Add(-1);
+    Pump(80);
+    EXPECT_EQ(0u, DifferFromDrawnAtOnce());
 }
 
 // ---- idle ----------------------------------------------------------------------------------------------------
