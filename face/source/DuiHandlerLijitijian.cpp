@@ -1711,6 +1711,9 @@ void CDuiHandlerLijitijian::DrawScore()
             ::MessageBoxW(nullptr, L"立即体检", L"加载图片资源异常", MB_OK);
         return;
     }
+    if (nScore == m_nDrawnScore)
+        return;
+    m_nDrawnScore = nScore;
     struct Place
     {
         int nDigit;

@@ -220,6 +220,9 @@ private:
     int m_nCleanSerial = 0;
     int m_nPlacedNode = 0;                   // the row the floating controls were placed for
     int m_nScoreBoxes = 0;
+    // The score the digits show now (-1: none yet); redrawing the same score would load three
+    // pictures for nothing, and most findings change nothing shown.
+    int m_nDrawnScore = -1;
     bool m_bClosing = false;
 
     std::vector<TrashCleanType> m_vecTypes;
