@@ -66,6 +66,30 @@ const wchar_t* const kButtons[] = {L"btnquxiaotijian", L"btnyijianxiufu", L"text
 const wchar_t* const kLayerOne[] = {L"circleleft1", L"circleright1", L"rectmid1"};
 const wchar_t* const kLayerTwo[] = {L"circleleft2", L"circleright2", L"rectmid2"};
 
+// Most findings leave the ring, its colours and the texts as they were: setting them again would
+// only ask for a repaint of an unchanged area (and, for the shapes, a render of their picture).
+void ShowIfChanged(CControlBase* pControl, bool bShow)
+{
+    if (pControl && (pControl->GetVisible() != FALSE) != bShow)
+        pControl->SetVisible(bShow ? TRUE : FALSE);
+}
+
+void PlaceIfChanged(CControlBase* pControl, const CRect& rc)
+{
+    if (!pControl)
+        return;
+    const CRect rcNow = pControl->GetRect();
+    if (!::EqualRect(&rcNow, &rc))
+        pControl->SetRect(rc);
+}
+
+template <typename Shape>
+void ColourIfChanged(Shape* pShape, UINT32 clr)
+{
+    if (pShape && pShape->GetColor() != clr)
+        pShape->SetColor(clr);
+}
+
 template <typename T>
 bool InsertSorted(std::vector<T>& vec, const T& value)
 {
@@ -1690,10 +1714,28 @@ void CDuiHandlerLijitijian::ShowControl(const wchar_t* pszName, bool bShow) cons
         pControl->SetVisible(bShow ? TRUE : FALSE);
 }
 
-void CDuiHandlerLijitijian::SetControlText(const wchar_t* pszName, const CString& strText) const
+void CDuiHandlerLijitijian::SetControlText(const wchar_t* pszName, const CString& strText)
 {
-    if (auto* pText = dynamic_cast<CControlBaseFont*>(FindDlgControl(pszName)))
+    auto* pText = dynamic_cast<CControlBaseFont*>(PageControl(pszName));
+    if (pText && pText->GetTitle() != strText)
         pText->SetTitle(strText);
+}
+
+CControlBase* CDuiHandlerLijitijian::PageControl(const wchar_t* pszName)
+{
+    if (m_pControlsDlg != GetDialog())
+    {
+        m_mapPageControls.clear();
+        m_pControlsDlg = GetDialog();
+    }
+    auto it = m_mapPageControls.find(pszName);
+    if (it != m_mapPageControls.end())
+        return it->second;
+    // A control the skin lacks is looked for again next time rather than remembered as missing.
+    CControlBase* pControl = FindDlgControl(pszName);
+    if (pControl)
+        m_mapPageControls.emplace(pszName, pControl);
+    return pControl;
 }
 
 void CDuiHandlerLijitijian::DrawScore()
@@ -1701,8 +1743,8 @@ void CDuiHandlerLijitijian::DrawScore()
     const int nScore = m_score.Score();
     if (nScore < 0 || nScore > 100)
         return;
-    CControlBase* pDigits[3] = {FindDlgControl(L"fenshubaiwei"), FindDlgControl(L"fenshushiwei"),
-                                FindDlgControl(L"fenshugewei")};
+    CControlBase* pDigits[3] = {PageControl(L"fenshubaiwei"), PageControl(L"fenshushiwei"),
+                                PageControl(L"fenshugewei")};
     if (!pDigits[0] || !pDigits[1] || !pDigits[2])
     {
         Info(kModule, "[%s(%d)] 加载图片资源异常", kSource, __LINE__);
@@ -1732,17 +1774,28 @@ void CDuiHandlerLijitijian::DrawScore()
     {
         vecShown = {{2, {nScore, CRect(196, 45, 217, 76)}}};
     }
-    for (CControlBase* pDigit : pDigits)
-        pDigit->SetVisible(FALSE);
+    bool bShown[3] = {false, false, false};
     for (const auto& shown : vecShown)
     {
-        CControlBase* pDigit = pDigits[shown.first];
-        CString strImage;
-        strImage.Format(L"%s%d.png", kSkinFolder, shown.second.nDigit);
-        pDigit->SetAttribute(L"image", strImage, FALSE);
-        pDigit->SetRect(shown.second.rc);
-        pDigit->SetVisible(TRUE);
+        const int nPlace = shown.first;
+        CControlBase* pDigit = pDigits[nPlace];
+        bShown[nPlace] = true;
+        // A picture is read from its file each time it is set: a place whose digit stays (the
+        // tens while the units count down) keeps the one it has.
+        if (m_nDigitImage[nPlace] != shown.second.nDigit || m_pDigitControls[nPlace] != pDigit)
+        {
+            CString strImage;
+            strImage.Format(L"%s%d.png", kSkinFolder, shown.second.nDigit);
+            pDigit->SetAttribute(L"image", strImage, FALSE);
+            m_nDigitImage[nPlace] = shown.second.nDigit;
+            m_pDigitControls[nPlace] = pDigit;
+            // The new picture is drawn even where the place neither moves nor shows anew.
+            pDigit->RepaintViaParent(TRUE);
+        }
+        PlaceIfChanged(pDigit, shown.second.rc);
     }
+    for (int nPlace = 0; nPlace < 3; ++nPlace)
+        ShowIfChanged(pDigits[nPlace], bShown[nPlace]);
 }
 
 void CDuiHandlerLijitijian::AnimateProgressRing()
@@ -1753,53 +1806,41 @@ void CDuiHandlerLijitijian::AnimateProgressRing()
     else if (m_nState == kRepairing)
         nValue = m_score.RepairPercent();
     const bool bBusy = m_nState == kChecking || m_nState == kRepairing;
-    auto* pBar = dynamic_cast<CDuiProgressMorvel*>(FindDlgControl(L"progressCheckPgr"));
+    auto* pBar = dynamic_cast<CDuiProgressMorvel*>(PageControl(L"progressCheckPgr"));
     int nWidth = 0;
     if (pBar)
     {
         nWidth = pBar->GetRect().Width() * nValue / 100;
         pBar->SetProgress(nValue);
-        pBar->SetVisible(FALSE);
+        ShowIfChanged(pBar, false);
     }
-    for (const wchar_t* pszFill : {L"rectbk1", L"rectbk2"})
+    auto* pFill1 = dynamic_cast<CRectangleMorvel*>(PageControl(L"rectbk1"));
+    auto* pFill2 = dynamic_cast<CRectangleMorvel*>(PageControl(L"rectbk2"));
+    for (CRectangleMorvel* pFill : {pFill1, pFill2})
     {
-        if (CControlBase* pFill = FindDlgControl(pszFill))
+        if (pFill)
         {
             CRect rc = pFill->GetRect();
             rc.right = rc.left + (bBusy ? nWidth : 0);
-            pFill->SetRect(rc);
+            PlaceIfChanged(pFill, rc);
         }
     }
     const ScoreBand band = ScoreBand::Of(m_score.Score());
     if (band.kind == ScoreBand::Kind::kNone)
         return;
-    auto* pCircle1 = dynamic_cast<CCircle*>(FindDlgControl(L"circle1"));
-    auto* pCircle2 = dynamic_cast<CCircle*>(FindDlgControl(L"circle2"));
-    auto* pFill1 = dynamic_cast<CRectangleMorvel*>(FindDlgControl(L"rectbk1"));
-    auto* pFill2 = dynamic_cast<CRectangleMorvel*>(FindDlgControl(L"rectbk2"));
+    auto* pCircle1 = dynamic_cast<CCircle*>(PageControl(L"circle1"));
+    auto* pCircle2 = dynamic_cast<CCircle*>(PageControl(L"circle2"));
     const bool bBlend = band.kind == ScoreBand::Kind::kBlend;
-    if (pCircle1)
-    {
-        pCircle1->SetColor(band.upper);
-        pCircle1->SetVisible(TRUE);
-    }
-    if (pCircle2)
-    {
-        if (bBlend)
-            pCircle2->SetColor(band.lower);
-        pCircle2->SetVisible(bBlend ? TRUE : FALSE);
-    }
-    if (pFill1)
-    {
-        pFill1->SetColor(band.paleUpper);
-        pFill1->SetVisible(bBusy ? TRUE : FALSE);
-    }
-    if (pFill2)
-    {
-        if (bBlend)
-            pFill2->SetColor(band.paleLower);
-        pFill2->SetVisible(bBlend && bBusy ? TRUE : FALSE);
-    }
+    ColourIfChanged(pCircle1, band.upper);
+    ShowIfChanged(pCircle1, true);
+    if (bBlend)
+        ColourIfChanged(pCircle2, band.lower);
+    ShowIfChanged(pCircle2, bBlend);
+    ColourIfChanged(pFill1, band.paleUpper);
+    ShowIfChanged(pFill1, bBusy);
+    if (bBlend)
+        ColourIfChanged(pFill2, band.paleLower);
+    ShowIfChanged(pFill2, bBlend && bBusy);
 }
 
 void CDuiHandlerLijitijian::UpdateButtons()

@@ -16,7 +16,9 @@
 // wait of the window thread is bounded and serves the requests sent to it meanwhile.
 #include <windows.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "face/source/CheckupScore.h"
@@ -187,7 +189,11 @@ private:
     void ColourResultShapes();
     void UpdateCheckTexts();
     void ShowControl(const wchar_t* pszName, bool bShow) const;
-    void SetControlText(const wchar_t* pszName, const CString& strText) const;
+    void SetControlText(const wchar_t* pszName, const CString& strText);
+    // The page's own controls (not the tree's cells, which come and go with the rows), found by
+    // name once per dialog: most findings touch the ring and the texts, and a search by name walks
+    // every row the tree holds.
+    CControlBase* PageControl(const wchar_t* pszName);
 
     void Construct();
 
@@ -223,7 +229,12 @@ private:
     // The score the digits show now (-1: none yet); redrawing the same score would load three
     // pictures for nothing, and most findings change nothing shown.
     int m_nDrawnScore = -1;
+    // The digit picture each score place was last given (-1: none from this page).
+    int m_nDigitImage[3] = {-1, -1, -1};
+    CControlBase* m_pDigitControls[3] = {nullptr, nullptr, nullptr};
     bool m_bClosing = false;
+    std::map<std::wstring, CControlBase*> m_mapPageControls;
+    const CDlgBase* m_pControlsDlg = nullptr;   // the dialog the cached controls belong to
 
     std::vector<TrashCleanType> m_vecTypes;
     std::vector<TrashCleanItem> m_vecItems;
