@@ -4,6 +4,7 @@
 
 #include "standins/MVOptimize/CommandLine.h"
 #include "standins/MVOptimize/RegKey.h"
+#include "platform/CriticalSection.h"
 
 namespace mvopt {
 
@@ -94,11 +95,31 @@ const CString& WindowsFolder() {
 
 bool SameServiceName(const CString& name) { return !name.IsEmpty() && name.FindOneOf(L"\\/") < 0; }
 
+// Under Wine, two threads of one process calling the service manager at once get each other's
+// calls refused (ERROR_INVALID_HANDLE), which silently dropped services from a listing that ran
+// beside another pass. The engine's service calls therefore take turns.
+CriticalSection& ServiceManagerTurn() {
+    static CriticalSection turn;
+    return turn;
+}
+
 }  // namespace
 
 bool ServiceSource::List(bool details, const Emit& emit) {
+    // Gathered during the turn and handed out after it: a client may call back into the engine.
+    std::vector<RunItemRecord> items;
+    {
+        CriticalSectionLock turn(ServiceManagerTurn());
+        Collect(details, items);
+    }
+    for (RunItemRecord& item : items)
+        if (!emit(item)) return false;
+    return true;
+}
+
+void ServiceSource::Collect(bool details, std::vector<RunItemRecord>& items) {
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
-    if (!manager.Get()) return true;
+    if (!manager.Get()) return;
     std::vector<BYTE> buf;
     DWORD needed = 0, returned = 0, resume = 0;
     EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0, &needed,
@@ -140,14 +161,14 @@ bool ServiceSource::List(bool details, const Emit& emit) {
             SetProgram(item, program);
         }
         SealRecord(item);
-        if (!emit(item)) return false;
+        items.push_back(item);
     }
-    return true;
 }
 
 int ServiceSource::SetState(int enable, const RunItemRecord& item) {
     if (!IsSealed(item, kSourceService) || !SameServiceName(item.s[kRecEntry])) return 0;
     const CString& name = item.s[kRecEntry];
+    CriticalSectionLock turn(ServiceManagerTurn());
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     ScHandle service(manager.Get() ? OpenServiceW(manager.Get(), name, SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG)
                                    : nullptr);
@@ -183,6 +204,7 @@ int ServiceSource::SetState(int enable, const RunItemRecord& item) {
 int ServiceSource::Delete(const RunItemRecord& item) {
     if (!IsSealed(item, kSourceService) || !SameServiceName(item.s[kRecEntry])) return 0;
     const CString& name = item.s[kRecEntry];
+    CriticalSectionLock turn(ServiceManagerTurn());
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager.Get()) return 0;
     {

@@ -3,6 +3,8 @@
 // this engine, from which restoring takes it back.
 #pragma once
 
+#include <vector>
+
 #include "standins/MVOptimize/RunSource.h"
 
 namespace mvopt {
@@ -16,6 +18,9 @@ public:
     int Delete(const RunItemRecord& item) override;
 
     static const wchar_t kSavedStartKey[];
+
+private:
+    void Collect(bool details, std::vector<RunItemRecord>& items);
 };
 
 }  // namespace mvopt
