@@ -12,24 +12,13 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "tests/app/ProgramCopy.h"
 
 namespace checkup {
 
 namespace {
 
 const wchar_t kPanel[] = L"tab.lijitijian";
-
-bool CopyTree(const std::wstring& from, const std::wstring& toFolder)
-{
-    std::wstring src = from + L'\0';
-    std::wstring dst = toFolder + L'\0';
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_COPY;
-    op.pFrom = src.c_str();
-    op.pTo = dst.c_str();
-    op.fFlags = FOF_NO_UI;
-    return SHFileOperationW(&op) == 0;
-}
 
 void WriteBytes(const std::wstring& path, size_t nBytes)
 {
@@ -81,7 +70,7 @@ CheckupWindow::CheckupWindow(const Options& options)
             xml = L"<mvclean";
         mt_windows::WriteFileBytes(m_dir.Path() + L"mvclean.xml", mt_windows::Utf8(xml));
     }
-    if (!CopyTree(std::wstring(DuiSystem::GetModuleFolder(nullptr).GetString()) + L"DARuvuRA", m_dir.Path()))
+    if (!mt_app::CopyTree(std::wstring(DuiSystem::GetModuleFolder(nullptr).GetString()) + L"DARuvuRA", m_dir.Path()))
         return;
     DuiSystem::SetExePath(CString(m_dir.Path().c_str()));
     new DuiSystem(::GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");

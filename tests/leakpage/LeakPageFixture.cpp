@@ -15,6 +15,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "tests/app/ProgramCopy.h"
 
 namespace leakpage {
 
@@ -26,18 +27,6 @@ const wchar_t* const kPageButtons[] = {
     L"LoudongxiufuQuxiaoxiufu", L"LoudongxiufuChongxinsaomiao", L"LoudongxiufuYijianxiufu",
     L"LoudongxiufuQuxiao",      L"LoudongxiufuHoutaixiufu",     L"LoudongxiufuChongqidiannao",
 };
-
-bool CopyTree(const std::wstring& from, const std::wstring& toFolder)
-{
-    std::wstring src = from + L'\0';
-    std::wstring dst = toFolder + L'\0';
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_COPY;
-    op.pFrom = src.c_str();
-    op.pTo = dst.c_str();
-    op.fFlags = FOF_NO_UI;
-    return SHFileOperationW(&op) == 0;
-}
 
 std::wstring IdText(INT32 nId) { return std::to_wstring(nId); }
 
@@ -89,7 +78,7 @@ PageWindow::PageWindow(const Options& options)
     ClearStartupFlags();
     if (options.bWriteList)
         m_list.Write(m_dir.Path(), options.patches);
-    if (!CopyTree(std::wstring(DuiSystem::GetModuleFolder(nullptr).GetString()) + L"DARuvuRA", m_dir.Path()))
+    if (!mt_app::CopyTree(std::wstring(DuiSystem::GetModuleFolder(nullptr).GetString()) + L"DARuvuRA", m_dir.Path()))
         return;
     if (!options.bPromptListed)
         UnlistPrompt();

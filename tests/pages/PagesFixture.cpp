@@ -12,6 +12,7 @@
 #include "framework/DlgPopup.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "platform/Wnd.h"
+#include "tests/app/ProgramCopy.h"
 
 namespace mt_pages {
 
@@ -118,26 +119,12 @@ namespace {
 
 std::wstring BuildFolder() { return std::wstring(DuiSystem::GetModuleFolder(nullptr).GetString()); }
 
-void CopyTree(const std::wstring& from, const std::wstring& to)
-{
-    std::wstring src = from;
-    src.push_back(L'\0');
-    std::wstring dest = to;
-    dest.push_back(L'\0');
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_COPY;
-    op.pFrom = src.c_str();
-    op.pTo = dest.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationW(&op);
-}
-
 }  // namespace
 
 ProgramFolder::ProgramFolder(const std::wstring& strSubfolder) : m_folder(m_dir.Path() + strSubfolder)
 {
     CreateDirectoryW(m_folder.c_str(), nullptr);
-    CopyTree(BuildFolder() + L"DARuvuRA", m_folder);
+    mt_app::CopyTree(BuildFolder() + L"DARuvuRA", m_folder);
     for (const wchar_t* rel : {L"MVSoftMgr\\MVSoftMgr.exe", L"MorvelAnquanTavrinShezhi\\MorvelAnquanTavrinShezhi.exe",
                                L"Pelvox.exe", L"urlrecorder.exe"})
         CopyFromBuild(rel);

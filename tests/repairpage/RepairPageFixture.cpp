@@ -16,6 +16,7 @@
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairRegistry.h"
+#include "tests/app/ProgramCopy.h"
 
 namespace repairpage {
 
@@ -27,20 +28,6 @@ namespace {
 
 std::wstring BuildFolder() { return std::wstring(DuiSystem::GetModuleFolder(nullptr).GetString()); }
 
-void CopyTree(const std::wstring& from, const std::wstring& to)
-{
-    std::wstring src = from;
-    src.push_back(L'\0');
-    std::wstring dest = to;
-    dest.push_back(L'\0');
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_COPY;
-    op.pFrom = src.c_str();
-    op.pTo = dest.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationW(&op);
-}
-
 const std::wstring kMainKey = L"Software\\Microsoft\\Internet Explorer\\Main";
 
 }  // namespace
@@ -49,7 +36,7 @@ const std::wstring kMainKey = L"Software\\Microsoft\\Internet Explorer\\Main";
 
 Program::Program(const std::string& strZhuyeXml) : m_folder(m_dir.Path())
 {
-    CopyTree(BuildFolder() + L"DARuvuRA", m_folder);
+    mt_app::CopyTree(BuildFolder() + L"DARuvuRA", m_folder);
     WriteFileBytes(File(L"Zhuye.xml"), strZhuyeXml);
     DuiSystem::SetExePath(CString(m_folder.c_str()));
     new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
