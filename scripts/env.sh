@@ -5,6 +5,11 @@ MT_CACHE="${MT_CACHE:-/var/cache/morveltavrin}"
 MT_BUILD="${MT_BUILD:-$MT_ROOT/build}"
 MT_WINE=/usr/lib/wine/wine64
 MT_TRIPLE=x86_64-w64-mingw32
+# Compiled objects are kept outside the clone: a fresh clone or a second work tree of the same
+# sources compiles only what differs (paths below the clone are hashed relative to it).
+export CCACHE_DIR="${CCACHE_DIR:-$MT_CACHE/ccache}"
+export CCACHE_BASEDIR="$MT_ROOT"
+export CCACHE_NOHASHDIR=1
 
 # Wine takes its code page from the glibc locale: without zh_CN it falls back to en-US/1252.
 unset LC_ALL LC_CTYPE LC_MESSAGES LC_COLLATE LC_NUMERIC LC_TIME LC_MONETARY 2>/dev/null || true
