@@ -61,13 +61,23 @@ function(mt_add_gtest)
 endfunction()
 
 # Copies the C++ runtime DLLs beside every program (one shared runtime for the program and its DLLs).
+# They are stripped on the way: the packaged libstdc++ carries 20 MB of symbols and debug sections, and under
+# Wine mapping them costs every process start about 0.2 s.
 function(mt_copy_runtime_dlls)
+  find_program(MT_STRIP ${MT_TRIPLE}-strip REQUIRED)
   foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT EXISTS "${path}")
       message(FATAL_ERROR "runtime DLL ${dll} not found (${path})")
     endif()
-    file(COPY "${path}" DESTINATION "${MT_BIN_DIR}")
+    if(NOT EXISTS "${MT_BIN_DIR}/${dll}" OR "${path}" IS_NEWER_THAN "${MT_BIN_DIR}/${dll}")
+      file(MAKE_DIRECTORY "${MT_BIN_DIR}")
+      execute_process(COMMAND ${MT_STRIP} --strip-all -o "${MT_BIN_DIR}/${dll}" "${path}"
+                      RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "could not strip ${dll} into ${MT_BIN_DIR}")
+      endif()
+    endif()
   endforeach()
 endfunction()
