@@ -61,8 +61,8 @@ function(mt_add_gtest)
 endfunction()
 
 # Copies the C++ runtime DLLs beside every program (one shared runtime for the program and its DLLs).
-# They are stripped on the way: the packaged libstdc++ carries 20 MB of symbols and debug sections, and under
-# Wine mapping them costs every process start about 0.2 s.
+# They are stripped on the way: the packaged libstdc++ carries 20 MB of symbols and debug
+# sections, and under Wine mapping them costs every process start about 0.2 s.
 function(mt_copy_runtime_dlls)
   find_program(MT_STRIP ${MT_TRIPLE}-strip REQUIRED)
   foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
@@ -71,13 +71,12 @@ function(mt_copy_runtime_dlls)
     if(NOT EXISTS "${path}")
       message(FATAL_ERROR "runtime DLL ${dll} not found (${path})")
     endif()
-    if(NOT EXISTS "${MT_BIN_DIR}/${dll}" OR "${path}" IS_NEWER_THAN "${MT_BIN_DIR}/${dll}")
-      file(MAKE_DIRECTORY "${MT_BIN_DIR}")
-      execute_process(COMMAND ${MT_STRIP} --strip-all -o "${MT_BIN_DIR}/${dll}" "${path}"
-                      RESULT_VARIABLE rc)
-      if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "could not strip ${dll} into ${MT_BIN_DIR}")
-      endif()
+    set(stripped "${CMAKE_BINARY_DIR}/runtime/${dll}")
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/runtime" "${MT_BIN_DIR}")
+    execute_process(COMMAND ${MT_STRIP} --strip-all -o "${stripped}" "${path}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "could not strip ${dll}")
     endif()
+    file(COPY_FILE "${stripped}" "${MT_BIN_DIR}/${dll}" ONLY_IF_DIFFERENT)
   endforeach()
 endfunction()
