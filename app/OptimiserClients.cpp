@@ -1,6 +1,8 @@
 #include "app/OptimiserClients.h"
 
+#include "app/OptimiserClientUse.h"
 #include "app/ShellGlobals.h"
+#include "interfaces/OxLog.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"
 
@@ -9,9 +11,22 @@
 namespace {
 
 template <typename T>
-T* TakePointer(T* volatile* pp)
+void* volatile* Slot(T* volatile* pp)
 {
-    return static_cast<T*>(::InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(pp), nullptr));
+    return reinterpret_cast<void* volatile*>(pp);
+}
+
+// After its engines' stop: the client goes once no page is inside it any more. One still in use
+// after the bound stays, stopped, to the end of the process.
+template <typename T>
+void FreeWhenUnused(T* volatile* pp, T* pClient)
+{
+    if (WaitForOptimiserClientUses(Slot(pp), kOptimiserClientUseBoundMs))
+    {
+        delete pClient;
+        return;
+    }
+    Info("主界面", "[%s(%d)] 退出时优化引擎仍在使用，保留优化引擎", "OptimiserClients", __LINE__);
 }
 
 }  // namespace
@@ -35,26 +50,26 @@ void StopAndFreeOptimiserClients(BOOL bFreeOptimiseClient)
     {
         if (!bFreeOptimiseClient && pp == &g_pOptimiseRunopt)
             continue;
-        CZazovavaopt* pClient = TakePointer(pp);
+        auto* pClient = static_cast<CZazovavaopt*>(TakeOptimiserClient(Slot(pp)));
         if (!pClient)
             continue;
         pClient->StopEngines();
-        delete pClient;
+        FreeWhenUnused(pp, pClient);
     }
     for (CZazovavaRun* volatile* pp : {&g_pBootRun, &g_pCheckupRun})
     {
-        CZazovavaRun* pClient = TakePointer(pp);
+        auto* pClient = static_cast<CZazovavaRun*>(TakeOptimiserClient(Slot(pp)));
         if (!pClient)
             continue;
         if (pClient->m_pRunEng)
             pClient->m_pRunEng->StopAll();
-        delete pClient;
+        FreeWhenUnused(pp, pClient);
     }
 }
 
 BOOL StartBootListScan(HWND hWnd, void* pTarget)
 {
-    CZazovavaRun* pBootRun = g_pBootRun;
+    COptimiserClientUse<CZazovavaRun> pBootRun(&g_pBootRun);
     if (!pBootRun)
         return FALSE;
     pBootRun->m_hWnd = hWnd;

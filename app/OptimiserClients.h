@@ -6,8 +6,9 @@
 
 // Creates the two optimiser wrappers, then the two run-item enumerators.
 void CreateOptimiserClients();
-// For each client that exists: its engines' stop, then the object freed. Each pointer is taken
-// (nulled) before its object goes, so a reader meanwhile sees null rather than a freed client.
+// For each client that exists: its pointer taken (nulled), its engines' stop, then the object freed
+// once the uses that began before (COptimiserClientUse) have ended; a client still in use after
+// kOptimiserClientUseBoundMs stays, stopped, for the rest of the process.
 // bFreeOptimiseClient FALSE (a page thread may still be inside it): g_pOptimiseRunopt is only
 // stopped and stays for the rest of the process.
 void StopAndFreeOptimiserClients(BOOL bFreeOptimiseClient = TRUE);

@@ -1585,13 +1585,14 @@ LRESULT CDlgBase::OnEndDialog(WPARAM wParam)
 LRESULT CDlgBase::OnWorkerRequest(WPARAM wParam, LPARAM lParam)
 {
     // The block belongs to the sender (on its stack, or allocated for the posted request): it is
-    // read here, never copied or freed.
+    // read here, never copied or freed. The result tells the sender whether a page got it: a record
+    // handed over with the request is the page's then, and still the sender's when it was dropped.
     const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
     if (!pBlock || !pBlock->target)
         return 0;
     auto* pTarget = static_cast<CDuiObject*>(pBlock->target);
     pTarget->OnMessage(pTarget->GetID(), MSG_WORKER_EVENT, wParam, lParam);
-    return 0;
+    return 1;
 }
 
 LRESULT CDlgBase::OnInterprocessMessage(WPARAM wParam, LPARAM)

@@ -61,15 +61,15 @@ std::string ToAnsiText(const CString& line) {
 }  // namespace
 
 void FrameworkLog::Open(const CString& path, int threshold) {
-    if (!m_lock) m_lock = std::make_unique<CriticalSection>();
+    CriticalSectionLock hold(m_lock);
     m_path = path;
     m_threshold = threshold;
     m_on.store(1);
 }
 
 void FrameworkLog::Close() {
+    CriticalSectionLock hold(m_lock);
     m_on.store(0);
-    m_lock.reset();
 }
 
 void FrameworkLog::Write(int level, const wchar_t* format, ...) {
@@ -81,9 +81,9 @@ void FrameworkLog::Write(int level, const wchar_t* format, ...) {
 
 void FrameworkLog::WriteV(int level, const wchar_t* format, va_list args) {
     if (!m_on.load() || level < m_threshold || !format) return;
-    CriticalSection* lock = m_lock.get();
-    if (!lock) return;
-    CriticalSectionLock hold(*lock);
+    CriticalSectionLock hold(m_lock);
+    // Looked at again under the lock: a Close that came first has switched logging off.
+    if (!m_on.load()) return;
     CString message = FormatLogMessage(format, args);
     WriteLine(level, message, std::wcschr(format, L'\n') != nullptr);
 }

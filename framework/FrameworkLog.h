@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdarg>
-#include <memory>
 
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
@@ -30,8 +29,9 @@ public:
 
     // Switches logging on for the file at path (any existing content is kept) with the threshold.
     void Open(const CString& path, int threshold);
-    // Switches logging off; the on flag is cleared before the lock goes away, so a late writer on
-    // another thread sees "off" instead of a deleted lock.
+    // Switches logging off. Writers may be on other threads: the switch is made under the lock, so
+    // Close returns only after a line being written has been finished, and every later call writes
+    // nothing. The lock itself lives as long as the log object.
     void Close();
 
     void Write(int level, const wchar_t* format, ...);
@@ -40,7 +40,8 @@ public:
     BOOL IsOn() const { return m_on.load() ? TRUE : FALSE; }
     int GetThreshold() const { return m_threshold; }
     CString GetPath() const { return m_path; }
-    CriticalSection* GetLock() { return m_lock.get(); }
+    // The writers' lock while logging is on, else null.
+    CriticalSection* GetLock() { return IsOn() ? &m_lock : nullptr; }
 
     // The level word written for a level; any level that is not one of the four reads "DEBUG".
     static const wchar_t* LevelWord(int level);
@@ -53,5 +54,5 @@ private:
     CString m_path;
     int m_threshold = 0;
     std::atomic<int> m_on{0};
-    std::unique_ptr<CriticalSection> m_lock;
+    CriticalSection m_lock;
 };

@@ -95,6 +95,7 @@ int CTimer::KillTimer(UINT uTimerID)
         if (it != m_vecTimers.end())
         {
             m_vecTimers.erase(it);
+            ForgetHandOff(uTimerID);
             bFound = true;
         }
         nLeft = static_cast<int>(m_vecTimers.size());
@@ -122,6 +123,7 @@ int CTimer::KillTimerByName(const CString& strTimerName)
         {
             uTimerID = it->uTimerID;
             m_vecTimers.erase(it);
+            ForgetHandOff(uTimerID);
             bFound = true;
         }
         nLeft = static_cast<int>(m_vecTimers.size());
@@ -143,7 +145,7 @@ void CTimer::KillAllTimers()
         CriticalSectionLock lock(layer.lock);
         vecTimers.swap(m_vecTimers);
         // A hand-off posted to a window that has gone would otherwise block every later one.
-        InterlockedExchange(&m_nHandOffPending, 0);
+        m_vecHandOffPending.clear();
     }
     for (const TimerItem& item : vecTimers)
     {
@@ -295,13 +297,18 @@ CTimer* CTimer::FindTimerOwner(UINT uTimerID)
 
 BOOL CTimer::HandOffReport(HWND hWnd, UINT uTimerID, UINT uMsg)
 {
-    // One pending hand-off per owner: a window thread that falls behind gets one message, not a
-    // queue full of ticks.
-    if (InterlockedCompareExchange(&m_nHandOffPending, 1, 0) != 0)
-        return FALSE;
+    // One pending hand-off per timer: a window thread that falls behind gets one message for each of
+    // its timers, not a queue full of ticks.
+    {
+        CriticalSectionLock lock(Layer().lock);
+        if (std::find(m_vecHandOffPending.begin(), m_vecHandOffPending.end(), uTimerID) != m_vecHandOffPending.end())
+            return FALSE;
+        m_vecHandOffPending.push_back(uTimerID);
+    }
     if (!hWnd || !PostMessageW(hWnd, uMsg, static_cast<WPARAM>(uTimerID), 0))
     {
-        InterlockedExchange(&m_nHandOffPending, 0);
+        CriticalSectionLock lock(Layer().lock);
+        ForgetHandOff(uTimerID);
         return FALSE;
     }
     return TRUE;
@@ -309,8 +316,21 @@ BOOL CTimer::HandOffReport(HWND hWnd, UINT uTimerID, UINT uMsg)
 
 BOOL CTimer::TakeHandedOffReport(UINT uTimerID)
 {
-    InterlockedExchange(&m_nHandOffPending, 0);
-    return (uTimerID != 0 && HasTimer(uTimerID)) ? TRUE : FALSE;
+    CriticalSectionLock lock(Layer().lock);
+    ForgetHandOff(uTimerID);
+    if (uTimerID == 0)
+        return FALSE;
+    return std::any_of(m_vecTimers.begin(), m_vecTimers.end(),
+                       [uTimerID](const TimerItem& t) { return t.uTimerID == uTimerID; })
+               ? TRUE
+               : FALSE;
+}
+
+void CTimer::ForgetHandOff(UINT uTimerID)
+{
+    auto it = std::find(m_vecHandOffPending.begin(), m_vecHandOffPending.end(), uTimerID);
+    if (it != m_vecHandOffPending.end())
+        m_vecHandOffPending.erase(it);
 }
 
 BOOL CTimer::IsResolutionRaised()

@@ -51,10 +51,12 @@ public:
     static CTimer* FindTimerOwner(UINT uTimerID);
 
     // Hand-off to the window thread, called from OnTimer: posts uMsg (wParam = timer id) to hWnd unless
-    // a hand-off of this owner is still pending. TRUE when a message was posted.
+    // a hand-off of this timer is still pending. Each timer has its own: a slow timer's report that
+    // waits for the window thread never holds back another timer's ticks. TRUE when a message was
+    // posted.
     BOOL HandOffReport(HWND hWnd, UINT uTimerID, UINT uMsg = WM_DUI_TIMER_REPORT);
-    // On the window thread, when that message arrives: clears the pending mark; TRUE when the timer
-    // still runs (a report for a timer killed meanwhile is to be ignored).
+    // On the window thread, when that message arrives: clears that timer's pending mark; TRUE when
+    // the timer still runs (a report for a timer killed meanwhile is to be ignored).
     BOOL TakeHandedOffReport(UINT uTimerID);
 
     // Process-wide resolution state (the timeBeginPeriod / timeEndPeriod pair).
@@ -65,6 +67,8 @@ private:
     static void CALLBACK TimerProc(UINT uTimerID, UINT uMsg, DWORD_PTR dwUser, DWORD_PTR dw1, DWORD_PTR dw2);
     void Report(UINT uTimerID);
     void WaitForRunningReport();
+    // Under the timer layer's lock: the timer has no hand-off pending any more.
+    void ForgetHandOff(UINT uTimerID);
 
     // All guarded by the timer layer's lock.
     std::vector<TimerItem> m_vecTimers;
@@ -77,5 +81,5 @@ private:
         HANDLE h = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
         ~IdleEvent() { if (h) ::CloseHandle(h); }
     } m_idle;
-    volatile LONG m_nHandOffPending = 0;
+    std::vector<UINT> m_vecHandOffPending;  // timers whose hand-off is posted and not yet taken
 };

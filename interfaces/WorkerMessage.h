@@ -2,7 +2,8 @@
 // The sender fills a WorkerMessageBlock on its stack (zeroed first), names the page control that
 // owns the request and sends WM_WORKER_REQUEST to the main window with the request code as wParam
 // and the block as lParam. SendMessage waits until the page has handled it, so the block and a
-// borrowed payload may live on the sender's stack.
+// borrowed payload may live on the sender's stack. The main window answers 1 when it handed the
+// request to its target, 0 when it dropped it (no block or no target); a failed send gives 0 too.
 #pragma once
 
 #include <stddef.h>
@@ -57,6 +58,14 @@ inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* targe
     block.payload = payload;
     block.target = target;
     return SendMessageW(hwnd, WM_WORKER_REQUEST, (WPARAM)code, (LPARAM)&block);
+}
+
+// Sends a request whose record the receiver frees (request 21). The record becomes the page's only
+// when the window answers that it handed the request on; when nothing took it (no window or target,
+// the window gone, the block dropped) it is still the sender's, and is freed here.
+template <class Record>
+void HandOverWorkerRecord(HWND hwnd, int code, Record* record, void* target) {
+    if (!SendWorkerRequest(hwnd, code, record, target)) delete record;
 }
 
 // The same with the small values some requests carry in words 0 to 3 and 5 (progress and row

@@ -42,8 +42,10 @@ void CRunOptLoader::FreeSysEngine(ISysOptEng* engine) const {
 }
 
 CRunOptLoader* GetRunOptLoader(const CString& folder) {
-    // Built once, thread-safely, and destroyed with the other statics at exit, after the exit
-    // routine has freed every client.
-    static CRunOptLoader loader(folder);
-    return &loader;
+    // Built once, thread-safely, and never destroyed: the library stays loaded until the process
+    // has ended. At exit, statics are destroyed while other threads still run, and an engine's pass
+    // that outran the exit's bounded join may still be running code of the library, or be about to
+    // return into it; the system unloads it only after every thread has gone.
+    static CRunOptLoader* const loader = new CRunOptLoader(folder);
+    return loader;
 }

@@ -28,5 +28,7 @@ public:
     PFN_DllFreeSysOptEng DllFreeSysOptEng = nullptr;
 };
 
-// The process-wide loader, built on the first call with that call's folder and released at exit.
+// The process-wide loader, built on the first call with that call's folder. It is never released:
+// its library stays loaded to the very end of the process, since a thread that may call into it can
+// outlive every orderly step of the exit.
 CRunOptLoader* GetRunOptLoader(const CString& folder);

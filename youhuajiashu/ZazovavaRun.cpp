@@ -56,9 +56,7 @@ int CZazovavaRun::OnRunItem(const RunItemRecord* item) {
             OptimiserLog(kBootModule, 460, L"[%s(%d)] 获取图标出错，程序名称：%s", narrow);
         }
     }
-    // The receiver owns the record once the window has it.
-    if (m_hWnd) SendWorkerRequest(m_hWnd, kRequestRunItem, copy, m_pTarget);
-    else delete copy;
+    HandOverWorkerRecord(m_hWnd, kRequestRunItem, copy, m_pTarget);
     if (ExpectedCount() == 0) SendWorkerRequest(m_hWnd, kRequestRunEnd, nullptr, m_pTarget);
     return 1;
 }

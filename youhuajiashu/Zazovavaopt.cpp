@@ -17,30 +17,37 @@ void CZazovavaopt::AttachEngines() {
 }
 
 void CZazovavaopt::ReleaseEngines() {
+    IRunOptEng* run;
+    ISysOptEng* sys;
     {
         CriticalSectionLock hold(m_lock);
         m_bStopped = true;
-    }
-    if (m_pRunEng) {
-        m_pRunEng->Stop();
-        m_loader->FreeRunEngine(m_pRunEng);
+        run = m_pRunEng;
+        sys = m_pSysEng;
         m_pRunEng = nullptr;
-    }
-    if (m_pSysEng) {
-        m_pSysEng->Stop();
-        m_loader->FreeSysEngine(m_pSysEng);
         m_pSysEng = nullptr;
     }
+    if (run) run->Stop();
+    if (sys) sys->Stop();
+    // The system engine's passes call the run engine (the boot count of the header, the enumeration
+    // started at the whole scan's end). Freeing their engine joins them, so it goes first and the
+    // run engine stays valid for every call they make.
+    m_loader->FreeSysEngine(sys);
+    m_loader->FreeRunEngine(run);
 }
 
 void CZazovavaopt::StopEngines() {
     // Marked first: a pass that reports while the engines stop already finds the scan stopped.
+    IRunOptEng* run;
+    ISysOptEng* sys;
     {
         CriticalSectionLock hold(m_lock);
         m_bStopped = true;
+        run = m_pRunEng;
+        sys = m_pSysEng;
     }
-    if (m_pRunEng) m_pRunEng->Stop();
-    if (m_pSysEng) m_pSysEng->Stop();
+    if (run) run->Stop();
+    if (sys) sys->Stop();
 }
 
 bool CZazovavaopt::Stopped() { CriticalSectionLock hold(m_lock); return m_bStopped; }
@@ -84,21 +91,25 @@ void CZazovavaopt::OnScanEnd() {
     std::vector<int> categories;
     bool ended = false;
     bool stopped;
+    IRunOptEng* run;
+    ISysOptEng* sys;
     {
         CriticalSectionLock hold(m_lock);
         stopped = m_bStopped;
+        run = m_pRunEng;
+        sys = m_pSysEng;
         if (m_nPending > 0 && stopped) {
             // A stopped scan starts nothing more and is not reported as finished.
             --m_nPending;
         } else if (m_nPending > 0) {
             --m_nPending;
             if (m_nStage == 0) {
-                if (m_nFlags[kFlagBoot] && m_pRunEng) { ++m_nPending; startEnum = true; }
+                if (m_nFlags[kFlagBoot] && run) { ++m_nPending; startEnum = true; }
                 m_nStage = 1;
             }
             for (int i = 1; i <= 3; ++i) {
                 if (m_nStage != i) continue;
-                if (m_nFlags[i] && m_pSysEng) { ++m_nPending; categories.push_back(i); }
+                if (m_nFlags[i] && sys) { ++m_nPending; categories.push_back(i); }
                 m_nStage = i + 1;
             }
             ended = m_nPending == 0;
@@ -106,9 +117,9 @@ void CZazovavaopt::OnScanEnd() {
     }
     OptimiserLog(kOptimiserModule, 150, L"[%s(%d)] 扫描结束");
     if (stopped) return;
-    if (startEnum && !m_pRunEng->Enum(0, this)) PassNotStarted();
+    if (startEnum && !run->Enum(0, this)) PassNotStarted();
     for (int category : categories)
-        if (!m_pSysEng->ScanCategory(category, this)) PassNotStarted();
+        if (!sys->ScanCategory(category, this)) PassNotStarted();
     if (ended) SendEndRequest();
 }
 
@@ -124,9 +135,7 @@ int CZazovavaopt::OnRunItem(const RunItemRecord* item) {
     } else {
         RunItemRecord* copy = new RunItemRecord(*item);
         copy->n[RunItemRecord::kRow] = 0;
-        // The receiver owns the record once the window has it.
-        if (m_hWnd) SendWorkerRequest(m_hWnd, kRequestRunItem, copy, m_pTarget);
-        else delete copy;
+        HandOverWorkerRecord(m_hWnd, kRequestRunItem, copy, m_pTarget);
         if (!firstPass) Sleep(50);
     }
     return 1;
@@ -137,7 +146,16 @@ void CZazovavaopt::OnEnumStart(int) { OptimiserLog(kOptimiserModule, 185, L"[%s(
 void CZazovavaopt::OnRestoreEnd() { OptimiserLog(kOptimiserModule, 205, L"[%s(%d)] 恢复完成"); }
 
 int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
-    if (!item || Stopped()) return 1;
+    if (!item) return 1;
+    // Taken with the stop mark: once the engines are released this pass finds none, and one taken
+    // before stays valid for the whole call (ReleaseEngines joins this pass before the run engine
+    // goes).
+    IRunOptEng* run;
+    {
+        CriticalSectionLock hold(m_lock);
+        if (m_bStopped) return 1;
+        run = m_pRunEng;
+    }
     if (item->n[OptimiseItemRecord::kId] == 1) {
         OptimiserLog(kOptimiserModule, 231, L"[%s(%d)] ************获取一级标题");
         OptimiseItemRecord header;
@@ -149,7 +167,7 @@ int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
         header.n[7] = item->n[7];
         header.name = L"开机加速";
         CopyRecordText(header.description, item->description);
-        int bootCount = m_pRunEng ? m_pRunEng->GetCount(kCategorySystem) : 0;
+        int bootCount = run ? run->GetCount(kCategorySystem) : 0;
         {
             CriticalSectionLock hold(m_lock);
             m_nTotalGain += bootCount;

@@ -30,7 +30,8 @@ public:
     virtual void OnScanStart() override;
 
     void AttachEngines();
-    // Stops and frees the engines held, and forgets them.
+    // Stops the engines held and frees them, the system engine first: freeing it joins its passes,
+    // which call the run engine. The passes find no engine and the scan stopped from the start.
     void ReleaseEngines();
     // Starts the whole-system scan; 0 (nothing started, nothing changed) without a system engine or
     // while passes of an earlier scan are still out: their ends would be counted against this one.
@@ -60,7 +61,7 @@ public:
     INT32 m_nFlags[4] = {0, 0, 0, 0};
     // Engine state.
     int m_nPending = 0;
-    ISysOptEng* m_pSysEng = nullptr;
+    ISysOptEng* m_pSysEng = nullptr;  // forgotten under m_lock; the passes read them there
     IRunOptEng* m_pRunEng = nullptr;
     void* m_pTarget = nullptr;  // page control named in every request
     int m_nStage = 0;
@@ -75,5 +76,5 @@ private:
 
     ComScope m_com;
     CRunOptLoader* m_loader;
-    CriticalSection m_lock;  // pending count, stage, total gain
+    CriticalSection m_lock;  // pending count, stage, total gain, stop mark, the engines' release
 };

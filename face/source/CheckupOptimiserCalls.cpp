@@ -1,5 +1,6 @@
 #include "face/source/CheckupOptimiserCalls.h"
 
+#include "app/OptimiserClientUse.h"
 #include "app/ShellGlobals.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"
@@ -7,7 +8,7 @@
 bool CCheckupOptimiserCalls::StartBootScan(HWND hWnd, void* pTarget, int& nTotal)
 {
     nTotal = 0;
-    CZazovavaRun* pClient = g_pCheckupRun;
+    COptimiserClientUse<CZazovavaRun> pClient(&g_pCheckupRun);
     if (!pClient || !pClient->m_pRunEng || !hWnd || !pTarget)
         return false;
     pClient->m_hWnd = hWnd;
@@ -20,7 +21,7 @@ bool CCheckupOptimiserCalls::StartBootScan(HWND hWnd, void* pTarget, int& nTotal
 
 bool CCheckupOptimiserCalls::StartOptimiseScan(HWND hWnd, void* pTarget)
 {
-    CZazovavaopt* pClient = g_pCheckupRunopt;
+    COptimiserClientUse<CZazovavaopt> pClient(&g_pCheckupRunopt);
     if (!pClient || !pClient->m_pSysEng || !hWnd || !pTarget || pClient->IsScanPending())
         return false;
     pClient->m_hWnd = hWnd;
@@ -33,23 +34,23 @@ bool CCheckupOptimiserCalls::StartOptimiseScan(HWND hWnd, void* pTarget)
 
 void CCheckupOptimiserCalls::StopScans()
 {
-    if (CZazovavaRun* pRun = g_pCheckupRun)
+    if (COptimiserClientUse<CZazovavaRun> pRun{&g_pCheckupRun})
     {
         if (pRun->m_pRunEng)
             pRun->m_pRunEng->Stop();
     }
-    if (CZazovavaopt* pClient = g_pCheckupRunopt)
+    if (COptimiserClientUse<CZazovavaopt> pClient{&g_pCheckupRunopt})
         pClient->StopEngines();
 }
 
 int CCheckupOptimiserCalls::DisableBootItem(RunItemRecord* pItem)
 {
-    CZazovavaRun* pClient = g_pCheckupRun;
+    COptimiserClientUse<CZazovavaRun> pClient(&g_pCheckupRun);
     return pClient && pItem ? pClient->SetRunState(0, pItem) : 0;
 }
 
 int CCheckupOptimiserCalls::OptimiseItem(int nItemId)
 {
-    CZazovavaopt* pClient = g_pCheckupRunopt;
+    COptimiserClientUse<CZazovavaopt> pClient(&g_pCheckupRunopt);
     return pClient ? pClient->OptimiseItem(nItemId) : 0;
 }

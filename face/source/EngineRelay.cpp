@@ -92,10 +92,10 @@ void RunEngineRelay(EngineRelayArgs<Queue>& args)
         batch.clear();
         if (!args.pQueue->TakeAll(batch))
             continue;
+        // A batch taken is the queue's no longer: it goes out whole, or its records are lost. The
+        // flag and the stop event are looked at again only before the next wait.
         for (Message& message : batch)
         {
-            if (!ShouldRun(args))
-                break;
             block.payload = message.payload;
             ::SendMessageW(args.hMainWnd, WM_WORKER_REQUEST, static_cast<WPARAM>(RequestCode(message)),
                            reinterpret_cast<LPARAM>(&block));

@@ -11,10 +11,11 @@
 // one wait may last.
 //
 // Stopping: whoever stops a relay clears its flag and wakes it (the queue's SignalEvent, or the
-// optional stop event, normally the process's exit event). The relay looks at both before every wait
-// and before every send, so a stop that finds it inside a send costs at most the rest of that send;
-// records it has taken but not sent yet are dropped. It never holds the queue's lock while it sends,
-// and it never touches a control. A relay is joined with a bound and never killed.
+// optional stop event, normally the process's exit event). The relay looks at both before every wait,
+// never inside a batch: a stop that finds it sending costs the rest of the batch it has taken, which
+// it sends whole before it ends (records still in the queue stay there). It never holds the queue's
+// lock while it sends, and it never touches a control. A relay is joined with a bound and never
+// killed.
 #include <windows.h>
 
 struct TrashCleanMessage;

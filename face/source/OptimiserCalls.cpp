@@ -1,24 +1,25 @@
 #include "face/source/OptimiserCalls.h"
 
+#include "app/OptimiserClientUse.h"
 #include "app/ShellGlobals.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"
 
 int COptimiserCalls::BootSetRunState(int nEnable, RunItemRecord* pItem)
 {
-    CZazovavaRun* pClient = g_pBootRun;
+    COptimiserClientUse<CZazovavaRun> pClient(&g_pBootRun);
     return pClient && pItem ? pClient->SetRunState(nEnable, pItem) : 0;
 }
 
 int COptimiserCalls::BootDelete(RunItemRecord* pItem)
 {
-    CZazovavaRun* pClient = g_pBootRun;
+    COptimiserClientUse<CZazovavaRun> pClient(&g_pBootRun);
     return pClient && pItem ? pClient->Delete(pItem) : 0;
 }
 
 COptimiserCalls::StartResult COptimiserCalls::StartOptimiseScan(const ScanSetup& setup)
 {
-    CZazovavaopt* pClient = g_pOptimiseRunopt;
+    COptimiserClientUse<CZazovavaopt> pClient(&g_pOptimiseRunopt);
     if (!pClient || !pClient->m_pSysEng)
         return StartResult::kNoEngine;
     // Only a new scan raises the pending count, and only this thread starts one: idle now stays
@@ -37,29 +38,29 @@ COptimiserCalls::StartResult COptimiserCalls::StartOptimiseScan(const ScanSetup&
 
 bool COptimiserCalls::IsOptimiseScanPending()
 {
-    CZazovavaopt* pClient = g_pOptimiseRunopt;
+    COptimiserClientUse<CZazovavaopt> pClient(&g_pOptimiseRunopt);
     return pClient && pClient->IsScanPending();
 }
 
 void COptimiserCalls::CancelOptimiseScan()
 {
-    if (CZazovavaRun* pBoot = g_pBootRun)
+    if (COptimiserClientUse<CZazovavaRun> pBoot{&g_pBootRun})
     {
         if (pBoot->m_pRunEng)
             pBoot->m_pRunEng->Stop();
     }
-    if (CZazovavaopt* pClient = g_pOptimiseRunopt)
+    if (COptimiserClientUse<CZazovavaopt> pClient{&g_pOptimiseRunopt})
         pClient->StopEngines();
 }
 
 int COptimiserCalls::DisableBootItem(RunItemRecord* pItem)
 {
-    CZazovavaopt* pClient = g_pOptimiseRunopt;
+    COptimiserClientUse<CZazovavaopt> pClient(&g_pOptimiseRunopt);
     return pClient && pItem ? pClient->SetRunItemState(0, pItem) : 0;
 }
 
 int COptimiserCalls::OptimiseItem(int nItemId)
 {
-    CZazovavaopt* pClient = g_pOptimiseRunopt;
+    COptimiserClientUse<CZazovavaopt> pClient(&g_pOptimiseRunopt);
     return pClient ? pClient->OptimiseItem(nItemId) : 0;
 }

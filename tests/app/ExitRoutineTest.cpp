@@ -46,6 +46,25 @@ int CountOf(const std::vector<std::string>& events, const std::string& event)
     return static_cast<int>(std::count(events.begin(), events.end(), event));
 }
 
+int LastIndexOf(const std::vector<std::string>& events, const std::string& event)
+{
+    auto it = std::find(events.rbegin(), events.rend(), event);
+    return it == events.rend() ? -1 : static_cast<int>(events.rend() - it) - 1;
+}
+
+// Waits (bounded) until the event has happened.
+bool WaitForEvent(const std::string& event, DWORD dwBoundMs = 10000)
+{
+    DWORD start = GetTickCount();
+    while (IndexOf(Events(), event) < 0)
+    {
+        if (GetTickCount() - start > dwBoundMs)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
 // ---- stand-in trash-clean task, returned through this program's own export ------------------------
 
 class FakeTrashTask final : public ITrashCleanTask
@@ -105,6 +124,15 @@ DWORD WINAPI LockHoldingThread(LPVOID pExitEvent)
 DWORD WINAPI StuckThread(LPVOID pRelease)
 {
     WaitForSingleObject(static_cast<HANDLE>(pRelease), INFINITE);
+    return 0;
+}
+
+// The boot page starting its list: a use of g_pBootRun that lasts while its engine counts.
+int g_bootPage;
+
+DWORD WINAPI BootListThread(LPVOID)
+{
+    StartBootListScan(nullptr, &g_bootPage);
     return 0;
 }
 
@@ -263,6 +291,55 @@ TEST_F(ExitRoutine, SecondCloseRunsNothingTwice)
     EXPECT_EQ(CountOf(events, "pump.end"), 1);
     for (const char* engine : {"R1.Free", "S2.Free", "R3.Free", "S4.Free", "R5.Free", "R6.Free"})
         EXPECT_EQ(CountOf(events, engine), 1) << engine;
+}
+
+// A page inside a client when the exit comes: the exit waits for it, then frees the client.
+TEST_F(ExitRoutine, AClientIsFreedOnlyOnceThePageInsideItIsDone)
+{
+    CKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HoldFakeRunCounts(release.Get());
+    HANDLE hPage = Keep(Start(BootListThread, nullptr));
+    ASSERT_TRUE(WaitForEvent("R5.Count"));
+    CKernelHandle exitThread(Start(
+        [](LPVOID) -> DWORD {
+            StopAndFreeOptimiserClients();
+            return 0;
+        },
+        nullptr));
+    // The exit has stopped the page's engine and waits for the page to leave its client.
+    const bool stopped = WaitForEvent("R5.StopAll");
+    SetEvent(release.Get());
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(WaitForSingleObject(exitThread.Get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(hPage, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    HoldFakeRunCounts(nullptr);
+
+    std::vector<std::string> events = Events();
+    EXPECT_EQ(IndexOf(events, "R5.FreedInCall"), -1);
+    EXPECT_LT(LastIndexOf(events, "R5.Count.end"), IndexOf(events, "R5.Free"));
+    EXPECT_EQ(g_pBootRun, nullptr);
+}
+
+// A page that stays inside a client past the exit's bound: the client is left, stopped, rather
+// than freed under it; the others go.
+TEST_F(ExitRoutine, AClientStillInUseAfterTheBoundIsLeftAndNotFreed)
+{
+    CKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HoldFakeRunCounts(release.Get());
+    HANDLE hPage = Keep(Start(BootListThread, nullptr));
+    ASSERT_TRUE(WaitForEvent("R5.Count"));
+    StopAndFreeOptimiserClients();
+    std::vector<std::string> atExit = Events();
+    SetEvent(release.Get());
+    ASSERT_EQ(WaitForSingleObject(hPage, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    HoldFakeRunCounts(nullptr);
+
+    EXPECT_EQ(IndexOf(atExit, "R5.FreedInCall"), -1);
+    EXPECT_EQ(IndexOf(atExit, "R5.Free"), -1);
+    EXPECT_NE(IndexOf(atExit, "R5.StopAll"), -1);
+    for (const char* engine : {"R1.Free", "S2.Free", "R3.Free", "S4.Free", "R6.Free"})
+        EXPECT_EQ(CountOf(atExit, engine), 1) << engine;
+    EXPECT_EQ(g_pBootRun, nullptr);
 }
 
 // With the shipped stand-ins: the optimiser library's clients and a trash task of the trash-clean

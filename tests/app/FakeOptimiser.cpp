@@ -8,6 +8,9 @@ namespace {
 
 EngineEventSink g_sink = nullptr;
 int g_nextEngine = 0;
+HANDLE g_hCountRelease = nullptr;
+// The engine whose GetCount runs (the tests make one such call at a time).
+const void* volatile g_pEngineInCall = nullptr;
 
 void Report(const std::string& event)
 {
@@ -23,7 +26,18 @@ public:
     int SetRunState(int, RunItemRecord*) override { return 0; }
     int Reserved2() override { return 0; }
     int Delete(RunItemRecord*) override { return 0; }
-    int GetCount(int) override { return 0; }
+    int GetCount(int) override
+    {
+        // Nothing of this object is read after the wait: a faulty exit may have freed it meanwhile.
+        const std::string me = name;
+        g_pEngineInCall = this;
+        Report(me + ".Count");
+        if (HANDLE hRelease = g_hCountRelease)
+            WaitForSingleObject(hRelease, 60000);
+        Report(me + ".Count.end");
+        g_pEngineInCall = nullptr;
+        return 0;
+    }
     int Reserved5() override { return 0; }
     void Stop() override { Report(name + ".Stop"); }
     void StopAll() override { Report(name + ".StopAll"); }
@@ -44,6 +58,8 @@ public:
 IRunOptEng* __cdecl GetRun(int) { return new FakeRunEngine; }
 void __cdecl FreeRun(IRunOptEng* e)
 {
+    if (g_pEngineInCall == e)
+        Report(static_cast<FakeRunEngine*>(e)->name + ".FreedInCall");
     Report(static_cast<FakeRunEngine*>(e)->name + ".Free");
     delete static_cast<FakeRunEngine*>(e);
 }
@@ -65,8 +81,11 @@ void InstallFakeOptimiserClients(EngineEventSink sink)
     loader.DllFreeSysOptEng = &FreeSys;
     g_sink = sink;
     g_nextEngine = 0;
+    g_hCountRelease = nullptr;
     g_pOptimiseRunopt = new CZazovavaopt(&loader);
     g_pCheckupRunopt = new CZazovavaopt(&loader);
     g_pBootRun = new CZazovavaRun(&loader);
     g_pCheckupRun = new CZazovavaRun(&loader);
 }
+
+void HoldFakeRunCounts(HANDLE hRelease) { g_hCountRelease = hRelease; }

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <vector>
 
 #include "face/source/EngineRelay.h"
@@ -127,38 +126,48 @@ TEST_F(CleanPumpTest, WithoutRecordsTheFlagIsCheckedAboutOncePerSecond)
     EXPECT_LE(m_args.nPasses, 4);
 }
 
-TEST_F(CleanPumpTest, AStopDuringASendEndsThePumpWithinTheSendAndDropsTheRest)
+TEST_F(CleanPumpTest, AStopDuringASendEndsThePumpAfterTheBatchItTookWhole)
 {
-    std::atomic<bool> entered{false};
-    m_window.onRequest = [&](const Delivery&) {
-        entered = true;
-        ::Sleep(400);  // the page is slow with this record
+    // Five records taken in one batch; the pump is stopped while the page handles the first, and a
+    // sixth record is stored after the stop.
+    CKernelHandle hEntered(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CKernelHandle hStopped(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    struct Stopper
+    {
+        HANDLE hEntered;
+        CleanPumpArgs* pArgs;
+        CTaskCleanCallback* pQueue;
+        HANDLE hStopped;
+    } stopper{hEntered.Get(), &m_args, &m_queue, hStopped.Get()};
+    bool bStopDone = false;
+    m_window.onRequest = [&](const Delivery& d) {
+        if (d.nItemId != 1)
+            return;
+        ::SetEvent(hEntered.Get());
+        // The stopper needs nothing from this thread: the page is simply slow with this record.
+        bStopDone = ::WaitForSingleObject(hStopped.Get(), 10000) == WAIT_OBJECT_0;
     };
     for (int i = 1; i <= 5; ++i)
         PushScanned(m_queue, i);
-    Start();
-    struct Stopper
-    {
-        std::atomic<bool>* pEntered;
-        CleanPumpArgs* pArgs;
-        DWORD dwStoppedAt;
-    } stopper{&entered, &m_args, 0};
     CKernelHandle hStopper(::CreateThread(
         nullptr, 0,
         [](LPVOID p) -> DWORD {
             auto* s = static_cast<Stopper*>(p);
-            while (!*s->pEntered)
-                ::Sleep(1);
-            s->dwStoppedAt = ::GetTickCount();
+            ::WaitForSingleObject(s->hEntered, 10000);
             StopEngineRelay(*s->pArgs);
+            PushScanned(*s->pQueue, 6);
+            ::SetEvent(s->hStopped);
             return 0;
         },
         &stopper, 0, nullptr));
-    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 5000));
-    DWORD dwEndedAt = ::GetTickCount();
-    ::WaitForSingleObject(hStopper.Get(), 1000);
-    EXPECT_LE(dwEndedAt - stopper.dwStoppedAt, 1100u);
-    EXPECT_EQ(m_window.deliveries.size(), 1u);
+    Start();
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 10000));
+    ::WaitForSingleObject(hStopper.Get(), 10000);
+    EXPECT_TRUE(bStopDone);
+    std::vector<int> ids;
+    for (const Delivery& d : m_window.deliveries)
+        ids.push_back(d.nItemId);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(ExitCode(), 1u);
     m_thread.Reset();
 }

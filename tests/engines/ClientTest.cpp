@@ -2,17 +2,44 @@
 // order, how often, and that every engine taken is freed once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "RequestCapture.h"
+#include "TempDir.h"
 #include "interfaces/WorkerMessage.h"
 #include "loudongxiufu/ProgramFolder.h"
+#include "platform/KernelHandle.h"
 #include "tests/engines/FixtureOptimiser.h"
 #include "youhuajiashu/RunItemIcon.h"
 #include "youhuajiashu/RunOptLoader.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"
+
+// Blocks allocated with new and not deleted yet, counted on one watched thread only: a record copy
+// that nobody frees stays counted.
+namespace {
+std::atomic<DWORD> g_watchedThread{0};
+long g_liveBlocks = 0;  // touched by the watched thread only
+bool Watched() { return g_watchedThread.load() == GetCurrentThreadId(); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    if (Watched()) ++g_liveBlocks;
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p && Watched()) --g_liveBlocks;
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -58,6 +85,12 @@ public:
         m_sys = std::move(sys);
         FixtureScript s = {(int)m_run.size(), m_run.data(), runCount, (int)m_sys.size(), m_sys.data(), delay, seed};
         configure(&s);
+    }
+    void SetGates(HANDLE countEntered, HANDLE countRelease, HANDLE sysFreeEntered) {
+        auto set = reinterpret_cast<PFN_FixtureSetGates>(
+            reinterpret_cast<void*>(GetProcAddress(loader.m_module, "FixtureSetGates")));
+        FixtureGates gates = {countEntered, countRelease, sysFreeEntered};
+        set(&gates);
     }
     FixtureCounters Counters() {
         FixtureCounters c = {};
@@ -246,6 +279,112 @@ TEST(OptimiserClient, StoppedPassesSendNoEnd) {
     cap.Pump(600);
     EXPECT_EQ(cap.Count(kRequestOptimiseEnd), 0);
     EXPECT_EQ(fx.Counters().enumStarts, 0);
+}
+
+TEST(OptimiserClient, ReleasingTheEnginesLetsASystemPassFinishItsRunEngineCallFirst) {
+    // A system pass is held inside the run engine's count for the boot header while the client
+    // releases its engines (as at exit), until the system engine is being freed.
+    Fixture fx(L"scripted");
+    fx.Configure({}, 0, {SysItem(1, 0, 1, 0)});
+    CKernelHandle countEntered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CKernelHandle countRelease(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CKernelHandle sysFreeEntered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    fx.SetGates(countEntered.Get(), countRelease.Get(), sysFreeEntered.Get());
+    RequestCapture cap;
+    CZazovavaopt client(&fx.loader);
+    Aim(client, cap, 1, {0, 0, 0, 0});
+    ASSERT_EQ(client.StartScan(), 1);
+    auto isSet = [](const CKernelHandle& h) { return WaitForSingleObject(h.Get(), 0) == WAIT_OBJECT_0; };
+    ASSERT_TRUE(cap.PumpUntil([&] { return isSet(countEntered); }, 10000));
+
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        client.ReleaseEngines();
+        released = true;
+    });
+    const bool sysFreeReached = cap.PumpUntil([&] { return isSet(sysFreeEntered); }, 10000);
+    SetEvent(countRelease.Get());
+    const bool ended = cap.PumpUntil([&] { return released.load(); }, 10000);
+    releaser.join();
+    ASSERT_TRUE(sysFreeReached);
+    ASSERT_TRUE(ended);
+    FixtureCounters c = fx.Counters();
+    EXPECT_EQ(c.runFreedInCall, 0) << "the run engine was freed under a system pass's call";
+    EXPECT_EQ(c.runFrees, 1);
+    EXPECT_EQ(c.sysFrees, 1);
+    EXPECT_EQ(client.m_pRunEng, nullptr);
+    EXPECT_EQ(client.m_pSysEng, nullptr);
+}
+
+// A window that answers 0 to every worker request, as the main window does with a block that names
+// no page.
+class DroppingWindow {
+public:
+    DroppingWindow() : hwnd(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
+    ~DroppingWindow() { DestroyWindow(hwnd); }
+    HWND hwnd;
+};
+
+TEST(RunItemRecords, ACopyThatNoPageTookIsFreedByItsSender) {
+    CRunOptLoader none(ProgramFolder() + L"engines_fixtures\\absent");
+    RequestCapture taker;  // answers 1 and frees the record, as a page does
+    taker.requests.reserve(16);
+    DroppingWindow dropper;
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    int page = 0;
+    struct Case {
+        const char* what;
+        HWND hwnd;
+        void* target;
+    };
+    const Case cases[] = {
+        {"taken by the page", taker.Window(), taker.Target()},
+        {"no target", taker.Window(), nullptr},
+        {"window gone", gone, &page},
+        {"dropped by the window", dropper.hwnd, &page},
+    };
+    RunItemRecord item = RunItem(70030, kRunKindTask);
+    CZazovavaRun run(&none);
+    CZazovavaopt opt(&none);
+    for (const Case& c : cases) {
+        run.m_hWnd = opt.m_hWnd = c.hwnd;
+        run.m_pTarget = opt.m_pTarget = c.target;
+        for (IEnumRunCallBack* client : {static_cast<IEnumRunCallBack*>(&run), static_cast<IEnumRunCallBack*>(&opt)}) {
+            g_liveBlocks = 0;
+            g_watchedThread = GetCurrentThreadId();
+            client->OnRunItem(&item);
+            g_watchedThread = 0;
+            EXPECT_EQ(g_liveBlocks, 0) << c.what << (client == &run ? ", run-item client" : ", optimiser client");
+        }
+    }
+    EXPECT_EQ(taker.Count(kRequestRunItem), 2);
+}
+
+TEST(RunOptLoader, TheProcessLoaderKeepsItsLibraryUntilTheProcessHasEnded) {
+    // The probe ends while one of its threads is inside the library; its last static destructor
+    // looks whether the library is still there.
+    mt_test::TempDir dir;
+    const std::wstring result = dir.File(L"loader.txt");
+    std::wstring command = L"\"" + std::wstring(ProgramFolder().GetString()) + L"engines_loader_probe.exe\" \"" +
+                           FixtureFolder(L"scripted").GetString() + L"\" \"" + result + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CKernelHandle process(pi.hProcess);
+    CKernelHandle thread(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 1;
+    GetExitCodeProcess(process.Get(), &code);
+    EXPECT_EQ(code, 0u);
+    char text[16] = {};
+    HANDLE file = CreateFileW(result.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD read = 0;
+    ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(file);
+    EXPECT_STREQ(text, "loaded");
 }
 
 TEST(RunClient, ZeroCountSendsAnEndRequestAfterEachItem) {

@@ -17,6 +17,10 @@ int g_runCount = 0;
 int g_maxDelay = 0;
 std::mt19937 g_random;
 FixtureCounters g_counters = {};
+FixtureGates g_gates = {};
+volatile LONG g_runCallsInFlight = 0;
+// A gate the test never opens fails the test on its own bounds first.
+constexpr DWORD kGateBoundMs = 60000;
 
 void Delay() {
     int ms;
@@ -52,7 +56,14 @@ public:
     int SetRunState(int enable, RunItemRecord* item) override { return item && enable >= 0 ? 7 : 0; }
     int Reserved2() override { return 0; }
     int Delete(RunItemRecord* item) override { return item ? 8 : 0; }
-    int GetCount(int) override { return g_runCount; }
+    int GetCount(int) override {
+        InterlockedIncrement(&g_runCallsInFlight);
+        if (g_gates.countEntered) SetEvent(g_gates.countEntered);
+        if (g_gates.countRelease) WaitForSingleObject(g_gates.countRelease, kGateBoundMs);
+        // Nothing of this object is touched from here on: it may have been freed meanwhile.
+        InterlockedDecrement(&g_runCallsInFlight);
+        return g_runCount;
+    }
     int Reserved5() override { return 0; }
     void Stop() override { m_passes.CancelAll(); }
     void StopAll() override { m_passes.CancelAll(); }
@@ -112,6 +123,7 @@ IRunOptEng* __cdecl DllGetRunOptEng(int version) {
 void __cdecl DllFreeRunOptEng(IRunOptEng* engine) {
     if (!engine) return;
     InterlockedIncrement(&g_counters.runFrees);
+    if (g_runCallsInFlight > 0) InterlockedIncrement(&g_counters.runFreedInCall);
     auto* e = static_cast<FixtureRunEngine*>(engine);
     e->Close();
     delete e;
@@ -128,6 +140,7 @@ ISysOptEng* __cdecl DllGetSysOptEng(int version) {
 #ifndef FIXTURE_NO_FREE
 void __cdecl DllFreeSysOptEng(ISysOptEng* engine) {
     if (!engine) return;
+    if (g_gates.sysFreeEntered) SetEvent(g_gates.sysFreeEntered);
     InterlockedIncrement(&g_counters.sysFrees);
     auto* e = static_cast<FixtureSysEngine*>(engine);
     e->Close();
@@ -144,6 +157,12 @@ void __cdecl FixtureConfigure(const FixtureScript* s) {
     g_maxDelay = s->maxEndDelayMs;
     g_random.seed(s->seed);
     g_counters = FixtureCounters{};
+    g_gates = FixtureGates{};
+}
+
+void __cdecl FixtureSetGates(const FixtureGates* gates) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_gates = *gates;
 }
 
 void __cdecl FixtureReadCounters(FixtureCounters* out) {

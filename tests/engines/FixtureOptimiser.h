@@ -16,9 +16,19 @@ struct FixtureScript {
 struct FixtureCounters {
     LONG runGets, runFrees, sysGets, sysFrees;
     LONG passesStarted, endsReported, enumStarts, categoryScans;
+    LONG runFreedInCall;  // run engines freed while a call into one still ran
+};
+
+// Events that let a test hold an engine at a chosen point; each may be null. FixtureConfigure
+// clears them.
+struct FixtureGates {
+    HANDLE countEntered;    // set when a run engine's GetCount begins
+    HANDLE countRelease;    // GetCount answers only once this is set (or after a long bound)
+    HANDLE sysFreeEntered;  // set when DllFreeSysOptEng begins
 };
 
 extern "C" {
 typedef void(__cdecl* PFN_FixtureConfigure)(const FixtureScript* script);
 typedef void(__cdecl* PFN_FixtureReadCounters)(FixtureCounters* out);
+typedef void(__cdecl* PFN_FixtureSetGates)(const FixtureGates* gates);
 }

@@ -23,8 +23,10 @@ RequestCapture::~RequestCapture() {
 LRESULT CALLBACK RequestCapture::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_WORKER_REQUEST) {
         auto* self = reinterpret_cast<RequestCapture*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && lp) self->Receive((int)wp, reinterpret_cast<void*>(lp));
-        return 0;
+        // Answered as the main window does: 1 once a page has the request (and request 21's record).
+        if (!self || !lp) return 0;
+        self->Receive((int)wp, reinterpret_cast<void*>(lp));
+        return 1;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -22,14 +23,15 @@ public:
         reportStarted = true;
         if (m_holdMs)
             Sleep(m_holdMs);
-        {
-            CriticalSectionLock lock(m_lock);
-            m_ids.push_back(uTimerID);
-        }
         if (killSelfOnReport)
             KillTimer(uTimerID);
         if (handOffTo)
             HandOffReport(handOffTo, uTimerID);
+        {
+            // Recorded last: a report counted here has also tried its hand-off.
+            CriticalSectionLock lock(m_lock);
+            m_ids.push_back(uTimerID);
+        }
         ++reports;
     }
     void OnTimer(UINT uTimerID, const CString& strTimerName) override
@@ -79,6 +81,22 @@ bool WaitFor(Pred pred, DWORD ms = 3000)
     }
     return true;
 }
+
+// A message-only window on the test thread stands in for a dialog.
+class MessageWindow
+{
+public:
+    MessageWindow()
+    {
+        hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }
+    ~MessageWindow()
+    {
+        if (hwnd)
+            DestroyWindow(hwnd);
+    }
+    HWND hwnd;
+};
 
 TEST(Timer, ResolutionIsRaisedOnceAndGivenBackWithTheLastOwner)
 {
@@ -157,13 +175,67 @@ TEST(Timer, KillDuringARunningReportReturnsAfterItAndNoReportFollows)
 
 TEST(Timer, DestroyingAnOwnerDuringAReportWaitsForIt)
 {
-    auto owner = std::make_unique<RecordingTimer>(50);
-    RecordingTimer* raw = owner.get();
-    ASSERT_NE(raw->SetTimer(5), 0u);
-    ASSERT_TRUE(WaitFor([&] { return raw->reportStarted.load(); }));
-    owner.reset();   // must neither crash nor free the owner under its running report
-    Sleep(60);
-    SUCCEED();
+    // The report is held in a send to this thread, which is served only while this thread waits
+    // inside the owner's destruction: a destruction that did not wait would return with the report
+    // still held.
+    struct Gate
+    {
+        std::atomic<bool> ownerGone{false};
+        std::atomic<bool> servedWhileOwnerAlive{false};
+        std::atomic<bool> reportEnded{false};
+    } gate;
+    struct GateWindow : MessageWindow
+    {
+        explicit GateWindow(Gate* pGate)
+        {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pGate));
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+        }
+        static LRESULT CALLBACK Proc(HWND h, UINT uMsg, WPARAM wParam, LPARAM lParam)
+        {
+            if (uMsg != WM_APP)
+                return DefWindowProcW(h, uMsg, wParam, lParam);
+            auto* pGate = reinterpret_cast<Gate*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+            pGate->servedWhileOwnerAlive = !pGate->ownerGone.load();
+            return 0;
+        }
+    } window(&gate);
+    ASSERT_NE(window.hwnd, nullptr);
+    struct GatedTimer : RecordingTimer
+    {
+        Gate* pGate = nullptr;
+        HWND hGate = nullptr;
+        std::atomic<bool> sent{false};
+        ~GatedTimer() override { KillAllTimers(); }
+        void OnTimer(UINT) override
+        {
+            if (sent.exchange(true))
+                return;
+            reportStarted = true;
+            SendMessageW(hGate, WM_APP, 0, 0);
+            pGate->reportEnded = true;
+        }
+    };
+    auto owner = std::make_unique<GatedTimer>();
+    owner->pGate = &gate;
+    owner->hGate = window.hwnd;
+    ASSERT_NE(owner->SetTimer(5), 0u);
+    // Waiting by sleeping serves no sent message: the report stays held in its send.
+    ASSERT_TRUE(WaitFor([&] { return owner->reportStarted.load(); }));
+    owner.reset();
+    gate.ownerGone = true;
+    const bool endedBeforeDestructionReturned = gate.reportEnded.load();
+    if (!endedBeforeDestructionReturned)
+    {
+        // Let the held report go before the test ends.
+        MSG msg;
+        WaitFor([&] {
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            return gate.reportEnded.load();
+        });
+    }
+    EXPECT_TRUE(endedBeforeDestructionReturned) << "the owner was destroyed under its running report";
+    EXPECT_TRUE(gate.servedWhileOwnerAlive.load());
 }
 
 TEST(Timer, KillFromInsideTheReportDoesNotWaitForItself)
@@ -191,22 +263,6 @@ TEST(Timer, IdZeroIsHarmless)
     EXPECT_EQ(owner.reports.load(), 0);
 }
 
-// A message-only window on the test thread stands in for a dialog.
-class MessageWindow
-{
-public:
-    MessageWindow()
-    {
-        hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    }
-    ~MessageWindow()
-    {
-        if (hwnd)
-            DestroyWindow(hwnd);
-    }
-    HWND hwnd;
-};
-
 int DrainHandOffs(HWND hwnd, std::vector<UINT>& ids)
 {
     MSG msg;
@@ -219,7 +275,7 @@ int DrainHandOffs(HWND hwnd, std::vector<UINT>& ids)
     return n;
 }
 
-TEST(Timer, HandOffIsPostedOncePerOwnerAndIgnoredWhenTheTimerIsGone)
+TEST(Timer, HandOffIsPostedOncePerTimerAndIgnoredWhenTheTimerIsGone)
 {
     MessageWindow window;
     ASSERT_NE(window.hwnd, nullptr);
@@ -245,6 +301,38 @@ TEST(Timer, HandOffIsPostedOncePerOwnerAndIgnoredWhenTheTimerIsGone)
     EXPECT_EQ(DrainHandOffs(window.hwnd, ids), 1);
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_FALSE(owner.TakeHandedOffReport(ids[0]));
+}
+
+TEST(Timer, EachTimerOfAnOwnerHasItsOwnHandOff)
+{
+    // A window's slow named timer and its animation tick: while the window thread has not yet taken
+    // the one's report, the other's still reaches it.
+    MessageWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    RecordingTimer owner;
+    owner.handOffTo = window.hwnd;
+    UINT named = owner.SetTimer(40, L"slow", 1);
+    UINT tick = owner.SetTimer(5);
+    ASSERT_NE(named, 0u);
+    ASSERT_NE(tick, 0u);
+    ASSERT_TRUE(WaitFor([&] { return owner.CountFor(named) >= 2 && owner.CountFor(tick) >= 2; }, 10000));
+
+    std::vector<UINT> ids;
+    DrainHandOffs(window.hwnd, ids);
+    std::sort(ids.begin(), ids.end());
+    std::vector<UINT> both = {named, tick};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(ids, both);
+    for (UINT id : ids)
+        EXPECT_TRUE(owner.TakeHandedOffReport(id));
+
+    // Taking one timer's report frees only that timer's hand-off.
+    int tickSeen = owner.CountFor(tick);
+    ASSERT_TRUE(WaitFor([&] { return owner.CountFor(tick) > tickSeen + 1; }, 10000));
+    ids.clear();
+    DrainHandOffs(window.hwnd, ids);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), tick), 1);
+    owner.KillAllTimers();
 }
 
 TEST(Timer, KillServicesSentMessagesWhileWaiting)

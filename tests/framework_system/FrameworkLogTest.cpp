@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -186,6 +187,31 @@ TEST_F(FrameworkLogTest, ConcurrentWritersProduceWholeLines) {
         ++seen[std::stoi(m[1].str())];
     }
     for (int count : seen) EXPECT_EQ(1000, count);
+}
+
+TEST_F(FrameworkLogTest, CloseWaitsForALineBeingWrittenAndNothingIsWrittenAfterIt) {
+    log.Open(path.c_str(), 0);
+    // This thread plays a writer inside its line: it holds the writers' lock.
+    CriticalSection* lock = log.GetLock();
+    ASSERT_NE(nullptr, lock);
+    lock->Enter();
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        log.Close();
+        closed = true;
+    });
+    // The section counts each thread that asks for it (-1 free, 0 held): above 0, the closer waits.
+    DWORD start = GetTickCount();
+    while (!closed && lock->Native()->LockCount <= 0 && GetTickCount() - start < 20000) Sleep(1);
+    const bool closedUnderTheWriter = closed.load();
+    log.Write(DUILOG_INFO, L"finished line");
+    lock->Leave();
+    closer.join();
+    log.Write(DUILOG_INFO, L"after close");
+    EXPECT_FALSE(closedUnderTheWriter) << "Close returned while a writer was inside its line";
+    std::vector<std::wstring> lines = Lines(path);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(L"finished line", Message(lines[0]));
 }
 
 TEST_F(FrameworkLogTest, OffWritesNothing) {

@@ -186,12 +186,15 @@ TEST_F(DialogInputTest, WorkerRequestReachesPanelHandlerOnWindowThread)
     ZeroMemory(&block, sizeof(block));
     block.target = static_cast<CDuiObject*>(panel);
     std::atomic<bool> done{false};
+    LRESULT result = 0;
     std::thread worker([&] {
-        SendMessageW(hWnd, WM_WORKER_REQUEST, 24, reinterpret_cast<LPARAM>(&block));
+        result = SendMessageW(hWnd, WM_WORKER_REQUEST, 24, reinterpret_cast<LPARAM>(&block));
         done = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
     worker.join();
+    // Handed on: a record that came with the request is the page's now, not the sender's.
+    EXPECT_EQ(result, 1);
 
     ASSERT_EQ(handler->calls.size(), 1u);
     const RecordingHandler::Call& call = handler->calls[0];
