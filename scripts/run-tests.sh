@@ -26,6 +26,5 @@ fi
 /usr/lib/wine/wineserver -p
 "$MT_WINE" wineboot >/dev/null 2>&1 || true
 cd "$MT_BUILD"
-# Wine's timing under a loaded machine makes a few window and process tests miss a bound now and
-# then: a failed test runs once more, and its first failure stays in the log above.
-ctest --output-on-failure --repeat until-pass:2 -j "${MT_TEST_JOBS:-$(nproc)}" "$@"
+# No retries: every test waits on the state it checks, so a failure is a fault, even on a busy machine.
+ctest --output-on-failure -j "${MT_TEST_JOBS:-$(nproc)}" "$@"
