@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "Waits.h"
 
 namespace {
 
@@ -58,18 +59,20 @@ CrashOutcome RunProbe(const std::wstring& mode, const std::wstring& folder, cons
     if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return out;
     ChildWindows search{pi.dwProcessId};
-    for (DWORD start = GetTickCount(); !search.box && GetTickCount() - start < 60000;)
-    {
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-        if (!search.box)
-            Sleep(100);
-    }
+    // The dump is written before the box shows; on a busy machine that takes a while, and a child
+    // that ended without a box will never show one.
+    mt_test::WaitUntil(
+        [&] {
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+            return search.box || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        3 * mt_test::kHangMs);
     if (search.box)
     {
         EnumChildWindows(search.box, CollectText, reinterpret_cast<LPARAM>(&out.boxText));
         PostMessageW(search.box, WM_COMMAND, IDOK, 0);
     }
-    out.ended = WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
+    out.ended = WaitForSingleObject(pi.hProcess, mt_test::kHangMs) == WAIT_OBJECT_0;
     if (!out.ended)
         TerminateProcess(pi.hProcess, 1);
     GetExitCodeProcess(pi.hProcess, &out.exitCode);

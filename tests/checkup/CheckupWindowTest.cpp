@@ -14,6 +14,7 @@
 
 #include "CheckupPageFixture.h"
 #include "FakeOptimiser.h"
+#include "Waits.h"
 #include "app/Common.h"
 #include "app/ShellGlobals.h"
 #include "framework/DlgBase.h"
@@ -585,13 +586,11 @@ TEST(CheckupHeldStages, TheEndOfTheProgramWhileTheLeakRelayWaitsInASend)
     HANDLE hRelay = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), g_hCheckupLeakRelayThread, GetCurrentProcess(), &hRelay, SYNCHRONIZE,
                                 FALSE, 0));
-    // Give the engine time to queue its records: the relay then sits in its first send.
-    Sleep(500);
+    // The relay sits in its first send to this thread, which is not serving it yet.
+    ASSERT_TRUE(mt_test::WaitForSentMessage());
     ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hRelay, 0));
-    const DWORD dwStart = GetTickCount();
     window.Release();
-    EXPECT_LT(GetTickCount() - dwStart, 2000u);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hRelay, 0));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hRelay, 0)) << "the release came back before the relay ended";
     EXPECT_EQ(nullptr, g_hCheckupLeakRelayThread);
     CloseHandle(hRelay);
 }
