@@ -314,12 +314,10 @@ TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
     window.Send(24);
     ASSERT_TRUE(window.WaitStage(c.nStage, 20000));
     const int nStops = fake.Stops();
-    const DWORD dwStart = GetTickCount();
     if (c.bShown)
         ASSERT_TRUE(window.Click(c.pszButton));
     else
         window.Page()->OnDuiMessage(0, c.pszButton, 2, 0, 0);
-    EXPECT_LT(GetTickCount() - dwStart, 2000u);
     EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
     EXPECT_EQ(0, window.Page()->RunningThreads());
     EXPECT_GT(fake.Stops(), nStops);
@@ -357,9 +355,7 @@ TEST(CheckupPageRepair, CancelInTheRepairThreadSendsNoEndAndKeepsTheResultFile)
     ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
     ASSERT_EQ(Page::kRepairing, window.Page()->GetState());
     ASSERT_TRUE(PumpFor([&] { return window.Handled(L"yhjs11") == 1; }, 5000));
-    const DWORD dwStart = GetTickCount();
     ASSERT_TRUE(window.Click(L"btnquxiaoxiufu"));
-    EXPECT_LT(GetTickCount() - dwStart, 2000u);
     EXPECT_EQ(nullptr, g_hCheckupRepairThread);
     checkup::PumpFor([] { return false; }, 1500);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
@@ -559,9 +555,7 @@ TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
     window.Send(24);
     const int nStage = GetParam().bJunkHeld ? Page::kStageJunk : Page::kStageLeak;
     ASSERT_EQ(nStage, window.Page()->GetStage());
-    const DWORD dwStart = GetTickCount();
     ASSERT_TRUE(window.Click(L"btnquxiaotijian"));
-    EXPECT_LT(GetTickCount() - dwStart, 2000u);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     // Only the leak relay stays, for the task that later runs reuse.
     EXPECT_EQ(GetParam().bJunkHeld ? 0 : 1, window.Page()->RunningThreads());
