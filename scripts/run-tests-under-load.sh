@@ -15,8 +15,12 @@ logdir="$MT_BUILD/load-runs"
 mkdir -p "$logdir"
 
 busy_pids=()
+suite_pid=
 stop_load() {
   local pid
+  # An interrupted run ends its suite too: its process group (ctest and the tests) gets the signal,
+  # and its own exit trap then stops its Wine and Xvfb.
+  if [ -n "$suite_pid" ]; then kill -- "-$suite_pid" 2>/dev/null || true; wait "$suite_pid" 2>/dev/null || true; fi
   for pid in "${busy_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${busy_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   busy_pids=()
@@ -34,10 +38,14 @@ status=0
 for i in $(seq "$runs"); do
   log="$logdir/run-$i.log"
   start=$(date +%s)
+  # In the background, in a process group of its own, so that an interrupt is handled at once.
+  setsid bash "$MT_ROOT/scripts/run-tests.sh" "$@" >"$log" 2>&1 &
+  suite_pid=$!
   set +e
-  bash "$MT_ROOT/scripts/run-tests.sh" "$@" >"$log" 2>&1
+  wait "$suite_pid"
   rc=$?
   set -e
+  suite_pid=
   secs=$(( $(date +%s) - start ))
   failed=$(sed -n '/The following tests FAILED/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed -E 's/^\s+[0-9]+ - //' | tr '\n' ';' || true)
   line=$(grep -E 'tests passed, [0-9]+ tests failed' "$log" | tail -1 || true)
