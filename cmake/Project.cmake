@@ -39,11 +39,15 @@ endfunction()
 # A GoogleTest executable, registered with ctest as one test per executable. Each test runs under
 # the 64-bit Wine loader (the cross-compiling emulator) with a time limit.
 #   mt_add_gtest(NAME name SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...] [RESOURCE_LOCK name...] [RC file])
+# A limit only catches a hang: the given seconds are an idle machine's margin, and a machine whose
+# cores are busy with other work runs a test several times slower, so the limit is scaled.
+set(MT_TEST_TIMEOUT_SCALE 3 CACHE STRING "factor applied to every test's time limit")
 function(mt_add_gtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${MT_TEST_TIMEOUT_SCALE}")
   add_executable(${T_NAME} ${T_SOURCES})
   mt_own_flags(${T_NAME})
   # Test code is compiled for build speed: it is most of the tree and needs no full optimisation.

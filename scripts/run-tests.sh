@@ -24,8 +24,15 @@ if [ -z "${DISPLAY:-}" ]; then
   mt_log "Xvfb on $DISPLAY"
 fi
 /usr/lib/wine/wineserver -p
+# Wine ends the desktop process a second after the last program of the prefix ends, and the next
+# window waits at most 10 s for a new one, then fails to be created: on a busy machine that start
+# can take longer. A program that reads a pipe it holds open itself (so the read never ends) holds
+# the desktop for the whole run; wineserver -k ends it.
+keeper_pipe=$(mktemp -u); mkfifo "$keeper_pipe"
+exec 7<>"$keeper_pipe"; rm -f "$keeper_pipe"
+"$MT_WINE" cmd /c "set /p keep=" <&7 >/dev/null 2>&1 &
+exec 7>&-
 "$MT_WINE" wineboot >/dev/null 2>&1 || true
 cd "$MT_BUILD"
-# Wine's timing under a loaded machine makes a few window and process tests miss a bound now and
-# then: a failed test runs once more, and its first failure stays in the log above.
-ctest --output-on-failure --repeat until-pass:2 -j "${MT_TEST_JOBS:-$(nproc)}" "$@"
+# No retries: every test waits on the state it checks, so a failure is a fault, even on a busy machine.
+ctest --output-on-failure -j "${MT_TEST_JOBS:-$(nproc)}" "$@"

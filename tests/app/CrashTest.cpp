@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "Waits.h"
 
 namespace {
 
@@ -49,27 +50,62 @@ struct CrashOutcome
     bool ended = false;
 };
 
+// The child goes when this program does, even when the test's time limit ends it: a crash box left
+// on the screen would cover other tests' windows.
+class KillOnCloseJob
+{
+public:
+    KillOnCloseJob() : m_job(CreateJobObjectW(nullptr, nullptr))
+    {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (m_job)
+            SetInformationJobObject(m_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    }
+    ~KillOnCloseJob()
+    {
+        if (m_job)
+            CloseHandle(m_job);
+    }
+    KillOnCloseJob(const KillOnCloseJob&) = delete;
+    KillOnCloseJob& operator=(const KillOnCloseJob&) = delete;
+    void Take(HANDLE hProcess) const
+    {
+        if (m_job)
+            AssignProcessToJobObject(m_job, hProcess);
+    }
+
+private:
+    HANDLE m_job;
+};
+
 CrashOutcome RunProbe(const std::wstring& mode, const std::wstring& folder, const std::wstring& listFolder)
 {
     CrashOutcome out;
     std::wstring cmd = L"app_crash_probe.exe " + mode + L" \"" + folder + L"\"";
     STARTUPINFOW si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    KillOnCloseJob job;
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
         return out;
+    job.Take(pi.hProcess);
+    ResumeThread(pi.hThread);
     ChildWindows search{pi.dwProcessId};
-    for (DWORD start = GetTickCount(); !search.box && GetTickCount() - start < 60000;)
-    {
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-        if (!search.box)
-            Sleep(100);
-    }
+    // The dump is written before the box shows. Under Wine every read of the process's own memory
+    // stops the process for the server, so on a busy machine a dump takes minutes; a child that
+    // ended without a box will never show one.
+    mt_test::WaitUntil(
+        [&] {
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+            return search.box || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        15 * mt_test::kHangMs);
     if (search.box)
     {
         EnumChildWindows(search.box, CollectText, reinterpret_cast<LPARAM>(&out.boxText));
         PostMessageW(search.box, WM_COMMAND, IDOK, 0);
     }
-    out.ended = WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
+    out.ended = WaitForSingleObject(pi.hProcess, mt_test::kHangMs) == WAIT_OBJECT_0;
     if (!out.ended)
         TerminateProcess(pi.hProcess, 1);
     GetExitCodeProcess(pi.hProcess, &out.exitCode);

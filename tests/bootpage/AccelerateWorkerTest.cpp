@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Waits.h"
 #include "face/source/AccelerateWorker.h"
 
 namespace {
@@ -79,14 +80,15 @@ public:
             optimiseCalls.push_back(nItemId);
         }
         entered = true;
-        Sleep(blockMs);
+        if (hRelease)
+            WaitForSingleObject(hRelease, mt_test::kHangMs);
         return nItemId == failingId ? 0 : 1;
     }
     std::mutex lock;
     std::vector<int> bootCalls, optimiseCalls;
     int bootResult = 1;
     int failingId = -1;
-    DWORD blockMs = 0;
+    HANDLE hRelease = nullptr;  // when set, each call waits for it
     std::atomic<bool> entered{false};
 };
 
@@ -125,8 +127,8 @@ TEST(AccelerateWorker, ReportsEveryRowInOrder)
     setup.dwPauseMs = 5;
     ASSERT_TRUE(worker.Start(std::move(setup)));
     EXPECT_FALSE(worker.Start(CAccelerateWorker::Setup())) << "one thread at a time";
-    ASSERT_TRUE(window.PumpUntil([&] { return window.reports.size() == 4; }, 5000));
-    ASSERT_TRUE(window.PumpUntil([&] { return !worker.IsRunning(); }, 2000));
+    ASSERT_TRUE(window.PumpUntil([&] { return window.reports.size() == 4; }, mt_test::kHangMs));
+    ASSERT_TRUE(window.PumpUntil([&] { return !worker.IsRunning(); }, mt_test::kHangMs));
 
     const int nodes[] = {11, 12, 13, 14};
     const int results[] = {1, 0, 0, 1};
@@ -152,7 +154,8 @@ TEST(AccelerateWorker, StopDuringAnEngineCallIsBoundedAndSendsNothingMore)
 {
     ReportWindow window;
     auto engine = std::make_shared<RecordingEngine>();
-    engine->blockMs = 3000;
+    HANDLE hRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    engine->hRelease = hRelease;
     HANDLE hThread = nullptr;
     DWORD dwStopped = 0;
     {
@@ -163,7 +166,7 @@ TEST(AccelerateWorker, StopDuringAnEngineCallIsBoundedAndSendsNothingMore)
         setup.engine = engine;
         setup.dwPauseMs = 5;
         ASSERT_TRUE(worker.Start(std::move(setup)));
-        ASSERT_TRUE(window.PumpUntil([&] { return engine->entered.load(); }, 2000));
+        ASSERT_TRUE(window.PumpUntil([&] { return engine->entered.load(); }, mt_test::kHangMs));
         ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), worker.ThreadHandle(), GetCurrentProcess(), &hThread, 0,
                                     FALSE, DUPLICATE_SAME_ACCESS));
         // The page going away: its worker's destructor stops the thread with the bound.
@@ -171,10 +174,12 @@ TEST(AccelerateWorker, StopDuringAnEngineCallIsBoundedAndSendsNothingMore)
         dwStopped = start;
     }
     DWORD dwDestroyed = GetTickCount() - dwStopped;
-    EXPECT_LT(dwDestroyed, CAccelerateWorker::kJoinBoundMs + 700);
     EXPECT_GE(dwDestroyed, CAccelerateWorker::kJoinBoundMs - 100) << "the engine call was still running";
+    EXPECT_EQ(WaitForSingleObject(hThread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the join was not bounded";
     // The thread ends by itself once the engine returns, with its usual code.
-    ASSERT_EQ(WaitForSingleObject(hThread, 5000), WAIT_OBJECT_0);
+    SetEvent(hRelease);
+    ASSERT_EQ(WaitForSingleObject(hThread, mt_test::kHangMs), WAIT_OBJECT_0);
+    CloseHandle(hRelease);
     DWORD code = 0;
     GetExitCodeThread(hThread, &code);
     CloseHandle(hThread);
@@ -193,12 +198,11 @@ TEST(AccelerateWorker, StopBetweenRowsEndsWithinThePause)
     setup.work = {Row(1, 101), Row(2, 102), Row(3, 103)};
     setup.target = window.Target();
     setup.engine = engine;
-    setup.dwPauseMs = 10000;
+    // A pause far longer than the join's bound: a stop that waited it out could not join in time.
+    setup.dwPauseMs = 10 * mt_test::kHangMs;
     ASSERT_TRUE(worker.Start(std::move(setup)));
-    ASSERT_TRUE(window.PumpUntil([&] { return window.reports.size() == 1; }, 3000));
-    DWORD start = GetTickCount();
-    EXPECT_TRUE(worker.Stop(CAccelerateWorker::kJoinBoundMs));
-    EXPECT_LT(GetTickCount() - start, 500u);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.reports.size() == 1; }, mt_test::kHangMs));
+    EXPECT_TRUE(worker.Stop(mt_test::kHangMs));
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_EQ(engine->optimiseCalls, std::vector<int>{101});
     EXPECT_EQ(window.reports.size(), 1u);
@@ -216,7 +220,7 @@ TEST(AccelerateWorker, ARequestBlockedOnTheJoiningThreadIsHandledDuringTheJoin)
     setup.engine = engine;
     setup.dwPauseMs = 0;
     ASSERT_TRUE(worker.Start(std::move(setup)));
-    Sleep(300);  // the thread now waits in its first request to this (not pumping) thread
+    ASSERT_TRUE(mt_test::WaitForSentMessage());  // the thread waits in its first request to this thread
     EXPECT_TRUE(worker.Stop(CAccelerateWorker::kJoinBoundMs));
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_EQ(window.reports.size(), 1u);

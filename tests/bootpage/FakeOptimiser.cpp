@@ -1,4 +1,5 @@
 #include "FakeOptimiser.h"
+#include "Waits.h"
 
 class FakeOptimiser::RunEngine final : public IRunOptEng
 {
@@ -90,13 +91,18 @@ private:
     FakeOptimiser& m_fake;
 };
 
-FakeOptimiser::FakeOptimiser() : m_stopEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+FakeOptimiser::FakeOptimiser()
+    : m_stopEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_optimiseGate(::CreateEventW(nullptr, TRUE, TRUE, nullptr))
+{
+}
 
 FakeOptimiser::~FakeOptimiser()
 {
     ::SetEvent(m_stopEvent);
+    ReleaseOptimise();
     JoinPasses();
     ::CloseHandle(m_stopEvent);
+    ::CloseHandle(m_optimiseGate);
     if (Current() == this)
         Current() = nullptr;
 }
@@ -143,6 +149,7 @@ int FakeOptimiser::RecordOptimise(int nId)
     }
     if (optimiseBlockMs)
         ::Sleep(optimiseBlockMs);
+    ::WaitForSingleObject(m_optimiseGate, mt_test::kHangMs);
     std::lock_guard<std::mutex> hold(m_lock);
     m_optimiseReturns.push_back(::GetTickCount());
     auto it = optimiseResults.find(nId);

@@ -39,6 +39,9 @@ public:
     int optimiseResult = 1;
     std::map<int, int> optimiseResults;           // by item id, over optimiseResult
     DWORD optimiseBlockMs = 0;                     // each Optimise sleeps this long first
+    // Optimise calls wait (up to a hang's bound) until ReleaseOptimise once HoldOptimise was called.
+    void HoldOptimise() { ::ResetEvent(m_optimiseGate); }
+    void ReleaseOptimise() { ::SetEvent(m_optimiseGate); }
     // Scan runs on a thread of its own, reports its start and items and then waits for a stop; its
     // end comes endDelayAfterStopMs after the stop.
     bool asyncScan = false;
@@ -86,6 +89,7 @@ private:
     std::vector<Pass> m_passes;
     std::atomic<int> m_scans{0}, m_categoryScans{0}, m_enums{0}, m_stops{0}, m_frees{0};
     HANDLE m_stopEvent = nullptr;
+    HANDLE m_optimiseGate = nullptr;  // manual reset, set unless held
 };
 
 // The program's four optimiser clients, built over the fake (g_pOptimiseRunopt, g_pCheckupRunopt,

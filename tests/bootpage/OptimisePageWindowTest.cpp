@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PageHarness.h"
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "app/ExitRoutine.h"
 #include "app/ShellGlobals.h"
@@ -76,7 +77,7 @@ protected:
         auto* pBar = dynamic_cast<CDuiProgressMorvel*>(h.Control(L"YouhuajiashuPgr"));
         return pBar ? pBar->GetProgress() : -1;
     }
-    bool WaitState(int state, DWORD ms = 8000)
+    bool WaitState(int state, DWORD ms = mt_test::kHangMs)
     {
         return mt_windows::PumpUntil([&] { return page->Model().m_nState == state; }, ms);
     }
@@ -309,19 +310,20 @@ TEST_F(OptimisePage, AnIgnoreDuringTheRunLeavesTheOtherRowsTheirResults)
 TEST_F(OptimisePage, NoRescanWhileTheAccelerateThreadRuns)
 {
     h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A")};
-    h.fake.optimiseBlockMs = 1500;
+    h.fake.HoldOptimise();
     Open();
     h.SelectPage(3);
     h.LandingPage()->OneClickScan();
     ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned));
     const int generation = page->Model().Generation();
     Route(L"YouhuajiashuYijianjiashu");
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, 2000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, mt_test::kHangMs));
     Route(L"YouhuajiashuChongxinshaomiaoTxtBtn");
     h.LandingPage()->OneClickScan();
     EXPECT_EQ(page->Model().Generation(), generation);
     EXPECT_EQ(h.fake.Scans(), 1);
     EXPECT_GT(Node(101), 0);
+    h.fake.ReleaseOptimise();
     ASSERT_TRUE(WaitState(COptimiseScanModel::kAccelerated));
     EXPECT_EQ(State(101), CString(L"已最优"));
 }
@@ -395,20 +397,21 @@ TEST_F(OptimisePage, ThePageGoingStopsTheThreadWithinTheBound)
 {
     h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A"),
                        MakeOptItem(102, 1, 3, 1, L"B")};
-    h.fake.optimiseBlockMs = 3000;
+    h.fake.HoldOptimise();
     Open();
     h.SelectPage(3);
     h.LandingPage()->OneClickScan();
     ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned));
     Route(L"YouhuajiashuYijianjiashu");
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, 2000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, mt_test::kHangMs));
     HANDLE hThread = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), page->Worker().ThreadHandle(), GetCurrentProcess(), &hThread, 0,
                                 FALSE, DUPLICATE_SAME_ACCESS));
-    DWORD start = GetTickCount();
     h.Release();
-    EXPECT_LT(GetTickCount() - start, CAccelerateWorker::kJoinBoundMs + 1000);
-    ASSERT_EQ(WaitForSingleObject(hThread, 6000), WAIT_OBJECT_0);
+    // The page went while the engine call still runs: it waited its bound, not for the call.
+    EXPECT_EQ(WaitForSingleObject(hThread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    h.fake.ReleaseOptimise();
+    ASSERT_EQ(WaitForSingleObject(hThread, mt_test::kHangMs), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeThread(hThread, &code);
     CloseHandle(hThread);
@@ -421,25 +424,26 @@ TEST_F(OptimisePage, TheExitStopsTheThreadBeforeTheClientsGoAndKeepsTheClientItS
 {
     h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A"),
                        MakeOptItem(102, 1, 3, 1, L"B")};
-    h.fake.optimiseBlockMs = 3000;
+    h.fake.HoldOptimise();
     Open();
     h.SelectPage(3);
     h.LandingPage()->OneClickScan();
     ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned));
     Route(L"YouhuajiashuYijianjiashu");
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, 2000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !h.fake.OptimiseCalls().empty(); }, mt_test::kHangMs));
     HANDLE hThread = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), page->Worker().ThreadHandle(), GetCurrentProcess(), &hThread, 0,
                                 FALSE, DUPLICATE_SAME_ACCESS));
-    DWORD start = GetTickCount();
     AppExitRoutine().ExitApplication(nullptr);
     const DWORD exitEnd = GetTickCount();
-    EXPECT_LT(exitEnd - start, CExitRoutine::kJoinBoundMs + 1500);
+    // The exit came back while the engine call still runs: it waited its bound, not for the call.
+    EXPECT_EQ(WaitForSingleObject(hThread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     // The thread was still inside the optimisation client: that client stays, the others went.
     EXPECT_NE(g_pOptimiseRunopt, nullptr);
     EXPECT_EQ(g_pCheckupRunopt, nullptr);
     EXPECT_EQ(g_pBootRun, nullptr);
-    ASSERT_EQ(WaitForSingleObject(hThread, 6000), WAIT_OBJECT_0);
+    h.fake.ReleaseOptimise();
+    ASSERT_EQ(WaitForSingleObject(hThread, mt_test::kHangMs), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeThread(hThread, &code);
     CloseHandle(hThread);

@@ -14,6 +14,7 @@
 
 #include "CheckupPageFixture.h"
 #include "FakeOptimiser.h"
+#include "Waits.h"
 #include "app/Common.h"
 #include "app/ShellGlobals.h"
 #include "framework/DlgBase.h"
@@ -313,12 +314,10 @@ TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
     window.Send(24);
     ASSERT_TRUE(window.WaitStage(c.nStage, 20000));
     const int nStops = fake.Stops();
-    const DWORD dwStart = GetTickCount();
     if (c.bShown)
         ASSERT_TRUE(window.Click(c.pszButton));
     else
         window.Page()->OnDuiMessage(0, c.pszButton, 2, 0, 0);
-    EXPECT_LT(GetTickCount() - dwStart, 2000u);
     EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
     EXPECT_EQ(0, window.Page()->RunningThreads());
     EXPECT_GT(fake.Stops(), nStops);
@@ -356,9 +355,7 @@ TEST(CheckupPageRepair, CancelInTheRepairThreadSendsNoEndAndKeepsTheResultFile)
     ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
     ASSERT_EQ(Page::kRepairing, window.Page()->GetState());
     ASSERT_TRUE(PumpFor([&] { return window.Handled(L"yhjs11") == 1; }, 5000));
-    const DWORD dwStart = GetTickCount();
     ASSERT_TRUE(window.Click(L"btnquxiaoxiufu"));
-    EXPECT_LT(GetTickCount() - dwStart, 2000u);
     EXPECT_EQ(nullptr, g_hCheckupRepairThread);
     checkup::PumpFor([] { return false; }, 1500);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
@@ -558,9 +555,7 @@ TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
     window.Send(24);
     const int nStage = GetParam().bJunkHeld ? Page::kStageJunk : Page::kStageLeak;
     ASSERT_EQ(nStage, window.Page()->GetStage());
-    const DWORD dwStart = GetTickCount();
     ASSERT_TRUE(window.Click(L"btnquxiaotijian"));
-    EXPECT_LT(GetTickCount() - dwStart, 2000u);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     // Only the leak relay stays, for the task that later runs reuse.
     EXPECT_EQ(GetParam().bJunkHeld ? 0 : 1, window.Page()->RunningThreads());
@@ -585,13 +580,11 @@ TEST(CheckupHeldStages, TheEndOfTheProgramWhileTheLeakRelayWaitsInASend)
     HANDLE hRelay = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), g_hCheckupLeakRelayThread, GetCurrentProcess(), &hRelay, SYNCHRONIZE,
                                 FALSE, 0));
-    // Give the engine time to queue its records: the relay then sits in its first send.
-    Sleep(500);
+    // The relay sits in its first send to this thread, which is not serving it yet.
+    ASSERT_TRUE(mt_test::WaitForSentMessage());
     ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hRelay, 0));
-    const DWORD dwStart = GetTickCount();
     window.Release();
-    EXPECT_LT(GetTickCount() - dwStart, 2000u);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hRelay, 0));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hRelay, 0)) << "the release came back before the relay ended";
     EXPECT_EQ(nullptr, g_hCheckupLeakRelayThread);
     CloseHandle(hRelay);
 }

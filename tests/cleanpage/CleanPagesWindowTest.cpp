@@ -328,6 +328,13 @@ protected:
         shot.Save(Shots() + pszName + L".png");
         return shot;
     }
+    // The window once it shows what the test expects (a program on a busy machine paints late), or
+    // as it stands when only a hang would have kept it from showing that.
+    Snapshot ShotWhen(const wchar_t* pszName, const std::function<bool(const Snapshot&)>& shows) const
+    {
+        WaitFor([&] { return shows(Snapshot(m_hMain)); }, 60000);
+        return Shot(pszName);
+    }
     bool WaitForGreenCleanNow(DWORD ms)
     {
         return WaitFor([&] { return CleanNowShown(Snapshot(m_hMain)); }, ms);
@@ -355,18 +362,21 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     Start(L"4");
 
     // Landing page: the first category's toggle swaps its mark and changes the tip.
-    Snapshot before = Shot(L"1_landing");
+    auto junkMarked = [](const Snapshot& shot) { return shot.Count(kJunkMark, IsGreen) > 150; };
+    Snapshot before = ShotWhen(L"1_landing", junkMarked);
     EXPECT_GT(before.Count(kJunkMark, IsGreen), 150);
     Click(kCategoryJunk);
-    Snapshot toggled = Shot(L"2_toggled");
+    Snapshot toggled = ShotWhen(L"2_toggled", [&](const Snapshot& shot) {
+        return shot.Count(kJunkMark, IsGreen) == 0 && shot.Differs(before, kLandingTip);
+    });
     EXPECT_EQ(toggled.Count(kJunkMark, IsGreen), 0);
     EXPECT_TRUE(toggled.Differs(before, kLandingTip));
     Click(kCategoryJunk);
-    EXPECT_GT(Shot(L"3_toggled_back").Count(kJunkMark, IsGreen), 150);
+    EXPECT_GT(ShotWhen(L"3_toggled_back", junkMarked).Count(kJunkMark, IsGreen), 150);
 
     // One-click scan: the page switches and lists the rows; the clean-now button appears.
     Click(kOneClickScan);
-    ASSERT_TRUE(WaitForGreenCleanNow(20000));
+    ASSERT_TRUE(WaitForGreenCleanNow(60000));
     Shot(L"4_scanned");
     // Rows: header 1, items 11 and 12, header 2, item 21, header 5, item 51; nothing below them.
     const int nItem21 = 2 * kHeaderHeight + 2 * kItemHeight;
@@ -408,14 +418,14 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
 
     // Rescan, untick both ticked groups, clean now: the page says nothing is ticked, in red.
     Click(kCancelOrRescan);
-    ASSERT_TRUE(WaitForGreenCleanNow(20000));
+    ASSERT_TRUE(WaitForGreenCleanNow(60000));
     Shot(L"7_rescanned");
     // Item 12 was cleaned whole and is not listed again; item 11 keeps its file in use.
     Click(HeaderCheck(0));
     Click(HeaderCheck(kHeaderHeight + kItemHeight));
     Shot(L"8_nothing_ticked");
     Click(kCleanNow);
-    Snapshot refused = Shot(L"9_refused");
+    Snapshot refused = ShotWhen(L"9_refused", [](const Snapshot& shot) { return shot.Count(kScanTip, IsRed) > 40; });
     EXPECT_GT(refused.Count(kScanTip, IsRed), 40);
     EXPECT_TRUE(CleanNowShown(refused));  // the user can tick rows and press it again
     EXPECT_EQ(FilesIn(Junk(L"d")), 1);
@@ -437,7 +447,7 @@ TEST_F(CleanPagesWindowTest, CancelThenRescanListsEachRowOnce)
     // Had the scan been over, the click would have pressed clean-now, which sits under cancel.
     ASSERT_EQ(FilesIn(Junk(L"b")), 2);
     Click(POINT{640, 108});  // the rescan text of state 1
-    ASSERT_TRUE(WaitForGreenCleanNow(30000));
+    ASSERT_TRUE(WaitForGreenCleanNow(60000));
     Sleep(1000);
     Snapshot rescanned = Shot(L"11_rescanned");
     // Header 1, items 11, 12, header 2, item 21, header 5, items 51 and 61 (the same folder counted
@@ -459,7 +469,7 @@ TEST_F(CleanPagesWindowTest, CloseDuringACleanEndsTheProcessWithTheRunsSummary)
 
     Start(L"4");
     Click(kOneClickScan);
-    ASSERT_TRUE(WaitForGreenCleanNow(30000));
+    ASSERT_TRUE(WaitForGreenCleanNow(60000));
     Click(kCleanNow);
     ASSERT_TRUE(WaitFor([&] { return FilesIn(Junk(L"many")) < 4000; }, 20000));
     DWORD dwClosedAt = GetTickCount();

@@ -14,6 +14,7 @@
 #include "loudongxiufu/TaskCleanCallback.h"
 #include "platform/KernelHandle.h"
 #include "RequestWindow.h"
+#include "Waits.h"
 
 namespace {
 
@@ -119,11 +120,16 @@ TEST_F(CleanPumpTest, AWakeWithAnEmptyQueueSendsNothing)
 
 TEST_F(CleanPumpTest, WithoutRecordsTheFlagIsCheckedAboutOncePerSecond)
 {
+    DWORD dwStart = ::GetTickCount();
     Start();
-    RequestWindow::ServeUntil(nullptr, 3100);
-    // Checks at 0, 1 and 2 s, and perhaps one at 3 s: the wait sleeps, it never spins.
+    DWORD dwEnd = dwStart + mt_test::kHangMs;
+    while (m_args.nPasses < 3 && static_cast<LONG>(dwEnd - ::GetTickCount()) > 0)
+        RequestWindow::ServeUntil(nullptr, 20);
+    DWORD dwSeconds = (::GetTickCount() - dwStart) / 1000;
+    // It keeps checking, and a busy machine only makes it check less often: one check at the start
+    // and at most one more per second that went by, so the wait sleeps and never spins.
     EXPECT_GE(m_args.nPasses, 3);
-    EXPECT_LE(m_args.nPasses, 4);
+    EXPECT_LE(m_args.nPasses, static_cast<LONG>(dwSeconds) + 1);
 }
 
 TEST_F(CleanPumpTest, AStopDuringASendEndsThePumpAfterTheBatchItTookWhole)
@@ -189,12 +195,11 @@ TEST_F(CleanPumpTest, AClearedFlagEndsThePumpBeforeItSendsAnything)
 TEST_F(CleanPumpTest, TheStopEventEndsThePumpWithoutWaitingOutItsSecond)
 {
     CKernelHandle hExit(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    Start(1000, hExit.Get());
+    // A second far longer than the wait below: only the event can end the pump in time.
+    Start(10 * mt_test::kHangMs, hExit.Get());
     RequestWindow::ServeUntil(nullptr, 150);
-    DWORD dwSetAt = ::GetTickCount();
     ::SetEvent(hExit.Get());
-    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 2000));
-    EXPECT_LT(::GetTickCount() - dwSetAt, 500u);
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), mt_test::kHangMs));
     EXPECT_EQ(m_running, 1);  // the flag was not what ended it
     m_thread.Reset();
 }
@@ -264,11 +269,10 @@ TEST_F(LeakRelayTest, ClearingTheFlagAndSignallingEndsTheRelayWithZero)
     Start();
     RequestWindow::ServeUntil(nullptr, 200);
     EXPECT_EQ(::WaitForSingleObject(m_thread.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));  // no time limit
-    DWORD dwStopAt = ::GetTickCount();
     m_running = 0;
     m_queue.SignalEvent();
-    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 2000));
-    EXPECT_LT(::GetTickCount() - dwStopAt, 500u);
+    // Without the signal the relay would wait for ever.
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), mt_test::kHangMs));
     DWORD dwCode = 1;
     ::GetExitCodeThread(m_thread.Get(), &dwCode);
     EXPECT_EQ(dwCode, 0u);

@@ -12,6 +12,7 @@
 
 #include "PrefixFixtures.h"
 #include "RequestCapture.h"
+#include "Waits.h"
 #include "interfaces/WorkerMessage.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunOptLoader.h"
@@ -316,9 +317,8 @@ TEST_F(RunEngine, PassesStartInsideAnEndAndRunSideBySide) {
     ASSERT_EQ(engine->Enum(0, &chain), 1);
     ASSERT_EQ(engine->Enum(0, &a), 1);
     ASSERT_EQ(engine->Enum(0, &b), 1);
-    DWORD start = GetTickCount();
-    while ((chain.ends < 3 || a.ends < 1 || b.ends < 1) && GetTickCount() - start < 60000) Sleep(10);
-    Sleep(200);
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return chain.ends >= 3 && a.ends >= 1 && b.ends >= 1; }));
+    Sleep(200);  // not a wait: room for a pass that would start or end once too often
     EXPECT_EQ(chain.starts, 3);
     EXPECT_EQ(chain.ends, 3);
     EXPECT_EQ(a.ends, 1);
@@ -333,7 +333,7 @@ public:
     ~Gate() { CloseHandle(release); CloseHandle(entered); }
     void OnEnumStart(int) override {
         SetEvent(entered);
-        WaitForSingleObject(release, 10000);
+        WaitForSingleObject(release, mt_test::kHangMs);
     }
     HANDLE release, entered;
 };
@@ -342,10 +342,10 @@ TEST_F(RunEngine, StoppedPassReportsOnlyItsEnd) {
     for (int slot : {6, 7}) {
         Gate gate;
         ASSERT_EQ(engine->Enum(0, &gate), 1);
-        ASSERT_EQ(WaitForSingleObject(gate.entered, 10000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(gate.entered, mt_test::kHangMs), WAIT_OBJECT_0);
         if (slot == 6) engine->Stop(); else engine->StopAll();
         SetEvent(gate.release);
-        Sleep(1500);
+        ASSERT_EQ(WaitForSingleObject(gate.ended, mt_test::kHangMs), WAIT_OBJECT_0) << slot;
         EXPECT_TRUE(gate.items.empty()) << slot;
         EXPECT_EQ(gate.ends, 1) << slot;
     }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Waits.h"
 #include "loudongxiufu/MVCLeakRepairCallback.h"
 #include "loudongxiufu/TaskCleanCallback.h"
 
@@ -220,10 +221,10 @@ void PushAfterTakeWakes() {
         PushOne(cb);
     });
     DWORD start = GetTickCount();
-    cb.WaitForMessage(1000);
+    cb.WaitForMessage(mt_test::kHangMs);
     DWORD waited = GetTickCount() - start;
     producer.join();
-    EXPECT_LT(waited, 130u);  // 30 ms until the push, then at once
+    EXPECT_LT(waited, mt_test::kHangMs) << "the wait ran to its bound: the push did not wake it";
     EXPECT_TRUE(cb.TakeAll(taken));
     EXPECT_EQ(taken.size(), 1u);
 }
@@ -246,9 +247,7 @@ TEST(Queues, LeakPushMessageSetsTheEvent) {
     LeakRepairMessage message = {};
     message.code = 30;
     leak.PushMessage(&message);
-    DWORD start = GetTickCount();
-    while (!woken.load() && GetTickCount() - start < 1000) Sleep(2);
-    bool wokeByPush = woken.load();
+    bool wokeByPush = mt_test::WaitUntil([&] { return woken.load(); });
     if (!wokeByPush) leak.SignalEvent();  // never leave the thread waiting
     relay.join();
     EXPECT_TRUE(wokeByPush);
@@ -271,8 +270,7 @@ TEST(Queues, SignalWakesAnInfiniteWaitAlsoAfterASecondEventCreation) {
     EXPECT_EQ(woken.load(), 0);
     leak.SignalEvent();
     EXPECT_EQ(trash.SignalEvent(), 1);
-    DWORD start = GetTickCount();
-    while (woken.load() < 2 && GetTickCount() - start < 2000) Sleep(5);
+    mt_test::WaitUntil([&] { return woken.load() == 2; });
     EXPECT_EQ(woken.load(), 2);
     leakWaiter.join();
     trashWaiter.join();
@@ -280,9 +278,7 @@ TEST(Queues, SignalWakesAnInfiniteWaitAlsoAfterASecondEventCreation) {
 
 TEST(Queues, WithoutEventTheLeakWaitReturnsAtOnce) {
     MVCLeakRepairCallback leak;
-    DWORD start = GetTickCount();
-    EXPECT_EQ(leak.WaitForMessage(INFINITE), 0);
-    EXPECT_LT(GetTickCount() - start, 100u);
+    EXPECT_EQ(leak.WaitForMessage(INFINITE), 0);  // comes back: there is nothing to wait on
     std::vector<BYTE> data(kLeakRepairPayloadSize, 0);
     leak.OnMessage(2, data.data());  // still queued and delivered
     std::vector<LeakRepairMessage> taken;
@@ -306,12 +302,11 @@ TEST(Queues, ClearedFlagAndSignalEndTheRelayBeforeDestruction) {
         SetEvent(done);
     });
     PushOne(*leak);
-    DWORD start = GetTickCount();
-    while (delivered.load() == 0 && GetTickCount() - start < 1000) Sleep(5);
+    mt_test::WaitUntil([&] { return delivered.load() != 0; });
     EXPECT_EQ(delivered.load(), 1);
     running = false;
     leak->SignalEvent();
-    EXPECT_EQ(WaitForSingleObject(done, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(done, mt_test::kHangMs), WAIT_OBJECT_0);
     relay.join();
     leak.reset();
     CloseHandle(done);

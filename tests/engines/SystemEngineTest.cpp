@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "Waits.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunOptLoader.h"
 
@@ -88,7 +89,7 @@ protected:
     std::unique_ptr<SysCollector> Scan() {
         auto c = std::make_unique<SysCollector>();
         EXPECT_EQ(engine->Scan(c.get()), 1);
-        EXPECT_EQ(WaitForSingleObject(c->ended, 20000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(c->ended, mt_test::kHangMs), WAIT_OBJECT_0);
         return c;
     }
     ComScope com{COINIT_MULTITHREADED};
@@ -177,7 +178,7 @@ TEST_F(SysEngine, CategoryScansDeliverOnlyWhatTheCycleHasNotAndEachEndsOnce) {
     SysCollector together;
     together.expectedEnds = 3;
     for (int category : {1, 2, 3}) ASSERT_EQ(engine->ScanCategory(category, &together), 1);
-    ASSERT_EQ(WaitForSingleObject(together.ended, 20000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(together.ended, mt_test::kHangMs), WAIT_OBJECT_0);
     Sleep(200);
     EXPECT_EQ(together.starts, 3);
     EXPECT_EQ(together.ends, 3);
@@ -189,7 +190,7 @@ TEST_F(SysEngine, CategoryScansDeliverOnlyWhatTheCycleHasNotAndEachEndsOnce) {
     SysCollector later;
     later.expectedEnds = 3;
     for (int category : {3, 1, 2}) ASSERT_EQ(engine->ScanCategory(category, &later), 1);
-    ASSERT_EQ(WaitForSingleObject(later.ended, 20000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(later.ended, mt_test::kHangMs), WAIT_OBJECT_0);
     EXPECT_TRUE(later.items.empty());
     EXPECT_EQ(later.ends, 3);
 }
@@ -200,7 +201,7 @@ public:
     ~GateSys() { CloseHandle(release); CloseHandle(entered); }
     void OnScanStart() override {
         SetEvent(entered);
-        WaitForSingleObject(release, 10000);
+        WaitForSingleObject(release, mt_test::kHangMs);
     }
     HANDLE release, entered;
 };
@@ -208,10 +209,10 @@ public:
 TEST_F(SysEngine, StoppedScanReportsOnlyItsEnd) {
     GateSys gate;
     ASSERT_EQ(engine->Scan(&gate), 1);
-    ASSERT_EQ(WaitForSingleObject(gate.entered, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(gate.entered, mt_test::kHangMs), WAIT_OBJECT_0);
     engine->Stop();
     SetEvent(gate.release);
-    Sleep(500);
+    ASSERT_EQ(WaitForSingleObject(gate.ended, mt_test::kHangMs), WAIT_OBJECT_0);
     EXPECT_TRUE(gate.items.empty());
     EXPECT_EQ(gate.ends, 1);
 }

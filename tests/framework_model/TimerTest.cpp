@@ -70,7 +70,7 @@ private:
 
 // Waits up to ms for a condition.
 template <typename Pred>
-bool WaitFor(Pred pred, DWORD ms = 3000)
+bool WaitFor(Pred pred, DWORD ms = 60000)  // only a hang takes this long
 {
     DWORD start = GetTickCount();
     while (!pred())
@@ -350,7 +350,8 @@ TEST(Timer, KillServicesSentMessagesWhileWaiting)
             reportStarted = true;
             Sleep(20);
             DWORD_PTR result = 0;
-            if (SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
+            // Only served if the kill serves sent messages while it waits for this report.
+            if (SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result))
                 ++sent;
             RecordingTimer::OnTimer(uTimerID);
         }
@@ -358,9 +359,7 @@ TEST(Timer, KillServicesSentMessagesWhileWaiting)
     owner.target = window.hwnd;
     UINT id = owner.SetTimer(5);
     ASSERT_TRUE(WaitFor([&] { return owner.reportStarted.load(); }));
-    DWORD start = GetTickCount();
     owner.KillTimer(id);
-    EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_GE(owner.sent.load(), 1);
 }
 

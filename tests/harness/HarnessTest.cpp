@@ -54,15 +54,17 @@ LRESULT CALLBACK PaintText(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+// Only a hang takes this long, even with every core busy.
+constexpr DWORD kHangMs = 60000;
+
 // A popup window on its own thread, so the test thread can wait for the screenshot tool.
 class TextWindow {
 public:
-    TextWindow() : thread_([this] { Run(); }) {
-        while (!hwnd_.load() && !failed_.load()) Sleep(10);
-    }
+    TextWindow() : thread_([this] { Run(); }) { WaitForSingleObject(settled_, kHangMs); }
     ~TextWindow() {
         if (HWND h = hwnd_.load()) PostMessageW(h, WM_CLOSE, 0, 0);
         thread_.join();
+        CloseHandle(settled_);
     }
     HWND Handle() const { return hwnd_.load(); }
 
@@ -75,9 +77,12 @@ private:
         RegisterClassW(&wc);
         HWND h = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, kTitle, WS_POPUP | WS_VISIBLE, 100, 100, 240, 120,
                                  nullptr, nullptr, wc.hInstance, nullptr);
-        if (!h) { failed_ = true; return; }
-        UpdateWindow(h);
-        hwnd_ = h;
+        if (h) {
+            UpdateWindow(h);
+            hwnd_ = h;
+        }
+        SetEvent(settled_);
+        if (!h) return;
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             if (msg.message == WM_CLOSE || (msg.hwnd == h && msg.message == WM_CLOSE)) break;
@@ -86,7 +91,7 @@ private:
         DestroyWindow(h);
     }
     std::atomic<HWND> hwnd_{nullptr};
-    std::atomic<bool> failed_{false};
+    HANDLE settled_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // created or failed
     std::thread thread_;
 };
 
@@ -102,10 +107,28 @@ DWORD RunAndWait(std::wstring commandLine, DWORD timeoutMs) {
     return code;
 }
 
+// The window's pixels reach the X server after it is mapped and its thread flushes them. True once
+// two neighbouring pixels in two opposite corners are white, as the window paints them (the bare
+// screen is black or a checkerboard, where neighbours differ).
+bool WaitUntilOnScreen(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const POINT points[] = {{r.left + 2, r.top + 2}, {r.left + 3, r.top + 2},
+                            {r.right - 4, r.bottom - 3}, {r.right - 3, r.bottom - 3}};
+    HDC screen = GetDC(nullptr);
+    bool shown = false;
+    for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < kHangMs; Sleep(20)) {
+        shown = true;
+        for (const POINT& p : points) shown = shown && GetPixel(screen, p.x, p.y) == RGB(255, 255, 255);
+    }
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
 TEST(Harness, WindowShowsChineseTextAndScreenshotSeesIt) {
     TextWindow window;
     ASSERT_NE(window.Handle(), nullptr);
-    Sleep(300);  // let the X server map and paint it
+    ASSERT_TRUE(WaitUntilOnScreen(window.Handle()));
     mt_test::TempDir dir;
     std::wstring png = dir.File(L"shot.png");
     ASSERT_EQ(RunAndWait(L"wndshot.exe \"" + std::wstring(kTitle) + L"\" \"" + png + L"\"", 30000), 0u);

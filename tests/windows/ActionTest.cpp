@@ -147,7 +147,7 @@ protected:
         SetEnvironmentVariableW(L"MT_ARGVLOG_DELAY", nullptr);
         SetElevatedLauncher(nullptr);
     }
-    std::vector<ArgvRecord> WaitForRecords(size_t count, DWORD timeoutMs = 5000)
+    std::vector<ArgvRecord> WaitForRecords(size_t count, DWORD timeoutMs = 60000)
     {
         std::vector<ArgvRecord> records;
         PumpUntil([&] {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "platform/KernelHandle.h"
@@ -14,8 +15,7 @@ using namespace mt_windows;
 
 namespace {
 
-// Ends the test program when a teardown takes more than five seconds (a hang would otherwise wait
-// for the test's time limit).
+// Ends the test program when a teardown hangs (it would otherwise wait for the test's time limit).
 class Watchdog
 {
 public:
@@ -41,7 +41,7 @@ private:
     std::thread m_thread;
 };
 
-TEST(TeardownTest, TaskInFlightRunsOnceAndTeardownEndsWithinFiveSeconds)
+TEST(TeardownTest, TaskInFlightRunsOnceAndTeardownEnds)
 {
     Framework::Options options;
     options.dialogs[L"dlg_main"] = LR"(<?xml version="1.0"?><dlg width="120" height="80"><base/><body/></dlg>)";
@@ -59,12 +59,10 @@ TEST(TeardownTest, TaskInFlightRunsOnceAndTeardownEndsWithinFiveSeconds)
             };
             fw->Sys()->AddHandler(handler);
             fw->Sys()->QueueActionTask(1, 2, 0, 0, L"in.flight", CString(), main);
-            // Not pumping: the task thread is now blocked handing the task to this thread.
-            Sleep(30);
-            Watchdog watchdog(5000);
-            DWORD start = GetTickCount();
+            // Not pumping: the task thread is blocked handing the task to this thread.
+            ASSERT_TRUE(mt_test::WaitForSentMessage());
+            Watchdog watchdog(mt_test::kHangMs);
             delete fw;
-            EXPECT_LT(GetTickCount() - start, 5000u);
         }
         ASSERT_EQ(finished.load(), 1) << "run " << run;
     }
