@@ -5,13 +5,13 @@
 
 #include <pugixml.hpp>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "PagesFixture.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
-#include "framework/ValueGrammar.h"
 #include "framework/controls/DuiPanel.h"
 #include "framework/controls/TabItemRecord.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
@@ -25,6 +25,26 @@ struct DialogFile
     std::wstring name;   // the file name without ".xml", which is also its name in the resource index
     std::wstring crbk;
 };
+
+// The colour as a reader of the file takes it: three decimal numbers "r,g,b", or six hex digits
+// "RRGGBB". Read here on its own, not by the program's parser, whose reading is what is checked.
+bool ReadColourAsWritten(const std::wstring& text, COLORREF& colour)
+{
+    unsigned r = 0, g = 0, b = 0;
+    wchar_t rest = 0;
+    if (text.find(L',') != std::wstring::npos)
+    {
+        if (swscanf(text.c_str(), L"%u,%u,%u%lc", &r, &g, &b, &rest) != 3 || r > 255 || g > 255 || b > 255)
+            return false;
+    }
+    else if (text.size() != 6 || text.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos ||
+             swscanf(text.c_str(), L"%2x%2x%2x", &r, &g, &b) != 3)
+    {
+        return false;
+    }
+    colour = RGB(r, g, b);
+    return true;
+}
 
 // Every file of the skin whose root is a dialog and that names its own background colour.
 std::vector<DialogFile> DialogFilesWithBackground(const std::wstring& folder)
@@ -62,7 +82,8 @@ TEST(ShippedSkin, EveryDialogShowsTheBackgroundItsFileNames)
         SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         POINT corner = {0, 0};
         ClientToScreen(hWnd, &corner);
-        const COLORREF expected = ParseHexColorRef(file.crbk.c_str());
+        COLORREF expected = CLR_INVALID;
+        EXPECT_TRUE(ReadColourAsWritten(file.crbk, expected)) << Utf8(file.name) << " crbk=" << Utf8(file.crbk);
         COLORREF seen = CLR_INVALID;
         mt_windows::PumpUntil(
             [&] {
