@@ -1262,6 +1262,25 @@ void CDlgBase::OnMouseLeave()
         StartAutoCloseDelay();
 }
 
+CControlBase* CDlgBase::ControlAt(CPoint point) const
+{
+    // As the mouse move chooses: a base control wins over the body, and the last one found wins.
+    CControlBase* pFound = nullptr;
+    for (CControlBase* pControl : m_vecBaseControl)
+    {
+        if (pControl->GetResponse() && pControl->PtInControl(point))
+            pFound = pControl;
+    }
+    if (pFound)
+        return pFound;
+    for (CControlBase* pControl : m_vecControl)
+    {
+        if (pControl->GetResponse() && pControl->PtInControl(point))
+            pFound = pControl;
+    }
+    return pFound;
+}
+
 void CDlgBase::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if (m_nDragFlag && InDragStrip(point))
@@ -1274,6 +1293,11 @@ void CDlgBase::OnLButtonDown(UINT nFlags, CPoint point)
         m_bIsLButtonDown = TRUE;
         m_bDragEnded = FALSE;
     }
+    // The pointer can come back into the window straight onto a control, with no move over it
+    // first: the press takes the control a move would have found, so that control gets the release
+    // and no caption drag (which would swallow the release) starts under it.
+    if (!m_pHoverControl)
+        m_pHoverControl = ControlAt(point);
     m_bIsLButtonDblClk = FALSE;
     if (m_pFocusControl && m_pFocusControl != m_pHoverControl)
     {

@@ -210,6 +210,8 @@ private:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnMouseLeave();
     void OnLButtonDown(UINT nFlags, CPoint point);
+    // The top-level control a mouse move at the point would make the hover control, or null.
+    CControlBase* ControlAt(CPoint point) const;
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);

@@ -616,8 +616,24 @@ void CDlgPopup::OnMouseLeave()
     m_pHoverControl = nullptr;
 }
 
+CControlBase* CDlgPopup::ControlAt(CPoint point) const
+{
+    // As the mouse move chooses: the last control that contains the point.
+    CControlBase* pFound = nullptr;
+    for (CControlBase* pControl : m_vecControl)
+    {
+        if (pControl->PtInControl(point) && pControl->GetResponse())
+            pFound = pControl;
+    }
+    return pFound;
+}
+
 void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // A pointer that came into the popup straight onto a control, with no move over it first,
+    // still presses that control instead of losing the click.
+    if (!m_pHoverControl)
+        m_pHoverControl = ControlAt(point);
     m_bIsLButtonDblClk = FALSE;
     if (m_pFocusControl && m_pFocusControl != m_pHoverControl)
     {

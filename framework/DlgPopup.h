@@ -121,6 +121,8 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnMouseLeave();
     void OnLButtonDown(UINT nFlags, CPoint point);
+    // The control a mouse move at the point would make the hover control, or null.
+    CControlBase* ControlAt(CPoint point) const;
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     BOOL OnMouseWheel(short zDelta, CPoint ptScreen);

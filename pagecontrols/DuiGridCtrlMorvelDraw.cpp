@@ -277,13 +277,25 @@ void CDuiGridCtrlMorvel::DrawHeader(CResultRowPainter& painter, RowStyle& style,
         m_imgHeader.copy.Draw(painter.GetDC(), CRect(0, 0, vp.visibleWidth, hh),
                               CRect(0, 0, m_imgHeader.size.cx, m_imgHeader.size.cy));
     const UINT uFlags = CResultRowPainter::TextFlags(m_uHeaderAlign, m_uHeaderVAlign, m_bWrap);
+    // Each title takes the x range its column's cell texts take in the rows (the first column's text
+    // starts at the left offset, every text 5 pixels left of its column), so that a title stands
+    // over its column's texts and not over the check box, the row picture or the column before.
+    const long long nContent = vp.contentWidth;
     long long x = 0;
+    bool bFirst = true;
     for (const GridColumnRecord& column : m_model.Columns())
     {
         long long w = column.width == -1 ? static_cast<long long>(m_rc.Width()) - x : column.width;
-        painter.Text(column.title, style.hTitle, m_clrHeader, CRect(ClampToInt(x), 0, ClampToInt(x + w), hh - 1),
-                     uFlags);
+        long long nStart = bFirst ? m_nLeftPos : x;
+        long long nWidth = w - (bFirst ? nStart : 0);
+        long long nLeft = nStart - 5;
+        if (nLeft + nWidth > nContent)
+            nWidth -= m_nScrollWidth;
+        if (nWidth > 0)
+            painter.Text(column.title, style.hTitle, m_clrHeader,
+                         CRect(ClampToInt(nLeft), 0, ClampToInt(nLeft + nWidth), hh - 1), uFlags);
         x += w;
+        bFirst = false;
     }
 }
 

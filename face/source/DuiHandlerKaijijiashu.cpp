@@ -123,7 +123,10 @@ LRESULT CDuiHandlerKaijijiashu::OnRunItem(UINT, const CString&, UINT, WPARAM, LP
         return 1;
     std::unique_ptr<RunItemRecord> pDelivered(static_cast<RunItemRecord*>(pBlock->payload));
     int nNumber = m_store.Add(*pDelivered);
-    AddRunItemRow(*m_store.Find(nNumber));
+    // An item that arrives while only enabled items are listed obeys the filter like the others.
+    const RunItemRecord& item = *m_store.Find(nNumber);
+    if (CBootItemStore::IsShown(item, FilterChecked()))
+        AddRunItemRow(item);
     return 1;
 }
 
@@ -376,6 +379,10 @@ BOOL CDuiHandlerKaijijiashu::SetRunItemState(const CString& strName, UINT uID)
     }
     ref.pItem->n[RunItemRecord::kState] = bEnabled ? 0 : 1;
     ShowStartState(ref, !bEnabled);
+    // While only enabled items are listed, an item just disabled leaves the list.
+    const KindGrid* pKind = KindGridOf(ref.pItem->n[RunItemRecord::kKind]);
+    if (pKind && FilterChecked())
+        RefillGrid(pKind->pszGrid);
     return TRUE;
 }
 

@@ -240,8 +240,46 @@ TEST_F(BootPage, TheMenuAfterARefillActsOnTheRowWhoseButtonOpenedIt)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].itemId, 303);
     EXPECT_EQ(calls[0].enable, 0);
-    EXPECT_EQ(Cell(pGrid, RowOfId(pGrid, 3), 3), CString(L"已禁用"));
+    // Only enabled items are listed: B, now disabled, has left the list; C is untouched.
+    EXPECT_EQ(RowOfId(pGrid, 3), -1);
+    EXPECT_EQ(page->Store().Find(3)->n[RunItemRecord::kState], 0);
     EXPECT_EQ(Cell(pGrid, RowOfId(pGrid, 4), 3), CString(L"已开启"));
+}
+
+std::vector<CString> RowIds(CDuiGridCtrlMorvel* pGrid)
+{
+    std::vector<CString> ids;
+    for (int i = 0; i < pGrid->GetRowCount(); ++i)
+        ids.push_back(pGrid->GetRow(i)->id);
+    return ids;
+}
+
+TEST_F(BootPage, TheFilterHoldsAfterAChangeAndForItemsArrivingLater)
+{
+    OpenWith({MakeRunItem(351, 1, 1, L"A", L"C:\\a\\a.exe"), MakeRunItem(352, 1, 1, L"B", L"C:\\a\\b.exe")});
+    CDuiGridCtrlMorvel* pGrid = h.Grid(kStartGrid);
+    auto* pFilter = dynamic_cast<CCheckStateButton*>(h.Control(L"checkbutton"));
+    ASSERT_NE(pFilter, nullptr);
+    pFilter->SetCheck(TRUE);
+    Route(L"checkbutton");
+    h.Paint();
+    ASSERT_EQ(RowIds(pGrid), (std::vector<CString>{L"1", L"2"}));
+
+    // A is switched off from its row: it leaves the list at once.
+    h.Click(CellButton(pGrid, RowOfId(pGrid, 1), 0));
+    ASSERT_EQ(h.fake.RunCalls().size(), 1u);
+    EXPECT_EQ(RowIds(pGrid), (std::vector<CString>{L"2"}));
+    EXPECT_EQ(h.Title(L"kaijijiashuTabText0"), CString(L"启动项(1)"));
+    // Items still arriving obey the filter too.
+    h.SendRunItem(MakeRunItem(353, 1, 0, L"Off", L"C:\\a\\c.exe"));
+    h.SendRunItem(MakeRunItem(354, 1, 1, L"On", L"C:\\a\\d.exe"));
+    h.Paint();
+    EXPECT_EQ(RowIds(pGrid), (std::vector<CString>{L"2", L"4"}));
+    EXPECT_EQ(h.Title(L"kaijijiashuTabText0"), CString(L"启动项(2)"));
+
+    pFilter->SetCheck(FALSE);
+    Route(L"checkbutton");
+    EXPECT_EQ(RowIds(pGrid), (std::vector<CString>{L"1", L"2", L"3", L"4"}));
 }
 
 TEST_F(BootPage, AFailedChangeLeavesRowAndItemAndIsLogged)

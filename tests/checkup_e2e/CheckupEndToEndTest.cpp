@@ -52,6 +52,27 @@ HWND MainWindow(const std::wstring& exe)
     return nullptr;
 }
 
+// The shipped skin logs from INFO up; the dispatch trace this test follows is written at DEBUG, so
+// the copy's resource index is set to log everything.
+bool TraceEverything(const std::wstring& folder)
+{
+    const std::wstring path = folder + L"DARuvuRA\\xml\\resource.xml";
+    std::string xml = mt_test::ReadFileBytes(path);
+    const std::string key = "name=\"loglevel\" value=\"";
+    size_t at = xml.find(key);
+    size_t end = at == std::string::npos ? at : xml.find('"', at + key.size());
+    if (end == std::string::npos)
+        return false;
+    xml.replace(at + key.size(), end - at - key.size(), "1");
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(h, xml.data(), static_cast<DWORD>(xml.size()), &written, nullptr) && written == xml.size();
+    CloseHandle(h);
+    return ok;
+}
+
 // A trace line of the check-up page's dispatch in the framework log.
 bool TraceHas(const std::wstring& folder, const char* what)
 {
@@ -100,6 +121,7 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
 {
     mt_test::TempDir dir;
     ASSERT_TRUE(mt_app::CopyProgram(dir.Path()));
+    ASSERT_TRUE(TraceEverything(dir.Path()));
     const std::wstring bin = mt_app::ModuleFolder();
     for (const wchar_t* name : {L"rpr.bin", L"Zhuye.xml"})
         CopyFileW((bin + name).c_str(), (dir.Path() + name).c_str(), FALSE);

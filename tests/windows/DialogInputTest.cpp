@@ -15,7 +15,9 @@ namespace {
 
 const wchar_t kInput[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="400" height="300" topmost="1">
-<base/>
+<base>
+<testctl name="base.press" pos="300,10,390,40"/>
+</base>
 <body>
 <testctl name="press.me" pos="10,10,110,60"/>
 <testctl name="tab.1" pos="10,100,60,130" tabstop="1"/>
@@ -103,6 +105,40 @@ TEST_P(PressTest, EmptySpaceStartsCaptionDragControlDoesNot)
 
 INSTANTIATE_TEST_SUITE_P(Presses, PressTest,
                          ::testing::Values(PressCase{300, 50, true}, PressCase{50, 30, false}));
+
+// The pointer came back into the window straight onto a control: no move reached the window before
+// the press, and the release arrives behind whatever the press posted.
+class ClickWithoutMoveTest : public DialogInputTest, public ::testing::WithParamInterface<const wchar_t*>
+{
+};
+
+TEST_P(ClickWithoutMoveTest, PressAndReleaseCompleteTheClick)
+{
+    const wchar_t* controlName = GetParam();
+    auto* handler = new RecordingHandler;
+    ASSERT_TRUE(fw.Sys()->RegisterHandler(dlg, handler));
+    CControlBase* control = dlg->FindControl(controlName);
+    if (!control)
+        control = dlg->FindBaseControl(controlName);
+    ASSERT_NE(control, nullptr);
+    SendMessageW(hWnd, WM_MOUSELEAVE, 0, 0);
+    ASSERT_EQ(dlg->GetHoverControl(), nullptr);
+
+    const CPoint pt = control->GetRect().CenterPoint();
+    SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    PostMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    auto clicks = [&] {
+        int n = 0;
+        for (const RecordingHandler::Call& call : handler->calls)
+            n += call.name == controlName && call.uMsg == MSG_BUTTON_UP ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return clicks() > 0; }, 3000));
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ClickWithoutMoveTest, ::testing::Values(L"press.me", L"base.press"));
 
 class DragTest : public DialogInputTest
 {

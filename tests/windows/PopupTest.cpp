@@ -244,4 +244,31 @@ TEST_F(PopupTest, PopupClosedWhileItsButtonRunsAModalDialogIsDeletedAfterwards)
     EXPECT_EQ(owner->GetOpenPopup(), nullptr);
 }
 
+TEST_F(PopupTest, ClickOnAControlWithoutAPriorMoveReachesIt)
+{
+    auto* handler = new RecordingHandler;
+    ASSERT_TRUE(fw.Sys()->RegisterHandler(owner, handler));
+    auto* popup = new CountedPopup;
+    popup->LoadXmlText(LR"(<?xml version="1.0"?><popup width="120" height="60" topmost="1">
+<testctl name="pop.button" pos="10,10,110,50"/></popup>)");
+    owner->OpenPopup(popup, CRect(20, 40, 140, 100), WM_APP + 11, TRUE);
+    HWND hPopup = popup->GetSafeHwnd();
+    ASSERT_NE(hPopup, nullptr);
+    SendMessageW(hPopup, WM_MOUSELEAVE, 0, 0);
+
+    // The pointer arrived on the button from outside: the press is the first the popup hears of it.
+    SendMessageW(hPopup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 30));
+    PostMessageW(hPopup, WM_LBUTTONUP, 0, MAKELPARAM(60, 30));
+    auto clicks = [&] {
+        int n = 0;
+        for (const RecordingHandler::Call& call : handler->calls)
+            n += call.name == L"pop.button" && call.uMsg == MSG_BUTTON_UP ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return clicks() > 0; }, 3000));
+    EXPECT_EQ(clicks(), 1);
+    owner->ClosePopup();
+    EXPECT_TRUE(PumpUntil([] { return CountedPopup::live == 0; }, 2000));
+}
+
 }  // namespace
