@@ -1808,6 +1808,15 @@ void CDuiHandlerLijitijian::DrawScore()
     if (nScore == m_nDrawnScore)
         return;
     m_nDrawnScore = nScore;
+    // The digits keep their sizes and spacing and are centred on the ring, wherever the skin puts
+    // it; the places below are centred on (206.5, 60.5).
+    CPoint ptShift(0, 0);
+    if (CControlBase* pRing = PageControl(L"circle1"))
+    {
+        const CRect rcRing = pRing->GetRect();
+        ptShift.x = (rcRing.left + rcRing.right - (174 + 239)) / 2;
+        ptShift.y = (rcRing.top + rcRing.bottom - (45 + 76)) / 2;
+    }
     struct Place
     {
         int nDigit;
@@ -1844,7 +1853,9 @@ void CDuiHandlerLijitijian::DrawScore()
             // The new picture is drawn even where the place neither moves nor shows anew.
             pDigit->RepaintViaParent(TRUE);
         }
-        PlaceIfChanged(pDigit, shown.second.rc);
+        CRect rcDigit = shown.second.rc;
+        rcDigit.OffsetRect(ptShift.x, ptShift.y);
+        PlaceIfChanged(pDigit, rcDigit);
     }
     for (int nPlace = 0; nPlace < 3; ++nPlace)
         ShowIfChanged(pDigits[nPlace], bShown[nPlace]);

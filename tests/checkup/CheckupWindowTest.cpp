@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "DanglingShortcut.h"
 #include "FakeOptimiser.h"
 #include "RepairTestSupport.h"
+#include "WindowsFixture.h"
 #include "app/Common.h"
 #include "app/ShellGlobals.h"
 #include "framework/DlgBase.h"
@@ -73,6 +75,63 @@ int GroupDeduction(const CheckupWindow& window, const wchar_t* pszSummary)
     if (nMinus == std::wstring::npos || text.find(L"分", nMinus) == std::wstring::npos)
         return -1;
     return std::stoi(text.substr(nMinus + 1));
+}
+
+// The score's digits stand centred in a round ring that keeps clear of the title bar.
+void ExpectScoreInRing(const CheckupWindow& window, int nDigits)
+{
+    const CRect rcRing = window.Dlg()->FindControl(L"circle1")->GetRect();
+    const int nTitleBar = window.Dlg()->FindControl(L"tabctrl.vertical")->GetRect().top;
+    EXPECT_EQ(rcRing.Width(), rcRing.Height());
+    EXPECT_GE(rcRing.top, nTitleBar + 4);
+    CRect rcDigits;
+    int nShown = 0;
+    for (const wchar_t* pszDigit : {L"fenshubaiwei", L"fenshushiwei", L"fenshugewei"})
+    {
+        if (!window.Shown(pszDigit))
+            continue;
+        const CRect rc = window.Dlg()->FindControl(pszDigit)->GetRect();
+        rcDigits = nShown++ ? CRect(std::min(rcDigits.left, rc.left), std::min(rcDigits.top, rc.top),
+                                    std::max(rcDigits.right, rc.right), std::max(rcDigits.bottom, rc.bottom))
+                            : rc;
+    }
+    ASSERT_EQ(nDigits, nShown);
+    EXPECT_LE(std::abs(rcDigits.left + rcDigits.right - rcRing.left - rcRing.right), 2);
+    EXPECT_LE(std::abs(rcDigits.top + rcDigits.bottom - rcRing.top - rcRing.bottom), 2);
+    EXPECT_GT(rcDigits.left, rcRing.left);
+    EXPECT_LT(rcDigits.right, rcRing.right);
+}
+
+// Every control the tree shows in a row lies within that row (as of the tree's last paint), and
+// there are such controls; else the first one out of its row.
+bool CellControlsInTheirRows(const CheckupWindow& window, std::string& what)
+{
+    CDuiTreeCtrlMorvel* pTree = window.Tree();
+    const CRect rcTree = pTree->GetRect();
+    int nChecked = 0;
+    for (int nRow = 0; nRow < pTree->GetNodeCount(); ++nRow)
+    {
+        const TreeNodeRecord* pNode = pTree->GetNode(pTree->GetNodeIdByRow(nRow));
+        if (!pNode || pNode->vecItems.empty())
+            continue;
+        const int nTop = rcTree.top + pNode->rcRow.top - pTree->GetScrollOffset();
+        const int nBottom = rcTree.top + pNode->rcRow.bottom - pTree->GetScrollOffset();
+        for (CControlBase* pControl : pNode->vecItems[0].vecControl)
+        {
+            if (!pControl->GetVisible())
+                continue;
+            ++nChecked;
+            const CRect rc = pControl->GetRect();
+            if (rc.top < nTop || rc.bottom > nBottom)
+            {
+                what = std::string(CStringA(pControl->GetName()).GetString()) + " " + std::to_string(rc.top) + ".." +
+                       std::to_string(rc.bottom) + " in row " + std::to_string(nTop) + ".." + std::to_string(nBottom);
+                return false;
+            }
+        }
+    }
+    what = "controls shown: " + std::to_string(nChecked);
+    return nChecked > 4;
 }
 
 std::string FileBytes(const std::wstring& path)
@@ -170,6 +229,7 @@ TEST(CheckupPageFlow, RunScoresListsAndRepairsTheTickedRows)
     // Junk 2, boot 12 items 1, one patch 0, optimisation 2 x 2.
     const int nScore = 100 - 2 - 1 - 4 - PrefixDeductions(window);
     EXPECT_EQ(nScore, window.Page()->Score().Score());
+    ExpectScoreInRing(window, 2);
     // What the four group rows say they cost adds up to what the score lost.
     int nShownLoss = 0;
     for (const wchar_t* pszSummary :
@@ -225,8 +285,7 @@ TEST(CheckupPageFlow, ManyFindingsScoreZero)
     // One digit, zero, centred.
     EXPECT_FALSE(window.Shown(L"fenshubaiwei"));
     EXPECT_FALSE(window.Shown(L"fenshushiwei"));
-    EXPECT_TRUE(window.Shown(L"fenshugewei"));
-    EXPECT_EQ(CRect(196, 45, 217, 76), window.Dlg()->FindControl(L"fenshugewei")->GetRect());
+    ExpectScoreInRing(window, 1);
     EXPECT_EQ(0, window.Page()->MessageBoxesShown());
 }
 
@@ -507,6 +566,52 @@ TEST_P(CheckupRuleDbKey, TheSystemStageReadsTheRulesWithTheKeySetting)
     for (const std::wstring& row : window.Rows(L"xtxf"))
         bHomePageRow = bHomePageRow || window.RowText(row) == L"主页设置";
     EXPECT_EQ(GetParam().bHomePageRow, bHomePageRow);
+}
+
+// ---- layout ----------------------------------------------------------------------------------------------
+
+TEST(CheckupLayout, GroupRowsHoldTheirHeadersAndHiddenShapesLeaveNothingBehind)
+{
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.Ok());
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    // The result bar's end circles, and a point on their edge row below each (the ellipse covers it).
+    std::vector<POINT> vecEdges;
+    for (const wchar_t* pszEnd : {L"circleleft1", L"circleright1"})
+    {
+        const CRect rc = window.Dlg()->FindControl(pszEnd)->GetRect();
+        POINT pt = {(rc.left + rc.right) / 2, rc.bottom};
+        ClientToScreen(hWnd, &pt);
+        vecEdges.push_back(pt);
+    }
+    auto edgePixels = [&] {
+        RECT rcWindow;
+        GetWindowRect(hWnd, &rcWindow);
+        mt_windows::ScreenShot shot(rcWindow);
+        std::vector<COLORREF> pixels;
+        for (const POINT& pt : vecEdges)
+            pixels.push_back(shot.At(pt.x, pt.y));
+        return pixels;
+    };
+
+    window.Send(24);
+    ExpectScoreInRing(window, 3);
+    // While the run goes on, the groups stand one under another.
+    ASSERT_TRUE(window.WaitStage(Page::kStageSystem, 20000));
+    std::string what;
+    EXPECT_TRUE(PumpFor([&] { return CellControlsInTheirRows(window, what); }, 5000)) << what;
+    // The bar has not been shown yet.
+    const std::vector<COLORREF> before = edgePixels();
+    ASSERT_TRUE(window.WaitState(Page::kChecked, 30000));
+    EXPECT_TRUE(PumpFor([&] { return CellControlsInTheirRows(window, what); }, 5000)) << what;
+    ASSERT_TRUE(window.Shown(L"circleleft1"));
+    ASSERT_TRUE(PumpFor([&] { return edgePixels() != before; }, 5000));
+
+    // Repairing hides the bar: its ends go with it.
+    ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
+    ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000));
+    EXPECT_FALSE(window.Shown(L"circleleft1"));
+    EXPECT_TRUE(PumpFor([&] { return edgePixels() == before; }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckupRuleDbKey,
