@@ -524,6 +524,7 @@ TEST_P(CheckupFailedRepair, TheRowStaysAndSaysSoAndNothingIsGivenBackForIt)
     const int nLeft = nFound - nRepaired;
     ASSERT_GE(nLeft, 1);
     EXPECT_EQ(L"修复结束，还有" + std::to_wstring(nLeft) + L"个问题未处理", window.Text(L"txtCheckTip"));
+    EXPECT_NE(std::wstring::npos, window.Text(L"txtCheckResult").find(L"项修复失败"));
     CheckupResultRecord record = {};
     ASSERT_EQ(1, ReadCheckupResult(&record));
     EXPECT_EQ(nFound, record.problemCount);
