@@ -150,6 +150,9 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     // "btnlijitijian" of the home page.
     ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize),
                                  dir.Path(), "msg=16, wParam=24,"));
+    // The page while the run goes on: the patch scan has ended, the later stages follow.
+    if (WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=30,"); }, 180000))
+        EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_running.png"));
     ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=17,"); }, 180000))
         << "the optimisation stage did not end";
     Sleep(500);
