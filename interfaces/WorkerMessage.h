@@ -45,8 +45,8 @@ enum WorkerRequestCode {
     // The check-up's repair thread hands its display changes over with these (after the pages'
     // codes 1 to 36); word 0 of the block carries the check-up's run number.
     kRequestCheckupStatus = 37,       // wide text of the status line, borrowed
-    kRequestCheckupProgressStep = 38, // no payload: one more problem fixed
-    kRequestCheckupRowHandled = 39,   // INT32 node id, borrowed: the row is done
+    kRequestCheckupRowFailed = 38,    // INT32 node id, borrowed: the row's repair failed
+    kRequestCheckupRowHandled = 39,   // INT32 node id, borrowed: the row is repaired
 };
 
 // Sends one request with a zeroed block; returns the window's result. Nothing is sent (0) when the

@@ -4,11 +4,13 @@
 
 void CCheckupScore::Reset() { *this = CCheckupScore(); }
 
-void CCheckupScore::Deduct(int nPoints)
+void CCheckupScore::Deduct(CheckupGroup group, int nPoints)
 {
     if (nPoints <= 0)
         return;
-    m_nScore = m_nScore > nPoints ? m_nScore - nPoints : 0;
+    const int nTaken = std::min(nPoints, m_nScore);
+    m_nScore -= nTaken;
+    m_nLost[static_cast<int>(group)] += nTaken;
 }
 
 bool CCheckupScore::OnJunkItem(INT64 nBytes, INT64 nFiles)
@@ -16,7 +18,7 @@ bool CCheckupScore::OnJunkItem(INT64 nBytes, INT64 nFiles)
     if (nBytes <= 0 && nFiles <= 0)
         return false;
     AddFound();
-    Deduct();
+    Deduct(CheckupGroup::kSpeed);
     return true;
 }
 
@@ -25,7 +27,7 @@ bool CCheckupScore::OnBootItem()
     if (++m_nBootSinceDeduction < kPerTen)
         return false;
     m_nBootSinceDeduction = 0;
-    Deduct();
+    Deduct(CheckupGroup::kSpeed);
     return true;
 }
 
@@ -34,7 +36,7 @@ bool CCheckupScore::OnMissingPatch()
     if (++m_nPatchesSinceDeduction < kPerTen)
         return false;
     m_nPatchesSinceDeduction = 0;
-    Deduct();
+    Deduct(CheckupGroup::kLeak);
     return true;
 }
 

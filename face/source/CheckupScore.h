@@ -6,9 +6,21 @@
 // The score starts at 100 and never goes below 0 (a machine with many findings would otherwise end
 // with a negative score on the home page). Repairs give points back one at a time but stop at 99:
 // only a finished one-click repair that fixed everything reaches 100 again.
+//
+// Every point lost is booked to the result group it was found in, so the deductions the groups
+// show add up to the points the score lost (the floor books only what was really taken off).
 #include <windows.h>
 
 #include "app/Common.h"
+
+// The four group rows of the result tree, in their order.
+enum class CheckupGroup
+{
+    kSpeed,     // junk and boot items
+    kLeak,      // high-risk patches
+    kSystem,    // system anomalies
+    kAdvice,    // optimisation items and the home-page lock
+};
 
 class CCheckupScore
 {
@@ -16,12 +28,15 @@ public:
     static constexpr int kFullScore = 100;
     // Boot items and missing patches cost one point per this many.
     static constexpr int kPerTen = 10;
+    static constexpr int kGroups = 4;
 
     // A new run: score 100, every count and both per-ten counters 0.
     void Reset();
 
-    // One point (or n) off, floored at 0.
-    void Deduct(int nPoints = 1);
+    // One point (or n) off, floored at 0, booked to the group.
+    void Deduct(CheckupGroup group, int nPoints = 1);
+    // The points the group's findings took off the score in this run.
+    int Lost(CheckupGroup group) const { return m_nLost[static_cast<int>(group)]; }
     // One more problem found.
     void AddFound() { ++m_nFound; }
 
@@ -35,6 +50,11 @@ public:
 
     // A repaired problem: fixed + 1, a point back while the score stays below 100.
     void GiveBack();
+    // A repaired problem that gives no point back (a patch installed, a row repaired on its own):
+    // it is no longer left, so it counts as fixed all the same.
+    void CountFixed() { ++m_nFixed; }
+    // Problems found and not (yet) repaired.
+    int Unhandled() const { return m_nFound > m_nFixed ? m_nFound - m_nFixed : 0; }
     // The end of a one-click repair: everything found was fixed, so the score is whole again.
     void FinishRepair();
 
@@ -45,7 +65,6 @@ public:
     int Progress() const { return m_nProgress; }
     // fixed x 100 / found, within 0..100 (0 while nothing was found).
     int RepairPercent() const;
-    void SetFixed(int nFixed) { m_nFixed = nFixed; }
 
     // The ring while checking. Junk: reported x 10 / examined (0 with nothing examined), at most 10.
     static int JunkProgress(int nReported, int nExamined);
@@ -66,4 +85,5 @@ private:
     int m_nProgress = 0;
     int m_nBootSinceDeduction = 0;
     int m_nPatchesSinceDeduction = 0;
+    int m_nLost[kGroups] = {0, 0, 0, 0};
 };

@@ -10,15 +10,16 @@ struct KindPrefix
     CCheckupTexts::RowKind kind;
     const wchar_t* pszAction;
     const wchar_t* pszDone;
+    const wchar_t* pszFailed;
 };
 
 const KindPrefix kKinds[] = {
-    {L"dnql", CCheckupTexts::RowKind::kJunk, L"清理", L"已清理"},
-    {L"kjjs", CCheckupTexts::RowKind::kBoot, L"禁止启动", L"已禁止启动"},
-    {L"gwld", CCheckupTexts::RowKind::kLeak, L"修复", L"已修复"},
-    {L"xtxf", CCheckupTexts::RowKind::kSystem, L"修复", L"已修复"},
-    {L"yhjs", CCheckupTexts::RowKind::kOptimise, L"禁止启动", L"已禁止启动"},
-    {L"zysd", CCheckupTexts::RowKind::kHomePage, L"锁定", L"已锁定"},
+    {L"dnql", CCheckupTexts::RowKind::kJunk, L"清理", L"已清理", L"清理失败"},
+    {L"kjjs", CCheckupTexts::RowKind::kBoot, L"禁止启动", L"已禁止启动", L"禁止启动失败"},
+    {L"gwld", CCheckupTexts::RowKind::kLeak, L"修复", L"已修复", L"修复失败"},
+    {L"xtxf", CCheckupTexts::RowKind::kSystem, L"修复", L"已修复", L"修复失败"},
+    {L"yhjs", CCheckupTexts::RowKind::kOptimise, L"禁止启动", L"已禁止启动", L"禁止启动失败"},
+    {L"zysd", CCheckupTexts::RowKind::kHomePage, L"锁定", L"已锁定", L"锁定失败"},
 };
 
 const KindPrefix* FindKind(CCheckupTexts::RowKind kind)
@@ -97,6 +98,35 @@ const wchar_t* CCheckupTexts::DoneTitle(RowKind kind)
 {
     const KindPrefix* pEntry = FindKind(kind);
     return pEntry ? pEntry->pszDone : nullptr;
+}
+
+const wchar_t* CCheckupTexts::FailedTitle(RowKind kind)
+{
+    const KindPrefix* pEntry = FindKind(kind);
+    return pEntry ? pEntry->pszFailed : nullptr;
+}
+
+CString CCheckupTexts::FailedRowText(const CString& strText, RowKind kind)
+{
+    const wchar_t* pszFailed = FailedTitle(kind);
+    return pszFailed ? strText + L"  " + pszFailed : strText;
+}
+
+CString CCheckupTexts::RepairedTip(int nUnhandled)
+{
+    if (nUnhandled <= 0)
+        return L"修复所有问题，电脑很安全";
+    CString strTip;
+    strTip.Format(L"修复结束，还有%d个问题未处理", nUnhandled);
+    return strTip;
+}
+
+CString CCheckupTexts::RepairedResult(int nFixed, int nFailed)
+{
+    CString strResult;
+    if (nFailed > 0)
+        strResult.Format(L"已修复%d项，%d项修复失败", nFixed, nFailed);
+    return strResult;
 }
 
 CString CCheckupTexts::StageTip(int nStage)

@@ -33,6 +33,14 @@ public:
     static const wchar_t* ActionTitle(RowKind kind);
     // "已清理", "已禁止启动", "已锁定", "已修复" by kind; null for another kind.
     static const wchar_t* DoneTitle(RowKind kind);
+    // "清理失败", "禁止启动失败", "锁定失败", "修复失败" by kind; null for another kind.
+    static const wchar_t* FailedTitle(RowKind kind);
+    // A row's text with its kind's failure after it (the text as it is for another kind).
+    static CString FailedRowText(const CString& strText, RowKind kind);
+    // The tip after a one-click repair: all is well only when nothing found is left.
+    static CString RepairedTip(int nUnhandled);
+    // The result line under it: what was repaired and what failed (empty when nothing failed).
+    static CString RepairedResult(int nFixed, int nFailed);
     // The tip of a stage while checking (empty outside 1..6).
     static CString StageTip(int nStage);
 

@@ -102,13 +102,12 @@ void CCheckupWorker::RunScan()
     SysRepairItemList items;
     SysRepairItemList anomalies;
     bool bAnomaliesPending = false;
-    SysRepairSettings settings;
     for (int nCategory = 0; nCategory < kScanCategories && GoOn(); ++nCategory)
     {
         try
         {
             if (m_setup.backend.pfnScan)
-                m_setup.backend.pfnScan(items, nCategory, settings);
+                m_setup.backend.pfnScan(items, nCategory, m_setup.settings);
         }
         catch (...)
         {
@@ -153,15 +152,8 @@ void CCheckupWorker::RunRepair()
     {
         if (!GoOn())
             return;
-        if (row.kind == CheckupRepairRow::Kind::kGroup)
-        {
-            Send(kRequestCheckupRowHandled, &row.nNodeId);
-            continue;
-        }
-        // The progress step comes whether or not the repair then succeeds.
         if (!Pause(m_setup.dwPauseMs))
             return;
-        Send(kRequestCheckupProgressStep, nullptr);
         CString strStatus;
         int nResult = 0;
         switch (row.kind)
@@ -196,8 +188,9 @@ void CCheckupWorker::RunRepair()
         default:
             break;
         }
-        if (nResult && GoOn())
-            Send(kRequestCheckupRowHandled, &row.nNodeId);
+        // Only a repair that succeeded counts and gives its point back; a failed row says so.
+        if (GoOn())
+            Send(nResult ? kRequestCheckupRowHandled : kRequestCheckupRowFailed, &row.nNodeId);
     }
     if (m_bSendFinished && GoOn())
         Send(kFinishedRequest, nullptr);

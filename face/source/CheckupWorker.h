@@ -32,12 +32,11 @@ struct CheckupRepairRow
 {
     enum class Kind
     {
-        kGroup,     // a sub-group row: reported handled before its children
         kOptimise,
         kBoot,
         kSystem,
     };
-    Kind kind = Kind::kGroup;
+    Kind kind = Kind::kOptimise;
     int nNodeId = 0;
     CString strName;
     int nItemId = 0;          // optimisation item id
@@ -73,6 +72,7 @@ public:
         HANDLE hExitEvent = nullptr;          // the program's exit ends the thread as well
         CheckupRepairBackend backend = CheckupRepairBackend::Real();
         DWORD dwPauseMs = 100;                // scan: after each progress request; repair: 200
+        SysRepairSettings settings;           // scan: the rule database the home-page check reads
     };
 
     CCheckupWorker() = default;
@@ -83,7 +83,8 @@ public:
 
     // FALSE (nothing started) when this worker already ran a thread or none can be created.
     BOOL StartSystemScan(const Setup& setup);
-    // The rows in order; a run that ends the one-click repair sends request 26 last.
+    // The rows in order, each reported repaired or failed; a run that ends the one-click repair
+    // sends request 26 last.
     BOOL StartRepair(const Setup& setup, std::vector<CheckupRepairRow> rows, bool bSendFinished);
     // Sets the stop event and waits up to the bound, serving sent messages; TRUE when it has ended.
     BOOL Stop(DWORD dwBoundMs);

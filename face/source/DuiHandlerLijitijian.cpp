@@ -6,6 +6,7 @@
 
 #include "app/Common.h"
 #include "app/ExitRoutine.h"
+#include "app/RepairSettings.h"
 #include "app/ShellGlobals.h"
 #include "face/source/CheckupOptimiserCalls.h"
 #include "face/source/CleanEngineLink.h"
@@ -219,11 +220,12 @@ void CDuiHandlerLijitijian::ResetCheckup()
     m_vecAnomalies.clear();
     m_vecOptimise.clear();
     m_nRowsCounter = 0;
-    m_nScoreBaseline = 0;
     m_bOneClick = false;
     m_strStatus.Empty();
     // Cleaned ids belong to the run that cleaned them: a later run lists those items again.
     m_vecCleanedIds.clear();
+    m_vecCleanRequest.clear();
+    m_mapFailedRows.clear();
     m_vecRepairPatches.clear();
     m_vecPatchesDone.clear();
     m_nPlacedNode = 0;
@@ -352,6 +354,8 @@ void CDuiHandlerLijitijian::StartSystemStage()
     setup.target = WorkerTarget(kPagePanel);
     setup.nRun = m_nRun;
     setup.hExitEvent = GetAppExitEvent();
+    // The home-page check reads the rule database with this installation's key.
+    setup.settings = AppSysRepairSettings();
     if (!m_pSystemScan->StartSystemScan(setup))
     {
         Info(kModule, "[%s(%d)] 创建系统扫描线程失败", kSource, __LINE__);
@@ -387,7 +391,7 @@ void CDuiHandlerLijitijian::CheckHomePageLock()
     if (GetUserConfIsLockMainPage(info, sizeof(info), homePage, sizeof(homePage)) == 0)
     {
         m_score.AddFound();
-        m_score.Deduct();
+        m_score.Deduct(CheckupGroup::kAdvice);
         DrawScore();
         AddHomePageLockResult();
     }
@@ -510,7 +514,7 @@ void CDuiHandlerLijitijian::OnSystemStep(const WorkerMessageBlock& block)
             {
                 m_vecAnomalies.push_back(item);
                 m_score.AddFound();
-                m_score.Deduct();
+                m_score.Deduct(CheckupGroup::kSystem);
             }
         }
     }
@@ -536,7 +540,7 @@ void CDuiHandlerLijitijian::OnOptimiseItem(const OptimiseItemRecord& item)
         {
             m_vecOptimise.push_back(item);
             m_score.AddFound();
-            m_score.Deduct();
+            m_score.Deduct(CheckupGroup::kAdvice);
             DrawScore();
         }
     }
@@ -635,20 +639,14 @@ LRESULT CDuiHandlerLijitijian::OnWorkerEvent(UINT, const CString&, UINT, WPARAM 
             UpdateCheckTexts();
         }
         break;
-    case kRequestCheckupProgressStep:
+    case kRequestCheckupRowFailed:
         if (static_cast<UINT>(pBlock->word0) == m_nRun)
-        {
-            m_score.GiveBack();
-            DrawScore();
-            AnimateProgressRing();
-        }
+            MarkRowFailed(FirstInt(pBlock));
         break;
     case kRequestCheckupRowHandled:
+        // The repair thread works only on the rows of group repairs: each gives its point back.
         if (static_cast<UINT>(pBlock->word0) == m_nRun)
-        {
-            MarkRowHandled(FirstInt(pBlock));
-            OnRowDone(FirstInt(pBlock));
-        }
+            MarkRowRepaired(FirstInt(pBlock), true);
         break;
     case CCheckupWorker::kFinishedRequest:
         if (static_cast<UINT>(pBlock->word0) == m_nRun && m_nState == kRepairing && m_bOneClick)
@@ -777,6 +775,7 @@ void CDuiHandlerLijitijian::StopRepairs()
     if (m_nCleanSerial != 0)
         StopTrashRelay(true);
     m_nCleanSerial = 0;
+    m_vecCleanRequest.clear();
     // A patch repair of this page ends with the rest (the call does nothing without a job).
     EndLeakJob();
     m_vecRepairPatches.clear();
@@ -894,16 +893,77 @@ std::vector<int> CDuiHandlerLijitijian::RepairableChildren(int nNodeId) const
     return vecChildren;
 }
 
-void CDuiHandlerLijitijian::MarkRowHandled(int nNodeId)
+void CDuiHandlerLijitijian::MarkRowRepaired(int nNodeId, bool bPointBack)
 {
-    if (CDuiTreeCtrlMorvel* pTree = FindTree())
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    TreeNodeRecord* pNode = pTree && nNodeId > 0 ? pTree->GetNode(nNodeId) : nullptr;
+    // A row counts once, however often its repair is reported.
+    if (!pNode || pNode->nHandled == 1)
+        return;
+    pTree->SetNodeHandled(nNodeId, 1);
+    ClearRowFailure(nNodeId);
+    if (bPointBack)
+        m_score.GiveBack();
+    else
+        m_score.CountFixed();
+    // A sub-group is done when all its rows are, not when its repair starts: a group whose rows
+    // failed keeps its action for them.
+    const int nParent = pNode->nParentId;
+    if (nParent > 0 && pTree->GetNodeLevel(nParent) > 0)
     {
-        if (nNodeId > 0 && pTree->GetNode(nNodeId))
-        {
-            pTree->SetNodeHandled(nNodeId, 1);
-            pTree->SetUpdate(FALSE);
-        }
+        bool bAllDone = true;
+        for (int nChild = pTree->GetFirstChild(nParent); nChild > 0 && bAllDone; nChild = pTree->GetNextSibling(nChild))
+            bAllDone = pTree->GetNode(nChild)->nHandled == 1;
+        if (bAllDone)
+            pTree->SetNodeHandled(nParent, 1);
     }
+    pTree->SetUpdate(FALSE);
+    DrawScore();
+    AnimateProgressRing();
+    OnRowDone(nNodeId);
+}
+
+CDuiText* CDuiHandlerLijitijian::RowText(int nNodeId) const
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    TreeNodeRecord* pNode = pTree && nNodeId > 0 ? pTree->GetNode(nNodeId) : nullptr;
+    if (!pNode || pNode->vecItems.empty())
+        return nullptr;
+    for (CControlBase* pControl : pNode->vecItems[0].vecControl)
+    {
+        if (auto* pText = dynamic_cast<CDuiText*>(pControl))
+            return pText;
+    }
+    return nullptr;
+}
+
+void CDuiHandlerLijitijian::MarkRowFailed(int nNodeId)
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    TreeNodeRecord* pNode = pTree && nNodeId > 0 ? pTree->GetNode(nNodeId) : nullptr;
+    CDuiText* pText = RowText(nNodeId);
+    if (!pNode || pNode->nHandled == 1 || !pText || m_mapFailedRows.count(nNodeId))
+        return;
+    RowTextState state;
+    state.strTitle = pText->GetTitle();
+    state.strMark = pText->GetMark();
+    state.clrMark = pText->GetMarkColor();
+    state.nStart = pText->GetMarkStart();
+    m_mapFailedRows.emplace(nNodeId, state);
+    const CString strFailed = CCheckupTexts::FailedRowText(state.strTitle, CCheckupTexts::KindOfName(pNode->strName));
+    const int nStart = state.strTitle.GetLength();
+    pText->SetMarkText(strFailed, strFailed.Mid(nStart), kRedMark, nStart);
+    pTree->SetUpdate(FALSE);
+}
+
+void CDuiHandlerLijitijian::ClearRowFailure(int nNodeId)
+{
+    auto it = m_mapFailedRows.find(nNodeId);
+    if (it == m_mapFailedRows.end())
+        return;
+    if (CDuiText* pText = RowText(nNodeId))
+        pText->SetMarkText(it->second.strTitle, it->second.strMark, it->second.clrMark, it->second.nStart);
+    m_mapFailedRows.erase(it);
 }
 
 void CDuiHandlerLijitijian::CleanJunkRows(int nNodeId, bool bGroup)
@@ -932,8 +992,7 @@ void CDuiHandlerLijitijian::CleanJunkRows(int nNodeId, bool bGroup)
         return;
     pTask->StopClean();
     m_nCleanSerial = pTask->StartClean(static_cast<int>(vecIds.size()), vecIds.data());
-    if (bGroup && m_nCleanSerial)
-        MarkRowHandled(nNodeId);
+    m_vecCleanRequest = m_nCleanSerial ? vecIds : std::vector<INT32>();
 }
 
 int CDuiHandlerLijitijian::RepairLeakRows(int nNodeId, bool bGroup)
@@ -967,8 +1026,6 @@ int CDuiHandlerLijitijian::RepairLeakRows(int nNodeId, bool bGroup)
     m_vecRepairPatches = vecIds;
     std::sort(m_vecRepairPatches.begin(), m_vecRepairPatches.end());
     m_vecPatchesDone.clear();
-    if (bGroup)
-        MarkRowHandled(nNodeId);
     return static_cast<int>(vecIds.size());
 }
 
@@ -1021,20 +1078,18 @@ void CDuiHandlerLijitijian::RepairSingleRow(int nNodeId, CCheckupTexts::RowKind 
         if (!nResult)
             Info("系统修复", "[%s(%d)] 系统修复出错,%S", kSource, __LINE__, strName.GetString());
     }
+    // A row repaired on its own gives no point back, but it is fixed all the same.
     if (nResult)
-    {
-        MarkRowHandled(nNodeId);
-        OnRowDone(nNodeId);
-    }
+        MarkRowRepaired(nNodeId, false);
+    else
+        MarkRowFailed(nNodeId);
 }
 
 void CDuiHandlerLijitijian::LockHomePageRow(int nNodeId)
 {
+    // A dialog closed without locking is the user's choice, not a failure.
     if (CHomePageProtectionOpener::Open())
-    {
-        MarkRowHandled(nNodeId);
-        OnRowDone(nNodeId);
-    }
+        MarkRowRepaired(nNodeId, false);
 }
 
 std::vector<CheckupRepairRow> CDuiHandlerLijitijian::RepairRowsOf(const std::vector<int>& vecGroups) const
@@ -1049,12 +1104,6 @@ std::vector<CheckupRepairRow> CDuiHandlerLijitijian::RepairRowsOf(const std::vec
         if (!pGroup)
             continue;
         std::vector<int> vecChildren = RepairableChildren(nGroup);
-        if (vecChildren.empty())
-            continue;
-        CheckupRepairRow groupRow;
-        groupRow.kind = CheckupRepairRow::Kind::kGroup;
-        groupRow.nNodeId = nGroup;
-        vecRows.push_back(groupRow);
         const CCheckupTexts::RowKind kind = CCheckupTexts::KindOfName(pGroup->strName);
         for (int nChild : vecChildren)
         {
@@ -1148,7 +1197,6 @@ void CDuiHandlerLijitijian::OnItemCleaned(const TrashCleanEventData& data)
 {
     if (m_nCleanSerial == 0 || data.runSerial != m_nCleanSerial || !InsertSorted(m_vecCleanedIds, data.itemId))
         return;
-    m_score.GiveBack();
     for (const TrashCleanItem& item : m_vecItems)
     {
         if (item.itemId == data.itemId)
@@ -1159,11 +1207,7 @@ void CDuiHandlerLijitijian::OnItemCleaned(const TrashCleanEventData& data)
         }
     }
     CDuiTreeCtrlMorvel* pTree = FindTree();
-    int nRow = pTree ? pTree->FindNodeByName(CCheckupTexts::RowName(L"dnql", data.itemId)) : 0;
-    MarkRowHandled(nRow);
-    DrawScore();
-    AnimateProgressRing();
-    OnRowDone(nRow);
+    MarkRowRepaired(pTree ? pTree->FindNodeByName(CCheckupTexts::RowName(L"dnql", data.itemId)) : 0, true);
 }
 
 void CDuiHandlerLijitijian::OnCleanFinished(const TrashCleanEventData& data)
@@ -1172,6 +1216,14 @@ void CDuiHandlerLijitijian::OnCleanFinished(const TrashCleanEventData& data)
         return;
     m_nCleanSerial = 0;
     StopTrashRelay(false);
+    // The engine has said all it will: an item it did not report cleaned is still there.
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    for (INT32 nId : m_vecCleanRequest)
+    {
+        if (!ContainsSorted(m_vecCleanedIds, nId) && pTree)
+            MarkRowFailed(pTree->FindNodeByName(CCheckupTexts::RowName(L"dnql", nId)));
+    }
+    m_vecCleanRequest.clear();
     ContinueOneClickAfterClean();
 }
 
@@ -1179,16 +1231,15 @@ void CDuiHandlerLijitijian::OnPatchDone(INT32 nPatchId, bool bInstalled)
 {
     if (nPatchId <= 0)
         return;
-    if (bInstalled)
+    // Patch rows only: a junk row may carry the same number. An installed patch gives no point
+    // back but is no longer missing.
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (int nRow = pTree ? pTree->FindNodeByName(CCheckupTexts::RowName(L"gwld", nPatchId)) : 0)
     {
-        // Patch rows only: a junk row may carry the same number.
-        CDuiTreeCtrlMorvel* pTree = FindTree();
-        int nRow = pTree ? pTree->FindNodeByName(CCheckupTexts::RowName(L"gwld", nPatchId)) : 0;
-        if (nRow)
-        {
-            MarkRowHandled(nRow);
-            OnRowDone(nRow);
-        }
+        if (bInstalled)
+            MarkRowRepaired(nRow, false);
+        else
+            MarkRowFailed(nRow);
     }
     if (!ContainsSorted(m_vecRepairPatches, nPatchId) || !InsertSorted(m_vecPatchesDone, nPatchId))
         return;
@@ -1219,7 +1270,11 @@ void CDuiHandlerLijitijian::OnRepairFinished()
         m_score.ResultRecord(static_cast<INT32>(CLocalClock::Now()), ReadSupportQQ());
     if (!WriteCheckupResult(record))
         Info(kModule, "[%s(%d)] 写入体检结果失败", kSource, __LINE__);
-    m_score.SetFixed(0);
+    // Fixed stays: the texts of the finished page and any row repaired after it keep counting
+    // what is really left.
+    Info(kModule, "[%s(%d)] 修复结束：%S，得分%d，发现%d项，已修复%d项，%d项修复失败", kSource, __LINE__,
+         CCheckupTexts::RepairedTip(m_score.Unhandled()).GetString(), m_score.Score(), m_score.Found(),
+         m_score.Fixed(), static_cast<int>(m_mapFailedRows.size()));
 }
 
 LRESULT CDuiHandlerLijitijian::OnOneClickRepair(UINT, const CString&, UINT, WPARAM, LPARAM)
@@ -1543,7 +1598,6 @@ void CDuiHandlerLijitijian::SetGroupSummary(const wchar_t* pszName, const CStrin
 void CDuiHandlerLijitijian::AddTrashResults()
 {
     m_nRowsCounter = 0;
-    m_nScoreBaseline = m_score.Score();
     int nSub = AddSubGroup(L"dnsu000", L"dnql000", L"diannaoqingli", L"共发现0M垃圾");
     INT64 nTotal = 0;
     for (const TrashCleanEventData& junk : m_vecJunk)
@@ -1584,7 +1638,7 @@ void CDuiHandlerLijitijian::AddBootItemResults()
     }
     CString strCount = Format1(L"%d个", static_cast<int>(m_vecBoot.size()));
     SetGroupSummary(L"kaijijiashu", L"共发现" + strCount + L"开机加速项", strCount);
-    CString strPoints = Format1(L"-%d分", CCheckupScore::kFullScore - m_score.Score());
+    CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kSpeed));
     SetGroupSummary(L"diannaoshudutishi", Format1(L"检测到%d个影响电脑速度的问题 ", m_nRowsCounter) + strPoints,
                     strPoints);
 }
@@ -1602,46 +1656,45 @@ void CDuiHandlerLijitijian::AddLeakResults()
         CString strText = CLeakRepairTexts::KbText(item.kb, ARRAYSIZE(item.kb), item.title, ARRAYSIZE(item.title));
         AddItemRow(nSub, CCheckupTexts::RowName(L"gwld", item.patchId), strText, L"20, 0, 500, 25", true);
     }
-    const int nFound = static_cast<int>(m_vecPatches.size());
-    CString strPoints = Format1(L"-%d分", nFound / CCheckupScore::kPerTen);
+    CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kLeak));
     SetGroupSummary(L"gaoweiloudongtishi", Format1(L"已发现%d个高危漏洞 ", nHighRisk) + strPoints, strPoints);
 }
 
 void CDuiHandlerLijitijian::AddSystemAnomalyResults()
 {
-    m_nScoreBaseline = m_score.Score();
     int nSub = AddSubGroup(L"xtyc000", L"xtxf000", L"xitongxiufu", L"检测到系统存在0异常");
     int nIndex = 0;
     for (const SysRepairItem& item : m_vecAnomalies)
     {
         ++nIndex;
-        m_score.Deduct();
+        m_score.Deduct(CheckupGroup::kSystem);
         AddItemRow(nSub, CCheckupTexts::RowName(L"xtxf", nIndex), CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name)),
                    L"20, 0, 360, 25", false);
     }
     DrawScore();
     const int nCount = static_cast<int>(m_vecAnomalies.size());
     SetGroupSummary(L"xitongxiufu", Format1(L"检测到系统存在%d个异常", nCount), CString());
-    CString strPoints = Format1(L"-%d分", m_nScoreBaseline - m_score.Score());
+    // The group shows both points of each anomaly: the scan's and the row's.
+    CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kSystem));
     SetGroupSummary(L"xitongyichangtishi", Format1(L"检测到系统存在%d个异常 ", nCount) + strPoints, strPoints);
 }
 
 void CDuiHandlerLijitijian::AddOptimiseResults()
 {
-    m_nScoreBaseline = m_score.Score();
     int nSub = AddSubGroup(L"yhjy000", L"yhjs000", L"youhuajiashu", L"共发现0个优化加速项");
     int nRows = 0;
     for (const OptimiseItemRecord& item : m_vecOptimise)
     {
         ++nRows;
-        m_score.Deduct();
+        m_score.Deduct(CheckupGroup::kAdvice);
         AddItemRow(nSub, CCheckupTexts::RowName(L"yhjs", item.n[OptimiseItemRecord::kId]), item.name, L"20, 0, 360, 25",
                    true);
     }
     DrawScore();
     CString strCount = Format1(L"%d个", static_cast<int>(m_vecOptimise.size()));
     SetGroupSummary(L"youhuajiashu", L"共发现" + strCount + L"优化加速项", strCount);
-    CString strPoints = Format1(L"-%d分", m_nScoreBaseline - m_score.Score());
+    // Both points of each item and those of the home-page row.
+    CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kAdvice));
     SetGroupSummary(L"youhuanjianyitishi", Format1(L"检测到%d个可手动优化项 ", nRows + m_nRowsCounter) + strPoints,
                     strPoints);
 }
@@ -1649,7 +1702,6 @@ void CDuiHandlerLijitijian::AddOptimiseResults()
 void CDuiHandlerLijitijian::AddHomePageLockResult()
 {
     m_nRowsCounter = 0;
-    m_nScoreBaseline = m_score.Score();
     CDuiTreeCtrlMorvel* pTree = FindTree();
     int nGroup = pTree ? pTree->FindNodeByName(L"yhjy000") : 0;
     if (nGroup)
@@ -1666,7 +1718,7 @@ void CDuiHandlerLijitijian::AddHomePageLockResult()
                                                       L"IE主页未锁定，易被恶意程序篡改", L"default", kItemText));
         m_nRowsCounter = 1;
     }
-    m_score.Deduct();
+    m_score.Deduct(CheckupGroup::kAdvice);
     DrawScore();
 }
 
@@ -1756,6 +1808,15 @@ void CDuiHandlerLijitijian::DrawScore()
     if (nScore == m_nDrawnScore)
         return;
     m_nDrawnScore = nScore;
+    // The digits keep their sizes and spacing and are centred on the ring, wherever the skin puts
+    // it; the places below are centred on (206.5, 60.5).
+    CPoint ptShift(0, 0);
+    if (CControlBase* pRing = PageControl(L"circle1"))
+    {
+        const CRect rcRing = pRing->GetRect();
+        ptShift.x = (rcRing.left + rcRing.right - (174 + 239)) / 2;
+        ptShift.y = (rcRing.top + rcRing.bottom - (45 + 76)) / 2;
+    }
     struct Place
     {
         int nDigit;
@@ -1792,7 +1853,9 @@ void CDuiHandlerLijitijian::DrawScore()
             // The new picture is drawn even where the place neither moves nor shows anew.
             pDigit->RepaintViaParent(TRUE);
         }
-        PlaceIfChanged(pDigit, shown.second.rc);
+        CRect rcDigit = shown.second.rc;
+        rcDigit.OffsetRect(ptShift.x, ptShift.y);
+        PlaceIfChanged(pDigit, rcDigit);
     }
     for (int nPlace = 0; nPlace < 3; ++nPlace)
         ShowIfChanged(pDigits[nPlace], bShown[nPlace]);
@@ -1922,7 +1985,8 @@ void CDuiHandlerLijitijian::UpdateCheckTexts()
         strResult = m_strStatus;
         break;
     case kRepaired:
-        strTip = L"修复所有问题，电脑很安全";
+        strTip = CCheckupTexts::RepairedTip(m_score.Unhandled());
+        strResult = CCheckupTexts::RepairedResult(m_score.Fixed(), static_cast<int>(m_mapFailedRows.size()));
         break;
     default:
         break;

@@ -35,6 +35,7 @@
 class CCleanEngineLink;
 class CLeakRelayLink;
 class CControlBase;
+class CDuiText;
 class CDuiTreeCtrlMorvel;
 
 class CDuiHandlerLijitijian : public CDuiPageHandler
@@ -159,7 +160,14 @@ private:
     bool StartRepairThread(const std::vector<int>& vecGroups, bool bSendFinished);
     // The one-click chain after the junk: patches, then the repair thread.
     void ContinueOneClickAfterClean();
-    void MarkRowHandled(int nNodeId);
+    // A finding row whose repair succeeded: handled, counted as fixed once (with a point back for
+    // the rows of a group repair), its failure mark gone, its sub-group handled once every row of
+    // it is; the done label follows.
+    void MarkRowRepaired(int nNodeId, bool bPointBack);
+    // A finding row whose repair failed stays unhandled and says so in its own text.
+    void MarkRowFailed(int nNodeId);
+    void ClearRowFailure(int nNodeId);
+    CDuiText* RowText(int nNodeId) const;
 
     // ---- tree ------------------------------------------------------------------------------------
     CDuiTreeCtrlMorvel* FindTree() const;
@@ -216,10 +224,19 @@ private:
     SysRepairItemList m_vecAnomalies;
     std::vector<OptimiseItemRecord> m_vecOptimise;
     int m_nRowsCounter = 0;
-    int m_nScoreBaseline = 0;
     bool m_bOneClick = false;
     CString m_strStatus;
     std::vector<INT32> m_vecCleanedIds;      // of this run
+    std::vector<INT32> m_vecCleanRequest;    // the ids the running clean was asked for
+    // Rows whose last repair failed, with the text each showed before.
+    struct RowTextState
+    {
+        CString strTitle;
+        CString strMark;
+        UINT32 clrMark = 0;
+        int nStart = 0;
+    };
+    std::map<int, RowTextState> m_mapFailedRows;
     std::vector<INT32> m_vecRepairPatches;   // the patches sent for repair ("expected")
     std::vector<INT32> m_vecPatchesDone;     // installed or failed among them
     int m_nScanSerial = 0;

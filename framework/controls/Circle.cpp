@@ -54,7 +54,16 @@ void CCircle::SetColor(Gdiplus::ARGB clr)
 {
     m_clr = clr;
     m_bUpdate = FALSE;
-    RepaintViaParent(TRUE);
+    if (m_bIsVisible && m_pParent)
+        m_pParent->OnControlUpdate(PictureRect(), TRUE, this);
+}
+
+void CCircle::DoSetVisible(BOOL bIsVisible)
+{
+    const bool bChanged = (m_bIsVisible != FALSE) != (bIsVisible != FALSE);
+    CControlBase::DoSetVisible(bIsVisible);
+    if (bChanged && m_pParent && !m_rc.IsRectEmpty())
+        m_pParent->OnControlUpdate(PictureRect(), TRUE, this);
 }
 
 void CCircle::DrawControl(HDC hDC, const CRect&)

@@ -21,6 +21,9 @@ public:
     LPCWSTR GetBaseClassName() const override { return nullptr; }
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     void DrawControl(HDC hDC, const CRect& rcUpdate) override;
+    // Hidden or shown, the circle's whole picture is drawn again: a repaint of the rectangle alone
+    // would leave the pixels past its right and bottom edges as they were.
+    void DoSetVisible(BOOL bIsVisible) override;
 
     // Stores the colour and repaints with the update flag.
     void SetColor(Gdiplus::ARGB clr);
@@ -28,6 +31,8 @@ public:
     CSize GetCacheSize() const { return m_sizeDC; }
 
 protected:
+    // The rectangle and the row and column the picture covers past it.
+    CRect PictureRect() const { return CRect(m_rc.left, m_rc.top, m_rc.right + 1, m_rc.bottom + 1); }
     // Blends the smoothed ellipse over the background already in the w x h cache.
     void RenderEllipse(int w, int h);
 

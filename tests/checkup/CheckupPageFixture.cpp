@@ -9,6 +9,7 @@
 #include "app/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
+#include "framework/controls/DuiText.h"
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
@@ -206,6 +207,40 @@ void CheckupWindow::SetCheck(const wchar_t* pszName, int nCheck) const
 {
     if (CDuiTreeCtrlMorvel* pTree = Tree())
         pTree->SetNodeCheck(NodeId(pszName), nCheck);
+}
+
+std::wstring CheckupWindow::RowText(const std::wstring& row) const
+{
+    CDuiTreeCtrlMorvel* pTree = Tree();
+    const TreeNodeRecord* pNode = pTree ? pTree->GetNode(NodeId(row.c_str())) : nullptr;
+    if (!pNode || pNode->vecItems.empty())
+        return std::wstring();
+    for (CControlBase* pControl : pNode->vecItems[0].vecControl)
+    {
+        if (auto* pText = dynamic_cast<CDuiText*>(pControl))
+            return pText->GetTitle().GetString();
+    }
+    return std::wstring();
+}
+
+std::wstring CheckupWindow::Text(const wchar_t* pszName) const
+{
+    auto* pText = dynamic_cast<CControlBaseFont*>(m_pDlg ? m_pDlg->FindControl(pszName) : nullptr);
+    return pText ? std::wstring(pText->GetTitle().GetString()) : std::wstring();
+}
+
+int CheckupWindow::HandledItemRows() const
+{
+    CDuiTreeCtrlMorvel* pTree = Tree();
+    int nCount = 0;
+    for (int nRow = 0; pTree && nRow < pTree->GetNodeCount(); ++nRow)
+    {
+        const int nId = pTree->GetNodeIdByRow(nRow);
+        // Finding rows have no rows under them (the home-page row is one at the second level).
+        if (pTree->GetNodeLevel(nId) > 0 && pTree->GetFirstChild(nId) <= 0 && pTree->GetNode(nId)->nHandled == 1)
+            ++nCount;
+    }
+    return nCount;
 }
 
 bool CheckupWindow::Cleaned(int nJunkId) const

@@ -81,6 +81,11 @@ public:
     int Handled(const wchar_t* pszName) const;
     void SetCheck(const wchar_t* pszName, int nCheck) const;
     bool Cleaned(int nJunkId) const;
+    // The text a row shows (its first text in the first cell); the title of a dialog text.
+    std::wstring RowText(const std::wstring& row) const;
+    std::wstring Text(const wchar_t* pszName) const;
+    // Item rows (not sub-groups) marked handled.
+    int HandledItemRows() const;
     bool Installed(INT32 nPatchId) const { return m_list.Installed(nPatchId); }
 
 private:

@@ -82,8 +82,28 @@ TEST(CheckupScoreTest, TheScoreIsFlooredAtZero)
         score.OnJunkItem(4096, 1);
     EXPECT_EQ(0, score.Score());
     EXPECT_EQ(150, score.Found());
-    score.Deduct(2);
+    score.Deduct(CheckupGroup::kSystem, 2);
     EXPECT_EQ(0, score.Score());
+}
+
+TEST(CheckupScoreTest, TheGroupsBookExactlyThePointsTheScoreLost)
+{
+    CCheckupScore score;
+    for (int i = 0; i < 60; ++i)
+        score.OnJunkItem(1, 1);
+    for (int i = 0; i < 25; ++i)
+        score.OnMissingPatch();
+    // 38 left: the 40 points of these find only 38 to take, and the one after them none.
+    for (int i = 0; i < 20; ++i)
+        score.Deduct(CheckupGroup::kSystem, 2);
+    score.Deduct(CheckupGroup::kAdvice);
+    EXPECT_EQ(0, score.Score());
+    EXPECT_EQ(60, score.Lost(CheckupGroup::kSpeed));
+    EXPECT_EQ(2, score.Lost(CheckupGroup::kLeak));
+    EXPECT_EQ(38, score.Lost(CheckupGroup::kSystem));
+    EXPECT_EQ(0, score.Lost(CheckupGroup::kAdvice));
+    score.Reset();
+    EXPECT_EQ(0, score.Lost(CheckupGroup::kSpeed));
 }
 
 TEST(CheckupScoreTest, GiveBacksStopAt99AndOnlyAFullRepairReaches100)

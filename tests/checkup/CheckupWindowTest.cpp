@@ -7,18 +7,24 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CheckupPageFixture.h"
+#include "DanglingShortcut.h"
 #include "FakeOptimiser.h"
+#include "RepairTestSupport.h"
 #include "Waits.h"
+#include "WindowsFixture.h"
 #include "app/Common.h"
 #include "app/ShellGlobals.h"
 #include "framework/DlgBase.h"
+#include "framework/DuiSystem.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "sysrepair/RuleDbKey.h"
 
 namespace {
 
@@ -60,6 +66,73 @@ public:
 int PrefixDeductions(const CheckupWindow& window)
 {
     return 2 * static_cast<int>(window.Rows(L"xtxf").size()) + (window.NodeId(L"zysd") ? 2 : 0);
+}
+
+// The points a group row says its findings cost ("... -N分"); -1 when it says none.
+int GroupDeduction(const CheckupWindow& window, const wchar_t* pszSummary)
+{
+    const std::wstring text = window.Text(pszSummary);
+    const size_t nMinus = text.rfind(L'-');
+    if (nMinus == std::wstring::npos || text.find(L"分", nMinus) == std::wstring::npos)
+        return -1;
+    return std::stoi(text.substr(nMinus + 1));
+}
+
+// The score's digits stand centred in a round ring that keeps clear of the title bar.
+void ExpectScoreInRing(const CheckupWindow& window, int nDigits)
+{
+    const CRect rcRing = window.Dlg()->FindControl(L"circle1")->GetRect();
+    const int nTitleBar = window.Dlg()->FindControl(L"tabctrl.vertical")->GetRect().top;
+    EXPECT_EQ(rcRing.Width(), rcRing.Height());
+    EXPECT_GE(rcRing.top, nTitleBar + 4);
+    CRect rcDigits;
+    int nShown = 0;
+    for (const wchar_t* pszDigit : {L"fenshubaiwei", L"fenshushiwei", L"fenshugewei"})
+    {
+        if (!window.Shown(pszDigit))
+            continue;
+        const CRect rc = window.Dlg()->FindControl(pszDigit)->GetRect();
+        rcDigits = nShown++ ? CRect(std::min(rcDigits.left, rc.left), std::min(rcDigits.top, rc.top),
+                                    std::max(rcDigits.right, rc.right), std::max(rcDigits.bottom, rc.bottom))
+                            : rc;
+    }
+    ASSERT_EQ(nDigits, nShown);
+    EXPECT_LE(std::abs(rcDigits.left + rcDigits.right - rcRing.left - rcRing.right), 2);
+    EXPECT_LE(std::abs(rcDigits.top + rcDigits.bottom - rcRing.top - rcRing.bottom), 2);
+    EXPECT_GT(rcDigits.left, rcRing.left);
+    EXPECT_LT(rcDigits.right, rcRing.right);
+}
+
+// Every control the tree shows in a row lies within that row (as of the tree's last paint), and
+// there are such controls; else the first one out of its row.
+bool CellControlsInTheirRows(const CheckupWindow& window, std::string& what)
+{
+    CDuiTreeCtrlMorvel* pTree = window.Tree();
+    const CRect rcTree = pTree->GetRect();
+    int nChecked = 0;
+    for (int nRow = 0; nRow < pTree->GetNodeCount(); ++nRow)
+    {
+        const TreeNodeRecord* pNode = pTree->GetNode(pTree->GetNodeIdByRow(nRow));
+        if (!pNode || pNode->vecItems.empty())
+            continue;
+        const int nTop = rcTree.top + pNode->rcRow.top - pTree->GetScrollOffset();
+        const int nBottom = rcTree.top + pNode->rcRow.bottom - pTree->GetScrollOffset();
+        for (CControlBase* pControl : pNode->vecItems[0].vecControl)
+        {
+            if (!pControl->GetVisible())
+                continue;
+            ++nChecked;
+            const CRect rc = pControl->GetRect();
+            if (rc.top < nTop || rc.bottom > nBottom)
+            {
+                what = std::string(CStringA(pControl->GetName()).GetString()) + " " + std::to_string(rc.top) + ".." +
+                       std::to_string(rc.bottom) + " in row " + std::to_string(nTop) + ".." + std::to_string(nBottom);
+                return false;
+            }
+        }
+    }
+    what = "controls shown: " + std::to_string(nChecked);
+    return nChecked > 4;
 }
 
 std::string FileBytes(const std::wstring& path)
@@ -157,6 +230,17 @@ TEST(CheckupPageFlow, RunScoresListsAndRepairsTheTickedRows)
     // Junk 2, boot 12 items 1, one patch 0, optimisation 2 x 2.
     const int nScore = 100 - 2 - 1 - 4 - PrefixDeductions(window);
     EXPECT_EQ(nScore, window.Page()->Score().Score());
+    ExpectScoreInRing(window, 2);
+    // What the four group rows say they cost adds up to what the score lost.
+    int nShownLoss = 0;
+    for (const wchar_t* pszSummary :
+         {L"diannaoshudutishi", L"gaoweiloudongtishi", L"xitongyichangtishi", L"youhuanjianyitishi"})
+    {
+        const int nLoss = GroupDeduction(window, pszSummary);
+        EXPECT_GE(nLoss, 0) << window.Text(pszSummary).size();
+        nShownLoss += nLoss;
+    }
+    EXPECT_EQ(100 - nScore, nShownLoss);
 
     // Unticked rows stay as they are.
     window.SetCheck(L"kjjs2", 0);
@@ -202,8 +286,7 @@ TEST(CheckupPageFlow, ManyFindingsScoreZero)
     // One digit, zero, centred.
     EXPECT_FALSE(window.Shown(L"fenshubaiwei"));
     EXPECT_FALSE(window.Shown(L"fenshushiwei"));
-    EXPECT_TRUE(window.Shown(L"fenshugewei"));
-    EXPECT_EQ(CRect(196, 45, 217, 76), window.Dlg()->FindControl(L"fenshugewei")->GetRect());
+    ExpectScoreInRing(window, 1);
     EXPECT_EQ(0, window.Page()->MessageBoxesShown());
 }
 
@@ -384,7 +467,156 @@ TEST(CheckupPageRepair, AFailedPatchStillEndsTheRepair)
     CheckupResultRecord record = {};
     ASSERT_EQ(1, ReadCheckupResult(&record));
     EXPECT_GE(record.unhandledCount, 1);
+    EXPECT_NE(std::wstring::npos, window.RowText(L"gwld22").find(L"修复失败"));
+    EXPECT_EQ(std::wstring::npos, window.RowText(L"gwld21").find(L"修复失败"));
 }
+
+// ---- repairs that fail -----------------------------------------------------------------------------------
+// A dangling link on the desktop that is read-only: the system scan lists it, its deletion fails for
+// real.
+
+struct FailedRepairCase
+{
+    const char* pszName;
+    bool bOneClick;  // else the row's own button
+};
+
+class CheckupFailedRepair : public ::testing::TestWithParam<FailedRepairCase> {};
+
+TEST_P(CheckupFailedRepair, TheRowStaysAndSaysSoAndNothingIsGivenBackForIt)
+{
+    checkup_e2e::DanglingShortcut link(L"MtCheckup locked " + std::to_wstring(GetCurrentProcessId()) + L".lnk",
+                                       L"C:\\mt-gone\\locked.exe", true);
+    ASSERT_TRUE(link.ok);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.RunCheckup());
+    std::wstring locked;
+    for (const std::wstring& row : window.Rows(L"xtxf"))
+    {
+        if (window.RowText(row).find(link.Path()) == 0)
+            locked = row;
+    }
+    ASSERT_FALSE(locked.empty());
+    const std::wstring text = window.RowText(locked);
+    const int nScore = window.Page()->Score().Score();
+    const int nFound = window.Page()->Score().Found();
+
+    if (GetParam().bOneClick)
+    {
+        ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
+        ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000)) << "state " << window.Page()->GetState();
+    }
+    else
+    {
+        ASSERT_TRUE(window.ClickRowAction(locked.c_str()));
+    }
+    ASSERT_TRUE(link.Exists());
+    EXPECT_EQ(0, window.Handled(locked.c_str()));
+    EXPECT_EQ(text + L"  修复失败", window.RowText(locked));
+    // Each other row the repair really handled gives one point back, below 100.
+    const int nRepaired = window.HandledItemRows();
+    EXPECT_EQ(GetParam().bOneClick ? std::min(99, nScore + nRepaired) : nScore, window.Page()->Score().Score());
+    if (!GetParam().bOneClick)
+        return;
+    const int nLeft = nFound - nRepaired;
+    ASSERT_GE(nLeft, 1);
+    EXPECT_EQ(L"修复结束，还有" + std::to_wstring(nLeft) + L"个问题未处理", window.Text(L"txtCheckTip"));
+    EXPECT_NE(std::wstring::npos, window.Text(L"txtCheckResult").find(L"项修复失败"));
+    CheckupResultRecord record = {};
+    ASSERT_EQ(1, ReadCheckupResult(&record));
+    EXPECT_EQ(nFound, record.problemCount);
+    EXPECT_EQ(nLeft, record.unhandledCount);
+    EXPECT_EQ(window.Page()->Score().Score(), record.score);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckupFailedRepair,
+                         ::testing::Values(FailedRepairCase{"OneClick", true}, FailedRepairCase{"RowButton", false}),
+                         [](const ::testing::TestParamInfo<FailedRepairCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+// ---- the rule database's key -------------------------------------------------------------------------------
+// The shipped "rpr.bin" lists the start page below as a changed home page; the system stage reads it
+// with the installation's key setting.
+
+struct RuleKeyCase
+{
+    const char* pszName;
+    const char* pszKey;  // null: no setting
+    bool bHomePageRow;
+};
+
+class CheckupRuleDbKey : public ::testing::TestWithParam<RuleKeyCase> {};
+
+TEST_P(CheckupRuleDbKey, TheSystemStageReadsTheRulesWithTheKeySetting)
+{
+    const std::wstring main = L"Software\\Microsoft\\Internet Explorer\\Main";
+    ValueGuard start(HKEY_CURRENT_USER, main, L"Start Page");
+    ValueGuard fallback(HKEY_CURRENT_USER, main, L"Default_Page_URL");
+    start.SetString(L"http://www.114dh.cn/");
+    fallback.SetString(L"http://www.114dh.cn/");
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.Ok());
+    if (GetParam().pszKey)
+        DuiSystem::Instance()->SetConfigValue(L"ruleDbKey", CString(GetParam().pszKey));
+    ASSERT_TRUE(window.RunCheckup());
+    bool bHomePageRow = false;
+    for (const std::wstring& row : window.Rows(L"xtxf"))
+        bHomePageRow = bHomePageRow || window.RowText(row) == L"主页设置";
+    EXPECT_EQ(GetParam().bHomePageRow, bHomePageRow);
+}
+
+// ---- layout ----------------------------------------------------------------------------------------------
+
+TEST(CheckupLayout, GroupRowsHoldTheirHeadersAndHiddenShapesLeaveNothingBehind)
+{
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.Ok());
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    // The result bar's end circles, and a point on their edge row below each (the ellipse covers it).
+    std::vector<POINT> vecEdges;
+    for (const wchar_t* pszEnd : {L"circleleft1", L"circleright1"})
+    {
+        const CRect rc = window.Dlg()->FindControl(pszEnd)->GetRect();
+        POINT pt = {(rc.left + rc.right) / 2, rc.bottom};
+        ClientToScreen(hWnd, &pt);
+        vecEdges.push_back(pt);
+    }
+    auto edgePixels = [&] {
+        RECT rcWindow;
+        GetWindowRect(hWnd, &rcWindow);
+        mt_windows::ScreenShot shot(rcWindow);
+        std::vector<COLORREF> pixels;
+        for (const POINT& pt : vecEdges)
+            pixels.push_back(shot.At(pt.x, pt.y));
+        return pixels;
+    };
+
+    window.Send(24);
+    ExpectScoreInRing(window, 3);
+    // While the run goes on, the groups stand one under another.
+    ASSERT_TRUE(window.WaitStage(Page::kStageSystem, 20000));
+    std::string what;
+    EXPECT_TRUE(PumpFor([&] { return CellControlsInTheirRows(window, what); }, 5000)) << what;
+    // The bar has not been shown yet.
+    const std::vector<COLORREF> before = edgePixels();
+    ASSERT_TRUE(window.WaitState(Page::kChecked, 30000));
+    EXPECT_TRUE(PumpFor([&] { return CellControlsInTheirRows(window, what); }, 5000)) << what;
+    ASSERT_TRUE(window.Shown(L"circleleft1"));
+    ASSERT_TRUE(PumpFor([&] { return edgePixels() != before; }, 5000));
+
+    // Repairing hides the bar: its ends go with it.
+    ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
+    ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000));
+    EXPECT_FALSE(window.Shown(L"circleleft1"));
+    EXPECT_TRUE(PumpFor([&] { return edgePixels() == before; }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckupRuleDbKey,
+                         ::testing::Values(RuleKeyCase{"NoSetting", nullptr, true},
+                                           RuleKeyCase{"TheShippedKey", kDefaultRuleDbKey, true},
+                                           RuleKeyCase{"AnotherKey", "not.the.key", false}),
+                         [](const ::testing::TestParamInfo<RuleKeyCase>& info) { return std::string(info.param.pszName); });
 
 }  // namespace
 

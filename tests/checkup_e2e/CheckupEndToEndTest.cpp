@@ -3,7 +3,9 @@
 // check-up button runs the six stages; the one-click repair cleans, installs, disables, repairs and
 // optimises and writes "Config.xml"; closed and started again, the home page shows the score. The
 // score and the counts the program writes are compared with what the engines' bare scans of the
-// same machine give. Screenshots go to "screenshots\".
+// same machine give, before the repair and after it: one seeded link cannot be deleted, so the
+// repair does not fix everything, and what the page says must be what the engines find left.
+// Screenshots go to "screenshots\".
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -108,6 +110,16 @@ struct ProgramsEnded
     ~ProgramsEnded() { mt_app::EndProcessesOf(exe); }
 };
 
+// The log's narrow text of a wide one.
+std::string Ansi(const std::wstring& text)
+{
+    int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
 // The number in <tag>..</tag> of the result store; -1 when it is not there.
 long long StoreValue(const std::string& xml, const std::string& tag)
 {
@@ -137,16 +149,12 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     EXPECT_EQ(bare.junkItems, seed.Counts().junkItems + seed.Counts().emptyJunkItems);
     EXPECT_EQ(bare.patchesMissing, seed.Counts().patches);
     EXPECT_GE(bare.bootProblems, seed.Counts().runValues);
-    EXPECT_GE(bare.anomalies, seed.Counts().shortcuts);
+    EXPECT_GE(bare.anomalies, seed.Counts().shortcuts + seed.Counts().lockedShortcuts);
     EXPECT_FALSE(bare.homePageLocked);
     EXPECT_GE(bare.optimisable, 1);
     const int found = bare.Found();
-    // Every finding but the patches and the home-page lock is a child of the repair's groups, each
-    // counted as it is worked on; patch installs and the lock give nothing back.
-    const int fixed = bare.junkNonEmpty + bare.bootProblems + bare.anomalies + bare.optimisable;
-    const int finalScore = found <= fixed ? 100 : std::min(99, bare.Score() + fixed);
     // Below the cap, the score written tells the check-up's own score exactly.
-    ASSERT_LT(bare.Score() + fixed, 99) << "the fixture no longer shows the check-up score";
+    ASSERT_LT(bare.Score() + found, 99) << "the fixture no longer shows the check-up score";
 
     const std::string storeBefore = mt_test::ReadFileBytes(dir.Path() + L"Config.xml");
     const long long qq = StoreValue(storeBefore, "QQ1");
@@ -164,6 +172,9 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     // "btnlijitijian" of the home page.
     ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize),
                                  dir.Path(), "msg=16, wParam=24,"));
+    // The page while the run goes on: the patch scan has ended, the later stages follow.
+    if (WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=30,"); }, 180000))
+        EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_running.png"));
     ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=17,"); }, 180000))
         << "the optimisation stage did not end";
     Sleep(500);
@@ -176,18 +187,10 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     Sleep(500);
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_repaired.png"));
 
-    const std::string store = mt_test::ReadFileBytes(dir.Path() + L"Config.xml");
-    EXPECT_EQ(StoreValue(store, "ShouciTijian"), 0);
-    EXPECT_GE(StoreValue(store, "ShangciTijianShijian"), started);
-    EXPECT_LE(StoreValue(store, "ShangciTijianShijian"), static_cast<long long>(std::time(nullptr)));
-    EXPECT_EQ(StoreValue(store, "Fenshu"), finalScore) << "check-up score " << bare.Score();
-    EXPECT_EQ(StoreValue(store, "WentiGeshu"), found);
-    EXPECT_EQ(StoreValue(store, "WeiChuliWentiGetshu"), found - fixed);
-    EXPECT_EQ(StoreValue(store, "QQ1"), qq);
-
     EXPECT_EQ(seed.JunkFilesLeft(), 0);
     EXPECT_EQ(seed.RunValuesStillStarting(), 0);
     EXPECT_EQ(seed.ShortcutsLeft(), 0);
+    EXPECT_EQ(seed.ShortcutsLeft(true), seed.Counts().lockedShortcuts);
     EXPECT_EQ(seed.PatchesInstalled(), seed.Counts().patches);
     EXPECT_FALSE(seed.SettingStillSeeded());
 
@@ -196,6 +199,30 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     EXPECT_EQ(WaitForSingleObject(hProgram, kExitBoundMs), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(hProgram);
     mt_app::EndProcessesOf(exe);
+
+    // What the engines find left is what the repair did not fix.
+    BareScanResult after;
+    ASSERT_TRUE(RunBareScans(dir.Path(), after, failure)) << failure.c_str();
+    const int unhandled = after.Found();
+    EXPECT_GE(after.anomalies, seed.Counts().lockedShortcuts);
+    // Each junk item, boot item, anomaly and setting of the repair's groups that is gone gave a point
+    // back; installed patches are fixed without one.
+    const int pointsBack = (bare.junkNonEmpty - after.junkNonEmpty) + (bare.bootProblems - after.bootProblems) +
+                           (bare.anomalies - after.anomalies) + (bare.optimisable - after.optimisable);
+    const int finalScore = unhandled == 0 ? 100 : std::min(99, bare.Score() + pointsBack);
+    const std::string store = mt_test::ReadFileBytes(dir.Path() + L"Config.xml");
+    EXPECT_EQ(StoreValue(store, "ShouciTijian"), 0);
+    EXPECT_GE(StoreValue(store, "ShangciTijianShijian"), started);
+    EXPECT_LE(StoreValue(store, "ShangciTijianShijian"), static_cast<long long>(std::time(nullptr)));
+    EXPECT_EQ(StoreValue(store, "Fenshu"), finalScore) << "check-up score " << bare.Score();
+    EXPECT_EQ(StoreValue(store, "WentiGeshu"), found);
+    EXPECT_EQ(StoreValue(store, "WeiChuliWentiGetshu"), unhandled);
+    EXPECT_EQ(StoreValue(store, "QQ1"), qq);
+    // The page's last words, as it showed them.
+    const std::wstring tip = unhandled == 0 ? std::wstring(L"修复所有问题，电脑很安全")
+                                            : L"修复结束，还有" + std::to_wstring(unhandled) + L"个问题未处理";
+    EXPECT_NE(mt_test::ReadFileBytes(dir.Path() + L"operate.log").find(Ansi(L"修复结束：" + tip + L"，")),
+              std::string::npos);
 
     hProgram = mt_app::StartProgram(exe, L"showui");
     ASSERT_NE(hProgram, nullptr);

@@ -1,8 +1,5 @@
 #include "CheckupSeed.h"
 
-#include <shlobj.h>
-
-
 namespace checkup_e2e {
 
 namespace {
@@ -52,13 +49,6 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes)
     return ok;
 }
 
-std::wstring CommonDesktop()
-{
-    wchar_t path[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DESKTOPDIRECTORY, TRUE);
-    return path;
-}
-
 std::wstring ReadText(HKEY root, const wchar_t* key, const wchar_t* value)
 {
     wchar_t buffer[256] = {};
@@ -91,16 +81,6 @@ CreatedKeyCleanup::~CreatedKeyCleanup()
     RegDeleteKeyW(m_root, path.c_str());
     RegDeleteKeyW(m_root, m_parent.c_str());  // fails while anything is left in it
 }
-
-DanglingShortcut::DanglingShortcut(const std::wstring& name, const std::wstring& missingTarget)
-    : m_path(CommonDesktop() + L"\\" + name)
-{
-    ok = MakeLink(m_path, missingTarget);
-}
-
-DanglingShortcut::~DanglingShortcut() { DeleteFileW(m_path.c_str()); }
-
-bool DanglingShortcut::Exists() const { return GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 CheckupSeed::CheckupSeed(const std::wstring& programFolder, const SeedCounts& counts)
     : m_program(programFolder), m_counts(counts)
@@ -184,6 +164,15 @@ void CheckupSeed::SeedShortcuts()
         if (!m_shortcuts.back()->ok)
             Fail(L"shortcut " + name);
     }
+    for (int i = 0; i < m_counts.lockedShortcuts; ++i)
+    {
+        std::wstring name = L"MtCheckup locked " + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(i) +
+                            L".lnk";
+        m_lockedShortcuts.push_back(std::make_unique<DanglingShortcut>(
+            name, m_dir.Path() + L"gone\\locked" + std::to_wstring(i) + L".exe", true));
+        if (!m_lockedShortcuts.back()->ok)
+            Fail(L"read-only shortcut " + name);
+    }
 }
 
 void CheckupSeed::SeedPatches()
@@ -247,10 +236,10 @@ int CheckupSeed::RunValuesStillStarting() const
     return left;
 }
 
-int CheckupSeed::ShortcutsLeft() const
+int CheckupSeed::ShortcutsLeft(bool bLocked) const
 {
     int left = 0;
-    for (const auto& link : m_shortcuts)
+    for (const auto& link : bLocked ? m_lockedShortcuts : m_shortcuts)
         left += link->Exists() ? 1 : 0;
     return left;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DanglingShortcut.h"
 #include "LeakFixture.h"
 #include "PrefixFixtures.h"
 #include "RegistryGuard.h"
@@ -26,22 +27,8 @@ struct SeedCounts
     int emptyJunkItems = 1;  // clean items whose folder is empty
     int runValues = 2;       // alternately HKCU and HKLM
     int shortcuts = 1;
+    int lockedShortcuts = 1; // read-only: their deletion fails
     int patches = 2;
-};
-
-// A shell link on the common desktop whose target does not exist; the file goes with the object.
-class DanglingShortcut
-{
-public:
-    DanglingShortcut(const std::wstring& name, const std::wstring& missingTarget);
-    ~DanglingShortcut();
-    DanglingShortcut(const DanglingShortcut&) = delete;
-    DanglingShortcut& operator=(const DanglingShortcut&) = delete;
-    bool Exists() const;
-    bool ok = false;
-
-private:
-    std::wstring m_path;
 };
 
 // A key the engines under test create when they first disable something (it did not exist before the
@@ -76,7 +63,7 @@ public:
     // What is left of the seeds, for the checks after a repair.
     int JunkFilesLeft() const;
     int RunValuesStillStarting() const;
-    int ShortcutsLeft() const;
+    int ShortcutsLeft(bool bLocked = false) const;
     int PatchesInstalled() const;
     bool SettingStillSeeded() const;
 
@@ -102,6 +89,7 @@ private:
     std::vector<std::wstring> m_junkFiles;
     std::vector<std::unique_ptr<RunValueSeed>> m_runValues;
     std::vector<std::unique_ptr<DanglingShortcut>> m_shortcuts;
+    std::vector<std::unique_ptr<DanglingShortcut>> m_lockedShortcuts;
     std::unique_ptr<leaktest::TestKey> m_patchKey;
     std::unique_ptr<leaktest::RunCountGuard> m_installerRuns;
     std::vector<INT32> m_patchIds;
