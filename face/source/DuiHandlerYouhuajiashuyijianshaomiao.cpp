@@ -749,12 +749,13 @@ BOOL CDuiHandlerYouhuajiashuyijianshaomiao::StartAccelerate()
     if (m_worker.IsRunning())
         return FALSE;
     std::vector<AccelerateWorkItem> work = TakeAccelerateWork();
-    m_model.m_nState = COptimiseScanModel::kAccelerating;
+    // Nothing chosen: the acceleration is over as soon as it starts. Left accelerating, the page
+    // would say so with both buttons live until the next scan.
+    m_model.m_nState = work.empty() ? COptimiseScanModel::kAccelerated : COptimiseScanModel::kAccelerating;
     m_model.m_nAccelerateProgress = 0;
     UpdateStatusTexts();
     ShowButtonsForState();
     UpdateProgress();
-    // Nothing chosen: the page shows that it is accelerating and waits for the next scan.
     if (work.empty())
         return TRUE;
     CAccelerateWorker::Setup setup;
