@@ -534,6 +534,8 @@ LRESULT CDuiHandlerXitongxiufu::OnRepairStep(UINT, const CString&, UINT, WPARAM,
     m_nSucceeded = pStep->nSucceeded;
     if (pStep->nRow >= 0 && pStep->nRow < static_cast<int>(m_vecRunResults.size()))
         m_vecRunResults[static_cast<size_t>(pStep->nRow)] = pStep->nResult;
+    // The run ends at its last marked row and still visits the rows after it.
+    const BOOL bJustFinished = pStep->bFinished && m_nPageState != kPageRepaired;
     if (pStep->bFinished)
         m_nPageState = kPageRepaired;
     const BOOL bLastRow = pStep->nRow < 0 || pStep->nRow + 1 >= static_cast<int>(m_vecRunResults.size());
@@ -544,7 +546,12 @@ LRESULT CDuiHandlerXitongxiufu::OnRepairStep(UINT, const CString&, UINT, WPARAM,
     UpdateStatusTexts();
     UpdateButtons();
     if (pStep->bFinished)
+    {
         ShowRunOutcome(TRUE);
+        auto* pResult = dynamic_cast<CControlBaseFont*>(FindDlgControl(kCheckResult));
+        if (bJustFinished && pResult)
+            Info(kModule, "[%s(%d)] %S", kSource, __LINE__, pResult->GetTitle().GetString());
+    }
     if (m_fnStepObserver)
         m_fnStepObserver(CSysRepairWorker::kFixRequest);
     return 1;
@@ -662,7 +669,8 @@ void CDuiHandlerXitongxiufu::ShowRunOutcome(BOOL bFinished)
     };
     auto keptState = [&](int nRow) {
         const bool bMarked = pGrid->GetRow(nRow)->userData == 1;
-        const int nBefore = nRow < static_cast<int>(m_vecPreRunStates.size()) ? m_vecPreRunStates[static_cast<size_t>(nRow)] : 0;
+        const int nBefore =
+            nRow < static_cast<int>(m_vecPreRunStates.size()) ? m_vecPreRunStates[static_cast<size_t>(nRow)] : 0;
         return !bMarked && (nBefore == kRowDone || nBefore == kRowTrusted) ? nBefore : 0;
     };
     for (int nRow = 0; nRow < nRows; ++nRow)

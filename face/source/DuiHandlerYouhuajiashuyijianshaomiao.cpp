@@ -223,7 +223,13 @@ LRESULT CDuiHandlerYouhuajiashuyijianshaomiao::OnScanEnd(UINT, const CString&, U
     UpdateStatusTexts();
     ShowButtonsForState();
     UpdateRowStates(-1);
+    LogTip();
     return 1;
+}
+
+void CDuiHandlerYouhuajiashuyijianshaomiao::LogTip() const
+{
+    Info(kModule, "[%s(%d)] %S", kSource, __LINE__, m_model.TipText().GetString());
 }
 
 LRESULT CDuiHandlerYouhuajiashuyijianshaomiao::OnIgnoreRequest(UINT, const CString&, UINT, WPARAM, LPARAM lParam)
@@ -261,6 +267,8 @@ LRESULT CDuiHandlerYouhuajiashuyijianshaomiao::OnAccelerated(UINT, const CString
     UpdateStatusTexts();
     ShowButtonsForState();
     UpdateProgress();
+    if (report->bLast)
+        LogTip();
     // A failed row keeps its box and texts; a row of another scan is not this tree's.
     if (!report->nResult || report->nGeneration != m_model.Generation())
         return 1;
@@ -757,7 +765,10 @@ BOOL CDuiHandlerYouhuajiashuyijianshaomiao::StartAccelerate()
     ShowButtonsForState();
     UpdateProgress();
     if (work.empty())
+    {
+        LogTip();
         return TRUE;
+    }
     CAccelerateWorker::Setup setup;
     setup.work = std::move(work);
     setup.nGeneration = m_model.Generation();

@@ -442,7 +442,8 @@ TEST_F(CleanPagesWindowTest, JunkBackAfterACleanIsListedByTheNextScan)
     const int nLastItem = 3 * kHeaderHeight + 3 * kItemHeight;
     const int nBelow = nLastItem + kItemHeight;
     const RECT rcLastItem = {kTree.left + 30, kTree.top + nLastItem + 4, kTree.right - 40, kTree.top + nBelow - 4};
-    EXPECT_TRUE(WaitFor([&] { return Snapshot(m_hMain).Count(rcLastItem, IsDark) > 10; }, 5000));
+    // The last item's size is marked red.
+    EXPECT_TRUE(WaitFor([&] { return Snapshot(m_hMain).Count(rcLastItem, IsRed) > 10; }, 5000));
     Snapshot rescanned = Shot(L"13_rescanned_after_clean");
     EXPECT_EQ(rescanned.Count(RECT{kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom}, IsDark), 0);
 }

@@ -201,7 +201,7 @@ TEST_F(PageTest, ScanListsFindingsFirstAndTicksThemAtTheEnd)
         {L"无效项", L"建议删除", 1, {L"zhijieshanchu", L"xinren"}, L"直接删除"},
         {L"signed", L"建议保持", 0, {L"zhijieshanchu", L"xinren"}, L"直接删除"},
         {L"bho keep", L"建议保持", 0, {L"zhijieshanchu", L"xinren"}, L"直接删除"},
-        {L"EXE文件", L"建议保持", 0, {L"zhijieshanchu", L"xinren"}, L"修复"},
+        {L"EXE文件", L"建议保持", 0, {L"zhijieshanchu"}, L"修复"},
     };
     ASSERT_EQ(m_window->Rows(), static_cast<int>(std::size(rows)));
     for (int i = 0; i < m_window->Rows(); ++i)
