@@ -359,7 +359,9 @@ TEST_P(OptimiseNothing, TheAccelerationEndsAtOnce)
     mt_windows::Pump(100);
     EXPECT_TRUE(h.fake.OptimiseCalls().empty());
     if (GetParam().untickedItem)
+    {
         EXPECT_EQ(State(GetParam().untickedItem), CString(L"可以优化"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -193,8 +193,9 @@ int PatchesInstalled()
     for (const wchar_t* name : kDemoPatches)
     {
         DWORD value = 0, size = sizeof(value);
-        n += RegGetValueW(HKEY_LOCAL_MACHINE, kInstalledKey, name, RRF_RT_REG_DWORD | RRF_SUBKEY_WOW6464KEY, nullptr,
-                          &value, &size) == ERROR_SUCCESS && value == 1
+        n += RegGetValueW(HKEY_LOCAL_MACHINE, kInstalledKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+                         ERROR_SUCCESS &&
+                     value == 1
                  ? 1
                  : 0;
     }
@@ -268,17 +269,22 @@ void PageWalk::WalkCleanup()
 void PageWalk::WalkBoot()
 {
     // Row 0 of the start-up grid (20, 140 in the page; header 28, rows 50): its switch in column 4.
-    const POINT kSwitch = {kPageOrigin.x + 20 + 580, kPageOrigin.y + 140 + 28 + 22};
+    const POINT kSwitch = {kPageOrigin.x + 20 + 567, kPageOrigin.y + 140 + 28 + 22};
     const POINT kSpacer = {kPageOrigin.x + 20 + 330, kSwitch.y};
     SelectTab(kTabBoot);
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"开机加速界面初始化"); }, 10000));
     ASSERT_TRUE(WaitFor([&] { return ColourAt(m_hMain, kSwitch) != ColourAt(m_hMain, kSpacer); }, 20000))
         << "no start-up item listed";
-    ASSERT_TRUE(ClickClientPoint(m_hMain, kSwitch));
-    const bool bDisabled =
-        WaitFor([&] { return !ValueData(HKEY_CURRENT_USER, kDisabledRunKey, kBootItem).empty(); }, 10000);
+    // A press that reaches the page before its rows answer input is lost: pressed again (up to three
+    // times) while the item still starts.
+    bool bDisabled = false;
+    for (int attempt = 0; attempt < 3 && !bDisabled; ++attempt)
+    {
+        ASSERT_TRUE(ClickClientPoint(m_hMain, kSwitch));
+        bDisabled = WaitFor([&] { return !ValueData(HKEY_CURRENT_USER, kDisabledRunKey, kBootItem).empty(); }, 5000);
+    }
     Shot(L"walk_2_boot.png");
-    EXPECT_TRUE(bDisabled);
+    EXPECT_TRUE(bDisabled) << OperateLog();
     EXPECT_TRUE(ValueData(HKEY_CURRENT_USER, kRunKey, kBootItem).empty());
     EXPECT_EQ(CountOf(OperateLog(), L"开机加速禁止启动失败"), 0);
 }
