@@ -460,6 +460,7 @@ TEST_F(PageTest, AFailingDirectActionLeavesTheRowPendingAndSaysSo)
     EXPECT_EQ(m_window->UserState(2), kRowPending);
     EXPECT_EQ(m_window->ShownControls(2), (std::vector<std::wstring>{L"zhijieshanchu", L"xinren", L"chulishibai"}));
     EXPECT_EQ(RowText(2, L"chulishibai"), L"修复失败");
+    SaveScreenshot(m_window->Hwnd(), ScreenshotFolder() + L"xitongxiufu_failed_row.png");
     std::string log = mt_test::ReadFileBytes(m_program.File(L"operate.log"));
     EXPECT_NE(log.find("item2"), std::string::npos);
     FakeBackend::failing.clear();
