@@ -288,11 +288,16 @@ void CDuiHandlerXitongxiufu::ShowRowControls(CDuiGridCtrlMorvel* pGrid, int nRow
     const SysRepairItem* pItem = ItemAt(nRow);
     if (bShown && pItem)
         vecShown = CSysRepairRowModel::ShownControls(*pItem, pGrid->GetRow(nRow)->userState);
+    const bool bNote = bShown && pItem && !CSysRepairRowModel::IsHomePage(*pItem) && !RowNote(pGrid, nRow).IsEmpty();
+    if (bNote)
+    {
+        // The note takes the trust button's place.
+        vecShown.erase(std::remove(vecShown.begin(), vecShown.end(), 1), vecShown.end());
+        vecShown.push_back(CSysRepairRowModel::kNoteControl);
+    }
     for (int i = 0; i < static_cast<int>(vecControls.size()); ++i)
     {
         bool bShow = std::find(vecShown.begin(), vecShown.end(), i) != vecShown.end();
-        if (bShown && i == CSysRepairRowModel::kNoteControl && pItem && !CSysRepairRowModel::IsHomePage(*pItem))
-            bShow = !RowNote(pGrid, nRow).IsEmpty();
         SetControlShown(vecControls[static_cast<size_t>(i)], bShow);
     }
 }

@@ -10,7 +10,8 @@ const wchar_t kTrustPos[] = L"100, 16, 160, 34";
 const wchar_t kDoneImagePos[] = L"0, 16, 19, 35";
 const wchar_t kDoneTextPos[] = L"20, 16, 120, 34";
 const wchar_t kDoneColor[] = L"00CC00";  // ARGB 0xFF00CC00
-const wchar_t kNotePos[] = L"170, 16, 250, 34";
+// In the trust button's place: the action column has no room beside it.
+const wchar_t kNotePos[] = L"96, 16, 176, 34";
 const wchar_t kNoteColor[] = L"E03C31";
 
 bool IsFinding(int nAdvice) { return nAdvice >= kAdviceDelete && nAdvice <= kAdviceProtectHomePage; }

@@ -58,7 +58,8 @@ public:
     static int InitialUserState(const SysRepairItem& item);
 
     // Index of the ordinary row's note control: its text says what could not be done to the row
-    // ("修复失败", "信任失败", ...), and it shows beside the state's controls while it has one.
+    // ("修复失败", "信任失败", ...). While it has one it shows with the state's controls, in the
+    // place of "信任".
     static constexpr int kNoteControl = 5;
     static constexpr const wchar_t* kRepairFailed = L"修复失败";
     static constexpr const wchar_t* kTrustFailed = L"信任失败";

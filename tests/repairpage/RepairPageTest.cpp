@@ -335,7 +335,7 @@ TEST_F(PageTest, OnlyTickedRowsAreRepairedAndOnlySuccessesCount)
         if (nRow == 3 || nRow == 9)
             shown = {L"yishanchutubiao", L"yishanchu"};
         else if (nRow == 5)
-            shown = {L"zhijieshanchu", L"xinren", L"chulishibai"};
+            shown = {L"zhijieshanchu", L"chulishibai"};
         EXPECT_EQ(m_window->ShownControls(nRow), shown) << nRow;
     }
     EXPECT_EQ(RowText(5, L"chulishibai"), L"修复失败");
@@ -458,7 +458,7 @@ TEST_F(PageTest, AFailingDirectActionLeavesTheRowPendingAndSaysSo)
     Pump(200);
     EXPECT_EQ(FakeBackend::Repaired(), (std::vector<std::wstring>{L"item2"}));
     EXPECT_EQ(m_window->UserState(2), kRowPending);
-    EXPECT_EQ(m_window->ShownControls(2), (std::vector<std::wstring>{L"zhijieshanchu", L"xinren", L"chulishibai"}));
+    EXPECT_EQ(m_window->ShownControls(2), (std::vector<std::wstring>{L"zhijieshanchu", L"chulishibai"}));
     EXPECT_EQ(RowText(2, L"chulishibai"), L"修复失败");
     SaveScreenshot(m_window->Hwnd(), ScreenshotFolder() + L"xitongxiufu_failed_row.png");
     std::string log = mt_test::ReadFileBytes(m_program.File(L"operate.log"));
@@ -502,7 +502,7 @@ TEST_P(TrustTest, RowFollowsTheRegistry)
     EXPECT_EQ(m_window->UserState(0), c.trusted ? kRowTrusted : kRowPending);
     EXPECT_EQ(m_window->ShownControls(0),
               c.trusted ? (std::vector<std::wstring>{L"quxiaoxinren"})
-                        : (std::vector<std::wstring>{L"zhijieshanchu", L"xinren", L"chulishibai"}));
+                        : (std::vector<std::wstring>{L"zhijieshanchu", L"chulishibai"}));
     if (!c.trusted)
     {
         EXPECT_EQ(RowText(0, L"chulishibai"), L"信任失败");
