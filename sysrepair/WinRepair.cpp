@@ -207,21 +207,8 @@ BOOL WinRepair::RepairBrowserItem(const RegistryRepairRecord& record)
             return FALSE;
         std::wstring path = std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\") + record.identifier;
         RegKey key;
-        DWORD disposition = 0;
-        if (key.Create(HKEY_CURRENT_USER, path.c_str(), KEY_READ | KEY_WRITE | view, &disposition) != ERROR_SUCCESS)
+        if (key.Create(HKEY_CURRENT_USER, path.c_str(), KEY_READ | KEY_WRITE | view) != ERROR_SUCCESS)
             return FALSE;
-        if (disposition == REG_OPENED_EXISTING_KEY) {
-            DWORD flags = 0;
-            DWORD size = sizeof(flags);
-            DWORD type = 0;
-            std::wstring version;
-            bool disabled = RegQueryValueExW(key.Get(), L"Flags", nullptr, &type, reinterpret_cast<BYTE*>(&flags), &size) ==
-                                ERROR_SUCCESS &&
-                            type == REG_DWORD && flags == 1 && ReadValueText(key.Get(), L"Version", version) == ERROR_SUCCESS &&
-                            version == L"*";
-            if (disabled)
-                return FALSE;   // repaired before: nothing to write
-        }
         const DWORD one = 1;
         bool flagsWritten =
             RegSetValueExW(key.Get(), L"Flags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) == ERROR_SUCCESS;

@@ -241,18 +241,12 @@ BOOL WinRepair::RestoreAssociation(const AssociationRepairRecord& record)
     const AssociationKey& association = kAssociations[record.index];
     const bool isolated = record.index == 0;
 
+    // A missing command key is as broken as a changed one: it is made anew with the expected values.
     RegKey key;
-    if (key.Open(HKEY_CLASSES_ROOT, association.keyPath, KEY_READ) == ERROR_SUCCESS) {
-        std::wstring command;
-        std::wstring isolatedCommand;
-        bool restored = ReadValueText(key.Get(), nullptr, command) == ERROR_SUCCESS && command == association.command &&
-                        (!isolated || (ReadValueText(key.Get(), L"IsolatedCommand", isolatedCommand) == ERROR_SUCCESS &&
-                                       isolatedCommand == association.command));
-        if (restored)
-            return FALSE;   // nothing to repair, nothing written
-    }
-    if (key.Open(HKEY_CLASSES_ROOT, association.keyPath, KEY_SET_VALUE) != ERROR_SUCCESS)
+    if (key.Create(HKEY_CLASSES_ROOT, association.keyPath, KEY_SET_VALUE) != ERROR_SUCCESS)
         return FALSE;
+    // The open command is taken from the default value, so a repair whose first write failed left the
+    // type as broken as it found it: success needs both writes, not only the last.
     bool ok = WriteCommandValue(key.Get(), nullptr, association.command) == ERROR_SUCCESS;
     if (isolated)
         ok = WriteCommandValue(key.Get(), L"IsolatedCommand", association.command) == ERROR_SUCCESS && ok;

@@ -68,6 +68,8 @@ void CCleanSession::BeginScan(int nCount)
     m_nScannedCount = 0;
     m_nScanSerial = 0;
     m_nCleanedCount = 0;
+    // Cleaned ids answer for the scan they were cleaned from: junk that came back since is junk again.
+    m_vecCleanedIds.clear();
     m_vecResults.clear();
     m_vecStats.clear();
     for (const TrashCleanType& type : m_vecTypes)

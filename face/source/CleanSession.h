@@ -69,7 +69,7 @@ public:
 
     // ---- scan -------------------------------------------------------------------------------------
     // A new scan of nCount items: state 0, counts 0, results and figures emptied (one empty record
-    // per category); the items cleaned so far stay known.
+    // per category), the items cleaned so far forgotten.
     void BeginScan(int nCount);
     // The serial the engine gave the scan (0: none started, nothing will be taken).
     void SetScanSerial(int nSerial) { m_nScanSerial = nSerial; }
@@ -93,6 +93,7 @@ public:
     // The end of a clean; true when it is the latest clean's (its totals are kept). nEnded: it ended
     // the page's clean now (state 2 to 3).
     bool OnCleanFinished(const TrashCleanEventData& data, bool& bEnded);
+    // An item cleaned since the latest scan began: its results of that scan are not listed.
     void OnItemCleaned(int nItemId);
     bool IsItemCleaned(int nItemId) const;
 

@@ -31,6 +31,8 @@ const wchar_t kPrompt[] = L"tishi_quxiaoloudongxiufu";
 const wchar_t kStatusControl[] = L"xiufutishi";
 const wchar_t kCountControl[] = L"gaoweigeshu";
 const wchar_t kGroupDescription[] = L"这些漏洞可能会被木马、病毒利用，破坏您的电脑，请立即修复";
+// The relay's request for an installed patch.
+constexpr int kInstalledRequest = kLeakRepairFirstCode + kLeakInstalled;
 const wchar_t kCollapseImage[] = L".\\DARuvuRA\\skins\\morveltavrin\\tree_collapse.png";
 
 const CDuiPageHandler::PageTraits kTraits = {
@@ -351,7 +353,12 @@ LRESULT CDuiHandlerLoudongxiufu::OnWorkerEvent(UINT, const CString&, UINT, WPARA
         return 1;
     }
     if (!m_session.TakesRequest(nCode))
+    {
+        // A stopped job's install happened all the same: the patch is in, and its rows say so.
+        if (nCode == kInstalledRequest && pData)
+            MarkRowsInstalled(static_cast<const LeakProgressData*>(pData)->patchId);
         return 1;
+    }
     if (nCode == 27)
     {
         if (m_pTask)
@@ -458,7 +465,7 @@ void CDuiHandlerLoudongxiufu::OnDownloaded(INT32 nId)
     }
 }
 
-void CDuiHandlerLoudongxiufu::OnInstalled(INT32 nId)
+void CDuiHandlerLoudongxiufu::MarkRowsInstalled(INT32 nId)
 {
     CDuiTreeCtrlMorvel* pTree = FindTree();
     for (int nNodeId : RowsOfPatch(nId))
@@ -466,6 +473,11 @@ void CDuiHandlerLoudongxiufu::OnInstalled(INT32 nId)
         pTree->SetNodeHandled(nNodeId, 3);
         SetRowStatus(nNodeId, TRUE, 0);
     }
+}
+
+void CDuiHandlerLoudongxiufu::OnInstalled(INT32 nId)
+{
+    MarkRowsInstalled(nId);
     CLeakRepairSession::InstallStep step = m_session.OnInstalled(nId);
     if (step == CLeakRepairSession::InstallStep::kIgnored)
         return;

@@ -98,6 +98,8 @@ private:
     void OnDownloadProgress(const LeakProgressData& progress);
     void OnDownloaded(INT32 nId);
     void OnInstalled(INT32 nId);
+    // The patch's rows read "已修复"; nothing is counted.
+    void MarkRowsInstalled(INT32 nId);
 
     CDuiTreeCtrlMorvel* FindTree() const;
     // Ids of the patch rows, the first row (the high-risk group) excluded, whose name reads as nId.

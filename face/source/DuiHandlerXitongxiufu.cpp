@@ -285,13 +285,42 @@ void CDuiHandlerXitongxiufu::ShowRowControls(CDuiGridCtrlMorvel* pGrid, int nRow
     if (vecControls.empty())
         return;
     std::vector<int> vecShown;
-    if (bShown)
-        vecShown = CSysRepairRowModel::ShownControls(pGrid->GetRow(nRow)->userState);
+    const SysRepairItem* pItem = ItemAt(nRow);
+    if (bShown && pItem)
+        vecShown = CSysRepairRowModel::ShownControls(*pItem, pGrid->GetRow(nRow)->userState);
+    const bool bNote = bShown && pItem && !CSysRepairRowModel::IsHomePage(*pItem) && !RowNote(pGrid, nRow).IsEmpty();
+    if (bNote)
+    {
+        // The note takes the trust button's place.
+        vecShown.erase(std::remove(vecShown.begin(), vecShown.end(), 1), vecShown.end());
+        vecShown.push_back(CSysRepairRowModel::kNoteControl);
+    }
     for (int i = 0; i < static_cast<int>(vecControls.size()); ++i)
     {
         bool bShow = std::find(vecShown.begin(), vecShown.end(), i) != vecShown.end();
         SetControlShown(vecControls[static_cast<size_t>(i)], bShow);
     }
+}
+
+CString CDuiHandlerXitongxiufu::RowNote(CDuiGridCtrlMorvel* pGrid, int nRow)
+{
+    std::vector<CControlBase*> vecControls = RowControls(pGrid, nRow);
+    if (vecControls.size() <= static_cast<size_t>(CSysRepairRowModel::kNoteControl))
+        return CString();
+    auto* pNote = dynamic_cast<CControlBaseFont*>(vecControls[CSysRepairRowModel::kNoteControl]);
+    return pNote ? pNote->GetTitle() : CString();
+}
+
+void CDuiHandlerXitongxiufu::SetRowNote(CDuiGridCtrlMorvel* pGrid, int nRow, const CString& strNote) const
+{
+    std::vector<CControlBase*> vecControls = RowControls(pGrid, nRow);
+    const SysRepairItem* pItem = ItemAt(nRow);
+    if (!pItem || CSysRepairRowModel::IsHomePage(*pItem) ||
+        vecControls.size() <= static_cast<size_t>(CSysRepairRowModel::kNoteControl))
+        return;
+    auto* pNote = dynamic_cast<CControlBaseFont*>(vecControls[CSysRepairRowModel::kNoteControl]);
+    if (pNote && pNote->GetTitle() != strNote)
+        pNote->SetTitle(strNote);
 }
 
 void CDuiHandlerXitongxiufu::ResetRowChecks()
@@ -510,6 +539,8 @@ LRESULT CDuiHandlerXitongxiufu::OnRepairStep(UINT, const CString&, UINT, WPARAM,
     m_nSucceeded = pStep->nSucceeded;
     if (pStep->nRow >= 0 && pStep->nRow < static_cast<int>(m_vecRunResults.size()))
         m_vecRunResults[static_cast<size_t>(pStep->nRow)] = pStep->nResult;
+    // The run ends at its last marked row and still visits the rows after it.
+    const BOOL bJustFinished = pStep->bFinished && m_nPageState != kPageRepaired;
     if (pStep->bFinished)
         m_nPageState = kPageRepaired;
     const BOOL bLastRow = pStep->nRow < 0 || pStep->nRow + 1 >= static_cast<int>(m_vecRunResults.size());
@@ -521,17 +552,10 @@ LRESULT CDuiHandlerXitongxiufu::OnRepairStep(UINT, const CString&, UINT, WPARAM,
     UpdateButtons();
     if (pStep->bFinished)
     {
-        CDuiGridCtrlMorvel* pGrid = Grid();
-        for (int nRow = 0; pGrid && nRow < ItemCount() && nRow < pGrid->GetRowCount(); ++nRow)
-        {
-            const SysRepairItem& item = *ItemAt(nRow);
-            const bool bRepaired = nRow < static_cast<int>(m_vecRunResults.size()) &&
-                                   m_vecRunResults[static_cast<size_t>(nRow)] == 1;
-            if (pGrid->GetRow(nRow)->userData == 1 && bRepaired && CSysRepairRowModel::IsRepairable(item.advice))
-                pGrid->SetRowUserState(nRow, kRowDone);
-            ShowRowControls(pGrid, nRow, TRUE);
-        }
-        ResetRowChecks();
+        ShowRunOutcome(TRUE);
+        auto* pResult = dynamic_cast<CControlBaseFont*>(FindDlgControl(kCheckResult));
+        if (bJustFinished && pResult)
+            Info(kModule, "[%s(%d)] %S", kSource, __LINE__, pResult->GetTitle().GetString());
     }
     if (m_fnStepObserver)
         m_fnStepObserver(CSysRepairWorker::kFixRequest);
@@ -570,8 +594,12 @@ LRESULT CDuiHandlerXitongxiufu::StartRepair(UINT, const CString&, UINT, WPARAM, 
     if (pGrid)
     {
         const int nRows = std::min(pGrid->GetRowCount(), ItemCount());
+        m_vecPreRunStates.clear();
         for (int nRow = 0; nRow < nRows; ++nRow)
         {
+            m_vecPreRunStates.push_back(pGrid->GetRow(nRow)->userState);
+            // The run answers for every row it is given again.
+            SetRowNote(pGrid, nRow, CString());
             int nMark = pGrid->GetRowCheck(nRow);
             pGrid->SetRowUserData(nRow, nMark);
             marks.push_back(nMark);
@@ -627,13 +655,58 @@ LRESULT CDuiHandlerXitongxiufu::OnCancelRepair(UINT, const CString&, UINT, WPARA
     UpdateStatusTexts();
     UpdateButtons();
     UpdateProgressBar();
-    if (CDuiGridCtrlMorvel* pGrid = Grid())
-    {
-        for (int nRow = 0; nRow < pGrid->GetRowCount(); ++nRow)
-            ShowRowControls(pGrid, nRow, TRUE);
-        RepaintGrid();
-    }
+    ShowRunOutcome(FALSE);
     return 1;
+}
+
+// The rows of a run rebuilt as new ones: put back what really happened to each. Rows the run
+// repaired are done, rows it failed say so, and rows it did not touch keep the done or trusted look
+// they had before it (a row fixed or trusted on its own stays so).
+void CDuiHandlerXitongxiufu::ShowRunOutcome(BOOL bFinished)
+{
+    CDuiGridCtrlMorvel* pGrid = Grid();
+    if (!pGrid)
+        return;
+    const int nRows = std::min(pGrid->GetRowCount(), ItemCount());
+    auto resultOf = [&](int nRow) {
+        return nRow < static_cast<int>(m_vecRunResults.size()) ? m_vecRunResults[static_cast<size_t>(nRow)]
+                                                               : SysRepairFixStep::kNotMarked;
+    };
+    auto keptState = [&](int nRow) {
+        const bool bMarked = pGrid->GetRow(nRow)->userData == 1;
+        const int nBefore =
+            nRow < static_cast<int>(m_vecPreRunStates.size()) ? m_vecPreRunStates[static_cast<size_t>(nRow)] : 0;
+        return !bMarked && (nBefore == kRowDone || nBefore == kRowTrusted) ? nBefore : 0;
+    };
+    for (int nRow = 0; nRow < nRows; ++nRow)
+    {
+        const SysRepairItem& item = *ItemAt(nRow);
+        const bool bMarked = pGrid->GetRow(nRow)->userData == 1;
+        if (bMarked && resultOf(nRow) == 1 && CSysRepairRowModel::IsRepairable(item.advice))
+            pGrid->SetRowUserState(nRow, kRowDone);
+        if (bMarked && resultOf(nRow) == 0)
+            SetRowNote(pGrid, nRow, CSysRepairRowModel::kRepairFailed);
+        if (int nKept = keptState(nRow))
+            pGrid->SetRowUserState(nRow, nKept);
+        ShowRowControls(pGrid, nRow, TRUE);
+    }
+    for (int nRow = nRows; nRow < pGrid->GetRowCount(); ++nRow)
+        ShowRowControls(pGrid, nRow, TRUE);
+    if (!bFinished)
+    {
+        RepaintGrid();
+        return;
+    }
+    ResetRowChecks();
+    for (int nRow = 0; nRow < nRows; ++nRow)
+    {
+        if (int nKept = keptState(nRow))
+        {
+            pGrid->SetRowUserState(nRow, nKept);
+            pGrid->SetRowCheck(nRow, 0);
+        }
+    }
+    RepaintGrid();
 }
 
 LRESULT CDuiHandlerXitongxiufu::OnContinue(UINT, const CString&, UINT, WPARAM, LPARAM)
@@ -664,7 +737,8 @@ LRESULT CDuiHandlerXitongxiufu::OnGridClick(UINT, const CString&, UINT, WPARAM, 
 // A row button acts on its own row: the back-end call first, and the row changes only when it worked.
 // nCheck < 0 takes the untrusted item's own check state back.
 LRESULT CDuiHandlerXitongxiufu::ApplyRowAction(UINT uID, BOOL (*pfnAction)(const SysRepairItem&),
-                                               const char* pszFailure, int nNewState, int nCheck)
+                                               const char* pszFailure, const wchar_t* pszNote, int nNewState,
+                                               int nCheck)
 {
     int nRow = FindRowOfControl(uID);
     const SysRepairItem* pItem = ItemAt(nRow);
@@ -675,8 +749,13 @@ LRESULT CDuiHandlerXitongxiufu::ApplyRowAction(UINT uID, BOOL (*pfnAction)(const
     if (!pfnAction(item))
     {
         LogRowFailure(pszFailure, item);
+        // The row keeps its state and says that this action did not happen.
+        SetRowNote(pGrid, nRow, pszNote);
+        ShowRowControls(nRow, TRUE);
+        RepaintGrid();
         return 1;
     }
+    SetRowNote(pGrid, nRow, CString());
     pGrid->SetRowUserState(nRow, nNewState);
     pGrid->SetRowCheck(nRow, nCheck < 0 ? CSysRepairRowModel::UntrustCheck(item.advice) : nCheck);
     ShowRowControls(nRow, TRUE);
@@ -686,17 +765,19 @@ LRESULT CDuiHandlerXitongxiufu::ApplyRowAction(UINT uID, BOOL (*pfnAction)(const
 
 LRESULT CDuiHandlerXitongxiufu::OnDeleteDirectly(UINT uID, const CString&, UINT, WPARAM, LPARAM)
 {
-    return ApplyRowAction(uID, m_backend.pfnRepair, "系统修复出错", kRowDone, 0);
+    return ApplyRowAction(uID, m_backend.pfnRepair, "系统修复出错", CSysRepairRowModel::kRepairFailed, kRowDone,
+                          0);
 }
 
 LRESULT CDuiHandlerXitongxiufu::OnTrust(UINT uID, const CString&, UINT, WPARAM, LPARAM)
 {
-    return ApplyRowAction(uID, m_backend.pfnTrust, "信任失败", kRowTrusted, 0);
+    return ApplyRowAction(uID, m_backend.pfnTrust, "信任失败", CSysRepairRowModel::kTrustFailed, kRowTrusted, 0);
 }
 
 LRESULT CDuiHandlerXitongxiufu::OnUntrust(UINT uID, const CString&, UINT, WPARAM, LPARAM)
 {
-    return ApplyRowAction(uID, m_backend.pfnUntrust, "取消信任失败", kRowPending, -1);
+    return ApplyRowAction(uID, m_backend.pfnUntrust, "取消信任失败", CSysRepairRowModel::kUntrustFailed, kRowPending,
+                          -1);
 }
 
 LRESULT CDuiHandlerXitongxiufu::OnHomePageProtect(UINT uID, const CString&, UINT, WPARAM, LPARAM)

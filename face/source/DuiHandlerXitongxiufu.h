@@ -122,7 +122,12 @@ private:
     CSysRepairWorker* CurrentWorker(const std::unique_ptr<CSysRepairWorker>& pWorker, UINT nRunNumber) const;
     void LogRowFailure(const char* pszWhat, const SysRepairItem& item) const;
     LRESULT ApplyRowAction(UINT uID, BOOL (*pfnAction)(const SysRepairItem&), const char* pszFailure,
-                           int nNewState, int nCheck);
+                           const wchar_t* pszNote, int nNewState, int nCheck);
+    // The row's note ("修复失败", ...): empty when the row has none or no note control.
+    static CString RowNote(CDuiGridCtrlMorvel* pGrid, int nRow);
+    void SetRowNote(CDuiGridCtrlMorvel* pGrid, int nRow, const CString& strNote) const;
+    // After a run ends (bFinished) or is cancelled: each row shows what the run did to it.
+    void ShowRunOutcome(BOOL bFinished);
 
     int m_nPageState = kPageScanning;
     int m_nScanProgress = 0;
@@ -133,6 +138,7 @@ private:
     SysRepairItemSnapshot m_items;
     const SysRepairItemList* m_pBuiltFrom = nullptr;   // the list the rows were built from
     std::vector<int> m_vecRunResults;                  // per row of the current run: 1, 0 or -1
+    std::vector<int> m_vecPreRunStates;                // per row: its user state when the run started
     int m_nRebuilds = 0;
     int m_nDropped = 0;
     std::function<void(int)> m_fnStepObserver;

@@ -223,7 +223,13 @@ LRESULT CDuiHandlerYouhuajiashuyijianshaomiao::OnScanEnd(UINT, const CString&, U
     UpdateStatusTexts();
     ShowButtonsForState();
     UpdateRowStates(-1);
+    LogTip();
     return 1;
+}
+
+void CDuiHandlerYouhuajiashuyijianshaomiao::LogTip() const
+{
+    Info(kModule, "[%s(%d)] %S", kSource, __LINE__, m_model.TipText().GetString());
 }
 
 LRESULT CDuiHandlerYouhuajiashuyijianshaomiao::OnIgnoreRequest(UINT, const CString&, UINT, WPARAM, LPARAM lParam)
@@ -261,6 +267,8 @@ LRESULT CDuiHandlerYouhuajiashuyijianshaomiao::OnAccelerated(UINT, const CString
     UpdateStatusTexts();
     ShowButtonsForState();
     UpdateProgress();
+    if (report->bLast)
+        LogTip();
     // A failed row keeps its box and texts; a row of another scan is not this tree's.
     if (!report->nResult || report->nGeneration != m_model.Generation())
         return 1;
@@ -749,14 +757,18 @@ BOOL CDuiHandlerYouhuajiashuyijianshaomiao::StartAccelerate()
     if (m_worker.IsRunning())
         return FALSE;
     std::vector<AccelerateWorkItem> work = TakeAccelerateWork();
-    m_model.m_nState = COptimiseScanModel::kAccelerating;
+    // Nothing chosen: the acceleration is over as soon as it starts. Left accelerating, the page
+    // would say so with both buttons live until the next scan.
+    m_model.m_nState = work.empty() ? COptimiseScanModel::kAccelerated : COptimiseScanModel::kAccelerating;
     m_model.m_nAccelerateProgress = 0;
     UpdateStatusTexts();
     ShowButtonsForState();
     UpdateProgress();
-    // Nothing chosen: the page shows that it is accelerating and waits for the next scan.
     if (work.empty())
+    {
+        LogTip();
         return TRUE;
+    }
     CAccelerateWorker::Setup setup;
     setup.work = std::move(work);
     setup.nGeneration = m_model.Generation();

@@ -61,6 +61,8 @@ public:
     void UpdateStatusTexts();
     void ShowButtonsForState();
     void UpdateProgress();
+    // The status tip as the user reads it at the end of a scan or an acceleration, into the log.
+    void LogTip() const;
     int CountSelectedItems();
     void NormaliseChecks();
     void CancelScan();

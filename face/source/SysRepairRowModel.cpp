@@ -10,6 +10,9 @@ const wchar_t kTrustPos[] = L"100, 16, 160, 34";
 const wchar_t kDoneImagePos[] = L"0, 16, 19, 35";
 const wchar_t kDoneTextPos[] = L"20, 16, 120, 34";
 const wchar_t kDoneColor[] = L"00CC00";  // ARGB 0xFF00CC00
+// In the trust button's place: the action column has no room beside it.
+const wchar_t kNotePos[] = L"96, 16, 176, 34";
+const wchar_t kNoteColor[] = L"E03C31";
 
 bool IsFinding(int nAdvice) { return nAdvice >= kAdviceDelete && nAdvice <= kAdviceProtectHomePage; }
 
@@ -122,14 +125,22 @@ std::vector<SysRepairCellSpec> CSysRepairRowModel::CellControls(const SysRepairI
         {L"imgmorvel", L"yishanchutubiao", kDoneImagePos, CString(), kDoneImage, nullptr, false},
         {L"text", L"yishanchu", kDoneTextPos, DoneText(item.advice), nullptr, kDoneColor, false},
         {kTextButton, L"quxiaoxinren", kButtonPos, L"取消信任", nullptr, nullptr, false},
+        {L"text", L"chulishibai", kNotePos, CString(), nullptr, kNoteColor, false},
     };
 }
 
-std::vector<int> CSysRepairRowModel::ShownControls(int nUserState)
+bool CSysRepairRowModel::CanTrust(const SysRepairItem& item)
+{
+    return item.type == kRepairBrowser || item.type == kRepairShortcut || item.type == kRepairExplorer;
+}
+
+std::vector<int> CSysRepairRowModel::ShownControls(const SysRepairItem& item, int nUserState)
 {
     switch (nUserState)
     {
     case kRowPending:
+        if (!CanTrust(item))
+            return {0};
         return {0, 1};
     case kRowTrusted:
         return {4};

@@ -57,10 +57,21 @@ public:
     // The user state of a freshly built row.
     static int InitialUserState(const SysRepairItem& item);
 
+    // Index of the ordinary row's note control: its text says what could not be done to the row
+    // ("修复失败", "信任失败", ...). While it has one it shows with the state's controls, in the
+    // place of "信任".
+    static constexpr int kNoteControl = 5;
+    static constexpr const wchar_t* kRepairFailed = L"修复失败";
+    static constexpr const wchar_t* kTrustFailed = L"信任失败";
+    static constexpr const wchar_t* kUntrustFailed = L"取消信任失败";
+
     // The column-3 controls of the item's row, in order (none for an advice kind outside 0 to 5).
     static std::vector<SysRepairCellSpec> CellControls(const SysRepairItem& item);
-    // Indexes into those controls that a user state shows; empty for any other state.
-    static std::vector<int> ShownControls(int nUserState);
+    // Indexes into those controls that a user state shows for the item; empty for any other state.
+    // "信任" is left out for items that have no trust value to write.
+    static std::vector<int> ShownControls(const SysRepairItem& item, int nUserState);
+    // Whether the back-end keeps a trust value for the item (browser items, shortcuts, Explorer items).
+    static bool CanTrust(const SysRepairItem& item);
     // The check state ResetRowChecks gives, and whether it also makes the row pending.
     static int ResetCheck(int nAdvice);
     static bool ResetMakesPending(int nAdvice);

@@ -60,6 +60,13 @@ CString CSysRepairStatusText::CheckResult(const SysRepairStatusInput& in)
         return strText;
     case kPageRepaired:
         strText.Format(L"修复完成，成功修复%d项", in.nSucceeded);
+        // The rows that failed say so themselves; the line does not let their count pass for done.
+        if (in.nProcessed > in.nSucceeded)
+        {
+            CString strFailed;
+            strFailed.Format(L"，%d项未能修复", in.nProcessed - in.nSucceeded);
+            strText += strFailed;
+        }
         return strText;
     default:
         return CString();

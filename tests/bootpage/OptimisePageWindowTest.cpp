@@ -328,6 +328,51 @@ TEST_F(OptimisePage, NoRescanWhileTheAccelerateThreadRuns)
     EXPECT_EQ(State(101), CString(L"已最优"));
 }
 
+// One-click acceleration with no row to handle ends at once, as a run over rows would: the page does
+// not stay "accelerating" with both buttons live, and no row is claimed optimal.
+struct NothingToAccelerate
+{
+    const char* what;
+    std::vector<OptimiseItemRecord> items;
+    int untickedItem;   // 0: none
+};
+
+std::ostream& operator<<(std::ostream& os, const NothingToAccelerate& c) { return os << c.what; }
+
+class OptimiseNothing : public OptimisePage, public ::testing::WithParamInterface<NothingToAccelerate>
+{
+};
+
+TEST_P(OptimiseNothing, TheAccelerationEndsAtOnce)
+{
+    h.fake.sysItems = GetParam().items;
+    Open();
+    h.SelectPage(3);
+    h.LandingPage()->OneClickScan();
+    ASSERT_TRUE(WaitState(COptimiseScanModel::kScanned));
+    if (GetParam().untickedItem)
+        h.Tree()->SetNodeCheck(Node(GetParam().untickedItem), 0);
+    Route(L"YouhuajiashuYijianjiashu");
+    EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kAccelerated);
+    EXPECT_EQ(h.Title(L"YouhuajiashuCheckTip"), CString(L"优化完成，已加速0项"));
+    EXPECT_TRUE(h.Control(L"YouhuajiashuChongxinshaomiao")->GetVisible());
+    EXPECT_FALSE(h.Control(L"YouhuajiashuYijianjiashu")->GetVisible());
+    EXPECT_EQ(Progress(), 0);
+    mt_windows::Pump(100);
+    EXPECT_TRUE(h.fake.OptimiseCalls().empty());
+    if (GetParam().untickedItem)
+    {
+        EXPECT_EQ(State(GetParam().untickedItem), CString(L"可以优化"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OptimiseNothing,
+    ::testing::Values(NothingToAccelerate{"nothing found", {}, 0},
+                      NothingToAccelerate{"nothing ticked",
+                                          {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A")},
+                                          101}));
+
 TEST_F(OptimisePage, EachLandingScanStartsAfreshAndItsAccelerationEnds)
 {
     h.fake.sysItems = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"A"),

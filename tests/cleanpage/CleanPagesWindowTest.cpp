@@ -431,6 +431,33 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     EXPECT_EQ(FilesIn(Junk(L"d")), 1);
 }
 
+// Junk that comes back after a clean is junk again: the next scan lists the rows that were cleaned
+// (header 1, items 11 and 12, header 2, item 21, header 5, item 51), not the leftovers only.
+TEST_F(CleanPagesWindowTest, JunkBackAfterACleanIsListedByTheNextScan)
+{
+    MakeJunk();
+    WriteRules();
+    Start(L"4");
+    Click(kOneClickScan);
+    ASSERT_TRUE(WaitForGreenCleanNow(20000));
+    Click(kCleanNow);
+    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"清理完成，共节省")) != std::string::npos; }, 30000));
+    ASSERT_EQ(FilesIn(Junk(L"b")), 0);
+    ASSERT_EQ(FilesIn(Junk(L"c")), 0);
+    WriteFileOfSize(Junk(L"b\\again.log"), 1024 * 1024);
+    WriteFileOfSize(Junk(L"c\\again.dat"), 300 * 1024);
+
+    Click(kCancelOrRescan);
+    ASSERT_TRUE(WaitForGreenCleanNow(20000));
+    const int nLastItem = 3 * kHeaderHeight + 3 * kItemHeight;
+    const int nBelow = nLastItem + kItemHeight;
+    const RECT rcLastItem = {kTree.left + 30, kTree.top + nLastItem + 4, kTree.right - 40, kTree.top + nBelow - 4};
+    // The last item's size is marked red.
+    EXPECT_TRUE(WaitFor([&] { return Snapshot(m_hMain).Count(rcLastItem, IsRed) > 10; }, 5000));
+    Snapshot rescanned = Shot(L"13_rescanned_after_clean");
+    EXPECT_EQ(rescanned.Count(RECT{kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom}, IsDark), 0);
+}
+
 TEST_F(CleanPagesWindowTest, CancelThenRescanListsEachRowOnce)
 {
     MakeJunk();

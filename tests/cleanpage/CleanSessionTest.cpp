@@ -285,14 +285,19 @@ TEST_F(CleanSessionTest, NotificationsOfStoppedRunsAreDropped)
     EXPECT_EQ(m_session.GetState(), CCleanSession::kCleaning);
 }
 
-TEST_F(CleanSessionTest, AnItemCleanedEarlierIsCountedButNotListedByARescan)
+// A row cleaned during a scan's life is not listed again by that scan; a later scan lists whatever
+// junk the item has gathered since.
+TEST_F(CleanSessionTest, AnItemCleanedEarlierIsListedAgainByARescan)
 {
-    ScanFourItems(1);
+    m_session.BeginScan(4);
+    m_session.SetScanSerial(1);
+    m_session.OnItemScanned(Scanned(1, 1, 101, 3 * kMb, 3));
     m_session.OnItemCleaned(201);
+    EXPECT_EQ(m_session.OnItemScanned(Scanned(1, 2, 201, 2 * kMb, 4)).nResult, -1);
     ScanFourItems(2);
     EXPECT_EQ(m_session.ScannedCount(), 4);
-    EXPECT_EQ(m_session.Results().size(), 3u);
-    EXPECT_EQ(m_session.FindStats(2)->nFiles, 0);
+    EXPECT_EQ(m_session.Results().size(), 4u);
+    EXPECT_EQ(m_session.FindStats(2)->nFiles, 4);
 }
 
 TEST_F(CleanSessionTest, LateResultsOfTheSameScanDoNotMoveAPageThatWentOn)

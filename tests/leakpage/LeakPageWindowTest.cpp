@@ -335,28 +335,37 @@ TEST(LeakPageFaults, RescanRightAfterAStoppedScanListsEachRowOnce)
     EXPECT_EQ(W(page.GroupCount(L"kexuanloudong")), L"1个");
 }
 
-TEST(LeakPageFaults, CancelledRepairAndRescanShowNothingOfTheStoppedJob)
+// The engine installs 101 and moves on to 102's long installer while the window thread serves
+// nothing, so 101's install is still queued when the repair is cancelled: its row reads "已修复", as
+// the registry and a rescan agree. The row caught installing reads what its patch really is.
+TEST(LeakPageFaults, CancelledRepairShowsWhatTheStoppedJobInstalled)
 {
     PageWindow page(ListOf({Patch(101, 4, 4 * kMb), Patch(102, 4, 4 * kMb, 6000)}));
     ASSERT_TRUE(page.Ok());
     ASSERT_TRUE(page.StartAndScan());
+    const int nRow101 = page.Rows(101)[0], nRow102 = page.Rows(102)[0];
     ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
-    // Downloads and installs pile up in the queue while the window thread is away.
-    ::Sleep(1500);
+    // The engine reports 101 installed before it starts 102's installer.
+    const std::wstring engineLog = page.Folder() + L"REViziRepair.log";
+    bool bMovedOn = false;
+    for (DWORD dwStart = ::GetTickCount(); !bMovedOn && ::GetTickCount() - dwStart < 20000; ::Sleep(50))
+        bMovedOn = mt_test::ReadFileBytes(engineLog).find("patch 102: installer started") != std::string::npos;
+    ASSERT_TRUE(bMovedOn);
+    ASSERT_TRUE(page.Installed(101));
     ASSERT_TRUE(page.Click(L"LoudongxiufuQuxiao"));
-    PumpFor([] { return false; }, 1000);
     EXPECT_EQ(page.Page()->Session().GetState(), 1);
-    for (INT32 nId : {101, 102})
-    {
-        ASSERT_EQ(page.Rows(nId).size(), 1u) << nId;
-        EXPECT_EQ(W(page.RowStatus(page.Rows(nId)[0])), L"未修复") << nId;
-        EXPECT_EQ(page.Tree()->GetNode(page.Rows(nId)[0])->nHandled, 0) << nId;
-    }
+    PumpFor([&] { return W(page.RowStatus(nRow101)) == L"已修复"; }, 5000);
+    EXPECT_EQ(W(page.RowStatus(nRow101)), L"已修复");
+    EXPECT_EQ(page.Tree()->GetNode(nRow101)->nHandled, 3);
+    EXPECT_EQ(W(page.RowStatus(nRow102)), page.Installed(102) ? L"已修复" : L"未修复");
+    EXPECT_EQ(page.Page()->Session().GetState(), 1);
+    EXPECT_EQ(page.ShownButtons(), kScannedButtons);
 
-    // A rescan right away: 102's installer still runs, so it is listed again, once.
+    // A rescan agrees: 101 is no longer missing; 102, whose installer was stopped, is listed once.
     ASSERT_TRUE(page.Click(L"LoudongxiufuChongxinsaomiao"));
     ASSERT_TRUE(page.WaitState(1, 20000));
     PumpFor([] { return false; }, 500);
+    EXPECT_TRUE(page.Rows(101).empty());
     ASSERT_EQ(page.Rows(102).size(), 1u);
     EXPECT_EQ(W(page.RowStatus(page.Rows(102)[0])), L"未修复");
     EXPECT_EQ(W(page.GroupCount(L"gaoweiloudong")), L"1个");

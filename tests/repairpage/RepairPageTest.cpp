@@ -20,6 +20,7 @@
 #include "framework/controls/DuiComboBox.h"
 #include "interfaces/BrowserLock.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
+#include "sysrepair/RepairRegistry.h"
 #include "sysrepair/SysRepair.h"
 
 using namespace repairpage;
@@ -158,6 +159,11 @@ protected:
         PostMessageW(m_window->Hwnd(), WM_LBUTTONUP, 0, lParam);
         Pump(150);
     }
+    std::wstring RowText(int nRow, const wchar_t* pszControl) const
+    {
+        auto* pText = dynamic_cast<CControlBaseFont*>(m_window->RowControl(nRow, pszControl));
+        return pText ? std::wstring(pText->GetTitle().GetString()) : L"<none>";
+    }
     int CountSteps(int nCode, size_t nFrom = 0) const
     {
         return static_cast<int>(std::count_if(m_steps.begin() + static_cast<std::ptrdiff_t>(nFrom), m_steps.end(),
@@ -195,7 +201,7 @@ TEST_F(PageTest, ScanListsFindingsFirstAndTicksThemAtTheEnd)
         {L"无效项", L"建议删除", 1, {L"zhijieshanchu", L"xinren"}, L"直接删除"},
         {L"signed", L"建议保持", 0, {L"zhijieshanchu", L"xinren"}, L"直接删除"},
         {L"bho keep", L"建议保持", 0, {L"zhijieshanchu", L"xinren"}, L"直接删除"},
-        {L"EXE文件", L"建议保持", 0, {L"zhijieshanchu", L"xinren"}, L"修复"},
+        {L"EXE文件", L"建议保持", 0, {L"zhijieshanchu"}, L"修复"},
     };
     ASSERT_EQ(m_window->Rows(), static_cast<int>(std::size(rows)));
     for (int i = 0; i < m_window->Rows(); ++i)
@@ -321,16 +327,18 @@ TEST_F(PageTest, OnlyTickedRowsAreRepairedAndOnlySuccessesCount)
         nProcessedBefore = m_steps[i].processed;
     }
     EXPECT_EQ(progressAtMarked, (std::vector<int>{33, 66, 100}));
-    EXPECT_EQ(m_window->Title(L"XitongxiufuCheckResult"), L"修复完成，成功修复2项");
+    EXPECT_EQ(m_window->Title(L"XitongxiufuCheckResult"), L"修复完成，成功修复2项，1项未能修复");
     EXPECT_TRUE(m_window->Visible(L"XitongxiufuJixuxiufu"));
     for (int nRow = 0; nRow < 10; ++nRow)
     {
-        bool bDone = nRow == 3 || nRow == 9;
-        EXPECT_EQ(m_window->ShownControls(nRow),
-                  bDone ? (std::vector<std::wstring>{L"yishanchutubiao", L"yishanchu"})
-                        : (std::vector<std::wstring>{L"zhijieshanchu", L"xinren"}))
-            << nRow;
+        std::vector<std::wstring> shown = {L"zhijieshanchu", L"xinren"};
+        if (nRow == 3 || nRow == 9)
+            shown = {L"yishanchutubiao", L"yishanchu"};
+        else if (nRow == 5)
+            shown = {L"zhijieshanchu", L"chulishibai"};
+        EXPECT_EQ(m_window->ShownControls(nRow), shown) << nRow;
     }
+    EXPECT_EQ(RowText(5, L"chulishibai"), L"修复失败");
 }
 
 TEST_F(PageTest, ADoubleClickStartsOneRun)
@@ -440,7 +448,8 @@ INSTANTIATE_TEST_SUITE_P(Hover, RowButtonTest,
                          ::testing::Values(HoverCase{"hover row names another row", true, 3},
                                            HoverCase{"no hover row", false, 4}));
 
-TEST_F(PageTest, AFailingDirectActionLeavesTheRowPending)
+// The row stays pending and says that its repair failed; a later success takes the note away.
+TEST_F(PageTest, AFailingDirectActionLeavesTheRowPendingAndSaysSo)
 {
     Open(TenFindings());
     ScanToEnd();
@@ -449,9 +458,16 @@ TEST_F(PageTest, AFailingDirectActionLeavesTheRowPending)
     Pump(200);
     EXPECT_EQ(FakeBackend::Repaired(), (std::vector<std::wstring>{L"item2"}));
     EXPECT_EQ(m_window->UserState(2), kRowPending);
-    EXPECT_EQ(m_window->ShownControls(2), (std::vector<std::wstring>{L"zhijieshanchu", L"xinren"}));
+    EXPECT_EQ(m_window->ShownControls(2), (std::vector<std::wstring>{L"zhijieshanchu", L"chulishibai"}));
+    EXPECT_EQ(RowText(2, L"chulishibai"), L"修复失败");
+    SaveScreenshot(m_window->Hwnd(), ScreenshotFolder() + L"xitongxiufu_failed_row.png");
     std::string log = mt_test::ReadFileBytes(m_program.File(L"operate.log"));
     EXPECT_NE(log.find("item2"), std::string::npos);
+    FakeBackend::failing.clear();
+    ClickControl(m_window->RowControl(2, L"zhijieshanchu"));
+    Pump(200);
+    EXPECT_EQ(m_window->UserState(2), kRowDone);
+    EXPECT_EQ(m_window->ShownControls(2), (std::vector<std::wstring>{L"yishanchutubiao", L"yishanchu"}));
 }
 
 struct TrustCase
@@ -479,15 +495,19 @@ TEST_P(TrustTest, RowFollowsTheRegistry)
         pDenied = std::make_unique<DeniedValues>(HKEY_LOCAL_MACHINE, L"software\\MVSoft\\SysRepair");
         ASSERT_TRUE(pDenied->Ok());
     }
-    Open({{}, {Item(L"trustme", c.type == kRepairAssociation ? L"文件关联" : L"浏览器组件", kAdviceDelete, c.type)}});
+    Open({{}, {Item(L"trustme", L"浏览器组件", kAdviceDelete, c.type)}});
     ScanToEnd();
     ClickControl(m_window->RowControl(0, L"xinren"));
     Pump(200);
     EXPECT_EQ(m_window->UserState(0), c.trusted ? kRowTrusted : kRowPending);
-    EXPECT_EQ(m_window->ShownControls(0), c.trusted ? (std::vector<std::wstring>{L"quxiaoxinren"})
-                                                    : (std::vector<std::wstring>{L"zhijieshanchu", L"xinren"}));
+    EXPECT_EQ(m_window->ShownControls(0),
+              c.trusted ? (std::vector<std::wstring>{L"quxiaoxinren"})
+                        : (std::vector<std::wstring>{L"zhijieshanchu", L"chulishibai"}));
     if (!c.trusted)
+    {
+        EXPECT_EQ(RowText(0, L"chulishibai"), L"信任失败");
         return;
+    }
     ClickControl(m_window->RowControl(0, L"quxiaoxinren"));
     Pump(200);
     EXPECT_EQ(m_window->UserState(0), kRowPending);
@@ -497,9 +517,76 @@ TEST_P(TrustTest, RowFollowsTheRegistry)
 
 INSTANTIATE_TEST_SUITE_P(Keys, TrustTest,
                          ::testing::Values(TrustCase{"writable key", kRepairBrowser, false, true},
-                                           TrustCase{"denied key", kRepairBrowser, true, false},
-                                           TrustCase{"no trust value for associations", kRepairAssociation, false,
-                                                     false}));
+                                           TrustCase{"denied key", kRepairBrowser, true, false}));
+
+// ---- file associations over the real back-end -----------------------------------------------------------
+
+// The real back-end with its scan kept to the file associations.
+struct AssociationBackend
+{
+    static void Scan(SysRepairItemList& items, int nCategory, const SysRepairSettings& settings)
+    {
+        if (nCategory == kRepairAssociation)
+            ScanSysItems(items, nCategory, settings);
+    }
+    static SysRepairBackend Get() { return SysRepairBackend{&Scan, &RepairSysItem, &TrustSysItem, &UntrustSysItem}; }
+};
+
+std::wstring CommandOf(const wchar_t* pszType)
+{
+    wchar_t text[kRepairTextChars] = {};
+    ReadRegString(HKEY_CLASSES_ROOT, (std::wstring(pszType) + L"\\shell\\open\\command").c_str(), nullptr, text,
+                  false);
+    return text;
+}
+
+// Association rows have no trust value, so they offer no "信任"; a changed command is repaired from
+// its row, a missing command key by the run, and the row repaired on its own stays done after it.
+TEST_F(PageTest, AssociationRowsAreRepairedAndOfferNoTrust)
+{
+    // Every value the repairs may write is put back (keys the run makes go again).
+    auto commandKey = [](const wchar_t* pszType) {
+        return std::wstring(L"Software\\Classes\\") + pszType + L"\\shell\\open\\command";
+    };
+    std::vector<std::unique_ptr<ValueGuard>> guards;
+    for (const wchar_t* pszType : {L"exefile", L"scrfile", L"cmdfile", L"comfile", L"batfile"})
+        guards.push_back(std::make_unique<ValueGuard>(HKEY_LOCAL_MACHINE, commandKey(pszType), L""));
+    guards.push_back(std::make_unique<ValueGuard>(HKEY_LOCAL_MACHINE, commandKey(L"exefile"), L"IsolatedCommand"));
+    guards.front()->SetString(L"wrong.exe \"%1\"");
+    KeyCleanup cmdMissing(HKEY_LOCAL_MACHINE, commandKey(L"cmdfile"));
+    OpenWith(AssociationBackend::Get(), 1, 1);
+    ScanToEnd();
+    ASSERT_EQ(m_window->Rows(), 5);
+    const int nExe = m_window->RowOf(L"EXE文件");
+    const int nCmd = m_window->RowOf(L"CMD文件");
+    ASSERT_GE(nExe, 0);
+    ASSERT_GE(nCmd, 0);
+    for (int nRow = 0; nRow < m_window->Rows(); ++nRow)
+        EXPECT_EQ(m_window->ShownControls(nRow), (std::vector<std::wstring>{L"zhijieshanchu"})) << nRow;
+
+    ClickControl(m_window->RowControl(nExe, L"zhijieshanchu"));
+    Pump(200);
+    EXPECT_EQ(CommandOf(L"exefile"), L"\"%1\" %*");
+    const std::vector<std::wstring> kDone = {L"yishanchutubiao", L"yishanchu"};
+    EXPECT_EQ(m_window->ShownControls(nExe), kDone);
+
+    std::vector<int> ticked;
+    for (int nRow = 0; nRow < m_window->Rows(); ++nRow)
+    {
+        if (m_window->Check(nRow) == 1)
+            ticked.push_back(nRow);
+    }
+    ASSERT_NE(std::find(ticked.begin(), ticked.end(), nCmd), ticked.end());
+    Click(L"XitongxiufuLijixiufu");
+    ASSERT_TRUE(m_window->WaitForState(kPageRepaired, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !m_window->Page()->IsRepairRunning(); }, 10000));
+    EXPECT_EQ(CommandOf(L"cmdfile"), L"\"%1\" %*");
+    EXPECT_EQ(m_window->Title(L"XitongxiufuCheckResult"),
+              L"修复完成，成功修复" + std::to_wstring(ticked.size()) + L"项");
+    EXPECT_EQ(m_window->ShownControls(nExe), kDone);
+    for (int nRow : ticked)
+        EXPECT_EQ(m_window->ShownControls(nRow), kDone) << nRow;
+}
 
 // ---- the home-page row ---------------------------------------------------------------------------------------
 

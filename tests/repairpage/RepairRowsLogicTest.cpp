@@ -59,18 +59,18 @@ TEST(RowModelTest, TextsAndControlsByAdviceAndClass)
 {
     const RowCase cases[] = {
         {L"a", L"浏览器组件", kAdviceKeep, L"建议保持",
-         {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任"}},
+         {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
         {L"b", L"文件关联", kAdviceKeep, L"建议保持",
-         {L"zhijieshanchu=修复", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任"}},
+         {L"zhijieshanchu=修复", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
         {L"c", L"文件关联", kAdviceDelete, L"建议删除",
          {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已直接删除",
-          L"quxiaoxinren=取消信任"}},
+          L"quxiaoxinren=取消信任", L"chulishibai="}},
         {L"d", L"浏览器组件", kAdviceDisable, L"建议禁用",
-         {L"zhijieshanchu=禁用", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已禁用", L"quxiaoxinren=取消信任"}},
+         {L"zhijieshanchu=禁用", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已禁用", L"quxiaoxinren=取消信任", L"chulishibai="}},
         {L"e", L"文件关联", kAdviceRepair, L"建议修复",
-         {L"zhijieshanchu=修复", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任"}},
+         {L"zhijieshanchu=修复", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
         {L"f", L"资源管理器组件", kAdviceKeepSigned, L"建议保持",
-         {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任"}},
+         {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
         {L"g", L"浏览器组件", kAdviceProtectHomePage, L"主页防护", {}},
         {L"主页设置", L"主页修复", kAdviceKeep, L"建议保持", {L"zhuyefanghu=主页防护", L"yixiufu=已修复", L"yishanchutubiao="}},
         {L"主页设置", L"主页修复", kAdviceProtectHomePage, L"主页防护",
@@ -93,6 +93,7 @@ TEST(RowModelTest, EachUserStateShowsItsControls)
 {
     SysRepairItem ordinary = Item(L"a", L"浏览器组件", kAdviceDelete);
     SysRepairItem home = Item(L"主页设置", L"主页修复", kAdviceProtectHomePage, kRepairHomePage);
+    SysRepairItem association = Item(L"EXE文件", L"文件关联", kAdviceDelete, kRepairAssociation);
     struct
     {
         const SysRepairItem* item;
@@ -100,6 +101,8 @@ TEST(RowModelTest, EachUserStateShowsItsControls)
         std::vector<std::wstring> shown;
     } cases[] = {
         {&ordinary, kRowPending, {L"zhijieshanchu", L"xinren"}},
+        {&association, kRowPending, {L"zhijieshanchu"}},
+        {&association, kRowDone, {L"yishanchutubiao", L"yishanchu"}},
         {&ordinary, kRowTrusted, {L"quxiaoxinren"}},
         {&ordinary, kRowDone, {L"yishanchutubiao", L"yishanchu"}},
         {&home, kRowHomePage, {L"zhuyefanghu"}},
@@ -111,7 +114,7 @@ TEST(RowModelTest, EachUserStateShowsItsControls)
     {
         std::vector<SysRepairCellSpec> specs = CSysRepairRowModel::CellControls(*c.item);
         std::vector<std::wstring> shown;
-        for (int index : CSysRepairRowModel::ShownControls(c.state))
+        for (int index : CSysRepairRowModel::ShownControls(*c.item, c.state))
             shown.push_back(specs.at(static_cast<size_t>(index)).pszName);
         EXPECT_EQ(shown, c.shown) << c.state;
     }
@@ -160,7 +163,9 @@ TEST(StatusTextTest, LinesAndButtonPerPageState)
          L"XitongxiufuChongxinshaomiao"},
         {{kPageRepairing, 4, 9, 2, 1, L"无效项"}, L" 系统修复", L"正在检测并修复：无效项", L"XitongxiufuQuxiao"},
         {{kPageRepairing, 4, 9, 9, 3, L""}, L" 系统修复", L"", L"XitongxiufuQuxiao"},
-        {{kPageRepaired, 4, 10, 3, 2, L""}, L" 系统修复", L"修复完成，成功修复2项", L"XitongxiufuJixuxiufu"},
+        {{kPageRepaired, 4, 10, 3, 3, L""}, L" 系统修复", L"修复完成，成功修复3项", L"XitongxiufuJixuxiufu"},
+        {{kPageRepaired, 4, 10, 3, 2, L""}, L" 系统修复", L"修复完成，成功修复2项，1项未能修复",
+         L"XitongxiufuJixuxiufu"},
     };
     for (const auto& c : cases)
     {

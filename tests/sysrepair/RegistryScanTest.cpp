@@ -98,7 +98,9 @@ TEST(BrowserAddonTest, LiveModuleIsOfferedDisabledOnceThenKept)
     SysRepairItem repaired = *liveItem;
     EXPECT_TRUE(RepairSysItem(repaired));
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kExtSettings + live, L"Version"), L"*");
-    EXPECT_FALSE(RepairSysItem(repaired));   // already disabled: nothing written
+    // Disabled already: the values are written again and the repair says so.
+    EXPECT_TRUE(RepairSysItem(repaired));
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kExtSettings + live, L"Version"), L"*");
 
     items = Scan(kRepairBrowser);
     ASSERT_TRUE(FindItem(items, live));
@@ -330,10 +332,12 @@ TEST(AssociationTest, WrongCommandIsRestoredInBothValues)
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, L"exefile\\shell\\open\\command", nullptr), L"\"%1\" %*");
     EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, L"exefile\\shell\\open\\command", L"IsolatedCommand"), L"\"%1\" %*");
     EXPECT_EQ(FindAssociation(Scan(kRepairAssociation), 0)->advice, kAdviceKeep);
-    EXPECT_FALSE(RepairSysItem(items[0]));   // nothing left to repair
+    // In order already: both values are written again and the repair says so.
+    EXPECT_TRUE(RepairSysItem(items[0]));
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, L"exefile\\shell\\open\\command", L"IsolatedCommand"), L"\"%1\" %*");
 }
 
-TEST(AssociationTest, MissingKeyStillGivesARecord)
+TEST(AssociationTest, MissingKeyGivesARecordAndIsMadeAnew)
 {
     KeyCleanup missing(HKEY_LOCAL_MACHINE, L"Software\\Classes\\cmdfile\\shell\\open\\command");
     SysRepairItemList items = Scan(kRepairAssociation);
@@ -343,6 +347,10 @@ TEST(AssociationTest, MissingKeyStillGivesARecord)
     EXPECT_STREQ(item->association.currentCommand, L"");
     EXPECT_FALSE(item->association.matches);
     EXPECT_EQ(item->advice, kAdviceDelete);
+
+    EXPECT_TRUE(RepairSysItem(*item));
+    EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, L"cmdfile\\shell\\open\\command", nullptr), L"\"%1\" %*");
+    EXPECT_EQ(FindAssociation(Scan(kRepairAssociation), 2)->advice, kAdviceKeep);
 }
 
 // Replaces a key's DACL (by default: everyone may only read, change the DACL and delete); gives
