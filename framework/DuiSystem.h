@@ -11,6 +11,7 @@
 
 #include "pugixml.hpp"
 
+#include "framework/DecodedImageCache.h"
 #include "framework/DuiFactory.h"
 #include "framework/DuiFontInfo.h"
 #include "framework/DuiSystemUiServices.h"
@@ -142,6 +143,7 @@ private:
     // Members in start order; the teardown runs in the order of ~DuiSystem, not in reverse.
     CString m_resourceFile;
     SkinArchive m_archive;
+    DecodedImageCache m_images;
     StringTable m_cfg;
     StringTable m_styleTable;
     StringTable m_xml;

@@ -183,13 +183,25 @@ BOOL DuiSystem::LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus
     CString path, item;
     BOOL ok = FALSE;
     switch (FindSkinFile(fileName, path, item)) {
-    case Found::Disk:
-        ok = LoadImageFromFile(path, imageUseEcm, image);
+    case Found::Disk: {
+        auto decode = [&path, imageUseEcm]() {
+            Gdiplus::Image* decoded = nullptr;
+            return LoadImageFromFile(path, imageUseEcm, decoded) ? decoded : nullptr;
+        };
+        std::wstring key = DecodedImageCache::DiskKey(path, imageUseEcm);
+        image = key.empty() ? decode() : m_images.Copy(key, decode);
+        ok = image != nullptr;
         break;
+    }
     case Found::Archive: {
-        DWORD size = 0;
-        const BYTE* bytes = ReadArchiveItem(item, size);
-        ok = bytes && LoadImageFromMemory(bytes, size, imageUseEcm, image);
+        auto decode = [this, &item, imageUseEcm]() {
+            DWORD size = 0;
+            const BYTE* bytes = ReadArchiveItem(item, size);
+            Gdiplus::Image* decoded = nullptr;
+            return bytes && LoadImageFromMemory(bytes, size, imageUseEcm, decoded) ? decoded : nullptr;
+        };
+        image = m_images.Copy(DecodedImageCache::ArchiveKey(item, imageUseEcm), decode);
+        ok = image != nullptr;
         break;
     }
     case Found::Nothing:

@@ -70,6 +70,7 @@ void DuiSystem::ClearTables() {
     m_str.clear();
     m_fonts.clear();
     ClearMemFiles();
+    m_images.Clear();
 }
 
 BOOL DuiSystem::LoadResources() {

@@ -20,16 +20,34 @@ using fwsys::Utf8;
 using fwsys::W;
 using fwsys::ZipWriter;
 
-// A 2 x 2 24-bit bitmap file.
-std::string BmpFile() {
+// A 24-bit bitmap file of one colour (blue, green, red bytes), 2 x 2 unless asked otherwise.
+std::string BmpFile(unsigned width = 2, unsigned height = 2, const char* bgr = nullptr) {
     std::string b;
     auto u16 = [&b](unsigned v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
     auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const unsigned stride = (width * 3 + 3) & ~3u;
     b += "BM";
-    u32(14 + 40 + 16), u32(0), u32(14 + 40);
-    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(2835), u32(2835), u32(0), u32(0);
-    for (int row = 0; row < 2; ++row) b += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+    u32(14 + 40 + stride * height), u32(0), u32(14 + 40);
+    u32(40), u32(width), u32(height), u16(1), u16(24), u32(0), u32(stride * height), u32(2835), u32(2835), u32(0),
+        u32(0);
+    if (!bgr && width == 2 && height == 2) {
+        for (int row = 0; row < 2; ++row) b += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+        return b;
+    }
+    for (unsigned row = 0; row < height; ++row) {
+        std::string line;
+        for (unsigned x = 0; x < width; ++x) line.append(bgr ? bgr : "\x00\x00\x00", 3);
+        line.resize(stride, '\0');
+        b += line;
+    }
     return b;
+}
+
+// The colour of one pixel of an image the framework handed out.
+Gdiplus::ARGB PixelOf(Gdiplus::Image* image, int x, int y) {
+    Gdiplus::Color colour;
+    static_cast<Gdiplus::Bitmap*>(image)->GetPixel(x, y, &colour);
+    return colour.GetValue();
 }
 
 const char kArchiveIndex[] = R"(<root>
@@ -290,3 +308,34 @@ TEST_F(UiResourceTest, BrokenArchivesAreRefused) {
 }
 
 }  // namespace
+
+TEST_F(SkinArchiveTest, EveryLoadOfAnImageIsACopyOfItsOwn) {
+    for (const wchar_t* name : {L"img.bmp", L"loose.bmp"}) {
+        Gdiplus::Image* first = nullptr;
+        Gdiplus::Image* second = nullptr;
+        ASSERT_TRUE(sys->LoadImageFile(name, FALSE, first)) << name;
+        ASSERT_TRUE(sys->LoadImageFile(name, FALSE, second)) << name;
+        std::unique_ptr<Gdiplus::Image> ownedSecond(second);
+        ASSERT_NE(first, second) << name;
+        const Gdiplus::ARGB before = PixelOf(second, 0, 0);
+        delete first;
+        EXPECT_EQ(2u, second->GetWidth()) << name;
+        EXPECT_EQ(before, PixelOf(second, 0, 0)) << name;
+    }
+}
+
+TEST_F(SkinArchiveTest, AnImageFileRewrittenWhileRunningIsReadAgain) {
+    ASSERT_TRUE(skin->Write(L"changing.bmp", BmpFile(3, 1, "\xFF\x00\x00")));
+    Gdiplus::Image* image = nullptr;
+    ASSERT_TRUE(sys->LoadImageFile(L"changing.bmp", FALSE, image));
+    std::unique_ptr<Gdiplus::Image> blue(image);
+    EXPECT_EQ(3u, blue->GetWidth());
+    EXPECT_EQ(0xFF0000FFu, PixelOf(blue.get(), 0, 0));
+
+    ASSERT_TRUE(skin->Write(L"changing.bmp", BmpFile(5, 1, "\x00\xFF\x00")));
+    ASSERT_TRUE(sys->LoadImageFile(L"changing.bmp", FALSE, image));
+    std::unique_ptr<Gdiplus::Image> green(image);
+    EXPECT_EQ(5u, green->GetWidth());
+    EXPECT_EQ(0xFF00FF00u, PixelOf(green.get(), 0, 0));
+    DeleteFileW(skin->File(L"changing.bmp").c_str());
+}

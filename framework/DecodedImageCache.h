@@ -1,0 +1,39 @@
+#pragma once
+// Skin images decoded once per process. Many controls name the same picture (check marks, button
+// strips, tab icons): the first load decodes the file, every later one takes a copy of the decoded
+// image, which costs a memory copy instead of a file read and a PNG decode. Each caller owns its
+// copy, as it owned the image it decoded itself before.
+#include <windows.h>
+
+#include <gdiplus.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/CriticalSection.h"
+
+class DecodedImageCache {
+public:
+    DecodedImageCache() = default;
+    DecodedImageCache(const DecodedImageCache&) = delete;
+    DecodedImageCache& operator=(const DecodedImageCache&) = delete;
+
+    // A new copy of the image kept under key; the first call for a key runs decode and keeps its
+    // result. A failed decode keeps nothing (a later call tries again) and returns null.
+    Gdiplus::Image* Copy(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode);
+    // Drops every kept image; must run before GDI+ shuts down.
+    void Clear();
+    size_t Size();
+
+    // The key of a file on disk: its path with its size and last write time, so a file rewritten
+    // while the program runs is decoded again. Empty when the file cannot be examined.
+    static std::wstring DiskKey(const wchar_t* path, BOOL useEcm);
+    // The key of a skin-archive item: the archive's content does not change while it is open.
+    static std::wstring ArchiveKey(const wchar_t* item, BOOL useEcm);
+
+private:
+    CriticalSection m_lock;
+    std::unordered_map<std::wstring, std::unique_ptr<Gdiplus::Image>> m_images;
+};

@@ -1,0 +1,73 @@
+// The decoded-image cache: one decode per key, a fresh copy per caller, failures not kept.
+#include "framework/DecodedImageCache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
+    }
+    ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+
+class DecodedImageCacheTest : public ::testing::Test {
+protected:
+    // Counts its calls; hands out a width x 1 bitmap, or nothing when width is 0.
+    std::function<Gdiplus::Image*()> Decoder(int width) {
+        return [this, width]() -> Gdiplus::Image* {
+            ++decodes;
+            return width ? new Gdiplus::Bitmap(width, 1, PixelFormat32bppARGB) : nullptr;
+        };
+    }
+
+    GdiplusSession gdiplus;
+    DecodedImageCache cache;
+    int decodes = 0;
+};
+
+TEST_F(DecodedImageCacheTest, OneDecodePerKeyAndACopyPerCall) {
+    std::unique_ptr<Gdiplus::Image> a(cache.Copy(L"a", Decoder(4)));
+    std::unique_ptr<Gdiplus::Image> b(cache.Copy(L"a", Decoder(9)));
+    std::unique_ptr<Gdiplus::Image> c(cache.Copy(L"c", Decoder(6)));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(2, decodes);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(4u, b->GetWidth());
+    EXPECT_EQ(6u, c->GetWidth());
+    EXPECT_EQ(2u, cache.Size());
+}
+
+TEST_F(DecodedImageCacheTest, AFailedDecodeIsTriedAgain) {
+    EXPECT_EQ(nullptr, cache.Copy(L"k", Decoder(0)));
+    std::unique_ptr<Gdiplus::Image> later(cache.Copy(L"k", Decoder(3)));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(3u, later->GetWidth());
+    EXPECT_EQ(2, decodes);
+}
+
+TEST_F(DecodedImageCacheTest, ClearDropsEveryKeptImage) {
+    std::unique_ptr<Gdiplus::Image> kept(cache.Copy(L"k", Decoder(2)));
+    cache.Clear();
+    EXPECT_EQ(0u, cache.Size());
+    EXPECT_EQ(2u, kept->GetWidth());
+    std::unique_ptr<Gdiplus::Image> again(cache.Copy(L"k", Decoder(7)));
+    EXPECT_EQ(7u, again->GetWidth());
+    EXPECT_EQ(2, decodes);
+}
+
+TEST(DecodedImageCacheKeys, DiskKeysFollowTheFileAndArchiveKeysTheItem) {
+    EXPECT_TRUE(DecodedImageCache::DiskKey(L"C:\\no\\such\\file.png", FALSE).empty());
+    EXPECT_NE(DecodedImageCache::ArchiveKey(L"a.png", FALSE), DecodedImageCache::ArchiveKey(L"a.png", TRUE));
+    EXPECT_NE(DecodedImageCache::ArchiveKey(L"a.png", FALSE), DecodedImageCache::ArchiveKey(L"b.png", FALSE));
+}
+
+}  // namespace
