@@ -47,6 +47,15 @@ CString Searched(const CString& name) {
     return name;
 }
 
+bool HasProgramExtension(const CString& path) {
+    int dot = path.ReverseFind(L'.');
+    if (dot <= path.ReverseFind(L'\\')) return false;
+    CString ext = path.Mid(dot);
+    for (const wchar_t* known : {L".exe", L".com", L".bat", L".cmd"})
+        if (ext.CompareNoCase(known) == 0) return true;
+    return false;
+}
+
 bool ProgramExists(const CString& candidate) {
     if (FileExists(candidate)) return true;
     return candidate.ReverseFind(L'.') <= candidate.ReverseFind(L'\\') && FileExists(candidate + L".exe");
@@ -73,6 +82,15 @@ CString ProgramFromCommand(const CString& rawCommand) {
             if (ProgramExists(candidate)) { program = candidate; break; }
         }
         if (!ProgramExists(program) && ProgramExists(command)) program = command;
+        // A program that is gone is still named whole: the shortest prefix ending in a program's
+        // extension, rather than the first word ("C:\Program").
+        if (!ProgramExists(program) && !ProgramExists(command)) {
+            for (int at = command.Find(L' ');; at = command.Find(L' ', at + 1)) {
+                CString candidate = at < 0 ? command : command.Left(at);
+                if (HasProgramExtension(candidate)) { program = candidate; break; }
+                if (at < 0) break;
+            }
+        }
     }
     program.Trim();
     return Searched(program);

@@ -96,6 +96,8 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
     RunValueSeed longer(HKEY_CURRENT_USER, 0, L"EngTestLong", longCommand);
     RunValueSeed chinese(HKEY_CURRENT_USER, 0, L"中文启动项", L"notepad");
     RunValueSeed defaultValue(HKEY_CURRENT_USER, 0, L"", L"C:\\t d\\b.setup.exe /default");
+    // Gone, unquoted, with blanks in its folders: named whole, not cut at the first blank.
+    RunValueSeed goneUnquoted(HKEY_CURRENT_USER, 0, L"EngTestGoneUnquoted", L"C:\\t d\\gone dir\\gone.exe /min");
     ShortcutSeed dangling(L"EngTestDangling.lnk", L"C:\\t d\\gone.exe", L"");
     TaskSeed noExec(L"EngTestNoExec",
                     L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task version=\"1.2\" "
@@ -129,6 +131,7 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
         {L"EngTestUnterminated", kRunKindStartup, searched, L"notepad", 1, 1},
         {L"中文启动项", kRunKindStartup, searched, L"notepad", 1, 1},
         {L"EngTestDangling", kRunKindStartup, L"C:\\t d\\gone.exe", nullptr, 1, 0},
+        {L"EngTestGoneUnquoted", kRunKindStartup, L"C:\\t d\\gone dir\\gone.exe", L"C:\\t d\\gone dir\\gone.exe /min", 1, 0},
         {L"EngTest Unquoted", kRunKindService, kProgram, nullptr, 0, 1},
     };
     for (const Expect& e : expects) {
