@@ -295,7 +295,7 @@ TEST_F(OptimisePage, AnIgnoreDuringTheRunLeavesTheOtherRowsTheirResults)
     h.fake.optimiseResults[103] = 0;
     page->SetRowPause(400);
     Route(L"YouhuajiashuYijianjiashu");
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return State(101) == L"已最优"; }, 3000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return State(101) == L"已最优"; }, mt_test::kHangMs));
     // B goes while the run is on; its index would now name C.
     h.Click(IgnoreButton(102));
     mt_windows::Pump(50);
@@ -356,7 +356,7 @@ TEST_F(OptimisePage, AfterACancelNoStageStartsAndRescanWaitsForTheLateEnd)
     Open();
     h.SelectPage(3);
     h.LandingPage()->OneClickScan();
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return Node(101) > 0; }, 3000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return Node(101) > 0; }, mt_test::kHangMs));
     Route(L"YouhuajiashuQuxiaoshaomiao");
     EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kScanned);
     EXPECT_EQ(h.Title(L"YouhuajiashuCheckTip"), CString(L"扫描完成，共发现1个可加速项"));

@@ -18,6 +18,7 @@
 #include "framework/DuiMenu.h"
 #include "framework/MenuItem.h"
 #include "platform/Wnd.h"
+#include "Waits.h"
 
 using namespace mt_pages;
 using mt_windows::Pump;
@@ -68,7 +69,7 @@ protected:
     }
     void ExpectBaseline()
     {
-        EXPECT_TRUE(PumpUntil([&] { return CDlgPopup::GetLiveCount() == popups; }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { return CDlgPopup::GetLiveCount() == popups; }, mt_test::kHangMs));
         EXPECT_EQ(DuiSystem::Instance()->GetHandlerCount(), handlers);
         EXPECT_EQ(DuiSystem::Instance()->GetDialogCount(), dialogs);
         EXPECT_EQ(VisibleDialogs().size(), 1u);
@@ -139,7 +140,7 @@ TEST_F(Popups, AboutRunsModallyTwentyTimes)
             CloseByButton(L"dlg_guanyu");
         });
         ASSERT_TRUE(ClickItem(L"item_guanyu")) << round;
-        EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_guanyu") == nullptr; }, 3000));
+        EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_guanyu") == nullptr; }, mt_test::kHangMs));
         EXPECT_TRUE(sawAbout) << round;
         EXPECT_TRUE(mainDisabled) << round;
         EXPECT_EQ(CPopupDialogRunner::OpenDialog(L"dlg_guanyu"), nullptr);
@@ -178,7 +179,7 @@ TEST_F(Popups, FeedbackOpensOnceWhenAskedAgainInsideItsLoop)
         });
     });
     PostClick(main.Hwnd(), ptFeedback);
-    EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_fankui") == nullptr; }, 3000));
+    EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_fankui") == nullptr; }, mt_test::kHangMs));
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(windows, 2u);
     ExpectBaseline();
@@ -200,7 +201,7 @@ TEST_F(Popups, DoubleClickOnFeedbackOpensOneWindow)
     wchar_t args[128];
     swprintf(args, 128, L"mousemove %d %d click --repeat 2 --delay 60 1", rc.CenterPoint().x, rc.CenterPoint().y);
     ASSERT_TRUE(XdoTool(args));
-    EXPECT_TRUE(PumpUntil([&] { return copies >= 0 && !DuiSystem::Instance()->FindDialog(L"dlg_fankui"); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return copies >= 0 && !DuiSystem::Instance()->FindDialog(L"dlg_fankui"); }, mt_test::kHangMs));
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(windows, 2u);
     ExpectBaseline();

@@ -8,6 +8,7 @@
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "interfaces/WorkerMessage.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -190,7 +191,7 @@ TEST_F(DialogInputTest, WorkerRequestReachesPanelHandlerOnWindowThread)
         SendMessageW(hWnd, WM_WORKER_REQUEST, 24, reinterpret_cast<LPARAM>(&block));
         done = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, mt_test::kHangMs));
     worker.join();
 
     ASSERT_EQ(handler->calls.size(), 1u);
@@ -244,7 +245,7 @@ TEST_F(DialogInputTest, KeysOfAnOwnedPopupNeverReachTheDialog)
 TEST_F(DialogInputTest, AnimationTickRunsOnTheWindowThread)
 {
     TestControl* control = Control(L"press.me");
-    ASSERT_TRUE(PumpUntil([&] { return control->ticks >= 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return control->ticks >= 3; }, mt_test::kHangMs));
     EXPECT_EQ(control->tickThread, GetCurrentThreadId());
 }
 
