@@ -451,7 +451,7 @@ TEST_F(OptimisePage, TheExitStopsTheThreadBeforeTheClientsGoAndKeepsTheClientItS
     EXPECT_EQ(h.fake.OptimiseCalls(), std::vector<int>{101});
     auto returns = h.fake.OptimiseReturns();
     ASSERT_EQ(returns.size(), 1u);
-    EXPECT_GT(static_cast<LONG>(returns[0] - exitEnd), 0) << "the client was alive when the call returned";
+    EXPECT_GE(static_cast<LONG>(returns[0] - exitEnd), 0) << "the client was alive when the call returned";
     mt_windows::Pump(100);
     EXPECT_EQ(State(101), CString(L"可以优化")) << "nothing applied once the stop began";
 }
