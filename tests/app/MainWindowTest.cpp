@@ -17,6 +17,7 @@
 #include "framework/DlgBase.h"
 #include "interfaces/InterprocessMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -252,10 +253,10 @@ TEST_F(MainWindow, HandoverShowsOrSelects)
     m_pDlg->ShowWindow(SW_HIDE);
     ASSERT_FALSE(m_pDlg->IsWindowVisible());
     ASSERT_TRUE(DuiSystem::SendInterprocessMessage(0, 11160, 1, L"MainWindowTestInstance", CString()));
-    EXPECT_TRUE(PumpUntil([&] { return m_pDlg->IsWindowVisible() != FALSE; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return m_pDlg->IsWindowVisible() != FALSE; }, mt_test::kHangMs));
 
     ASSERT_TRUE(DuiSystem::SendInterprocessMessage(0, 11160, 1, L"MainWindowTestInstance", L"2"));
-    EXPECT_TRUE(PumpUntil([&] { return m_pBar->GetCurrentTab() == 2; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return m_pBar->GetCurrentTab() == 2; }, mt_test::kHangMs));
     EXPECT_EQ(Requests(2), std::vector<int>{11});
 }
 

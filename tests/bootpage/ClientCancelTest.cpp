@@ -7,6 +7,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "tests/engines/RequestCapture.h"
 #include "youhuajiashu/Zazovavaopt.h"
+#include "Waits.h"
 
 namespace {
 
@@ -30,14 +31,14 @@ TEST(OptimiseClient, StopThenDelayedEndStartsNothingAndRefusesAScanMeanwhile)
         flag = 1;
 
     ASSERT_EQ(client->StartScan(), 1);
-    ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseItem) == 2; }, 3000));
+    ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseItem) == 2; }, mt_test::kHangMs));
     client->StopEngines();
     EXPECT_TRUE(client->IsScanPending());
     // A start now would count the coming end against the new scan.
     EXPECT_EQ(client->StartScan(), 0);
     EXPECT_EQ(fake.Scans(), 1);
 
-    ASSERT_TRUE(cap.PumpUntil([&] { return !client->IsScanPending(); }, 5000));
+    ASSERT_TRUE(cap.PumpUntil([&] { return !client->IsScanPending(); }, mt_test::kHangMs));
     cap.Pump(200);
     EXPECT_EQ(fake.Enums(), 0) << "no boot stage after the stop";
     EXPECT_EQ(fake.CategoryScans(), 0) << "no category stage after the stop";
@@ -46,7 +47,7 @@ TEST(OptimiseClient, StopThenDelayedEndStartsNothingAndRefusesAScanMeanwhile)
     // Nothing is out any more: a new scan starts and reports again.
     size_t seen = cap.requests.size();
     ASSERT_EQ(client->StartScan(), 1);
-    EXPECT_TRUE(cap.PumpUntil([&] { return cap.requests.size() > seen; }, 3000));
+    EXPECT_TRUE(cap.PumpUntil([&] { return cap.requests.size() > seen; }, mt_test::kHangMs));
     client->StopEngines();
     RemoveFakeClients();
 }

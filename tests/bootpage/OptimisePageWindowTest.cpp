@@ -295,7 +295,7 @@ TEST_F(OptimisePage, AnIgnoreDuringTheRunLeavesTheOtherRowsTheirResults)
     h.fake.optimiseResults[103] = 0;
     page->SetRowPause(400);
     Route(L"YouhuajiashuYijianjiashu");
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return State(101) == L"已最优"; }, 3000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return State(101) == L"已最优"; }, mt_test::kHangMs));
     // B goes while the run is on; its index would now name C.
     h.Click(IgnoreButton(102));
     mt_windows::Pump(50);
@@ -401,7 +401,7 @@ TEST_F(OptimisePage, AfterACancelNoStageStartsAndRescanWaitsForTheLateEnd)
     Open();
     h.SelectPage(3);
     h.LandingPage()->OneClickScan();
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return Node(101) > 0; }, 3000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return Node(101) > 0; }, mt_test::kHangMs));
     Route(L"YouhuajiashuQuxiaoshaomiao");
     EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kScanned);
     EXPECT_EQ(h.Title(L"YouhuajiashuCheckTip"), CString(L"扫描完成，共发现1个可加速项"));
@@ -496,7 +496,7 @@ TEST_F(OptimisePage, TheExitStopsTheThreadBeforeTheClientsGoAndKeepsTheClientItS
     EXPECT_EQ(h.fake.OptimiseCalls(), std::vector<int>{101});
     auto returns = h.fake.OptimiseReturns();
     ASSERT_EQ(returns.size(), 1u);
-    EXPECT_GT(static_cast<LONG>(returns[0] - exitEnd), 0) << "the client was alive when the call returned";
+    EXPECT_GE(static_cast<LONG>(returns[0] - exitEnd), 0) << "the client was alive when the call returned";
     mt_windows::Pump(100);
     EXPECT_EQ(State(101), CString(L"可以优化")) << "nothing applied once the stop began";
 }

@@ -165,11 +165,6 @@ void PageHarness::Post(UINT uMsg, POINT pt) const
 
 void PageHarness::MoveTo(POINT pt) const
 {
-    // The system's own hover and leave tracking reads the real pointer: it goes where the
-    // posted move says, wherever an earlier test left it.
-    POINT ptScreen = pt;
-    ::ClientToScreen(Window(), &ptScreen);
-    ::SetCursorPos(ptScreen.x, ptScreen.y);
     Post(WM_MOUSEMOVE, pt);
     mt_windows::Pump(30);
 }

@@ -190,7 +190,7 @@ TEST_P(CheckupStageEnds, TheRunReachesItsEnd)
     EXPECT_TRUE(window.Shown(L"btnyijianxiufu"));
     EXPECT_FALSE(window.Shown(L"btnquxiaotijian"));
     // No thread of the run is left but the relays, which wait for the next job.
-    EXPECT_TRUE(PumpFor([&] { return g_hCheckupSystemScanThread == nullptr || WaitForSingleObject(g_hCheckupSystemScanThread, 0) == WAIT_OBJECT_0; }, 2000));
+    EXPECT_TRUE(PumpFor([&] { return g_hCheckupSystemScanThread == nullptr || WaitForSingleObject(g_hCheckupSystemScanThread, 0) == WAIT_OBJECT_0; }, mt_test::kHangMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,7 +334,7 @@ TEST(CheckupPageFaults, ASecondStartReusesTheLeakTaskAndClearsTheCleanedItems)
     ASSERT_NE(nullptr, pTask);
     HANDLE hLeakRelay = g_hCheckupLeakRelayThread;
     // The scan's relay ends once it has delivered the scan's end; the leak relay stays for the task.
-    EXPECT_TRUE(PumpFor([&] { return window.Page()->RunningThreads() == 1; }, 2000));
+    EXPECT_TRUE(PumpFor([&] { return window.Page()->RunningThreads() == 1; }, mt_test::kHangMs));
     ASSERT_TRUE(window.ClickRowAction(L"dnql3"));
     ASSERT_TRUE(PumpFor([&] { return window.Handled(L"dnql3") == 1; }, 10000));
     // New junk in the same folder: the next run lists the item again.
@@ -437,7 +437,7 @@ TEST(CheckupPageRepair, CancelInTheRepairThreadSendsNoEndAndKeepsTheResultFile)
 
     ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
     ASSERT_EQ(Page::kRepairing, window.Page()->GetState());
-    ASSERT_TRUE(PumpFor([&] { return window.Handled(L"yhjs11") == 1; }, 5000));
+    ASSERT_TRUE(PumpFor([&] { return window.Handled(L"yhjs11") == 1; }, mt_test::kHangMs));
     ASSERT_TRUE(window.Click(L"btnquxiaoxiufu"));
     EXPECT_EQ(nullptr, g_hCheckupRepairThread);
     checkup::PumpFor([] { return false; }, 1500);

@@ -20,6 +20,7 @@
 #include "youhuajiashu/RunOptLoader.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"
+#include "Waits.h"
 
 // Blocks allocated with new and not deleted yet, counted on one watched thread only: a record copy
 // that nobody frees stays counted.
@@ -129,7 +130,7 @@ TEST(OptimiserClient, NoFlagsRunsTheWholeScanOnlyAndEndsOnce) {
         CZazovavaopt client(&fx.loader);
         Aim(client, cap, 1, {0, 0, 0, 0});
         client.StartScan();
-        ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, 5000));
+        ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, mt_test::kHangMs));
         cap.Pump(100);
         EXPECT_EQ(client.Pending(), 0);
         EXPECT_EQ(client.Stage(), 4);
@@ -172,7 +173,7 @@ TEST(OptimiserClient, BootAndDiskEndInAnyOrderWithOneEndRequestAfterBoth) {
             if (r.code == kRequestOptimiseEnd) endsAtRequest = fx.Counters().endsReported;
         };
         client.StartScan();
-        ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, 5000)) << round;
+        ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, mt_test::kHangMs)) << round;
         // Every pass that will ever end has ended by now; give a late duplicate the chance to show.
         cap.PumpUntil([&] { return fx.Counters().endsReported == 3; }, 1000);
         cap.Pump(5);
@@ -274,7 +275,7 @@ TEST(OptimiserClient, StoppedPassesSendNoEnd) {
     CZazovavaopt client(&fx.loader);
     Aim(client, cap, 1, {1, 1, 1, 1});
     client.StartScan();
-    ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseStart) > 0; }, 5000));
+    ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseStart) > 0; }, mt_test::kHangMs));
     client.StopEngines();
     cap.Pump(600);
     EXPECT_EQ(cap.Count(kRequestOptimiseEnd), 0);
@@ -395,7 +396,7 @@ TEST(RunClient, ZeroCountSendsAnEndRequestAfterEachItem) {
     run.m_hWnd = cap.Window();
     run.m_pTarget = cap.Target();
     run.StartScan();
-    ASSERT_TRUE(cap.PumpUntil([&] { return fx.Counters().endsReported == 1 && cap.requests.size() >= 5; }, 5000));
+    ASSERT_TRUE(cap.PumpUntil([&] { return fx.Counters().endsReported == 1 && cap.requests.size() >= 5; }, mt_test::kHangMs));
     cap.Pump(50);
     std::vector<int> codes;
     for (auto& r : cap.requests) codes.push_back(r.code);

@@ -11,6 +11,7 @@
 #include "framework/controls/DuiGridCtrl.h"
 #include "framework/controls/DuiListCtrl.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -94,13 +95,13 @@ TEST_F(GridWindow, HoverWheelAndDragReachBothControlsAndShowOnScreen)
     EXPECT_EQ(kListHover, ClientPixel(500, 15));
 
     Post(WM_MOUSEMOVE, 0, 300, 24 + 3 * 24 + 12);
-    ASSERT_TRUE(PumpUntil([&] { return pGrid->GetHoverRow() == 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return pGrid->GetHoverRow() == 3; }, mt_test::kHangMs));
     Pump(80);
     EXPECT_EQ(kGridHover, ClientPixel(300, 24 + 3 * 24 + 12));
     EXPECT_NE(kGridHover, ClientPixel(300, 24 + 12));
 
     Post(WM_MOUSEMOVE, 0, 500, 2 * 30 + 15);
-    ASSERT_TRUE(PumpUntil([&] { return pList->GetHoverRow() == 2; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return pList->GetHoverRow() == 2; }, mt_test::kHangMs));
     Pump(80);
     EXPECT_EQ(kListHover, ClientPixel(500, 2 * 30 + 15));
     EXPECT_EQ(-1, pGrid->GetHoverRow()) << "the mouse left the grid";
@@ -108,11 +109,11 @@ TEST_F(GridWindow, HoverWheelAndDragReachBothControlsAndShowOnScreen)
     // Wheel toward the user over each control: each scrolls its own rows.
     for (int i = 0; i < 5; ++i)
         Wheel(500, 100, -120);
-    ASSERT_TRUE(PumpUntil([&] { return pList->GetVScrollBar()->GetScrollCurrentPos() == 50; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return pList->GetVScrollBar()->GetScrollCurrentPos() == 50; }, mt_test::kHangMs));
     Post(WM_MOUSEMOVE, 0, 300, 200);
     for (int i = 0; i < 5; ++i)
         Wheel(300, 200, -120);
-    ASSERT_TRUE(PumpUntil([&] { return pGrid->GetVScrollBar()->GetScrollCurrentPos() == 50; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return pGrid->GetVScrollBar()->GetScrollCurrentPos() == 50; }, mt_test::kHangMs));
     Pump(80);
     EXPECT_GT(pGrid->GetVOffset(), 0);
     EXPECT_GT(pList->GetVOffset(), 0);
@@ -131,7 +132,7 @@ TEST_F(GridWindow, HoverWheelAndDragReachBothControlsAndShowOnScreen)
     Post(WM_MOUSEMOVE, MK_LBUTTON, 130, 10);
     Post(WM_MOUSEMOVE, MK_LBUTTON, 160, 10);
     Post(WM_LBUTTONUP, 0, 160, 10);
-    ASSERT_TRUE(PumpUntil([&] { return pGrid->GetColumn(0)->width == 160; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return pGrid->GetColumn(0)->width == 160; }, mt_test::kHangMs));
     EXPECT_EQ(160, pGrid->GetColumn(1)->rc.left);
     EXPECT_EQ(100, pGrid->GetColumn(1)->width) << "the next column keeps its width";
     EXPECT_EQ(-1, pGrid->GetDraggedColumn());

@@ -9,6 +9,7 @@
 
 #include "InputsWindowFixture.h"
 #include "framework/controls/DuiComboBox.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 using namespace inputs_test;
@@ -120,7 +121,7 @@ TEST_F(ComboWindowTest, AChoiceSetsValueAndTitleOnceAndTheListOutlivesItsOwnHand
     EXPECT_EQ(handler->calls[0].wParam, 11u);
     EXPECT_EQ(handler->calls[0].lParam, 2);
 
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
     EXPECT_EQ(StandInDropList::liveCount, 0);
     EXPECT_EQ(handler->calls.size(), 1u);
 }
@@ -139,7 +140,7 @@ TEST_F(ComboWindowTest, EnterOnAnEmptyListChangesNothingAndClosesIt)
     EXPECT_EQ(std::wstring(pCombo->GetComboValue().GetString()), L"kept");
     EXPECT_EQ(std::wstring(pCombo->GetTitle().GetString()), L"Kept");
     EXPECT_EQ(CallsWith(pCombo->GetID()), 0u);
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
 }
 
 TEST_F(ComboWindowTest, ADeleteRemovesTheRowFromTheListOnly)
@@ -172,7 +173,7 @@ TEST_F(ComboWindowTest, AnIdEqualToTheEndMessageNeverEndsTheDialog)
             PostMessageW(hList, WM_CLOSE, 0, 0);   // the list closing by itself
         else
             SendMessageW(hList, WM_LBUTTONUP, 0, 0);   // a choice
-        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
         Pump(100);
         EXPECT_TRUE(IsWindowVisible(hDlg)) << "round " << round;
     }
@@ -196,7 +197,7 @@ TEST_F(ComboWindowTest, RemovingTheComboWhileItsListIsOpenLeavesNoReport)
     HWND hList = pList->GetSafeHwnd();
     fw.Sys()->DestroyDialog(dlg);
     dlg = nullptr;
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
 }
 
 TEST_F(ComboWindowTest, DownOnTheFocusedActiveComboOpensTheList)
@@ -209,7 +210,7 @@ TEST_F(ComboWindowTest, DownOnTheFocusedActiveComboOpensTheList)
     dlg->SetFocusControl(pCombo);
     handler->calls.clear();
     PostMessageW(hDlg, WM_KEYDOWN, VK_DOWN, 0x01500001);
-    EXPECT_TRUE(PumpUntil([&] { return pCombo->IsListOpen(); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return pCombo->IsListOpen(); }, mt_test::kHangMs));
     ASSERT_FALSE(handler->calls.empty());
     EXPECT_EQ(handler->calls[0].uMsg, pCombo->GetID());
     EXPECT_EQ(handler->calls[0].wParam, 1u);

@@ -13,6 +13,7 @@
 
 #include "InputsWindowFixture.h"
 #include "framework/controls/DuiEdit.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 using namespace inputs_test;
@@ -161,7 +162,7 @@ TEST_F(EditWindowTest, TypedAndImeCharactersRoundTripThroughTheRealLoop)
     EXPECT_EQ(Text(pEdit->GetEditText()), std::wstring(kText) + L"\u5b57\u6c49");   // read through
 
     PostMessageW(hEdit, WM_KEYDOWN, VK_TAB, 0x000F0001);
-    ASSERT_TRUE(PumpUntil([&] { return !pEdit->IsNativeEditOpen(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !pEdit->IsNativeEditOpen(); }, mt_test::kHangMs));
     EXPECT_FALSE(IsWindow(hEdit));
     EXPECT_EQ(Text(pEdit->GetEditText()), std::wstring(kText) + L"\u5b57\u6c49");
     EXPECT_TRUE(Find<CDuiEdit>(dlg, L"next")->IsNativeEditOpen());

@@ -13,6 +13,7 @@
 #include "LeakFixture.h"
 #include "ProgramCopy.h"
 #include "TempDir.h"
+#include "Waits.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(LeakPageEndToEnd, ScanAndOneClickRepairWithTheShippedLists)
 
     // Page origin (160, 40); "LoudongxiufuYijianxiufu" at "-200,38,-40,84" of the 740 x 560 page.
     const int xRepair = 160 + 740 - 200, yRepair = 40 + 38;
-    EXPECT_TRUE(WaitFor([&] { return IsButtonGreen(ColourAt(hMain, xRepair + 20, yRepair + 23)); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return IsButtonGreen(ColourAt(hMain, xRepair + 20, yRepair + 23)); }, mt_test::kHangMs));
     wchar_t title[128] = {};
     GetWindowTextW(hMain, title, 128);
     EXPECT_TRUE(Screenshot(title, L"leakpage_e2e_scanned.png"));

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "LeakFixture.h"
+#include "Waits.h"
 
 using namespace leaktest;
 
@@ -104,7 +105,7 @@ TEST(LeakRepair, ThreeSourcesDownloadThenInstall) {
         EXPECT_TRUE(Installed(key, id)) << id;
     }
     EXPECT_EQ(3u, runs.Added());
-    EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, mt_test::kHangMs));
 
     task->StopJob();
     task->ResetJob();
@@ -174,7 +175,7 @@ TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft) {
     EXPECT_EQ(0u, CountType(notes, kLeakDownloaded));
     EXPECT_EQ(0u, runs.Added());
     EXPECT_FALSE(Installed(key, 7));
-    EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, mt_test::kHangMs));
     EXPECT_TRUE(log.Contains("patch 7 failed at"));
     if (name == "http" || name == "https") {
         EXPECT_TRUE(log.Contains("source not readable offline: " + std::string(source.begin(), source.end())));
@@ -235,7 +236,7 @@ TEST(LeakRepair, PlantedTargetIsNeverUsed) {
     EXPECT_EQ(DWORD(ERROR_FILE_EXISTS), failure.Failure().error);
     EXPECT_EQ(before, runs.Read());
     EXPECT_FALSE(Installed(key, 22));
-    EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, 5000)) << "our leftovers are swept after the job";
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, mt_test::kHangMs)) << "our leftovers are swept after the job";
 }
 
 struct InstallCase {

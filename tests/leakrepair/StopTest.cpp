@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "LeakFixture.h"
+#include "Waits.h"
 
 using namespace leaktest;
 
@@ -90,7 +91,7 @@ TEST(LeakStop, DuringInstallReturnsAtOnceAndLeavesTheInstallerRunning) {
     ASSERT_EQ(1, task->Scan(-1));
     ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
     EXPECT_EQ(kLeakScanDone, callback.Notes().back().type);
-    EXPECT_TRUE(WaitUntil([&] { return !HasPart(scene.temp); }, 5000)) << "swept after the next job";
+    EXPECT_TRUE(WaitUntil([&] { return !HasPart(scene.temp); }, mt_test::kHangMs)) << "swept after the next job";
 }
 
 TEST(LeakStop, FreeMidRepairLeavesNoLateCall) {

@@ -9,6 +9,7 @@
 #include "MenusFixture.h"
 #include "framework/DuiMenu.h"
 #include "framework/controls/CheckStateButton.h"
+#include "Waits.h"
 
 using namespace mt_menus;
 
@@ -65,7 +66,7 @@ TEST_P(MenuControlsTest, ClickInAMenu)
     Pump(100);
     if (c.closes)
     {
-        EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 1000));
+        EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
         ASSERT_EQ(env.Handler()->calls.size(), 1u);
         EXPECT_EQ(env.Handler()->calls[0].name, c.name);
         EXPECT_EQ(env.Handler()->calls[0].uMsg, 2u);
@@ -77,7 +78,7 @@ TEST_P(MenuControlsTest, ClickInAMenu)
         EXPECT_EQ(VisiblePopups().size(), 1u);
         EXPECT_TRUE(env.Handler()->calls.empty());
         SendMessageW(hMenu, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 1000));
+        EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
     }
 }
 
@@ -110,7 +111,7 @@ TEST(MenuControlsDetailTest, CheckButtonFlagIsNewWhenTheHandlerRuns)
     };
     PostClick(menu->GetSafeHwnd(), CPoint(40, 16));
     EXPECT_TRUE(seen);
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 1000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
 }
 
 }  // namespace

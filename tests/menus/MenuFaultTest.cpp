@@ -11,6 +11,7 @@
 #include "framework/DuiMenu.h"
 #include "framework/MenuItem.h"
 #include "interfaces/InterprocessMessage.h"
+#include "Waits.h"
 
 using namespace mt_menus;
 
@@ -107,7 +108,7 @@ TEST_F(MenuFaultTest, HandlerClosesTheMenuAndRunsAModalDialog)
         return 1;
     };
     PostClick(hMenu, RowCentre(0));
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
     EXPECT_EQ(modalResult, IDOK);
     EXPECT_FALSE(windowAfterModal);
     EXPECT_EQ(liveDuringModal, 1);   // the object waited for its click to return
@@ -133,7 +134,7 @@ TEST_F(MenuFaultTest, HandlerDeletesTheButtonThatOpenedTheMenu)
     PostClick(hMenu, RowCentre(1));
     EXPECT_TRUE(buttonDeleted);
     EXPECT_EQ(ownerAfterDelete, nullptr);
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 2000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
     EXPECT_FALSE(IsWindow(hMenu));
     EXPECT_EQ(closed.Seen().size(), 1u);
 }
@@ -150,7 +151,7 @@ TEST_F(MenuFaultTest, ButtonDeletedWhileItsMenuIsOpen)
     EXPECT_TRUE(buttonDeleted);
     // Let go of at once, closed soon after.
     EXPECT_EQ(menu->GetOwnerControl(), nullptr);
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 2000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
     EXPECT_EQ(closed.Seen().size(), 1u);
 }
 
@@ -170,7 +171,7 @@ TEST_F(MenuFaultTest, FirstItemRowReachesTheHandlerAsId100WithoutARecord)
     env.Handler()->calls.clear();
     // The menu is as wide as its titles: click near the rows' left.
     PostClick(hMenu, CPoint(15, 17));
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 2000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
     ASSERT_EQ(env.Handler()->calls.size(), 1u);
     EXPECT_EQ(env.Handler()->calls[0].uID, 100u);
     EXPECT_EQ(env.Handler()->calls[0].uMsg, 2u);

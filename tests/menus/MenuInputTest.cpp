@@ -10,6 +10,7 @@
 #include "MenusFixture.h"
 #include "framework/DuiMenu.h"
 #include "framework/MenuItem.h"
+#include "Waits.h"
 
 using namespace mt_menus;
 
@@ -122,7 +123,7 @@ TEST_F(MenuInputTest, PlainClickReachesTheHandlerOnceAndClosesTheMenu)
     // The press (code 1) of a plain row never reaches a handler.
     EXPECT_TRUE(CallsNamed(*env.Handler(), L"plain").empty());
     PostRelease(hMenu, RowCentre(0));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hMenu); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hMenu); }, mt_test::kHangMs));
     Pump(50);
 
     std::vector<RecordingHandler::Call> calls = CallsNamed(*env.Handler(), L"plain");
@@ -215,7 +216,7 @@ TEST_F(MenuInputTest, TrayRightClickOpensTheTrayMenuAboveTheCursor)
 {
     SetCursorPos(500, 600);
     SendMessageW(env.OwnerWnd(), WM_USER + 4, 1, WM_RBUTTONUP);
-    ASSERT_TRUE(PumpUntil([] { return VisiblePopups().size() == 1; }, 1000));
+    ASSERT_TRUE(PumpUntil([] { return VisiblePopups().size() == 1; }, mt_test::kHangMs));
     HWND hMenu = VisiblePopups()[0];
     auto* menu = dynamic_cast<CDuiMenu*>(PopupOf(hMenu));
     ASSERT_NE(menu, nullptr);
@@ -230,7 +231,7 @@ TEST_F(MenuInputTest, TrayRightClickOpensTheTrayMenuAboveTheCursor)
     // Its rows reach the dialog's handler too.
     env.Handler()->calls.clear();
     PostClick(hMenu, RowCentre(0));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hMenu); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hMenu); }, mt_test::kHangMs));
     EXPECT_EQ(CallsNamed(*env.Handler(), L"plain").size(), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include "framework/controls/ComboDropList.h"
 #include "framework/controls/DuiComboBox.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "Waits.h"
 
 using namespace mt_menus;
 
@@ -254,10 +255,10 @@ TEST_F(PopupListTest, ClickOnTheCurrentRowReportsAndTheOwnerClosesTheList)
     PostMove(hList, CPoint(60, 2 + 24 * 2 + 10));
     EXPECT_EQ(list->GetCurrentItem(), 2);
     PostClick(hList, CPoint(60, 2 + 24 * 2 + 10));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
     ASSERT_EQ(Owner().reports.size(), 1u);
     EXPECT_EQ(Owner().reports[0], std::make_pair(WPARAM(11), LPARAM(2)));
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 1000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
 }
 
 TEST_F(PopupListTest, ClickBelowTheRowsReportsNothing)
@@ -363,7 +364,7 @@ TEST(PopupListComboTest, ComboBoxOpensTheFrameworkListAndTakesTheChoice)
     auto* combo = dynamic_cast<CDuiComboBox*>(env.Owner()->FindControl(L"combo"));
     ASSERT_NE(combo, nullptr);
     PostClick(env.OwnerWnd(), CPoint(60, 30));
-    ASSERT_TRUE(PumpUntil([] { return VisiblePopups().size() == 1; }, 1000));
+    ASSERT_TRUE(PumpUntil([] { return VisiblePopups().size() == 1; }, mt_test::kHangMs));
     HWND hList = VisiblePopups()[0];
     auto* list = dynamic_cast<CPopupList*>(PopupOf(hList));
     ASSERT_NE(list, nullptr);
@@ -378,10 +379,10 @@ TEST(PopupListComboTest, ComboBoxOpensTheFrameworkListAndTakesTheChoice)
     env.Handler()->calls.clear();
     PostMove(hList, CPoint(60, 2 + 48 + 10));
     PostClick(hList, CPoint(60, 2 + 48 + 10));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
     EXPECT_EQ(combo->GetComboValue(), CString(L"c"));
     EXPECT_EQ(combo->GetTitle(), CString(L"丙"));
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 1000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "MenusFixture.h"
 #include "framework/DuiMenu.h"
 #include "framework/MenuItem.h"
+#include "Waits.h"
 
 using namespace mt_menus;
 
@@ -87,7 +88,7 @@ TEST_P(SubMenuPlaceTest, OpensBesideTheRow)
     ASSERT_NE(menu, nullptr);
     HWND hMenu = menu->GetSafeHwnd();
     PostMove(hMenu, RowCentre(1));
-    ASSERT_TRUE(PumpUntil([] { return VisiblePopups().size() == 2; }, 1000));
+    ASSERT_TRUE(PumpUntil([] { return VisiblePopups().size() == 2; }, mt_test::kHangMs));
     auto* more = dynamic_cast<CMenuItem*>(menu->FindControlByName(L"more"));
     ASSERT_NE(more, nullptr);
     CDuiMenu* sub = more->GetPopupMenu();
@@ -139,7 +140,7 @@ TEST_F(SubMenuTest, ClickInSubMenuClosesItAndTheRowOpensAFreshOne)
 
     env.Handler()->calls.clear();
     PostClick(hSub, CPoint(60, 17));
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hSub); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hSub); }, mt_test::kHangMs));
     Pump(50);
     ASSERT_EQ(env.Handler()->calls.size(), 1u);
     EXPECT_EQ(env.Handler()->calls[0].name, L"s1");
@@ -159,7 +160,7 @@ TEST_F(SubMenuTest, ClickInSubMenuClosesItAndTheRowOpensAFreshOne)
 
     // Resting on another row closes it.
     PostMove(hMenu, RowCentre(0));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hFresh); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hFresh); }, mt_test::kHangMs));
     EXPECT_EQ(more->GetPopupMenu(), nullptr);
 
     // A sub-menu whose window simply goes (no close of its own ran) is forgotten as well.
@@ -201,7 +202,7 @@ TEST_F(SubMenuTest, ClosingTheMenuClosesItsSubMenu)
     PostMove(hMenu, RowCentre(1));
     ASSERT_EQ(VisiblePopups().size(), 2u);
     SendMessageW(hMenu, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 1000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
     EXPECT_TRUE(VisiblePopups().empty());
 }
 

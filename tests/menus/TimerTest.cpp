@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MenusFixture.h"
+#include "Waits.h"
 
 using namespace mt_menus;
 
@@ -59,7 +60,7 @@ TEST_F(TimerTest, NamedTimerTicksTheHookOnTheWindowThreadUntilRemoved)
     ASSERT_NE(id, 0u);
     EXPECT_TRUE(env.Owner()->HasTimer(id));
     EXPECT_TRUE(env.Owner()->HasTimerName(L"tick"));
-    ASSERT_TRUE(PumpUntil([] { return g_hookCalls.size() >= 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([] { return g_hookCalls.size() >= 3; }, mt_test::kHangMs));
     for (const HookCall& call : g_hookCalls)
     {
         EXPECT_EQ(call.id, id);
@@ -78,7 +79,7 @@ TEST_F(TimerTest, NamedTimerTicksTheHookOnTheWindowThreadUntilRemoved)
     ASSERT_NE(second, 0u);
     UINT silent = sys->AddTimer(20, L"silent", 0);
     ASSERT_NE(silent, 0u);
-    ASSERT_TRUE(PumpUntil([] { return !g_hookCalls.empty(); }, 2000));
+    ASSERT_TRUE(PumpUntil([] { return !g_hookCalls.empty(); }, mt_test::kHangMs));
     sys->RemoveTimerByName(L"named");
     EXPECT_FALSE(env.Owner()->HasTimerName(L"named"));
     EXPECT_TRUE(env.Owner()->HasTimerName(L"silent"));

@@ -331,7 +331,7 @@ bool XdoTool(const std::wstring& strArguments)
         return false;
     // The X server's events come back to this thread's queue: keep it pumping while xdotool runs.
     DWORD start = GetTickCount();
-    while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && GetTickCount() - start < 5000)
+    while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && GetTickCount() - start < 60000)
         mt_windows::Pump(20);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

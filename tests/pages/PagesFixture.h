@@ -113,7 +113,7 @@ void PostClick(HWND hWnd, CPoint ptClient);
 // Visible top-level windows of this thread of the popup class (menus), and the dialogs.
 std::vector<HWND> VisiblePopups();
 std::vector<HWND> VisibleDialogs();
-// Runs xdotool with the arguments (waits up to 5 s); false when it is not installed.
+// Runs xdotool with the arguments (waits for it, up to a hang's bound); false when it is not installed.
 bool XdoTool(const std::wstring& strArguments);
 bool HasXdoTool();
 

@@ -5,7 +5,10 @@
 // prefix opens web addresses with.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PagesFixture.h"
@@ -18,6 +21,7 @@
 #include "framework/DuiMenu.h"
 #include "framework/MenuItem.h"
 #include "platform/Wnd.h"
+#include "Waits.h"
 
 using namespace mt_pages;
 using mt_windows::Pump;
@@ -68,7 +72,7 @@ protected:
     }
     void ExpectBaseline()
     {
-        EXPECT_TRUE(PumpUntil([&] { return CDlgPopup::GetLiveCount() == popups; }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { return CDlgPopup::GetLiveCount() == popups; }, mt_test::kHangMs));
         EXPECT_EQ(DuiSystem::Instance()->GetHandlerCount(), handlers);
         EXPECT_EQ(DuiSystem::Instance()->GetDialogCount(), dialogs);
         EXPECT_EQ(VisibleDialogs().size(), 1u);
@@ -139,7 +143,7 @@ TEST_F(Popups, AboutRunsModallyTwentyTimes)
             CloseByButton(L"dlg_guanyu");
         });
         ASSERT_TRUE(ClickItem(L"item_guanyu")) << round;
-        EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_guanyu") == nullptr; }, 3000));
+        EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_guanyu") == nullptr; }, mt_test::kHangMs));
         EXPECT_TRUE(sawAbout) << round;
         EXPECT_TRUE(mainDisabled) << round;
         EXPECT_EQ(CPopupDialogRunner::OpenDialog(L"dlg_guanyu"), nullptr);
@@ -178,7 +182,7 @@ TEST_F(Popups, FeedbackOpensOnceWhenAskedAgainInsideItsLoop)
         });
     });
     PostClick(main.Hwnd(), ptFeedback);
-    EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_fankui") == nullptr; }, 3000));
+    EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_fankui") == nullptr; }, mt_test::kHangMs));
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(windows, 2u);
     ExpectBaseline();
@@ -192,15 +196,33 @@ TEST_F(Popups, DoubleClickOnFeedbackOpensOneWindow)
     CRect rc = main.ScreenRectOf(L"btnfankui");
     int copies = -1;
     size_t windows = 0;
-    RunLater(1500, [&] {
+    // Counted inside the first click's dialog, once xdotool has sent both clicks and none of them
+    // waits in this thread's queue any more: a second copy would be open by then.
+    std::atomic<bool> bSent{false};
+    const DWORD dwStart = GetTickCount();
+    std::function<void()> count = [&] {
+        if (DialogsNamed(L"dlg_fankui") == 0 || !bSent || GetQueueStatus(QS_INPUT) != 0)
+        {
+            if (GetTickCount() - dwStart < mt_test::kHangMs)
+                RunLater(50, count);
+            return;
+        }
         copies = DialogsNamed(L"dlg_fankui");
         windows = VisibleDialogs().size();
         CloseByButton(L"dlg_fankui");
-    });
+    };
+    RunLater(50, count);
     wchar_t args[128];
     swprintf(args, 128, L"mousemove %d %d click --repeat 2 --delay 60 1", rc.CenterPoint().x, rc.CenterPoint().y);
-    ASSERT_TRUE(XdoTool(args));
-    EXPECT_TRUE(PumpUntil([&] { return copies >= 0 && !DuiSystem::Instance()->FindDialog(L"dlg_fankui"); }, 5000));
+    // On a thread of its own: this thread serves the clicks (and the dialog) meanwhile.
+    bool bRan = false;
+    std::thread xdo([&] {
+        bRan = XdoTool(args);
+        bSent = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return copies >= 0 && !DuiSystem::Instance()->FindDialog(L"dlg_fankui"); }, mt_test::kHangMs));
+    xdo.join();
+    ASSERT_TRUE(bRan);
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(windows, 2u);
     ExpectBaseline();

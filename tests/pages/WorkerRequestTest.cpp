@@ -8,6 +8,7 @@
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "interfaces/WorkerMessage.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -45,7 +46,7 @@ TEST(WorkerRequest, FromAThreadToThePageOnTheWindowThread)
         sentToNothing = noTarget.Send(34, &payload);
         InterlockedExchange(&done, 1);
     });
-    EXPECT_TRUE(PumpUntil([&] { return done != 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return done != 0; }, mt_test::kHangMs));
     worker.join();
 
     ASSERT_EQ(pHandler->calls.size(), 1u);

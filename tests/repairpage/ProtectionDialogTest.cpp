@@ -18,6 +18,7 @@
 #include "framework/controls/DuiComboBox.h"
 #include "framework/controls/DuiText.h"
 #include "interfaces/BrowserLock.h"
+#include "Waits.h"
 
 using namespace repairpage;
 using mt_windows::Pump;
@@ -81,7 +82,7 @@ void ClickAndAnswer(CControlBase* pControl, const wchar_t* pszPopup, const std::
         }
     });
     ClickControl(pControl);
-    EXPECT_TRUE(PumpUntil([&] { return bAnswered && !OpenDialog(pszPopup); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return bAnswered && !OpenDialog(pszPopup); }, mt_test::kHangMs));
 }
 
 class ProtectionDialogTest : public ::testing::Test

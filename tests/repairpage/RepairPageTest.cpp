@@ -22,6 +22,7 @@
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "sysrepair/RepairRegistry.h"
 #include "sysrepair/SysRepair.h"
+#include "Waits.h"
 
 using namespace repairpage;
 using mt_windows::Pump;
@@ -367,7 +368,7 @@ TEST_F(PageTest, CancelEndsTheRunAndNoLaterStepIsApplied)
     ScanToEnd();
     size_t nFrom = m_steps.size();
     Click(L"XitongxiufuLijixiufu");
-    ASSERT_TRUE(PumpUntil([&] { return CountSteps(13, nFrom) >= 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return CountSteps(13, nFrom) >= 2; }, mt_test::kHangMs));
     Click(L"XitongxiufuQuxiao");
     EXPECT_EQ(m_window->Page()->GetPageState(), kPageScanned);
     EXPECT_FALSE(m_window->Page()->IsRepairRunning());
@@ -609,7 +610,7 @@ TEST_F(PageTest, HomePageRowFollowsTheDialog)
             ClickControl(DialogControl(pDlg, L"ZhuyeGuanbi"));
         });
         ClickControl(m_window->RowControl(0, L"zhuyefanghu"));
-        EXPECT_TRUE(PumpUntil([&] { return bRan && !OpenDialog(L"dlg_zhuyefanghu"); }, 8000));
+        EXPECT_TRUE(PumpUntil([&] { return bRan && !OpenDialog(L"dlg_zhuyefanghu"); }, mt_test::kHangMs));
         Pump(100);
     };
     openFromRow([](CDlgBase*) {});

@@ -12,6 +12,7 @@
 #include "framework/DlgBase.h"
 #include "framework/controls/DuiPanel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -180,8 +181,8 @@ TEST_F(TabDialog, ARealClickAndSelectTabSwitchPagesHiddenOnesIncluded)
     EXPECT_EQ(kPageColours[0], ClientPixel(pDlg, 300, 150));
 
     Click(pDlg, 40, 4 * 30 + 25);
-    ASSERT_TRUE(PumpUntil([&] { return Selections() == "1(4)"; }, 2000)) << Selections();
-    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return Selections() == "1(4)"; }, mt_test::kHangMs)) << Selections();
+    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
     Pump(60);
     EXPECT_EQ(4, pBar->GetCurrentTab());
     EXPECT_EQ(kPageColours[4], ClientPixel(pDlg, 300, 150));
@@ -189,7 +190,7 @@ TEST_F(TabDialog, ARealClickAndSelectTabSwitchPagesHiddenOnesIncluded)
 
     pBar->SelectTab(7);
     EXPECT_EQ("1(4) 1(7)", Selections());
-    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
     Pump(60);
     EXPECT_EQ(kPageColours[7], ClientPixel(pDlg, 300, 150));
     // Hidden tab 7 shows its selection on tab 3: the tab image's current frame (blue).
@@ -197,7 +198,7 @@ TEST_F(TabDialog, ARealClickAndSelectTabSwitchPagesHiddenOnesIncluded)
     EXPECT_EQ(RGB(255, 0, 0), ClientPixel(pDlg, 20, 15));
 
     pBar->SelectTab(8);
-    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
     Pump(60);
     EXPECT_EQ(kPageColours[8], ClientPixel(pDlg, 300, 150));
     EXPECT_EQ("1(4) 1(7) 1(8)", Selections());
@@ -211,7 +212,7 @@ TEST_F(TabDialog, TheHandlersOwnSelectionWinsOverAClick)
     CDuiTabCtrlMorvel* pBar = Bar(pDlg);
     ASSERT_NE(nullptr, pBar);
     pBar->SelectTab(5);
-    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
     handler->calls.clear();
     // No check-up was asked for: the handler sends the user back to page 5.
     handler->onMessage = [&](const RecordingHandler::Call& call) -> LRESULT {
@@ -220,7 +221,7 @@ TEST_F(TabDialog, TheHandlersOwnSelectionWinsOverAClick)
         return 0;
     };
     Click(pDlg, 40, 15);
-    ASSERT_TRUE(PumpUntil([&] { return Selections() == "1(0) 1(5)"; }, 2000)) << Selections();
+    ASSERT_TRUE(PumpUntil([&] { return Selections() == "1(0) 1(5)"; }, mt_test::kHangMs)) << Selections();
     EXPECT_FALSE(pBar->IsSliding());
     Pump(100);
     EXPECT_EQ(5, pBar->GetCurrentTab());
@@ -239,7 +240,7 @@ TEST_F(TabDialog, ASlidePaintsOnceATickAndStopsWithIt)
     PaintCounter counter(pDlg->GetSafeHwnd());
     int nTicksBefore = TickProbe::ticks;
     pBar->SelectTab(2);
-    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
     int nTicks = TickProbe::ticks - nTicksBefore;
     int nPaints = counter.Paints();
     // Ten steps, plus at most the tick that was under way when the slide started.
@@ -306,12 +307,12 @@ TEST_F(TabDialog, TheBarDeletedMidSlideWhileTheDialogTicks)
     ASSERT_TRUE(pHolder && pBar);
     pBar->SelectTab(3);
     int nTicksBefore = TickProbe::ticks;
-    ASSERT_TRUE(PumpUntil([&] { return TickProbe::ticks >= nTicksBefore + 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return TickProbe::ticks >= nTicksBefore + 3; }, mt_test::kHangMs));
     ASSERT_TRUE(pBar->IsSliding());
     ASSERT_TRUE(pHolder->RemoveControl(pBar));
     ::InvalidateRect(pDlg->GetSafeHwnd(), nullptr, TRUE);
     nTicksBefore = TickProbe::ticks;
-    ASSERT_TRUE(PumpUntil([&] { return TickProbe::ticks >= nTicksBefore + 10; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return TickProbe::ticks >= nTicksBefore + 10; }, mt_test::kHangMs));
     EXPECT_TRUE(::IsWindow(pDlg->GetSafeHwnd()));
     EXPECT_EQ(nullptr, pDlg->FindControl(L"tab.3"));
     EXPECT_EQ(RGB(0xBA, 0xE2, 0xEF), ClientPixel(pDlg, 300, 150));

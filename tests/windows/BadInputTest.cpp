@@ -12,6 +12,7 @@
 #include "framework/DlgBase.h"
 #include "framework/DlgPopup.h"
 #include "framework/TaskQueue.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -230,7 +231,7 @@ TEST_F(BadInputTest, PopupCloseButtonClosesOnThePressItself)
     SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
     SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
     EXPECT_FALSE(popup->IsOpened());
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hWnd); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hWnd); }, mt_test::kHangMs));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "interfaces/WorkerMessage.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -227,7 +228,7 @@ TEST_F(DialogInputTest, WorkerRequestReachesPanelHandlerOnWindowThread)
         result = SendMessageW(hWnd, WM_WORKER_REQUEST, 24, reinterpret_cast<LPARAM>(&block));
         done = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, mt_test::kHangMs));
     worker.join();
     // Handed on: a record that came with the request is the page's now, not the sender's.
     EXPECT_EQ(result, 1);
@@ -283,7 +284,7 @@ TEST_F(DialogInputTest, KeysOfAnOwnedPopupNeverReachTheDialog)
 TEST_F(DialogInputTest, AnimationTickRunsOnTheWindowThread)
 {
     TestControl* control = Control(L"press.me");
-    ASSERT_TRUE(PumpUntil([&] { return control->ticks >= 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return control->ticks >= 3; }, mt_test::kHangMs));
     EXPECT_EQ(control->tickThread, GetCurrentThreadId());
 }
 

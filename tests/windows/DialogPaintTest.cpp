@@ -15,6 +15,7 @@
 #include "framework/ValueGrammar.h"
 #include "framework/WndShadow.h"
 #include "interfaces/WorkerMessage.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -92,7 +93,7 @@ TEST_F(DialogPaintTest, WarmRepaintRendersNoControlAndShowsThemAll)
     TestControl* body = Control(dlg, L"body.one");
     TestControl* over = Control(dlg, L"base.over");
     ASSERT_TRUE(body && over);
-    ASSERT_TRUE(PumpUntil([&] { return body->renders > 0 && over->renders > 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return body->renders > 0 && over->renders > 0; }, mt_test::kHangMs));
     body->renders = over->renders = 0;
 
     RedrawWindow(dlg->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -116,7 +117,7 @@ TEST_F(DialogPaintTest, BodyUpdateRerendersOnlyOverlappingBaseControl)
     TestControl* over = Control(dlg, L"base.over");
     TestControl* distant = Control(dlg, L"base.far");
     ASSERT_TRUE(body && over && distant);
-    ASSERT_TRUE(PumpUntil([&] { return distant->renders > 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return distant->renders > 0; }, mt_test::kHangMs));
     body->renders = over->renders = distant->renders = 0;
 
     body->RepaintViaParent(TRUE);
@@ -149,7 +150,7 @@ TEST_P(StalePictureTest, ChangedControlShowsAfterItsOwnRequestAndSurvivesAWholeR
     if (!target)
         target = dynamic_cast<TestControl*>(panel->FindControl(GetParam().control));
     ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return target->renders > 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return target->renders > 0; }, mt_test::kHangMs));
     HWND hWnd = dlg->GetSafeHwnd();
     RECT rcWnd;
     GetWindowRect(hWnd, &rcWnd);
@@ -200,7 +201,7 @@ TEST_F(DialogPaintTest, BurstOfWorkerRequestsIsPaintedPerFrameAndEndsOnTheLastSt
         item->RepaintViaParent(TRUE);
         return 0;
     };
-    ASSERT_TRUE(PumpUntil([&] { return item->renders > 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return item->renders > 0; }, mt_test::kHangMs));
     item->renders = 0;
 
     const int kRequests = 24;
@@ -220,7 +221,7 @@ TEST_F(DialogPaintTest, BurstOfWorkerRequestsIsPaintedPerFrameAndEndsOnTheLastSt
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
     worker.join();
-    EXPECT_TRUE(PumpUntil([&] { return !dlg->IsPaintPending(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return !dlg->IsPaintPending(); }, mt_test::kHangMs));
     Pump(50);
 
     EXPECT_EQ(handler->calls.size(), static_cast<size_t>(kRequests));

@@ -10,6 +10,7 @@
 #include "framework/DlgPopup.h"
 #include "framework/DlgSkin.h"
 #include "platform/Wnd.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -146,7 +147,7 @@ TEST_F(PopupTest, PlainPopupHasBlueFrameOnWhiteAndTellsItsParentOnce)
     EXPECT_EQ(shot.At(rc.left + 5, rc.top + 5), RGB(255, 255, 255));
 
     popup->Close();
-    EXPECT_TRUE(PumpUntil([] { return CountedPopup::live == 0; }, 2000));
+    EXPECT_TRUE(PumpUntil([] { return CountedPopup::live == 0; }, mt_test::kHangMs));
     EXPECT_FALSE(IsWindow(hPopup));
     UnhookWindowsHookEx(hook);
     ASSERT_EQ(g_parentMessages.size(), 1u);
@@ -200,7 +201,7 @@ TEST_F(PopupTest, SkinPickerSwitchesPagesAndReportsChoices)
         if (hOpen)
             PostMessageW(hOpen, WM_COMMAND, IDCANCEL, 0);
     });
-    EXPECT_TRUE(PumpUntil([&] { return sawOpen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return sawOpen; }, mt_test::kHangMs));
     Pump(100);
     if (IsWindow(hPicker))
         SendMessageW(hPicker, WM_CLOSE, 0, 0);

@@ -5,6 +5,7 @@
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "framework/WndShadow.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -112,7 +113,7 @@ TEST_F(ShadowTest, HiddenWhileMinimisedOrHiddenAndBackAfterwards)
     Pump(50);
     EXPECT_FALSE(IsWindowVisible(hShadow));
     ShowWindow(hWnd, SW_SHOW);
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(hShadow) != FALSE; }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(hShadow) != FALSE; }, mt_test::kHangMs));
     RECT win = Rect(hWnd), shadow = Rect(hShadow);
     EXPECT_EQ(shadow.left, win.left - 5);
     EXPECT_EQ(shadow.right - shadow.left, 410);

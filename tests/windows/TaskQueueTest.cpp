@@ -15,6 +15,7 @@
 #include "framework/TaskQueue.h"
 #include "platform/CriticalSection.h"
 #include "platform/KernelHandle.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 using ZerIvurid::IBaseTask;
@@ -194,7 +195,7 @@ TEST_F(WindowTaskTest, ActionTaskWithoutActionReachesHandlersOnWindowThread)
     auto* handler = new RecordingHandler;
     fw.Sys()->AddHandler(handler);
     fw.Sys()->QueueActionTask(5, 2, 0, 0, L"nothing", CString(), first);
-    EXPECT_TRUE(PumpUntil([&] { return !handler->calls.empty(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return !handler->calls.empty(); }, mt_test::kHangMs));
     ASSERT_EQ(handler->calls.size(), 1u);
     EXPECT_EQ(handler->calls[0].uID, 5u);
     EXPECT_EQ(handler->calls[0].name, L"nothing");
