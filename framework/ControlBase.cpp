@@ -6,6 +6,7 @@
 #include "framework/DlgPopup.h"
 #include "framework/DuiDialogHost.h"
 #include "framework/DuiSystem.h"
+#include "framework/PluginPanelBase.h"
 
 namespace {
 
@@ -111,6 +112,35 @@ CDuiDialogHost* CControlBase::FindHostDialog(BOOL bThroughPopups) const
         pObject = pControl ? pControl->GetParent() : nullptr;
     }
     return nullptr;
+}
+
+CPluginPanelBase* CControlBase::FindPluginPanel() const
+{
+    const CDuiObject* pObject = this;
+    for (int i = 0; pObject && i < kMaxWalk; ++i)
+    {
+        if (auto* pHost = dynamic_cast<const CDuiDialogHost*>(pObject))
+        {
+            pObject = pHost->GetOwnerObject();
+            continue;
+        }
+        auto* pControl = dynamic_cast<const CControlBase*>(pObject);
+        if (!pControl)
+            return nullptr;
+        if (pControl->IsClass(L"div"))
+        {
+            if (CPluginPanelBase* pPlugin = pControl->GetOuterPluginPanel())
+                return pPlugin;
+        }
+        pObject = pControl->GetParent();
+    }
+    return nullptr;
+}
+
+IDuiHostWnd* CControlBase::FindPluginHostWnd() const
+{
+    CPluginPanelBase* pPlugin = FindPluginPanel();
+    return pPlugin ? pPlugin->GetDuiHostWnd() : nullptr;
 }
 
 CDuiDialogHost* CControlBase::FindHostWindow() const
@@ -262,8 +292,10 @@ void CControlBase::TestMainThread() const
 
 HWND CControlBase::GetHostHwnd() const
 {
-    CDuiDialogHost* pHost = FindHostDialog(TRUE);
-    return pHost ? pHost->GetDialogHwnd() : nullptr;
+    if (CDuiDialogHost* pHost = FindHostDialog(TRUE))
+        return pHost->GetDialogHwnd();
+    CPluginPanelBase* pPlugin = FindPluginPanel();
+    return pPlugin ? pPlugin->GetHostHwnd() : nullptr;
 }
 
 void CControlBase::ClientToScreenPoint(CPoint& point) const

@@ -20,6 +20,8 @@
 #include "platform/String.h"
 
 class CDuiDialogHost;
+class CPluginPanelBase;
+struct IDuiHostWnd;
 
 // Control message codes a control reports to its parent (SendToParent).
 enum DuiControlMessage : UINT
@@ -119,6 +121,9 @@ public:
     // A message this control sent reaches it here through its parent: the action value, the result
     // buttons or the page handler.
     virtual LRESULT RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The plug-in object a container names for the controls inside it (see FindPluginPanel); none in
+    // the base.
+    virtual CPluginPanelBase* GetOuterPluginPanel() const { return nullptr; }
 
     // ---- tree -----------------------------------------------------------------------------------
     HWND GetHostWindowHandle() const { return m_hWnd; }
@@ -128,6 +133,9 @@ public:
     // The nearest window ("dlg" or "popup") up the chain: the one whose input state holds this
     // control.
     CDuiDialogHost* FindHostWindow() const;
+    // The outer plug-in object of the nearest "div" from this control up that has one, passing from
+    // a dialog to its parent control and from a popup to its owner control; null when none has one.
+    CPluginPanelBase* FindPluginPanel() const;
     CControlBase* FindControl(const CString& strName);
     CControlBase* FindControlById(UINT uID);
     BOOL RemoveControl(CControlBase* pControl);
@@ -155,6 +163,8 @@ public:
     BOOL IsFocusControl() const;
     void SetFocus(BOOL bFocus) { ChangeFocus(bFocus); }
     void TestMainThread() const;
+    // The host dialog's window (through popups), else the window of the plug-in panel found by
+    // FindPluginPanel, else null.
     HWND GetHostHwnd() const;
     void ClientToScreenPoint(CPoint& point) const;
     BOOL TickAll();
@@ -197,6 +207,8 @@ public:
     BOOL DispatchScroll(BOOL bVertical, UINT nFlags, CPoint point);
     BOOL DispatchKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
+    // The tool tip calls go to the host dialog (through popups); without one to the host object of
+    // the plug-in panel found by FindPluginPanel; without either nothing happens (owner 0).
     void ShowTooltip(CControlBase* pControl, const CString& strTip, const CRect& rc,
                      BOOL bWidthFromRect, int nTipWidth);
     void ClearTooltip();
@@ -237,6 +249,9 @@ protected:
     void ForgetSubtree(CControlBase* pControl);
 
     static BOOL IsWorthTesting(const CControlBase* pChild);
+
+    // The host object of the plug-in panel found by FindPluginPanel, or null.
+    IDuiHostWnd* FindPluginHostWnd() const;
 
 protected:
     CDuiObject* m_pParent;      // not owned

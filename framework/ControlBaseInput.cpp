@@ -6,6 +6,7 @@
 #include "framework/ControlBase.h"
 #include "framework/DuiActionServices.h"
 #include "framework/DuiDialogHost.h"
+#include "framework/PluginPanelBase.h"
 #include "framework/controls/ShellOpen.h"
 
 namespace {
@@ -294,24 +295,33 @@ void CControlBase::ShowTooltip(CControlBase* pControl, const CString& strTip, co
 {
     if (CDuiDialogHost* pHost = FindHostDialog(TRUE))
         pHost->ShowTooltip(pControl, strTip, rc, bWidthFromRect, nTipWidth);
+    else if (IDuiHostWnd* pHostWnd = FindPluginHostWnd())
+        pHostWnd->ShowTooltip(pControl ? pControl->GetID() : 0, strTip.GetString(), rc,
+                              bWidthFromRect ? rc.Width() : nTipWidth);
 }
 
 void CControlBase::ClearTooltip()
 {
     if (CDuiDialogHost* pHost = FindHostDialog(TRUE))
         pHost->ClearTooltip();
+    else if (IDuiHostWnd* pHostWnd = FindPluginHostWnd())
+        pHostWnd->ClearTooltip();
 }
 
 void CControlBase::SetTooltipOwner(UINT uID)
 {
     if (CDuiDialogHost* pHost = FindHostDialog(TRUE))
         pHost->SetTooltipOwner(uID);
+    else if (IDuiHostWnd* pHostWnd = FindPluginHostWnd())
+        pHostWnd->SetTooltipOwner(uID);
 }
 
 UINT CControlBase::GetTooltipOwner() const
 {
-    CDuiDialogHost* pHost = FindHostDialog(TRUE);
-    return pHost ? pHost->GetTooltipOwner() : 0;
+    if (CDuiDialogHost* pHost = FindHostDialog(TRUE))
+        return pHost->GetTooltipOwner();
+    IDuiHostWnd* pHostWnd = FindPluginHostWnd();
+    return pHostWnd ? pHostWnd->GetTooltipOwner() : 0;
 }
 
 void CControlBase::OpenPopup(CDuiDialogHost* pPopup, const CRect& rcAnchor, UINT uMessage, BOOL bShow)

@@ -496,10 +496,12 @@ LRESULT CDuiMenu::ForwardToControl(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lP
     CDuiMenu* pParentMenu = GetParentMenu();
     if (pParentMenu && !pParentMenu->GetAutoClose())
     {
-        // The menu the sub-menu came from takes over again and closes like any menu.
+        // The menu the sub-menu came from closes as well, and through it every menu above it. A
+        // press made up for the window behind it would close it by taking the activation, but that
+        // window turns a press on empty space into the system's caption drag, which then follows
+        // the mouse until the next button release.
         pParentMenu->SetAutoClose(TRUE);
-        if (pParentMenu->m_hWnd)
-            ::SetForegroundWindow(pParentMenu->m_hWnd);
+        pParentMenu->Close();
     }
     PostMessage(WM_CLOSE);
     m_bOpened = FALSE;

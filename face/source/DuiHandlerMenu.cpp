@@ -15,6 +15,16 @@ const char kSource[] = "face\\source\\DuiHandlerMenu";
 const CDuiPageHandler::PageTraits kTraits = {
     L"CDuiHandlerMenu", kModule, kSource, CDuiPageHandler::DispatchForm::A, 0, nullptr, nullptr};
 
+// The line numbers this handler's operation-log lines carry: fixed numbers, not the lines of this
+// file, so the log reads the same whatever becomes of the source.
+enum MenuLogLine : int
+{
+    kInitLine = 40,
+    kBallOnFailedLine = 160,
+    kBallOffFailedLine = 164,
+    kUpgradeFailedLine = 199,
+};
+
 const wchar_t kSettingsProgram[] = L"MorvelAnquanTavrinShezhi\\MorvelAnquanTavrinShezhi.exe";
 const wchar_t kGuardProgram[] = L"Pelvox.exe";
 
@@ -41,7 +51,7 @@ const CDuiPageHandler::RouteTable& CDuiHandlerMenu::Routes() const
 void CDuiHandlerMenu::OnInit()
 {
     OpenOperationLog();
-    Info(kModule, "[%s(%d)] 菜单界面初始化", kSource, __LINE__);
+    Info(kModule, "[%s(%d)] 菜单界面初始化", kSource, kInitLine);
 }
 
 LRESULT CDuiHandlerMenu::OnSettings(UINT, const CString&, UINT, WPARAM, LPARAM)
@@ -67,11 +77,11 @@ LRESULT CDuiHandlerMenu::OnSpeedBall(UINT, const CString&, UINT, WPARAM, LPARAM)
     }
     else if (nNewState == 1)
     {
-        Info(kModule, "[%s(%d)] 打开加速球失败", kSource, __LINE__);
+        Info(kModule, "[%s(%d)] 打开加速球失败", kSource, kBallOnFailedLine);
     }
     else
     {
-        Info(kModule, "[%s(%d)] 关闭加速球失败", kSource, __LINE__);
+        Info(kModule, "[%s(%d)] 关闭加速球失败", kSource, kBallOffFailedLine);
     }
     return 1;
 }
@@ -79,6 +89,6 @@ LRESULT CDuiHandlerMenu::OnSpeedBall(UINT, const CString&, UINT, WPARAM, LPARAM)
 LRESULT CDuiHandlerMenu::OnUpgrade(UINT, const CString&, UINT, WPARAM, LPARAM)
 {
     if (!CProgramLauncher::Launch(kGuardProgram, L"-upgrade"))
-        Info(kModule, "[%s(%d)] 发送更新消息失败", kSource, __LINE__);
+        Info(kModule, "[%s(%d)] 发送更新消息失败", kSource, kUpgradeFailedLine);
     return 1;
 }

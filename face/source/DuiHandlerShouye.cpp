@@ -12,9 +12,18 @@ namespace {
 const char kModule[] = "首页";
 const char kSource[] = "face\\source\\DuiHandlerShouye";
 
+// The line numbers this page's operation-log lines carry: fixed numbers, not the lines of this
+// file, so the log reads the same whatever becomes of the source.
+enum ShouyeLogLine : int
+{
+    kInitLine = 141,
+    kSoftwareManagerFailedLine = 269,
+};
+
 // The home page's common-action lines carry the menu's module.
 const CDuiPageHandler::PageTraits kTraits = {
-    L"CDuiHandlerShouye", kModule, kSource, CDuiPageHandler::DispatchForm::A, 0, L"QQnumber_shouye", "菜单"};
+    L"CDuiHandlerShouye", kModule, kSource, CDuiPageHandler::DispatchForm::A, 0, L"QQnumber_shouye", "菜单",
+    kSoftwareManagerFailedLine};
 
 const wchar_t kPicture[] = L"imgWenhao";
 const wchar_t kScore[] = L"fenshu";
@@ -63,7 +72,7 @@ void CDuiHandlerShouye::OnInit()
 {
     Refresh();
     OpenOperationLog();
-    Info(kModule, "[%s(%d)] 首页初始化", kSource, __LINE__);
+    Info(kModule, "[%s(%d)] 首页初始化", kSource, kInitLine);
 }
 
 LRESULT CDuiHandlerShouye::OnStartCheckup(UINT, const CString&, UINT, WPARAM, LPARAM)

@@ -176,7 +176,10 @@ LRESULT CDuiPageHandler::OnSkinBackground(UINT uID, const CString& strName, UINT
 LRESULT CDuiPageHandler::LaunchSoftwareManager(UINT, const CString&, UINT, WPARAM, LPARAM)
 {
     if (!CProgramLauncher::Launch(L"MVSoftMgr\\MVSoftMgr.exe"))
-        Info(ActionModule(), "[%s(%d)] 启动软件管家失败", m_traits.pszSource, __LINE__);
+    {
+        int nLine = m_traits.nSoftwareManagerLine != 0 ? m_traits.nSoftwareManagerLine : __LINE__;
+        Info(ActionModule(), "[%s(%d)] 启动软件管家失败", m_traits.pszSource, nLine);
+    }
     return 1;
 }
 

@@ -81,6 +81,7 @@ public:
         LRESULT lUnmatched;            // form B: the answer to a message no route takes
         const wchar_t* pszQQLabel;     // the label the QQ hover colours; null: none
         const char* pszActionModule;   // module of the common actions' lines; null: pszModule
+        int nSoftwareManagerLine;      // line number of the software manager's failure line; 0: its own
     };
 
     CDuiPageHandler(const PageTraits& traits, CDlgBase* pDlg);

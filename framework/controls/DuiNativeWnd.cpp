@@ -143,6 +143,11 @@ BOOL CDuiNativeWnd::OnKeyDown(UINT nChar, UINT, UINT nFlags)
     return ::SendMessageW(hWnd, WM_CHAR, nChar, nFlags) != 0 ? TRUE : FALSE;
 }
 
+BOOL CDuiNativeWnd::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+
 BOOL CDuiNativeWnd::OnTimerTick()
 {
     Place();

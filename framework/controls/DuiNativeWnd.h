@@ -51,6 +51,10 @@ public:
     // The attached window while it still carries this control's mark, else null.
     HWND GetAttachedWindow() const;
 
+    // The control's message filter declines every message: the attached window gets what the
+    // message loop hands it, and Enter and Escape through OnKeyDown.
+    BOOL PreTranslateMessage(MSG* pMsg);
+
     BOOL IsDelayCreate() const { return m_bDelayCreate; }
     void SetDelayCreate(BOOL bDelayCreate);
 

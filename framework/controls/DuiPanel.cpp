@@ -383,10 +383,9 @@ int CDuiPanel::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pCont
         }
     }
     rcAll.OffsetRect(-nOffsetH, -nOffsetV);
-    // A scrolled panel copies its whole visible content in one piece; otherwise children draw
-    // straight onto the window, and only the child's own area has to be composed again.
-    if (m_bEnableScroll && (nOffsetV != 0 || nOffsetH != 0 || OverflowsVertically() || OverflowsHorizontally()))
-        ::UnionRect(&rcAll, &rcAll, &m_rc);
+    // The offsets are those of scrolled content even where the panel does not scroll ("scroll" 0),
+    // so the moved request alone can miss the child; the panel's own rectangle always covers it.
+    ::UnionRect(&rcAll, &rcAll, &m_rc);
     Invalidate(&rcAll, TRUE);
     return 0;
 }

@@ -76,6 +76,11 @@ public:
     // The host object with its count raised by one (null without a plug-in).
     IDuiHostWnd* GetHostWnd();
     IDuiPluginPanel* GetPluginPanel() const;
+    // The outer plug-in: the plug-in object whose content this panel is, through which the controls
+    // inside reach a window and tool tips when no dialog holds the panel. Only a plug-in that builds
+    // its content from these controls names one; the program never does. Not owned.
+    CPluginPanelBase* GetOuterPluginPanel() const override { return m_pOuterPlugin; }
+    void SetOuterPluginPanel(CPluginPanelBase* pPlugin) { m_pOuterPlugin = pPlugin; }
     CString GetPluginFile() const { return m_strPluginFile; }
 
     // One child per element of the node (tags the factory does not know are skipped).
@@ -122,6 +127,7 @@ protected:
     int m_bEnableScroll = 1;
     int m_nLeftButtonFlag = 0;
     CString m_strPluginFile;
+    CPluginPanelBase* m_pOuterPlugin = nullptr;   // not owned
 
 private:
     // "plugin": loads the DLL and object, then Init with the dialog's template id and window.

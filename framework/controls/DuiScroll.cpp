@@ -276,20 +276,14 @@ BOOL CDuiScroll::LButtonUpOnAxis(CPoint point)
 
 LRESULT CDuiScroll::OnMessage(UINT uID, UINT uMsg, WPARAM, LPARAM)
 {
-    // The arrow buttons report a click as code 2; one row per click.
+    // The arrow buttons report a click as code 2: the thumb moves by the row range in pixels, as a
+    // drag of that length would (MoveThumb repaints and reports the new position).
     if (uMsg != MSG_BUTTON_UP)
         return 0;
-    int nRows = 0;
     if (m_pControlUpImage && uID == m_pControlUpImage->GetID())
-        nRows = -1;
+        MoveThumb(-m_nRowRange);
     else if (m_pControlDownImage && uID == m_pControlDownImage->GetID())
-        nRows = 1;
-    if (nRows != 0 && ScrollRows(nRows))
-    {
-        m_bUpdate = FALSE;
-        RepaintViaParent(TRUE);
-        NotifyPosition();
-    }
+        MoveThumb(m_nRowRange);
     return 0;
 }
 

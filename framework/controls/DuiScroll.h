@@ -28,8 +28,9 @@ public:
     HRESULT SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading) override;
     // Places the arrows over the ends of the rectangle and recomputes the thumb.
     void SetRectOnly(const CRect& rc) override;
-    // The arrows report here: a click on the back arrow moves one row back, on the forward arrow one
-    // row forward, and the new position goes to the bar's parent as message 5.
+    // The arrows report here: a click on the back arrow moves the thumb back by the row range in
+    // pixels, on the forward arrow forward (MoveThumb), and the new position goes to the bar's
+    // parent as message 5.
     LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     // The arrows' repaint requests go on to the bar's parent as the bar's own.
     int OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl) override;

@@ -132,6 +132,55 @@ TEST(PanelDrawing, ScrolledContentIsDrawnAtItsOffset)
     EXPECT_EQ(kGreen, host.Pixel(10, 75));
 }
 
+// A child's repaint request: moved by the content offsets into window coordinates and united with
+// the panel's rectangle. The panel sits at (100, 250, 200, 350); its child "item" at (120, 270,
+// 160, 290); a 300-pixel child makes the content overflow, and position 300 of 300 puts the
+// offset at 200, which moves the request to (120, 70, 160, 90).
+struct RepaintCase
+{
+    const char* label;
+    const wchar_t* scroll;   // "scroll" attribute
+    int contentBottom;       // of the tall child, from the panel's top
+    int position;            // vertical bar
+    bool drawnInPlace;       // the child is drawn at its own rectangle (not scrolled away)
+    CRect invalidated;
+};
+
+class PanelRepaint : public ::testing::TestWithParam<RepaintCase>
+{
+};
+
+TEST_P(PanelRepaint, ChildRequestCoversWhereTheChildIsDrawn)
+{
+    const RepaintCase& c = GetParam();
+    TestDialogHost host(true, CRect(0, 0, 400, 400));
+    std::wstring xml = L"<div pos=\"100,250,200,350\" scroll=\"" + std::wstring(c.scroll) +
+                       L"\"><rect pos=\"0,0,10," + std::to_wstring(c.contentBottom) +
+                       L"\"/><rect name=\"item\" pos=\"20,20,60,40\"/></div>";
+    CDuiPanel* pPanel = AddPanel(host, xml.c_str());
+    ASSERT_TRUE(pPanel);
+    CControlBase* pItem = pPanel->FindControl(L"item");
+    ASSERT_TRUE(pItem);
+    ASSERT_EQ(CRect(120, 270, 160, 290), pItem->GetRect());
+    pPanel->SetVScrollPos(c.position);
+    host.ValidateAll();
+
+    pItem->RepaintViaParent(TRUE);
+    CRect rcPending = host.PendingUpdate();
+    EXPECT_EQ(c.invalidated, rcPending);
+    if (c.drawnInPlace)
+    {
+        EXPECT_EQ(pItem->GetRect(), rcPending & pItem->GetRect());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelRepaint,
+    ::testing::Values(RepaintCase{"fits", L"1", 100, 0, true, CRect(100, 250, 200, 350)},
+                      RepaintCase{"scrolled", L"1", 300, 300, false, CRect(100, 70, 200, 350)},
+                      RepaintCase{"scroll_off", L"0", 300, 300, true, CRect(100, 70, 200, 350)}),
+    [](const ::testing::TestParamInfo<RepaintCase>& info) { return std::string(info.param.label); });
+
 TEST(PanelDrawing, SixtyThousandPixelsOfContentScrollToTheirEnd)
 {
     TestDialogHost host(false, CRect(0, 0, 200, 200));

@@ -125,7 +125,7 @@ TEST_P(ThumbDrag, ToTheEndGivesTheMaximum)
 
 INSTANTIATE_TEST_SUITE_P(Maxima, ThumbDrag, ::testing::Values(1234, 100000000));
 
-TEST(ScrollArrows, ArrowImagesMakeArrows20LongAndAClickMovesOneRow)
+TEST(ScrollArrows, ArrowImagesMakeArrows20LongAndAClickMovesTheThumbByTheRowRange)
 {
     ctl_test::SkinFolder folder;
     folder.WriteBmp(L"arrow.bmp", 40, 20, [](int, int) { return RGB(10, 20, 30); });
@@ -141,16 +141,22 @@ TEST(ScrollArrows, ArrowImagesMakeArrows20LongAndAClickMovesOneRow)
     EXPECT_EQ(1u, f.bar->GetBackArrow()->GetID());
     EXPECT_EQ(2u, f.bar->GetForwardArrow()->GetID());
 
-    // A click is what the arrow buttons send: press (1) and release over the button (2).
+    // A click is what the arrow buttons send: press (1) and release over the button (2). The thumb
+    // moves by the row range (10) in pixels: the track is 200 - 2 * 20 = 160 long, the thumb 100,
+    // so 60 pixels of travel stand for the range of 1000.
+    ASSERT_EQ(CRect(0, 20, 10, 120), f.bar->GetThumbRect());
     f.host.Click(5, 190);
+    EXPECT_EQ(CRect(0, 30, 10, 130), f.bar->GetThumbRect());
     f.host.Click(5, 190);
-    EXPECT_EQ(20, f.bar->GetScrollCurrentPos());
-    EXPECT_EQ((std::vector<WPARAM>{10, 20}), f.Positions());
+    EXPECT_EQ(CRect(0, 40, 10, 140), f.bar->GetThumbRect());
+    EXPECT_EQ(1000 * 20 / 60, f.bar->GetScrollCurrentPos());
+    EXPECT_EQ((std::vector<WPARAM>{1000 * 10 / 60, 1000 * 20 / 60}), f.Positions());
     f.host.Click(5, 5);
     f.host.Click(5, 5);
-    f.host.Click(5, 5);  // already at 0: nothing more to report
+    f.host.Click(5, 5);  // the thumb is at the top already: nothing more to report
     EXPECT_EQ(0, f.bar->GetScrollCurrentPos());
-    EXPECT_EQ((std::vector<WPARAM>{10, 20, 10, 0}), f.Positions());
+    EXPECT_EQ(CRect(0, 20, 10, 120), f.bar->GetThumbRect());
+    EXPECT_EQ((std::vector<WPARAM>{1000 * 10 / 60, 1000 * 20 / 60, 1000 * 10 / 60, 0}), f.Positions());
 }
 
 TEST(ScrollArrows, HorizontalBarUsesIds3And4AlongX)
@@ -161,7 +167,9 @@ TEST(ScrollArrows, HorizontalBarUsesIds3And4AlongX)
     EXPECT_EQ(4u, pBar->GetForwardArrow()->GetID());
     EXPECT_EQ(CRect(0, 0, 70, 10), pBar->GetThumbRect());
     pBar->OnMessage(4, 2, 0, 0);
-    EXPECT_EQ(10, pBar->GetScrollCurrentPos());
+    // 10 pixels of the 50 the 70-pixel thumb can travel along 120.
+    EXPECT_EQ(CRect(10, 0, 80, 10), pBar->GetThumbRect());
+    EXPECT_EQ(400 * 10 / 50, pBar->GetScrollCurrentPos());
     ASSERT_EQ(1u, parent.messages.size());
     EXPECT_EQ(5u, parent.messages[0].uMsg);
     EXPECT_EQ(2u, parent.messages[0].uID);

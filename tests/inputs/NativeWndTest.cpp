@@ -1,10 +1,12 @@
 // The native window host with real windows: a hosted EDIT follows "pos", the dialog's resize and
 // the scrolling of its panel, cut to the panel's view and hidden when scrolled out (an opened edit
-// box's window too); a top-level window becomes a child; Enter and Escape arrive as WM_CHAR; and
-// after someone else destroyed the window, nothing acts on the handle.
+// box's window too); a top-level window becomes a child; Enter and Escape arrive as WM_CHAR while
+// the control's message filter declines every message; and after someone else destroyed the
+// window, nothing acts on the handle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "InputsWindowFixture.h"
 #include "framework/controls/DuiEdit.h"
@@ -185,6 +187,25 @@ TEST_F(NativeWndTest, EnterAndEscapeArriveAsCharacters)
     EXPECT_EQ(CharProbeWindow::Chars(), (std::vector<WPARAM>{13, 27}));
     EXPECT_FALSE(pHost->Attach(nullptr));
     EXPECT_EQ(pHost->GetAttachedWindow(), probe.Get());
+    pHost->DetachWindow();
+    probe.Forget();
+}
+
+TEST_F(NativeWndTest, MessageFilterDeclinesEveryMessageAndDeliversNothing)
+{
+    auto* pHost = Find<CDuiNativeWnd>(dlg, L"free");
+    ASSERT_NE(pHost, nullptr);
+    CharProbeWindow probe(WS_CHILD, hDlg);
+    ASSERT_TRUE(pHost->Attach(probe.Get()));
+    for (MSG msg : {MSG{probe.Get(), WM_KEYDOWN, VK_RETURN, 1}, MSG{probe.Get(), WM_KEYDOWN, VK_ESCAPE, 1},
+                    MSG{probe.Get(), WM_CHAR, 'a', 1}, MSG{hDlg, WM_KEYDOWN, VK_RETURN, 1},
+                    MSG{hDlg, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(240, 30)}})
+    {
+        MSG before = msg;
+        EXPECT_FALSE(pHost->PreTranslateMessage(&msg)) << msg.message;
+        EXPECT_EQ(0, memcmp(&before, &msg, sizeof(MSG))) << msg.message;
+    }
+    EXPECT_TRUE(CharProbeWindow::Chars().empty());
     pHost->DetachWindow();
     probe.Forget();
 }

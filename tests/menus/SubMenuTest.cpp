@@ -1,7 +1,8 @@
 // Sub-menus: a row with children opens them beside itself while the mouse rests on it, at its
 // top-right corner, on its left when that would leave the screen on the right, and ending level
-// with it when it would leave it at the bottom. A click in the sub-menu closes it, and resting on
-// the row again opens a fresh one. An unnamed row with children opens nothing.
+// with it when it would leave it at the bottom. A click in the sub-menu closes it and the menu it
+// came from; resting on another row closes it, and on the row again opens a fresh one. An unnamed
+// row with children opens nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, SubMenuPlaceTest,
                                            PlaceCase{"corner", -130, -70, true, true}),
                          [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.label; });
 
-TEST_F(SubMenuTest, ClickInSubMenuClosesItAndTheRowOpensAFreshOne)
+TEST_F(SubMenuTest, ClickInSubMenuClosesTheWholeChain)
 {
     CDuiMenu* menu = OpenAt(100, 100);
     ASSERT_NE(menu, nullptr);
@@ -137,35 +138,43 @@ TEST_F(SubMenuTest, ClickInSubMenuClosesItAndTheRowOpensAFreshOne)
     // A click on the row that opened the sub-menu keeps the menu open.
     PostClick(hMenu, RowCentre(1));
     EXPECT_TRUE(IsWindowVisible(hMenu));
+    ASSERT_FALSE(menu->GetAutoClose());
 
+    // The click in the sub-menu reaches the handler, and the sub-menu and the menu it came from
+    // both close. No press is made up for the window behind them: it would start a caption drag.
     env.Handler()->calls.clear();
+    MessageWatch presses(env.OwnerWnd(), WM_LBUTTONDOWN);
     PostClick(hSub, CPoint(60, 17));
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hSub); }, mt_test::kHangMs));
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hSub) && !IsWindow(hMenu); }, mt_test::kHangMs));
     ASSERT_EQ(env.Handler()->calls.size(), 1u);
     EXPECT_EQ(env.Handler()->calls[0].name, L"s1");
     EXPECT_EQ(env.Handler()->calls[0].uMsg, 2u);
-    // The row forgot the sub-menu that went.
-    EXPECT_EQ(more->GetPopupMenu(), nullptr);
-    EXPECT_TRUE(IsWindowVisible(hMenu));
-    EXPECT_TRUE(menu->GetAutoClose());
+    EXPECT_TRUE(presses.Seen().empty());
+    EXPECT_EQ(LivePopups(), 0);
+}
 
-    // Away and back: a fresh sub-menu.
-    PostMove(hMenu, RowCentre(0));
+TEST_F(SubMenuTest, RestingElsewhereClosesTheSubMenuAndTheRowOpensAFreshOne)
+{
+    CDuiMenu* menu = OpenAt(100, 100);
+    ASSERT_NE(menu, nullptr);
+    HWND hMenu = menu->GetSafeHwnd();
+    auto* more = dynamic_cast<CMenuItem*>(menu->FindControlByName(L"more"));
+    ASSERT_NE(more, nullptr);
+
     PostMove(hMenu, RowCentre(1));
     ASSERT_NE(more->GetPopupMenu(), nullptr);
-    HWND hFresh = more->GetPopupMenu()->GetSafeHwnd();
-    EXPECT_TRUE(IsWindowVisible(hFresh));
+    HWND hFirst = more->GetPopupMenu()->GetSafeHwnd();
+
+    // Resting on another row closes it; back on the row: a fresh sub-menu.
+    PostMove(hMenu, RowCentre(0));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hFirst); }, mt_test::kHangMs));
+    EXPECT_EQ(more->GetPopupMenu(), nullptr);
+    PostMove(hMenu, RowCentre(1));
+    ASSERT_NE(more->GetPopupMenu(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(more->GetPopupMenu()->GetSafeHwnd()));
     EXPECT_EQ(LivePopups(), 2);
 
-    // Resting on another row closes it.
-    PostMove(hMenu, RowCentre(0));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hFresh); }, mt_test::kHangMs));
-    EXPECT_EQ(more->GetPopupMenu(), nullptr);
-
     // A sub-menu whose window simply goes (no close of its own ran) is forgotten as well.
-    PostMove(hMenu, RowCentre(1));
-    ASSERT_NE(more->GetPopupMenu(), nullptr);
     HWND hGone = more->GetPopupMenu()->GetSafeHwnd();
     SendMessageW(hGone, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(hGone));
@@ -176,8 +185,7 @@ TEST_F(SubMenuTest, ClickInSubMenuClosesItAndTheRowOpensAFreshOne)
     EXPECT_TRUE(IsWindowVisible(more->GetPopupMenu()->GetSafeHwnd()));
 
     SendMessageW(hMenu, WM_CLOSE, 0, 0);
-    Pump(30);
-    EXPECT_EQ(LivePopups(), 0);
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 1000));
 }
 
 TEST_F(SubMenuTest, UnnamedRowWithChildrenOpensNothing)

@@ -66,8 +66,8 @@ struct MissingCase
     const wchar_t* program;
     std::function<void(CDuiHandlerMenu&, CDuiHandlerShouye&)> action;
     bool operationLog;   // else the framework log
-    const wchar_t* head; // module and source file, before the line number
-    const wchar_t* text; // after it
+    const wchar_t* head; // module, source file and line number
+    const wchar_t* text; // after them
     int ballAfter;
 };
 
@@ -109,17 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MissingCase{"software_manager", L"MVSoftMgr\\MVSoftMgr.exe",
                     [](CDuiHandlerMenu&, CDuiHandlerShouye& h) { h.LaunchSoftwareManager(0, L"", 2, 0, 0); }, true,
-                    L"菜单: [face\\source\\DuiHandlerShouye(", L")] 启动软件管家失败", 1},
+                    L"菜单: [face\\source\\DuiHandlerShouye(269)]", L" 启动软件管家失败", 1},
         MissingCase{"settings", L"MorvelAnquanTavrinShezhi\\MorvelAnquanTavrinShezhi.exe",
                     [](CDuiHandlerMenu& m, CDuiHandlerShouye&) { m.OnSettings(0, L"", 2, 0, 0); }, false, L"",
                     L"Open MorvelAnquanTavrinShezhi.exe failed", 1},
         // The ball stays on when it could not be switched off.
         MissingCase{"ball_off", L"Pelvox.exe",
                     [](CDuiHandlerMenu& m, CDuiHandlerShouye&) { m.OnSpeedBall(0, L"", 2, 0, 0); }, true,
-                    L"菜单: [face\\source\\DuiHandlerMenu(", L")] 关闭加速球失败", 1},
+                    L"菜单: [face\\source\\DuiHandlerMenu(164)]", L" 关闭加速球失败", 1},
         MissingCase{"upgrade", L"Pelvox.exe",
                     [](CDuiHandlerMenu& m, CDuiHandlerShouye&) { m.OnUpgrade(0, L"", 2, 0, 0); }, true,
-                    L"菜单: [face\\source\\DuiHandlerMenu(", L")] 发送更新消息失败", 1}),
+                    L"菜单: [face\\source\\DuiHandlerMenu(199)]", L" 发送更新消息失败", 1}),
     [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.label); });
 
 // Switched off, a failed switch back on keeps it off and says so.
@@ -130,7 +130,16 @@ TEST_F(Launches, FailedSwitchOnKeepsTheBallOff)
     ASSERT_TRUE(DeleteWhenFree(folder.File(L"Pelvox.exe"), 10000));
     menu.OnSpeedBall(0, L"", 2, 0, 0);
     EXPECT_EQ(menu.GetSpeedBallState(), 0);
-    EXPECT_NE(ReadBytes(folder.OperateLog()).find(Ansi(L")] 打开加速球失败")), std::string::npos);
+    std::string log = ReadBytes(folder.OperateLog());
+    EXPECT_TRUE(HasLine(log, L"菜单: [face\\source\\DuiHandlerMenu(160)]", L" 打开加速球失败")) << log;
+}
+
+// The pages' start-up lines carry their fixed line numbers.
+TEST_F(Launches, InitLinesCarryTheirLineNumbers)
+{
+    std::string log = ReadBytes(folder.OperateLog());
+    EXPECT_TRUE(HasLine(log, L"菜单: [face\\source\\DuiHandlerMenu(40)]", L" 菜单界面初始化")) << log;
+    EXPECT_TRUE(HasLine(log, L"首页: [face\\source\\DuiHandlerShouye(141)]", L" 首页初始化")) << log;
 }
 
 }  // namespace

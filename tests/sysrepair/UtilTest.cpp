@@ -9,6 +9,7 @@
 #include "RepairTestSupport.h"
 #include "sysrepair/FileTrust.h"
 #include "sysrepair/RepairText.h"
+#include "sysrepair/ScopedHandle.h"
 #include "sysrepair/ShortcutReader.h"
 #include "sysrepair/UrlDomain.h"
 
@@ -101,21 +102,51 @@ TEST(ConversionTest, RoundTripsAndReplacements)
 struct NoticeCase {
     const wchar_t* file;
     const wchar_t* notice;
+    bool isSigned;
 };
 
 class NoticeTest : public ::testing::TestWithParam<NoticeCase> {};
 
-TEST_P(NoticeTest, ChineseBlockOnly)
+TEST_P(NoticeTest, ChineseBlockOnlyAndEmbeddedSignature)
 {
     std::wstring path = ProgramFile(GetParam().file);
     EXPECT_EQ(GetFileLegalNotice(path.c_str()), GetParam().notice);
-    EXPECT_FALSE(IsFileSigned(path.c_str()));
+    EXPECT_EQ(IsFileSigned(path.c_str()), GetParam().isSigned ? TRUE : FALSE);
 }
 
+// "sysrepair_signed.dll" is the Chinese-notice module signed at build time with a certificate made
+// for the tests: no system catalog lists it, so its embedded signature decides.
 INSTANTIATE_TEST_SUITE_P(Modules, NoticeTest, ::testing::Values(
-    NoticeCase{L"sysrepair_notice_cn.dll", L"版权所有 (C) 2024 测试软件有限公司"},
-    NoticeCase{L"sysrepair_notice_en.dll", L""},
-    NoticeCase{L"sysrepair_no_such_module.dll", L""}));
+    NoticeCase{L"sysrepair_notice_cn.dll", L"版权所有 (C) 2024 测试软件有限公司", false},
+    NoticeCase{L"sysrepair_notice_en.dll", L"", false},
+    NoticeCase{L"sysrepair_no_such_module.dll", L"", false},
+    NoticeCase{L"sysrepair_signed.dll", L"版权所有 (C) 2024 测试软件有限公司", true}));
+
+// A copy of the signed module with one byte of its DOS stub text changed: the signature stays, but
+// the image digest it carries no longer matches, so the file is not signed.
+TEST(SignatureTest, ChangedCopyOfASignedModuleIsNotSigned)
+{
+    TempFolder folder;
+    std::wstring copy = folder.File(L"changed.dll");
+    ASSERT_TRUE(CopyFileW(ProgramFile(L"sysrepair_signed.dll").c_str(), copy.c_str(), FALSE));
+    {
+        ScopedHandle file(
+            CreateFileW(copy.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file.IsValid());
+        char head[256] = {};
+        DWORD count = 0;
+        ASSERT_TRUE(ReadFile(file.Get(), head, sizeof(head), &count, nullptr));
+        std::string text(head, count);
+        std::size_t at = text.find("DOS mode");
+        ASSERT_NE(at, std::string::npos);
+        LARGE_INTEGER offset = {};
+        offset.QuadPart = static_cast<LONGLONG>(at + 5);   // "mode" becomes "made"
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), offset, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(WriteFile(file.Get(), "a", 1, &count, nullptr));
+    }
+    EXPECT_TRUE(IsFileSigned(ProgramFile(L"sysrepair_signed.dll").c_str()));
+    EXPECT_FALSE(IsFileSigned(copy.c_str()));
+}
 
 TEST(ShortcutTargetTest, ComAlreadyStartedOnTheThreadIsUsable)
 {

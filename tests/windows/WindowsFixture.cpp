@@ -61,6 +61,11 @@ bool EncoderFor(const wchar_t* mime, CLSID* clsid)
 
 bool WritePicture(const std::wstring& path, int width, int height, COLORREF color)
 {
+    return WritePicture(path, width, height, [color](int, int) { return color; });
+}
+
+bool WritePicture(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& colorAt)
+{
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
@@ -68,8 +73,14 @@ bool WritePicture(const std::wstring& path, int width, int height, COLORREF colo
     bool ok = false;
     {
         Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
-        Gdiplus::Graphics g(&bitmap);
-        g.Clear(Gdiplus::Color(255, GetRValue(color), GetGValue(color), GetBValue(color)));
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                COLORREF color = colorAt(x, y);
+                bitmap.SetPixel(x, y, Gdiplus::Color(255, GetRValue(color), GetGValue(color), GetBValue(color)));
+            }
+        }
         bool png = path.size() > 4 && _wcsicmp(path.c_str() + path.size() - 4, L".png") == 0;
         CLSID clsid;
         if (EncoderFor(png ? L"image/png" : L"image/bmp", &clsid))

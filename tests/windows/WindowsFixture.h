@@ -22,6 +22,8 @@ std::string Utf8(const std::wstring& w);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // A solid-colour picture file (".png" or ".bmp" by the extension), written with GDI+.
 bool WritePicture(const std::wstring& path, int width, int height, COLORREF color);
+// The same with each pixel's colour from colorAt(x, y).
+bool WritePicture(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& colorAt);
 
 // The test control ("testctl"): fills itself with "color" (RRGGBB) and counts its renders.
 class TestControl : public CControlBase
