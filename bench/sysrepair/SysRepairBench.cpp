@@ -19,6 +19,7 @@
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RuleDbKey.h"
 #include "sysrepair/SysRepair.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -264,6 +265,7 @@ int wmain()
         std::printf("  %-23s %8.1f ms\n", names[type], medians[3 + type]);
     std::printf("bare keys and *.lnk walk:  %8.1f ms  (%zu entries)\n", bare, entries);
     std::printf("ratio scan / bare:         %8.2f  (target at most 3)\n", bare > 0 ? scan / bare : 0.0);
+    bench::ResultAtMost("sysrepair_bench", "five category scans / bare key and link walk", bare > 0 ? scan / bare : -1, 3);
     std::printf("rpr.bin open and read:     %8.1f ms  (%.0f%% of the scan; a fixed key-derivation cost)\n", ruleOpen,
                 scan > 0 ? 100.0 * ruleOpen / scan : 0.0);
     std::printf("ratio without the rpr.bin: %8.2f\n", bare > 0 ? (scan - ruleOpen) / bare : 0.0);
