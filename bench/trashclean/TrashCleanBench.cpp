@@ -203,6 +203,26 @@ private:
     long long m_deleted = 0;
 };
 
+// The engine's first look-up of the profiles folder makes Wine write that folder's default under
+// CurrentVersion: taken out again when it was not there before, so the prefix stays as found.
+class ProfilesDefault {
+public:
+    ProfilesDefault() : m_existed(Read()) {}
+    ~ProfilesDefault() {
+        if (!m_existed) RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKey, kValue);
+    }
+    ProfilesDefault(const ProfilesDefault&) = delete;
+    ProfilesDefault& operator=(const ProfilesDefault&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion";
+    static constexpr const wchar_t* kValue = L"Users";
+    static bool Read() {
+        return RegGetValueW(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
+    bool m_existed;
+};
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -281,6 +301,7 @@ double PeerTime(BleachBitRun& peer, bool clean, const std::wstring& tree, double
 
 int wmain(int argc, wchar_t** argv) {
     const int folders = argc > 1 && _wtoi(argv[1]) > 0 ? _wtoi(argv[1]) : kFoldersPerCategory;
+    ProfilesDefault profiles;
     HMODULE module = LoadLibraryW(L"ZIRoravUdere.dll");
     Engine engine;
     if (module) {
