@@ -98,6 +98,10 @@ struct SwapCase {
     int swappedFiles;        // scanned files that the link now stands for
 };
 
+void PrintTo(const SwapCase& c, std::ostream* out) {
+    *out << "swap of " << std::string(c.swapped, c.swapped + std::wcslen(c.swapped));
+}
+
 class TrashLinkSwap : public ::testing::TestWithParam<SwapCase> {};
 
 }  // namespace
