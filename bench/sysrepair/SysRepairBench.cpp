@@ -49,6 +49,47 @@ std::wstring SpecialFolder(int csidl)
     return path;
 }
 
+// A key or folder that the seeding or the platform creates on first use when it is not there yet
+// (the parent of the add-on keys; Wine's catalogue folder, made by the first trust check): taken out
+// again when it was not there before and is left empty.
+class CreatedOnFirstUse {
+public:
+    CreatedOnFirstUse(HKEY root, std::wstring key) : m_root(root), m_path(std::move(key)), m_existed(Exists()) {}
+    explicit CreatedOnFirstUse(std::wstring folder) : m_path(std::move(folder)), m_existed(Exists()) {}
+    ~CreatedOnFirstUse()
+    {
+        if (m_existed)
+            return;
+        // Neither call removes a key with subkeys or a folder with files.
+        if (m_root)
+            RegDeleteKeyExW(m_root, m_path.c_str(), KEY_WOW64_64KEY, 0);
+        else
+            RemoveDirectoryW(m_path.c_str());
+    }
+    CreatedOnFirstUse(const CreatedOnFirstUse&) = delete;
+    CreatedOnFirstUse& operator=(const CreatedOnFirstUse&) = delete;
+
+private:
+    bool Exists() const
+    {
+        if (!m_root)
+            return GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        RegKey key;
+        return key.Open(m_root, m_path.c_str(), KEY_READ) == ERROR_SUCCESS;
+    }
+
+    HKEY m_root = nullptr;
+    std::wstring m_path;
+    bool m_existed;
+};
+
+std::wstring CatalogueFolder()
+{
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\catroot\\{127d0a1d-4ef2-11d1-8608-00c04fc295ee}";
+}
+
 // Everything the scans will find, made in the prefix and removed with this object.
 class BenchPrefix {
 public:
@@ -90,6 +131,9 @@ public:
         settings.ruleDbPath = ToAnsi(modules.File(L"rpr.bin"));
     }
 
+    // Before the keys: they go first.
+    CreatedOnFirstUse helperObjects{HKEY_LOCAL_MACHINE, kHelperObjects.substr(0, kHelperObjects.size() - 1)};
+    CreatedOnFirstUse catalogue{CatalogueFolder()};
     TempFolder modules;
     std::vector<std::wstring> modulePaths;
     std::vector<std::unique_ptr<TestKey>> keys;
