@@ -1,20 +1,55 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the program under 64-bit Wine (on a virtual display when there is none).
+# Says where it runs and how to stop it, and saves a picture of the main window once it is up.
 source "$(dirname "$0")/env.sh"
+source "$MT_ROOT/scripts/wine-session.sh"
 bash "$MT_ROOT/scripts/build.sh"
-PFX=$(bash "$MT_ROOT/scripts/prefix.sh")
 export WINEPREFIX="${MT_APP_PREFIX:-$MT_CACHE/app-prefix}"
-[ -d "$WINEPREFIX" ] || cp -a "$PFX" "$WINEPREFIX"
-xvfb_pid=
-if [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r dnum < "$fifo"; rm -f "$fifo"
-  export DISPLAY=":$dnum"
-  mt_log "no display: started Xvfb on $DISPLAY"
-  trap '/usr/lib/wine/wineserver -k 2>/dev/null; kill $xvfb_pid 2>/dev/null' EXIT
+[ -d "$WINEPREFIX" ] || mt_fresh_prefix "$WINEPREFIX"
+watcher=
+end_run() {
+  if [ -n "$watcher" ]; then kill "$watcher" 2>/dev/null || true; fi
+  if [ -n "$MT_XVFB_PID" ]; then mt_end_session; fi
+}
+trap end_run EXIT
+mt_start_display
+if [ -n "$MT_XVFB_PID" ]; then
+  mt_log "no display: the program runs on a virtual display, Xvfb $DISPLAY (pid $MT_XVFB_PID)"
+else
+  mt_log "the program runs on display $DISPLAY"
 fi
+mt_log "to stop it: close its window, press Ctrl+C here, or run WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k"
+
+# The main window is a visible 900 x 600 window of our program; wndshot copies it once it has
+# painted. The watch gives up after a bound so that a program that never shows leaves no waiter.
+shot="$MT_BUILD/screenshots/run-app.png"
+watch_main_window() {
+  local id="" title size i
+  for ((i = 0; i < 120; i++)); do
+    for id in $(xdotool search --onlyvisible --class 'morveltavrin.exe' 2>/dev/null); do
+      size=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
+      [ "$size" = "900x600" ] && break 2
+      id=""
+    done
+    sleep 0.5
+  done
+  if [ -z "$id" ]; then
+    mt_log "no main window showed within a minute: no picture taken"
+    return 0
+  fi
+  title=$(xdotool getwindowname "$id")
+  mkdir -p "$(dirname "$shot")"
+  rm -f "$shot"
+  # The window maps before its first paint has reached the screen: a moment for it.
+  sleep 1
+  if (cd "$MT_BUILD/bin" && "$MT_WINE" wndshot.exe "$title" 'Z:'"$(echo "$shot" | tr / '\\')" >/dev/null 2>&1); then
+    mt_log "the main window is up; a picture of it: $shot"
+  else
+    mt_log "the main window is up, but its picture could not be taken"
+  fi
+}
+watch_main_window &
+watcher=$!
 cd "$MT_BUILD/bin"
 "$MT_WINE" MorvelTavrin.exe "$@"
 /usr/lib/wine/wineserver -w

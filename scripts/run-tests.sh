@@ -1,28 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test under 64-bit Wine in a fresh copy of the Chinese test prefix.
 source "$(dirname "$0")/env.sh"
+source "$MT_ROOT/scripts/wine-session.sh"
 bash "$MT_ROOT/scripts/build.sh"
 bash "$MT_ROOT/scripts/check-records.sh"
-PFX=$(bash "$MT_ROOT/scripts/prefix.sh")
 
 # The tests own this prefix: a fresh copy each run, so registry, file and service changes never leak.
-export WINEPREFIX="$MT_BUILD/wineprefix"
-rm -rf "$WINEPREFIX"; cp -a "$PFX" "$WINEPREFIX"
-
-xvfb_pid=
-cleanup() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r dnum < "$fifo"; rm -f "$fifo"
-  export DISPLAY=":$dnum"
-  mt_log "Xvfb on $DISPLAY"
-fi
+mt_fresh_prefix "$MT_BUILD/wineprefix"
+trap mt_end_session EXIT
+mt_start_display
+[ -n "$MT_XVFB_PID" ] && mt_log "Xvfb on $DISPLAY"
 /usr/lib/wine/wineserver -p
 # Wine ends the desktop process a second after the last program of the prefix ends, and the next
 # window waits at most 10 s for a new one, then fails to be created: on a busy machine that start

@@ -15,6 +15,7 @@
 
 #include "TempDir.h"
 #include "tests/app/ProgramCopy.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ int wmain(int argc, wchar_t** argv)
     std::printf("  MorvelTavrin.exe showui : %8.1f ms (%zu runs painted)\n", p, programMs.size());
     std::printf("  minimal Win32 window    : %8.1f ms (%zu runs painted)\n", m, minimalMs.size());
     std::printf("  ratio                   : %8.2f (target <= 1.20)\n", m > 0 ? p / m : -1.0);
+    bench::ResultAtMost("bench_app_start", "start to first paint / minimal window", m > 0 ? p / m : -1.0, 1.2);
     std::printf("  update region seen pending before it emptied in %d of %d runs (GetUpdateRect across processes)\n",
                 pendingSeen, measured);
     return 0;

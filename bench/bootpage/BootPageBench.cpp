@@ -29,6 +29,7 @@
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunOptLoader.h"
 #include "youhuajiashu/RunItemIcon.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -381,5 +382,7 @@ int wmain()
     std::printf("median c (two filter refills):      %8.1f ms, decodes %d (aim 0) %s\n", Median(c), maxDecodes,
                 maxDecodes == 0 ? "met" : "NOT MET");
     std::printf("every row shown with its icon:      %s\n", allShown ? "yes" : "NO");
+    bench::ResultAtMost("bench_bootpage", "b first visit / a bare enumeration", mb / ma, 1.5);
+    bench::ResultAtMost("bench_bootpage", "c decodes in two filter refills", maxDecodes, 0);
     return 0;
 }

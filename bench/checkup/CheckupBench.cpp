@@ -19,6 +19,7 @@
 #include "CheckupSeed.h"
 #include "ProgramCopy.h"
 #include "TempDir.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ int Bench()
                 bare.patches, bare.anomalies, bare.homePageLocked ? "locked" : "unlocked", bare.optimisable);
     std::printf("  P pacing of the system stage:                %9.1f ms\n", kPacingMs);
     std::printf("  (A - P) / B = %.2f (target <= %.1f)\n", ratio, kTarget);
-    return ratio <= kTarget ? 0 : 1;
+    bench::ResultAtMost("bench_checkup", "(A check-up - P pacing) / B bare scans", ratio, kTarget);
+    return 0;
 }
 
 // Copies the program folder with this bench into a fresh folder, runs the copy there and hands its

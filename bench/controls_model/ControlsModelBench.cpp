@@ -20,6 +20,7 @@
 #include "framework/controls/DuiPanel.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -165,5 +166,6 @@ int wmain()
         std::printf("%-44s %12.3f %12.2f\n", row.pszName, row.dMs, dGdi > 0 ? row.dMs / dGdi : 0.0);
     bool bMet = dWarm <= 2 * dGdi;
     std::printf("aim: (b) warm paint <= 2 x (a): %s\n", bMet ? "met" : "NOT met");
+    bench::ResultAtMost("controls_model_bench", "(b) warm paint of 1,000 rects / (a) GDI FillRect", dGdi > 0 ? dWarm / dGdi : -1, 2);
     return 0;
 }

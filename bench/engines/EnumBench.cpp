@@ -17,6 +17,7 @@
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunItemIcon.h"
 #include "youhuajiashu/RunOptLoader.h"
+#include "bench/BenchResult.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -204,6 +205,7 @@ int wmain() {
     std::printf("(a) Enum to its end:        %8.2f ms median of %d (%d items)\n", a, kRounds, items);
     std::printf("(b) bare listing:           %8.2f ms median of %d (%d entries)\n", b, kRounds, bare);
     std::printf("    ratio (a)/(b):          %8.2f (target <= 2)\n", a / b);
+    bench::ResultAtMost("engines_bench", "(a) optimiser Enum / (b) bare listing", a / b, 2);
     std::printf("    GetCount(-1) + Enum:    %8.2f ms median (count %d)\n", Median(countEnumMs), counted);
     CString icon = ProgramFolder() + L"engbench.ico";
     CStringA narrowProgram(program), narrowIcon(icon);

@@ -13,6 +13,7 @@
 #include "framework/DrawingRoutines.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -142,5 +143,6 @@ int wmain()
     double nine = Median(rows[0].ms), one = Median(rows[1].ms);
     double ratio = nine / one;
     printf("nine-grid / DrawImage ratio: %.2f (target <= 1.50) %s\n", ratio, ratio <= 1.5 ? "OK" : "OVER");
+    bench::ResultAtMost("bench_framework_draw", "nine-grid / one DrawImage", ratio, 1.5);
     return 0;
 }

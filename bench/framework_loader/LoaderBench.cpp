@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "bench/BenchResult.h"
 #include "framework/DuiSystem.h"
 #include "pugixml.hpp"
 #include "unzip.h"
@@ -130,7 +131,26 @@ double Median(std::vector<double> v) {
     return (v[v.size() / 2] + v[(v.size() - 1) / 2]) / 2;
 }
 
-// Runs both sides interleaved, round by round, and prints one row.
+// The skin's index name is relative, and a relative name is tried in the working folder first: the
+// benchmark works in the folder of the skin it loads, wherever it was started (the program folder
+// holds a shipped skin of the same name).
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::wstring& folder) {
+        DWORD n = GetCurrentDirectoryW(0, nullptr);
+        m_previous.resize(n);
+        m_previous.resize(GetCurrentDirectoryW(n, &m_previous[0]));
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~WorkingFolder() { SetCurrentDirectoryW(m_previous.c_str()); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::wstring m_previous;
+};
+
+// Runs both sides interleaved, round by round, and prints one row; false when a load failed.
 bool Row(const char* name, const std::function<bool()>& ours, const std::function<bool()>& bare) {
     std::vector<double> a, b;
     bool ok = true;
@@ -142,7 +162,9 @@ bool Row(const char* name, const std::function<bool()>& ours, const std::functio
     double ma = Median(a), mb = Median(b), ratio = ma / mb;
     std::printf("%-28s DuiSystem %8.2f ms   bare %8.2f ms   ratio %5.2f (limit %.1f) %s\n", name, ma, mb, ratio, kLimit,
                 !ok ? "LOAD FAILED" : (ratio <= kLimit ? "ok" : "OVER"));
-    return ok && ratio <= kLimit;
+    bench::ResultAtMost("framework_loader_bench", (std::string(name) + ": DuiSystem / bare parse").c_str(),
+                        ok ? ratio : -1, kLimit);
+    return ok;
 }
 
 }  // namespace
@@ -156,6 +178,7 @@ int wmain() {
 
     bool ok = true;
     {
+        WorkingFolder here(looseDir.Path());
         DuiSystem::SetExePath(looseDir.Path().c_str());
         DuiSystem* sys = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"DARuvuRA\\xml\\resource.xml", 0, 0, L"");
         auto ours = [&] {
@@ -178,6 +201,7 @@ int wmain() {
         DuiSystem::ReleaseInstance();
     }
     {
+        WorkingFolder here(archiveDir.Path());
         DuiSystem::SetExePath(archiveDir.Path().c_str());
         DuiSystem* sys = new DuiSystem(GetModuleHandleW(nullptr), 2052, L"skin.ui", 0, 0, L"");
         auto ours = [&] {

@@ -19,6 +19,7 @@
 #include "framework/controls/DuiGridCtrl.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -272,5 +273,10 @@ int wmain()
     printf("warm draw / one BitBlt          = %.2f (target <= 2): %s\n", a.warm / blt, Verdict(a.warm <= 2 * blt));
     printf("10,000 / 1,000 inserts          = %.2f (target <= 12): %s\n", insert10k / insert1k,
            Verdict(insert10k <= 12 * insert1k));
+    bench::ResultAtMost("bench_grid", "(a) 10,000 rows / (b) 20 rows, first draw", a.first / b.first, 1.2);
+    bench::ResultAtMost("bench_grid", "(a) 10,000 rows / (b) 20 rows, wheel step", a.wheel / b.wheel, 1.2);
+    bench::ResultAtMost("bench_grid", "(a) wheel step / (c) plain GDI", a.wheel / c, 8);
+    bench::ResultAtMost("bench_grid", "warm draw / one BitBlt", a.warm / blt, 2);
+    bench::ResultAtMost("bench_grid", "10,000 / 1,000 inserts", insert10k / insert1k, 12);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interfaces/LeakRepair.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -320,5 +321,6 @@ int wmain()
     std::printf("  (b) open/query/close     : median %8.3f ms, fastest %8.3f ms (%d values found)\n", b,
                 Fastest(reads), found);
     std::printf("  ratio (a)/(b)            : %.2f (target <= 2.00)\n", b > 0 ? a / b : 0.0);
+    bench::ResultAtMost("leakrepair_bench", "(a) leak-repair scan / (b) bare registry reads", b > 0 ? a / b : -1, 2);
     return 0;
 }

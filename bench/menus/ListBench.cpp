@@ -18,6 +18,7 @@
 
 #include "framework/DuiSystem.h"
 #include "framework/PopupList.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -139,9 +140,10 @@ int wmain(int argc, wchar_t** argv)
                 c.repaintMs, c.drawnRows);
     double ratioBC = b.repaintMs / c.repaintMs;
     std::printf("  B / C per repaint: %.2f (target <= 2): %s\n", ratioBC, ratioBC <= 2.0 ? "met" : "NOT met");
+    bench::ResultAtMost("menus_list_bench", "(B) 10,000-row list / (C) 20-row list, per repaint", ratioBC, 2);
     if (!quick)
         std::printf("  A / B per repaint: %.1f\n", a.repaintMs / b.repaintMs);
     std::fflush(stdout);
     DuiSystem::ReleaseInstance();
-    return ratioBC <= 2.0 ? 0 : 1;
+    return 0;
 }

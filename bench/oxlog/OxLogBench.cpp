@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchResult.h"
+
 namespace {
 
 using InitLogFn = void(__cdecl*)(const char*, const char*, int);
@@ -73,5 +75,6 @@ int wmain() {
     printf("OxLog            %12.0f lines/s\n", ox);
     printf("buffered fwrite  %12.0f lines/s\n", buffered);
     printf("ratio OxLog/buffered %.3f (target >= 0.100)\n", ox / buffered);
+    bench::ResultAtLeast("oxlog_bench", "OxLog lines/s / buffered fwrite lines/s", ox / buffered, 0.1);
     return 0;
 }

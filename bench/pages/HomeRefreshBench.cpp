@@ -14,6 +14,7 @@
 #include "PagesFixture.h"
 #include "face/source/DuiHandlerShouye.h"
 #include "face/source/LocalClock.h"
+#include "bench/BenchResult.h"
 
 using namespace mt_pages;
 
@@ -81,5 +82,6 @@ int wmain()
     std::printf("  (b) cache bypassed, per-visit work: median %9.1f us per call (%d store reads)\n", b,
                 uncachedReads);
     std::printf("  ratio b / a: %.1f (target >= 5)\n", a > 0 ? b / a : 0.0);
+    bench::ResultAtLeast("bench_pages", "(b) home refresh without cache / (a) cached", a > 0 ? b / a : 0.0, 5);
     return 0;
 }

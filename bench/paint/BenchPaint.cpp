@@ -23,6 +23,7 @@
 #include "framework/DuiSystem.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -328,6 +329,10 @@ int wmain()
     const double medianRoundTrip = Median(roundTrip);
     std::printf("(d) round trip   : median %8.1f us  (d)/(b) %.2f\n", medianRoundTrip,
                 medianBlit > 0 ? medianRoundTrip / medianBlit : 0);
+    bench::ResultAtMost("bench_paint", "(a) full repaint / (b) one BitBlt", ratio, 2.0);
+    bench::ResultAtMost("bench_paint", "(a) full repaint / (c) bare window that only copies",
+                        medianFloor > 0 ? medianPaint / medianFloor : -1, 1.2);
+    bench::ResultAtMost("bench_paint", "controls rendered again by warm repaints", renders, 0);
 
     pictureDC.DeleteDC();
     picture.DeleteObject();
@@ -336,5 +341,5 @@ int wmain()
     DuiSystem::ReleaseInstance();
     DuiSystem::SetExePath(CString());
     RemoveTree(folder);
-    return (renders == 0 && ratio <= 2.0) ? 0 : 2;
+    return 0;
 }

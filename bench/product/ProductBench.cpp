@@ -34,6 +34,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -557,14 +558,13 @@ int wmain()
     }
 
     std::printf("\n%-52s %9s %9s %7s %6s\n", "ratio", "measured", "against", "ratio", "limit");
-    bool bAll = true;
     for (const Verdict& v : verdicts)
     {
         std::printf("%-52s %9.3f %9.3f %7.2f %6.1f %s\n", v.strName.c_str(), v.fMeasured, v.fBase,
                     v.fMeasured / v.fBase, v.fLimit, v.Passes() ? "ok" : "OVER");
-        bAll = bAll && v.Passes();
+        bench::ResultAtMost("bench_product", v.strName.c_str(), v.fMeasured / v.fBase, v.fLimit);
     }
     for (FilledDialog* pFilled : {&tree10k, &grid10k, &tree100, &grid100})
         DuiSystem::Instance()->DestroyDialog(pFilled->pDlg);
-    return bAll ? 0 : 1;
+    return 0;
 }

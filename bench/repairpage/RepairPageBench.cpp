@@ -22,6 +22,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ int wmain()
                 nStepsB);
     std::printf("      of which up to the first request applied:    %9.1f ms\n", Median(firstStep));
     std::printf("  ratio b / a: %.2f (target <= 2)\n", b / a);
+    bench::ResultAtMost("bench_repairpage", "(b) category hand-over / (a) one rebuild", b / a, 2);
 
     DuiSystem::ReleaseInstance();
     DuiSystem::SetExePath(CString());
@@ -196,5 +198,5 @@ int wmain()
     op.pFrom = remove.c_str();
     op.fFlags = FOF_NO_UI | FOF_NOCONFIRMATION;
     SHFileOperationW(&op);
-    return b / a <= 2.0 ? 0 : 1;
+    return 0;
 }

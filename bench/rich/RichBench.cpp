@@ -17,6 +17,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiRichEdit.h"
 #include "framework/controls/TxtWinHost.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -242,6 +243,8 @@ int wmain()
     double medianBare = Median(bare);
     std::printf("median: rich edit LoadFile+paint %.1f ms, bare EM_REPLACESEL+TxDraw %.1f ms, ratio %.3f (target <= 1.15)\n",
                 medianControl, medianBare, medianBare > 0 ? medianControl / medianBare : 0.0);
+    bench::ResultAtMost("rich_bench", "rich edit LoadFile and paint / bare text services",
+                        medianBare > 0 ? medianControl / medianBare : -1, 1.15);
 
     SelectObject(hMem, hOld);
     DeleteObject(hBitmap);

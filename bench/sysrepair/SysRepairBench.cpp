@@ -19,6 +19,7 @@
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RuleDbKey.h"
 #include "sysrepair/SysRepair.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -46,6 +47,47 @@ std::wstring SpecialFolder(int csidl)
     wchar_t path[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE);
     return path;
+}
+
+// A key or folder that the seeding or the platform creates on first use when it is not there yet
+// (the parent of the add-on keys; Wine's catalogue folder, made by the first trust check): taken out
+// again when it was not there before and is left empty.
+class CreatedOnFirstUse {
+public:
+    CreatedOnFirstUse(HKEY root, std::wstring key) : m_root(root), m_path(std::move(key)), m_existed(Exists()) {}
+    explicit CreatedOnFirstUse(std::wstring folder) : m_path(std::move(folder)), m_existed(Exists()) {}
+    ~CreatedOnFirstUse()
+    {
+        if (m_existed)
+            return;
+        // Neither call removes a key with subkeys or a folder with files.
+        if (m_root)
+            RegDeleteKeyExW(m_root, m_path.c_str(), KEY_WOW64_64KEY, 0);
+        else
+            RemoveDirectoryW(m_path.c_str());
+    }
+    CreatedOnFirstUse(const CreatedOnFirstUse&) = delete;
+    CreatedOnFirstUse& operator=(const CreatedOnFirstUse&) = delete;
+
+private:
+    bool Exists() const
+    {
+        if (!m_root)
+            return GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        RegKey key;
+        return key.Open(m_root, m_path.c_str(), KEY_READ) == ERROR_SUCCESS;
+    }
+
+    HKEY m_root = nullptr;
+    std::wstring m_path;
+    bool m_existed;
+};
+
+std::wstring CatalogueFolder()
+{
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\catroot\\{127d0a1d-4ef2-11d1-8608-00c04fc295ee}";
 }
 
 // Everything the scans will find, made in the prefix and removed with this object.
@@ -89,6 +131,9 @@ public:
         settings.ruleDbPath = ToAnsi(modules.File(L"rpr.bin"));
     }
 
+    // Before the keys: they go first.
+    CreatedOnFirstUse helperObjects{HKEY_LOCAL_MACHINE, kHelperObjects.substr(0, kHelperObjects.size() - 1)};
+    CreatedOnFirstUse catalogue{CatalogueFolder()};
     TempFolder modules;
     std::vector<std::wstring> modulePaths;
     std::vector<std::unique_ptr<TestKey>> keys;
@@ -264,6 +309,7 @@ int wmain()
         std::printf("  %-23s %8.1f ms\n", names[type], medians[3 + type]);
     std::printf("bare keys and *.lnk walk:  %8.1f ms  (%zu entries)\n", bare, entries);
     std::printf("ratio scan / bare:         %8.2f  (target at most 3)\n", bare > 0 ? scan / bare : 0.0);
+    bench::ResultAtMost("sysrepair_bench", "five category scans / bare key and link walk", bare > 0 ? scan / bare : -1, 3);
     std::printf("rpr.bin open and read:     %8.1f ms  (%.0f%% of the scan; a fixed key-derivation cost)\n", ruleOpen,
                 scan > 0 ? 100.0 * ruleOpen / scan : 0.0);
     std::printf("ratio without the rpr.bin: %8.2f\n", bare > 0 ? (scan - ruleOpen) / bare : 0.0);

@@ -15,6 +15,7 @@
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -262,7 +263,10 @@ int RunBench()
     nRendersBefore = pBar->GetStripRenderCount();
     for (int i = 0; i < kSamples; ++i)
     {
+        // Stale copies alone would wait for a paint that composes the strip: ask for one, as a
+        // change of the strip does.
         pBar->SetUpdate(FALSE);
+        pBar->RepaintViaParent(FALSE);
         render.push_back(TimedRedraw(hWnd, &rcStrip));
     }
     int nFullRenders = pBar->GetStripRenderCount() - nRendersBefore;
@@ -317,6 +321,13 @@ int RunBench()
     std::printf("\n");
     std::printf("%-44s %10.1f   <= %.0f: %s\n", "slowest slide, ms", dSlowest, dSlideAim,
                 Verdict(dSlowest <= dSlideAim));
+    bench::Result("bench_tabs", "(b) slide step paint / (a) warm paint (and < 30 ms)", a > 0 ? b / a : -1, "<= 3",
+                  b <= 3 * a && b < 30.0);
+    bench::ResultAtMost("bench_tabs", "(c) strip paint after a hover / (d) with the copies rendered", d > 0 ? c / d : -1,
+                        0.25);
+    bench::Result("bench_tabs", "composed frames per tick of a slide", dFramesPerTick, "0.9 to 1.0",
+                  dFramesPerTick >= 0.9 && dFramesPerTick <= 1.0);
+    bench::ResultAtMost("bench_tabs", "slowest slide / its ticks (10 x 30 ms)", dSlowest / (kAnimateCount * 30.0), 1.3);
     DuiSystem::Instance()->DestroyDialog(pDlg);
     return 0;
 }

@@ -1,12 +1,16 @@
 // Trash-clean engine benchmark. Builds 50,000 files in 2,000 folders over four categories with a
-// rule file of its own, then, alternating sides, three times each:
-//   scan:  a bare recursive FindFirstFileW walk of the same folders summing sizes, against the
-//          engine's scan from StartScan to its type 1;
-//   clean: on two identical fresh trees, bare DeleteFileW of every file, against the engine's clean
-//          (after its own scan) from StartClean to its type 6, the sides alternating by category.
-// Prints every round, the medians and their ratios (targets: scan <= 1.3x, clean <= 1.5x), and a
-// per-file breakdown of the checked delete the engine does.
+// rule file of its own, then, taking turns, three times each:
+//   scan:  a bare recursive FindFirstFileW walk of the same folders summing sizes, and BleachBit's
+//          preview of the same tree, against the engine's scan from StartScan to its type 1;
+//   clean: on identical fresh trees, bare DeleteFileW of every file and BleachBit's clean, against
+//          the engine's clean (after its own scan) from StartClean to its type 6, the engine and
+//          DeleteFileW alternating by category.
+// BleachBit (the Debian package) runs natively when it is installed; its start-up, timed on empty
+// folders, is taken out of its times. Prints every round, the medians and their ratios (aims: scan
+// <= 1.3x the walk and <= BleachBit's, clean <= 1.5x DeleteFileW and <= BleachBit's), and a per-file
+// breakdown of the checked delete the engine does.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,12 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "BleachBitRun.h"
+#include "bench/BenchResult.h"
 #include "interfaces/TrashClean.h"
 
 namespace {
 
 const int kCategories = 4;
-const int kFoldersPerCategory = 500;
+const int kFoldersPerCategory = 500;  // a smaller count may be given on the command line
 const int kFilesPerFolder = 25;
 const int kRounds = 3;
 
@@ -39,8 +45,14 @@ std::wstring TempBase() {
 
 std::wstring CategoryRoot(const std::wstring& tree, int c) { return tree + L"\\cat" + std::to_wstring(c); }
 
+std::vector<std::wstring> CategoryRoots(const std::wstring& tree) {
+    std::vector<std::wstring> roots;
+    for (int c = 0; c < kCategories; ++c) roots.push_back(CategoryRoot(tree, c));
+    return roots;
+}
+
 // The tree and the list of its files.
-std::vector<std::wstring> MakeTree(const std::wstring& tree, int foldersPerCategory = kFoldersPerCategory) {
+std::vector<std::wstring> MakeTree(const std::wstring& tree, int foldersPerCategory) {
     std::vector<std::wstring> files;
     files.reserve(size_t(kCategories * foldersPerCategory * kFilesPerFolder));
     CreateDirectoryW(tree.c_str(), nullptr);
@@ -191,53 +203,105 @@ private:
     long long m_deleted = 0;
 };
 
+// The engine's first look-up of the profiles folder makes Wine write that folder's default under
+// CurrentVersion: taken out again when it was not there before, so the prefix stays as found.
+class ProfilesDefault {
+public:
+    ProfilesDefault() : m_existed(Read()) {}
+    ~ProfilesDefault() {
+        if (!m_existed) RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKey, kValue);
+    }
+    ProfilesDefault(const ProfilesDefault&) = delete;
+    ProfilesDefault& operator=(const ProfilesDefault&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion";
+    static constexpr const wchar_t* kValue = L"Users";
+    static bool Read() {
+        return RegGetValueW(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
+    bool m_existed;
+};
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// The engine's checked delete, step by step, on every other file of `files`, interleaved with
-// DeleteFileW on the others.
-void DeleteBreakdown(const std::vector<std::wstring>& files) {
-    double open = 0, resolve = 0, mark = 0, close = 0, plain = 0;
+// The engine's checked delete, step by step, on every other folder of `tree`, interleaved with
+// DeleteFileW on the others: the folder opened and resolved once, then per file an open by name
+// relative to it, the resolve of the file, its disposition and the close.
+void DeleteBreakdown(const std::wstring& tree, int folders) {
+    double folder = 0, open = 0, resolve = 0, mark = 0, close = 0, plain = 0;
     int checked = 0, plainDone = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (i % 2) {
+    for (int c = 0; c < kCategories; ++c) {
+        for (int d = 0; d < folders; ++d) {
+            std::wstring dir = L"\\\\?\\" + CategoryRoot(tree, c) + L"\\d" + std::to_wstring(d);
+            if ((c * folders + d) % 2) {
+                double t0 = Now();
+                for (int f = 0; f < kFilesPerFolder; ++f)
+                    plainDone += DeleteFileW((dir + L"\\f" + std::to_wstring(f) + L".tmp").c_str()) != FALSE;
+                plain += Now() - t0;
+                continue;
+            }
             double t0 = Now();
-            plainDone += DeleteFileW(files[i].c_str()) != FALSE;
-            plain += Now() - t0;
-            continue;
+            HANDLE h = CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            wchar_t buffer[512];
+            FILE_ATTRIBUTE_TAG_INFO tag = {};
+            GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag);
+            GetFinalPathNameByHandleW(h, buffer, 512, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            folder += Now() - t0;
+            if (h == INVALID_HANDLE_VALUE) continue;
+            for (int f = 0; f < kFilesPerFolder; ++f) {
+                std::wstring name = L"f" + std::to_wstring(f) + L".tmp";
+                UNICODE_STRING text;
+                text.Buffer = &name[0];
+                text.Length = text.MaximumLength = USHORT(name.size() * sizeof(wchar_t));
+                OBJECT_ATTRIBUTES attributes;
+                InitializeObjectAttributes(&attributes, &text, 0x40, h, nullptr);
+                IO_STATUS_BLOCK io = {};
+                HANDLE file = nullptr;
+                double t1 = Now();
+                NTSTATUS status = NtCreateFile(&file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, &attributes,
+                                               &io, nullptr, 0, 0, 1 /* FILE_OPEN */, 0x40 | 0x00200000, nullptr, 0);
+                double t2 = Now();
+                if (status < 0) continue;
+                GetFinalPathNameByHandleW(file, buffer, 512, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+                double t3 = Now();
+                FILE_DISPOSITION_INFO disposition = {TRUE};
+                checked += SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+                double t4 = Now();
+                CloseHandle(file);
+                double t5 = Now();
+                open += t2 - t1;
+                resolve += t3 - t2;
+                mark += t4 - t3;
+                close += t5 - t4;
+            }
+            CloseHandle(h);
         }
-        std::wstring longPath = L"\\\\?\\" + files[i];
-        double t0 = Now();
-        HANDLE h = CreateFileW(longPath.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        double t1 = Now();
-        if (h == INVALID_HANDLE_VALUE) continue;
-        wchar_t buffer[512];
-        GetFinalPathNameByHandleW(h, buffer, 512, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        double t2 = Now();
-        FILE_DISPOSITION_INFO disposition = {TRUE};
-        checked += SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-        double t3 = Now();
-        CloseHandle(h);
-        double t4 = Now();
-        open += t1 - t0;
-        resolve += t2 - t1;
-        mark += t3 - t2;
-        close += t4 - t3;
     }
     double n = checked ? double(checked) : 1.0;
-    std::printf("  checked delete, %d files, per file: open %.1f us, resolve %.1f us, disposition %.1f us, "
-                "close %.1f us, total %.1f us\n",
-                checked, open / n * 1e6, resolve / n * 1e6, mark / n * 1e6, close / n * 1e6,
-                (open + resolve + mark + close) / n * 1e6);
+    std::printf("  checked delete, %d files, per file: folder %.1f us, open %.1f us, resolve %.1f us, "
+                "disposition %.1f us, close %.1f us, total %.1f us\n",
+                checked, folder / n * 1e6, open / n * 1e6, resolve / n * 1e6, mark / n * 1e6, close / n * 1e6,
+                (folder + open + resolve + mark + close) / n * 1e6);
     std::printf("  DeleteFileW, %d files, per file: %.1f us\n", plainDone, plain / double(plainDone ? plainDone : 1) * 1e6);
+}
+
+// BleachBit's side of one round, its start-up taken out; negative when it did not run.
+double PeerTime(BleachBitRun& peer, bool clean, const std::wstring& tree, double startup, long long& files) {
+    double took = peer.Run(clean, CategoryRoots(tree), files);
+    return took < 0 ? took : std::max(0.0, took - startup);
 }
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    const int folders = argc > 1 && _wtoi(argv[1]) > 0 ? _wtoi(argv[1]) : kFoldersPerCategory;
+    ProfilesDefault profiles;
     HMODULE module = LoadLibraryW(L"ZIRoravUdere.dll");
     Engine engine;
     if (module) {
@@ -253,49 +317,80 @@ int wmain() {
     CreateDirectoryW(base.c_str(), nullptr);
     std::wstring scanTree = base + L"\\scan";
     double t0 = Now();
-    std::vector<std::wstring> scanFiles = MakeTree(scanTree);
+    std::vector<std::wstring> scanFiles = MakeTree(scanTree, folders);
     std::printf("tree: %zu files in %d folders over %d categories, made in %.2f s\n", scanFiles.size(),
-                kCategories * kFoldersPerCategory, kCategories, Now() - t0);
+                kCategories * folders, kCategories, Now() - t0);
     std::wstring scanRules = base + L"\\scan.xml";
     WriteRules(scanRules, scanTree);
 
-    std::vector<double> walks, scans;
+    BleachBitRun peer(base);
+    double startup = -1;
+    if (peer.Available()) {
+        // Its start-up: the same cleaner over empty folders, the fastest of three.
+        std::wstring emptyTree = base + L"\\empty";
+        CreateDirectoryW(emptyTree.c_str(), nullptr);
+        for (const std::wstring& root : CategoryRoots(emptyTree)) CreateDirectoryW(root.c_str(), nullptr);
+        for (int i = 0; i < 3; ++i) {
+            long long none = 0;
+            double took = peer.Run(true, CategoryRoots(emptyTree), none);
+            if (took >= 0 && (startup < 0 || took < startup)) startup = took;
+        }
+        std::printf("BleachBit runs natively; its start-up on empty folders: %.3f s\n", startup);
+        RemoveTree(emptyTree);
+    } else {
+        std::printf("BleachBit's side skipped: %s\n", peer.Why().c_str());
+    }
+    const bool withPeer = startup >= 0;
+
+    std::vector<double> walks, scans, previews;
     for (int round = 0; round < kRounds; ++round) {
-        double walk = 0, scan = 0;
-        long long files = 0, bytes = 0;
+        double walk = 0, scan = 0, preview = -1;
+        long long files = 0, bytes = 0, previewed = -1;
         EngineTask task(engine, scanRules);
-        for (int side = 0; side < 2; ++side) {
-            if ((side == 0) == (round % 2 == 0)) {
+        // Three sides, each first in one round.
+        for (int turn = 0; turn < 3; ++turn) {
+            int side = (turn + round) % 3;
+            if (side == 0) {
                 double s = Now();
                 for (int c = 0; c < kCategories; ++c) BareWalk(CategoryRoot(scanTree, c), files, bytes);
                 walk = Now() - s;
-            } else {
+            } else if (side == 1) {
                 scan = task.Scan();
+            } else if (withPeer) {
+                preview = PeerTime(peer, false, scanTree, startup, previewed);
             }
         }
         std::printf("scan round %d: walk %.3f s (%lld files, %lld bytes), engine scan %.3f s (%lld files), "
-                    "ratio %.2f\n",
+                    "ratio %.2f",
                     round + 1, walk, files, bytes, scan, task.ScannedFiles(), scan / walk);
+        if (withPeer) std::printf("; BleachBit preview %.3f s (%lld files)", preview, previewed);
+        std::printf("\n");
         walks.push_back(walk);
         scans.push_back(scan);
+        previews.push_back(preview);
     }
     RemoveTree(scanTree);
 
-    std::vector<double> deletes, cleans;
+    std::vector<double> deletes, cleans, peerCleans;
     for (int round = 0; round < kRounds; ++round) {
-        std::wstring bareTree = base + L"\\bare", engineTree = base + L"\\engine";
+        std::wstring bareTree = base + L"\\bare", engineTree = base + L"\\engine", peerTree = base + L"\\peer";
         double s = Now();
-        std::vector<std::wstring> bareFiles = MakeTree(bareTree);
-        MakeTree(engineTree);
+        std::vector<std::wstring> bareFiles = MakeTree(bareTree, folders);
+        MakeTree(engineTree, folders);
+        if (withPeer) MakeTree(peerTree, folders);
         double made = Now() - s;
         std::wstring rules = base + L"\\engine.xml";
         WriteRules(rules, engineTree);
         // The engine's own scan comes first and untimed against the deletion; then a pause lets the
-        // writes of the two new trees settle before either side deletes.
+        // writes of the new trees settle before any side deletes.
         EngineTask task(engine, rules);
         double scan = task.Scan();
         Sleep(2000);
-        // The sides alternate category by category, so both meet the same state of the disk.
+        long long peerFiles = -1;
+        double peerClean = -1;
+        // BleachBit goes first in one round and last in the next.
+        if (withPeer && round % 2 == 0) peerClean = PeerTime(peer, true, peerTree, startup, peerFiles);
+        // The engine and DeleteFileW alternate category by category, so both meet the same state of the disk.
         double bare = 0, clean = 0;
         int deleted = 0;
         const size_t perCategory = bareFiles.size() / kCategories;
@@ -311,22 +406,44 @@ int wmain() {
                 }
             }
         }
+        if (withPeer && round % 2 == 1) peerClean = PeerTime(peer, true, peerTree, startup, peerFiles);
         std::printf("clean round %d: trees made in %.2f s; engine scan %.3f s; bare DeleteFileW %.3f s (%d files); "
-                    "engine clean %.3f s (%lld files); ratio %.2f\n",
+                    "engine clean %.3f s (%lld files); ratio %.2f",
                     round + 1, made, scan, bare, deleted, clean, task.DeletedFiles(), clean / bare);
+        if (withPeer) std::printf("; BleachBit clean %.3f s (%lld files)", peerClean, peerFiles);
+        std::printf("\n");
         deletes.push_back(bare);
         cleans.push_back(clean);
+        peerCleans.push_back(peerClean);
         RemoveTree(bareTree);
         RemoveTree(engineTree);
+        RemoveTree(peerTree);
     }
 
     std::printf("breakdown:\n");
-    DeleteBreakdown(MakeTree(base + L"\\sample", 50));
+    const int sampleFolders = 50;
+    MakeTree(base + L"\\sample", sampleFolders);
+    DeleteBreakdown(base + L"\\sample", sampleFolders);
     RemoveTree(base);
 
     double walk = Median(walks), scan = Median(scans), bare = Median(deletes), clean = Median(cleans);
     std::printf("median scan: walk %.3f s, engine %.3f s, ratio %.2f (target <= 1.30)\n", walk, scan, scan / walk);
     std::printf("median clean: DeleteFileW %.3f s, engine %.3f s, ratio %.2f (target <= 1.50)\n", bare, clean,
                 clean / bare);
+    bench::ResultAtMost("trashclean_bench", "engine scan / bare FindFirstFileW walk", scan / walk, 1.3);
+    bench::ResultAtMost("trashclean_bench", "engine clean / bare DeleteFileW", clean / bare, 1.5);
+    if (withPeer) {
+        double preview = Median(previews), peerClean = Median(peerCleans);
+        std::printf("median BleachBit (native, start-up %.3f s taken out): preview %.3f s, clean %.3f s\n", startup,
+                    preview, peerClean);
+        std::printf("engine / BleachBit: scan %.2f, clean %.2f (target <= 1.00 each)\n", scan / preview,
+                    clean / peerClean);
+        bench::ResultAtMost("trashclean_bench", "engine scan / BleachBit preview (native)",
+                            preview > 0 ? scan / preview : -1, 1.0);
+        bench::ResultAtMost("trashclean_bench", "engine clean / BleachBit clean (native)",
+                            peerClean > 0 ? clean / peerClean : -1, 1.0);
+    } else {
+        bench::Result("trashclean_bench", "engine against BleachBit", -1, "<= 1", false);
+    }
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "framework/controls/DuiScrollVertical.h"
 #include "framework/controls/DuiText.h"
 #include "framework/controls/DuiTreeCtrl.h"
+#include "bench/BenchResult.h"
 
 namespace {
 
@@ -289,12 +290,11 @@ int wmain()
     std::printf("  GDI rows               %9.3f  %9.3f\n", fGdi, fGdi2);
     std::printf("  one BitBlt 600 x 420   %9.3f\n", fBlt);
     std::printf("\n%-42s %9s %9s %7s %6s\n", "ratio", "measured", "against", "ratio", "limit");
-    bool bAll = true;
     for (const Verdict& v : verdicts)
     {
         std::printf("%-42s %9.3f %9.3f %7.2f %6.1f %s\n", v.pszName, v.fTree, v.fBase, v.fTree / v.fBase, v.fLimit,
                     v.Passes() ? "ok" : "OVER");
-        bAll = bAll && v.Passes();
+        bench::ResultAtMost("bench_tree", v.pszName, v.fTree / v.fBase, v.fLimit);
     }
-    return bAll ? 0 : 1;
+    return 0;
 }

@@ -1,7 +1,9 @@
-// Deletes one found file, and only that file. The file is opened with no sharing, for DELETE,
-// without following a link (FILE_FLAG_OPEN_REPARSE_POINT); the handle's resolved path must be the
-// path the scan listed and lie below the item's resolved root, because a link that lists as a plain
-// file would otherwise hand its target outside to the delete. The delete itself is the handle's
+// Deletes the found files of one folder, and only those files. The folder is opened once, without
+// following a link, and must resolve to the folder the scan listed, at or below the item's resolved
+// root; it stays open (no one may rename it meanwhile) while its files go. Each file is opened by its
+// bare name relative to that handle, with no sharing, for DELETE, again without following a link,
+// and must resolve to that folder and name: a platform that follows a file link all the same would
+// otherwise hand the link's target outside to the delete. The delete itself is the handle's
 // disposition, so nothing can be swapped in between the check and the delete.
 #pragma once
 
@@ -9,12 +11,21 @@
 
 #include <windows.h>
 
+#include "platform/KernelHandle.h"
+
 class CSafeDeleter {
 public:
     enum Outcome { kDeleted, kInUse, kVanished, kDenied, kElsewhere, kFailed };
 
-    // `path` ("\\?\" form) and `attributes` as the scan saw them; `root`: the resolved root the file
-    // was found under. `detail` (ANSI) completes the reason of a refusal or failure.
-    static Outcome Delete(const std::wstring& path, DWORD attributes, const std::wstring& root, std::string& detail);
+    // `folder` ("\\?\" form) as the scan listed it; `root`: the resolved root it was found under.
+    // Anything but kDeleted is the outcome of every file of the folder; `detail` (ANSI) completes it.
+    Outcome OpenFolder(const std::wstring& folder, const std::wstring& root, std::string& detail);
+    // One file of the open folder by its name and the attributes the scan saw.
+    Outcome Delete(const wchar_t* name, size_t length, DWORD attributes, std::string& detail);
     static const char* Reason(Outcome outcome);
+
+private:
+    CKernelHandle m_folder;
+    std::wstring m_folderPath;  // as resolved, "\\?\" form
+    std::wstring m_expected;    // scratch: the path a file must resolve to
 };

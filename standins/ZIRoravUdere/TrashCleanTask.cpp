@@ -221,6 +221,12 @@ bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, 
     std::vector<FoundFile> left;
     TrashCleanEventData data;
     bool cut = false;
+    // The scan lists a folder's files together: each folder is opened and checked once.
+    CSafeDeleter deleter;
+    const UINT32 noFolder = UINT32(-1);
+    UINT32 openFolder = noFolder;
+    CSafeDeleter::Outcome folderOutcome = CSafeDeleter::kDeleted;
+    std::string folderDetail;
     size_t i = 0;
     for (; i < findings.files.size(); ++i) {
         if (Stopping()) {
@@ -228,10 +234,16 @@ bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, 
             break;
         }
         FoundFile& file = findings.files[i];
+        if (file.folder != openFolder) {
+            openFolder = file.folder;
+            folderOutcome = deleter.OpenFolder(findings.folders[file.folder], findings.roots[file.rootIndex], folderDetail);
+        }
         std::wstring path = findings.PathOf(file);
-        std::string detail;
+        std::string detail = folderDetail;
         CSafeDeleter::Outcome outcome =
-            CSafeDeleter::Delete(path, file.attributes, findings.roots[file.rootIndex], detail);
+            folderOutcome != CSafeDeleter::kDeleted
+                ? folderOutcome
+                : deleter.Delete(findings.names.c_str() + file.nameOffset, file.nameLength, file.attributes, detail);
         if (outcome == CSafeDeleter::kDeleted) {
             ++own.files;
             own.bytes += file.size;

@@ -83,6 +83,9 @@ private:
     std::wstring m_program;
     SeedCounts m_counts;
     std::wstring m_failure;
+    // The engines' first look-up of the profiles folder makes Wine write that folder's default
+    // under CurrentVersion: put back as found after everything else.
+    ValueGuard m_profilesDefault{HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion", L"Users"};
     // Taken out last, once the seeds have taken their values out of them.
     std::vector<std::unique_ptr<CreatedKeyCleanup>> m_engineKeys;
     mt_test::TempDir m_dir;  // junk folders, link targets that never exist, patch packages

@@ -10,6 +10,8 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 const wchar_t kRun[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kScheduler[] = L"Schedule";
+const wchar_t kTestFolder[] = L"EngTests";
 const wchar_t kDisabledRun[] = L"Software\\MVSoft\\MVOptimize\\DisabledRun";
 
 CString SpecialFolder(int csidl) {
@@ -26,7 +28,7 @@ ComPtr<ITaskFolder> TestTaskFolder(bool create) {
     VariantInit(&empty);
     if (FAILED(service->Connect(empty, empty, empty, empty))) return nullptr;
     ComPtr<ITaskFolder> root, folder;
-    BSTR rootName = SysAllocString(L"\\"), name = SysAllocString(L"EngTests");
+    BSTR rootName = SysAllocString(L"\\"), name = SysAllocString(kTestFolder);
     if (SUCCEEDED(service->GetFolder(rootName, &root))) {
         if (FAILED(root->GetFolder(name, &folder)) && create) root->CreateFolder(name, empty, &folder);
     }
@@ -35,7 +37,47 @@ ComPtr<ITaskFolder> TestTaskFolder(bool create) {
     return folder;
 }
 
+// Removes "\EngTests" when no task is left in it (the scheduler refuses a folder that holds one).
+void RemoveTestFolderIfEmpty() {
+    ComPtr<ITaskService> service;
+    if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&service))))
+        return;
+    VARIANT empty;
+    VariantInit(&empty);
+    if (FAILED(service->Connect(empty, empty, empty, empty))) return;
+    ComPtr<ITaskFolder> root;
+    BSTR rootName = SysAllocString(L"\\"), name = SysAllocString(kTestFolder);
+    if (SUCCEEDED(service->GetFolder(rootName, &root))) root->DeleteFolder(name, 0);
+    SysFreeString(rootName);
+    SysFreeString(name);
+}
+
 }  // namespace
+
+DWORD ServiceStartType(const CString& name) {
+    DWORD result = 0xFFFFFFFF;
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceW(manager, name, SERVICE_QUERY_CONFIG) : nullptr;
+    if (service) {
+        BYTE buf[8192];
+        DWORD needed = 0;
+        auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf);
+        if (QueryServiceConfigW(service, config, sizeof(buf), &needed)) result = config->dwStartType;
+        CloseServiceHandle(service);
+    }
+    if (manager) CloseServiceHandle(manager);
+    return result;
+}
+
+bool SetServiceStartType(const CString& name, DWORD startType) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceW(manager, name, SERVICE_CHANGE_CONFIG) : nullptr;
+    bool changed = service && ChangeServiceConfigW(service, SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+    return changed;
+}
 
 CString WindowsPath(const wchar_t* name) {
     wchar_t windows[MAX_PATH];
@@ -129,7 +171,7 @@ CString ExecTaskXml(const CString& command, const CString& arguments) {
     return xml;
 }
 
-TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n) {
+TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n), m_schedulerStartBefore(ServiceStartType(kScheduler)) {
     ComPtr<ITaskFolder> folder = TestTaskFolder(true);
     if (!folder) return;
     VARIANT empty;
@@ -139,6 +181,7 @@ TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n) {
     ok = SUCCEEDED(folder->RegisterTask(bname, bxml, TASK_CREATE_OR_UPDATE, empty, empty, TASK_LOGON_NONE, empty, &task));
     SysFreeString(bname);
     SysFreeString(bxml);
+    m_changedScheduler = ServiceStartType(kScheduler) != m_schedulerStartBefore;
     // The store keeps the task's XML as written; a scheduler that re-serialises it can drop the
     // action, so the file is written as a setup program would leave it.
     if (ok) {
@@ -157,11 +200,13 @@ TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n) {
 }
 
 TaskSeed::~TaskSeed() {
-    ComPtr<ITaskFolder> folder = TestTaskFolder(false);
-    if (!folder) return;
-    BSTR bname = SysAllocString(name);
-    folder->DeleteTask(bname, 0);
-    SysFreeString(bname);
+    if (ComPtr<ITaskFolder> folder = TestTaskFolder(false)) {
+        BSTR bname = SysAllocString(name);
+        folder->DeleteTask(bname, 0);
+        SysFreeString(bname);
+        RemoveTestFolderIfEmpty();
+    }
+    if (m_changedScheduler) SetServiceStartType(kScheduler, m_schedulerStartBefore);
 }
 
 int TaskSeed::Enabled() const {
@@ -209,17 +254,4 @@ ServiceSeed::~ServiceSeed() {
     }
 }
 
-DWORD ServiceSeed::StartType() const {
-    DWORD result = 0xFFFFFFFF;
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-    SC_HANDLE service = manager ? OpenServiceW(manager, name, SERVICE_QUERY_CONFIG) : nullptr;
-    if (service) {
-        BYTE buf[8192];
-        DWORD needed = 0;
-        auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf);
-        if (QueryServiceConfigW(service, config, sizeof(buf), &needed)) result = config->dwStartType;
-        CloseServiceHandle(service);
-    }
-    if (manager) CloseServiceHandle(manager);
-    return result;
-}
+DWORD ServiceSeed::StartType() const { return ServiceStartType(name); }

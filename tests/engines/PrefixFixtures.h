@@ -9,6 +9,9 @@
 #include "platform/String.h"
 
 CString WindowsPath(const wchar_t* name);
+// A service's start type, 0xFFFFFFFF when it is missing; and a change of it.
+DWORD ServiceStartType(const CString& name);
+bool SetServiceStartType(const CString& name, DWORD startType);
 
 class ProgramFileSeed {
 public:
@@ -38,13 +41,19 @@ public:
 
 class TaskSeed {
 public:
-    // Registers `xml` as task `name` in folder "\EngTests".
+    // Registers `xml` as task `name` in folder "\EngTests". Wine's scheduler makes its own service
+    // ("Schedule") start with the system when a first task is registered: the seed that saw that
+    // happen puts the start type back when it goes, and the last seed takes the folder with it.
     TaskSeed(const CString& name, const CString& xml);
     ~TaskSeed();
     bool ok = false;
     CString name;
     // -1 when missing, else 0 or 1 from the registered definition.
     int Enabled() const;
+
+private:
+    DWORD m_schedulerStartBefore = 0xFFFFFFFF;
+    bool m_changedScheduler = false;
 };
 
 class ServiceSeed {

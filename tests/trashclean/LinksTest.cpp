@@ -1,9 +1,13 @@
 // Links made by the host (link-fixture.sh, run by ctest before this program): a folder link and a
 // file link inside a junk folder, both pointing into a tree outside every root, and a root that is
-// itself a link. The outside tree must come through scan and clean byte for byte.
+// itself a link. The outside tree must come through scan and clean byte for byte. Then links the
+// host puts in place of a scanned folder or file between the scan and the clean.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include <functional>
 #include <map>
 
 #include "EngineHarness.h"
@@ -39,7 +43,111 @@ std::map<std::wstring, std::string> ReadTree(const std::wstring& root) {
     return out;
 }
 
+typedef char*(CDECL* ToUnixFn)(LPCWSTR);
+
+std::string UnixPath(const std::wstring& path) {
+    auto toUnix = reinterpret_cast<ToUnixFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    char* converted = toUnix ? toUnix(path.c_str()) : nullptr;
+    std::string out = converted ? converted : "";
+    if (converted) HeapFree(GetProcessHeap(), 0, converted);
+    return out;
+}
+
+// Runs a host command (Wine starts it without a process handle) and waits until `done` holds.
+bool RunHost(const std::wstring& command, const std::function<bool()>& done) {
+    std::wstring line = command;
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    for (DWORD start = GetTickCount(); !done(); Sleep(10))
+        if (GetTickCount() - start > 20000) return false;
+    return true;
+}
+
+std::wstring Wide(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), nullptr, 0);
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), &out[0], n);
+    return out;
+}
+
+// A Unix link the host makes at `link` to `target`, removed by the host when the object goes (a
+// Windows delete of it would reach its target).
+class HostLink {
+public:
+    HostLink(const std::wstring& target, const std::wstring& link) : m_link(link) {
+        m_made = RunHost(L"Z:\\bin\\ln -s " + Wide(UnixPath(target)) + L" " + Wide(UnixPath(link)),
+                         [&] { return Exists(link); });
+    }
+    ~HostLink() {
+        if (m_made) RunHost(L"Z:\\bin\\rm -f " + Wide(UnixPath(m_link)), [&] { return !Exists(m_link); });
+    }
+    bool Made() const { return m_made; }
+
+private:
+    std::wstring m_link;
+    bool m_made = false;
+};
+
+struct SwapCase {
+    const wchar_t* name;
+    const wchar_t* swapped;  // below "junk", replaced after the scan by a link to the same path below "outside"
+    int swappedFiles;        // scanned files that the link now stands for
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) {
+    *out << "swap of " << std::string(c.swapped, c.swapped + std::wcslen(c.swapped));
+}
+
+class TrashLinkSwap : public ::testing::TestWithParam<SwapCase> {};
+
 }  // namespace
+
+// What the scan listed is checked again when it is deleted: a folder or a file replaced by a link
+// afterwards leads nowhere outside, and the outside files stay whole.
+TEST_P(TrashLinkSwap, AfterTheScanALinkLeadsNowhere) {
+    const SwapCase& c = GetParam();
+    ASSERT_FALSE(UnixPath(L"C:\\").empty()) << "needs Wine's path conversion";
+    FixtureDir dir;
+    const std::wstring junk = dir / L"junk", outside = dir / L"outside";
+    for (const wchar_t* name : {L"sub\\a.tmp", L"sub\\b.tmp", L"top.tmp"}) {
+        ASSERT_TRUE(MakeFile(junk + L"\\" + name, 10));
+        ASSERT_TRUE(MakeFile(outside + L"\\" + name, 20));
+    }
+    std::map<std::wstring, std::string> before = ReadTree(outside);
+    ASSERT_EQ(before.size(), 3u);
+
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, {{L"50", L"1", L"替换", {{junk}}, {}}})));
+    int scan = t.ScanAndWait({50});
+    ASSERT_NE(scan, 0);
+    ASSERT_EQ(t.callback.OfType(kTrashItemScanned, scan)[0].data.fileCount, 3);
+
+    const std::wstring swapped = junk + L"\\" + c.swapped;
+    ASSERT_TRUE(MoveFileW(Long(swapped).c_str(), Long(swapped + L".old").c_str()));
+    HostLink link(outside + L"\\" + c.swapped, swapped);
+    ASSERT_TRUE(link.Made());
+
+    int clean = t.CleanAndWait({50});
+    ASSERT_NE(clean, 0);
+    EXPECT_EQ(ReadTree(outside), before);
+    std::vector<Event> finished = t.callback.OfType(kTrashCleanFinished, clean);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].data.fileCount, 3 - c.swappedFiles);
+    EXPECT_EQ(finished[0].data.skippedCount, c.swappedFiles);
+    EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"实际位置不在清理目录内"}), c.swappedFiles);
+    for (const std::wstring& path : CleanedPaths(t.callback.OfType(kTrashFileCleaned, clean)))
+        EXPECT_NE(path.compare(0, swapped.size(), swapped), 0) << "reported through the link: " << path.c_str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, TrashLinkSwap,
+                         ::testing::Values(SwapCase{L"Folder", L"sub", 2}, SwapCase{L"File", L"top.tmp", 1}),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) {
+                             return std::string(info.param.name, info.param.name + std::wcslen(info.param.name));
+                         });
 
 TEST(TrashLinks, NeverReachThroughALink) {
     ASSERT_TRUE(Exists(kBase + L"\\junk\\dirlink"))
