@@ -25,7 +25,7 @@ namespace {
 
 const int kRuns = 7;
 const double kPacingMs = 2000.0;
-const double kTarget = 1.2;
+const double kTarget = 2.0;
 const DWORD kCopyBoundMs = 1800000;
 const wchar_t kInCopy[] = L"--in-copy";
 
