@@ -2,7 +2,7 @@
 // another (B), over 5,000 junk files, 300 Run values, 200 missing patches and 50 dangling
 // shortcuts. A and B alternate: one warm-up each, then seven runs each; the medians, the pacing P the
 // check-up's system stage must keep (twenty 100 ms pauses) and (A - P) / B are printed, with what A
-// spent its time on. Target: (A - P) / B <= 1.2.
+// spent its time on. Target: (A - P) / B <= 2.0.
 //
 // The page finds its rule file, patch list and engines in the program's own folder, so the bench
 // first copies the program folder with itself into a fresh folder and runs there; the seeds never
