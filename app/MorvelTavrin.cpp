@@ -12,6 +12,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/OsVersion.h"
 #include "interfaces/OxLog.h"
+#include "pagecontrols/PageControlFactories.h"
 
 CMorvelTavrinApp::CMorvelTavrinApp() : CWinApp(nullptr) {}
 
@@ -74,6 +75,7 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
 
     new DuiSystem(m_hInstance, 0, L"res:138", kAppId, kDialogTemplateId, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
 
     CString strAppMutex = pSystem->GetConfigValue(L"appMutex");
     if (!strAppMutex.IsEmpty())

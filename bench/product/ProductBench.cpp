@@ -34,6 +34,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 
 namespace {
 
@@ -365,6 +366,7 @@ int wmain()
     options.dialogs[L"dlg_tree"] = WithImages(kTreeDialog, images);
     options.dialogs[L"dlg_grid"] = WithImages(kGridDialog, images);
     mt_windows::Framework fw(options);
+    RegisterPageControlFactories(*fw.Sys());
 
     // ---- inserts through worker requests ------------------------------------------------------------------
     // Three fills of each: the worker's clock sees the window's other work too (its paints and

@@ -22,6 +22,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ int wmain()
     CreateDirectoryW(folder.c_str(), nullptr);
     CopySkin(folder);
     DuiSystem::SetExePath(CString(folder.c_str()));
-    new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
+    RegisterPageControlFactories(*new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L""));
 
     auto snapshot = std::make_shared<const SysRepairItemList>(Items());
     std::vector<double> rebuild, handover, firstStep;

@@ -15,6 +15,7 @@
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ int wmain()
 {
     std::wstring strFolder = MakeProgramFolder();
     DuiSystem::SetExePath(CString(strFolder.c_str()));
-    new DuiSystem(::GetModuleHandleW(nullptr), 0, CString(), 11160, 102, CString());
+    RegisterPageControlFactories(*new DuiSystem(::GetModuleHandleW(nullptr), 0, CString(), 11160, 102, CString()));
     DuiSystem::Instance()->AddControlFactory(NewControlFactoryEntry<TickProbe>());
     int nResult = RunBench();
     DuiSystem::ReleaseInstance();

@@ -12,6 +12,7 @@
 #include "framework/DlgBase.h"
 #include "framework/controls/DuiPanel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 
 using namespace mt_windows;
 
@@ -118,6 +119,7 @@ protected:
     void SetUp() override
     {
         tabs_test::WriteFixtureImages(fw.Folder());
+        RegisterPageControlFactories(*fw.Sys());
         fw.Sys()->AddControlFactory(NewControlFactoryEntry<TickProbe>());
     }
     CDlgBase* Open(const wchar_t* pszName)
