@@ -17,6 +17,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiRichEdit.h"
 #include "framework/controls/TxtWinHost.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -226,9 +227,9 @@ int wmain()
         std::printf("no text services\n");
         return 1;
     }
-    HDC hScreen = GetDC(nullptr);
-    HDC hMem = CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, kArea.right, kArea.bottom);
+    CWindowDCHandle screen(nullptr);
+    HDC hMem = CreateCompatibleDC(screen);
+    HBITMAP hBitmap = CreateCompatibleBitmap(screen, kArea.right, kArea.bottom);
     HGDIOBJ hOld = SelectObject(hMem, hBitmap);
 
     std::vector<double> control, bare;
@@ -246,7 +247,6 @@ int wmain()
     SelectObject(hMem, hOld);
     DeleteObject(hBitmap);
     DeleteDC(hMem);
-    ReleaseDC(nullptr, hScreen);
     DuiSystem::ReleaseInstance();
     OleUninitialize();
     return 0;

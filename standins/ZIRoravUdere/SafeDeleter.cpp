@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/EngineLogWriter.h"
 #include "standins/ZIRoravUdere/LongPath.h"
 

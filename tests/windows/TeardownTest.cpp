@@ -8,7 +8,7 @@
 
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 using namespace mt_windows;
 
