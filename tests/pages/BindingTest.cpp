@@ -32,6 +32,7 @@ struct PageBinding
     std::vector<const char*> skins;       // under DARuvuRA\xml\ of the program folder
     std::vector<MadeByCode> made;
     std::vector<const char*> unbound;     // routed, but no skin or code of this program makes it
+    std::vector<const char*> shared;      // further sources whose rows the page takes, under face/source/
 };
 
 const std::vector<PageBinding>& Bindings()
@@ -62,11 +63,10 @@ const std::vector<PageBinding>& Bindings()
           {"kaijijiashushezhi", "face/source/DuiHandlerKaijijiashu.cpp"}},
          {"huifuqidong"}},
         {"Shouye", {"dlg_main.xml"}, {}, {}},
-        {"Home", {"dlg_main.xml"}, {}, {}},
         {"Menu", {"menu_main.xml", "dlg_main.xml"}, {}, {}},
         {"Zhuyefanghu", {"dlg_zhuyefanghu.xml"}, {}, {}},
-        {"ZhuyefanghuGuanbiliulanqi", {"dlg_shouyefanghuguanbiliulanqi.xml"}, {}, {}},
-        {"ZhuyefanghuGuanbishouye", {"dlg_shouyefanghuguanbishouye.xml"}, {}, {}},
+        {"ZhuyefanghuGuanbiliulanqi", {"dlg_shouyefanghuguanbiliulanqi.xml"}, {}, {}, {"ConfirmPopupHandler"}},
+        {"ZhuyefanghuGuanbishouye", {"dlg_shouyefanghuguanbishouye.xml"}, {}, {}, {"ConfirmPopupHandler"}},
         {"Quxiaoloudongxiufu", {"tishi_quxiaoloudongxiufu.xml"}, {}, {}},
         {"Fankui", {"dlg_fankui.xml"}, {}, {}},
         {"Guanyu", {"dlg_guanyu.xml"}, {}, {"tijiao"}},
@@ -125,10 +125,14 @@ struct PageNames
     std::set<std::string> lookedUp;
 };
 
-PageNames NamesOfPage(const char* pszPage)
+PageNames NamesOfPage(const PageBinding& page)
 {
-    const std::string strSource = SourceText(std::string("face/source/DuiHandler") + pszPage + ".h") +
-                                  SourceText(std::string("face/source/DuiHandler") + pszPage + ".cpp");
+    const char* pszPage = page.pszPage;
+    std::string strSource;
+    std::vector<std::string> files = {std::string("DuiHandler") + pszPage};
+    files.insert(files.end(), page.shared.begin(), page.shared.end());
+    for (const std::string& file : files)
+        strSource += SourceText("face/source/" + file + ".h") + SourceText("face/source/" + file + ".cpp");
     PageNames names;
     for (const std::string& name : Matches(strSource, R"(\bOn\(\s*L"([^"]*)\")"))
         names.routed.insert(name);
@@ -184,7 +188,7 @@ TEST_P(PageBindingTest, EveryRoutedOrLookedUpNameIsAControlOfItsSkinOrMadeByCode
         known.insert(pszName);
     }
 
-    const PageNames names = NamesOfPage(page.pszPage);
+    const PageNames names = NamesOfPage(page);
     EXPECT_FALSE(names.routed.empty()) << "no routes read for " << page.pszPage;
     for (const std::string& name : names.routed)
         EXPECT_EQ(1u, known.count(name)) << page.pszPage << " routes \"" << name << "\", which nothing makes";
