@@ -45,9 +45,9 @@ CCrashDumpHandler::CCrashDumpHandler(const std::wstring& strDumpFolder, Filter p
       m_requestEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_doneEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
-    m_hDbgHelp = ::LoadLibraryW(L"dbghelp.dll");
-    if (m_hDbgHelp)
-        m_pfnWriteDump = reinterpret_cast<void*>(::GetProcAddress(m_hDbgHelp, "MiniDumpWriteDump"));
+    m_dbgHelp.Reset(::LoadLibraryW(L"dbghelp.dll"));
+    if (m_dbgHelp.IsLoaded())
+        m_pfnWriteDump = reinterpret_cast<void*>(::GetProcAddress(m_dbgHelp.Get(), "MiniDumpWriteDump"));
     if (m_requestEvent.IsValid() && m_doneEvent.IsValid())
         m_writerThread.Reset(::CreateThread(nullptr, 64 * 1024, &CCrashDumpHandler::WriterThread, this, 0, nullptr));
 
@@ -103,8 +103,7 @@ CCrashDumpHandler::~CCrashDumpHandler()
         ::WaitForSingleObject(m_writerThread.Get(), 2000);
     }
     m_pfnWriteDump = nullptr;
-    if (m_hDbgHelp)
-        ::FreeLibrary(m_hDbgHelp);
+    m_dbgHelp.Reset();
 }
 
 std::wstring CCrashDumpHandler::NewDumpId()

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 class CCrashDumpHandler
 {
@@ -74,7 +74,7 @@ private:
     void* m_pContext;
     int m_nKinds;
 
-    HMODULE m_hDbgHelp = nullptr;
+    CLibraryHandle m_dbgHelp;
     void* m_pfnWriteDump = nullptr;
     CKernelHandle m_requestEvent;   // auto-reset: a crash (or the stop) is waiting
     CKernelHandle m_doneEvent;      // manual-reset: the dump and the callback are done

@@ -26,6 +26,7 @@
 #include "interfaces/OxLog.h"
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -107,12 +108,9 @@ void CDuiHandlerMain::RegisterPages(CDlgBase* pMainDlg, const std::vector<PageRo
 
 CString CDuiHandlerMain::CrashDumpFolder()
 {
-    wchar_t path[MAX_PATH] = {};
-    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return CString();
-    const wchar_t* slash = wcsrchr(path, L'\\');
-    return slash ? CString(path, static_cast<int>(slash - path)) : CString();
+    // The dump handler puts its own separator after the folder.
+    CString strFolder = ProgramFolder();
+    return strFolder.IsEmpty() ? strFolder : strFolder.Left(strFolder.GetLength() - 1);
 }
 
 void CDuiHandlerMain::InstallCrashHandler(const CString& strDumpFolder)

@@ -15,7 +15,7 @@
 
 #include <mutex>
 
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 class CDlgBase;
 class ITrashCleanTask;

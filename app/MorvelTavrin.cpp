@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include <vector>
-
 #include "app/DuiHandlerMain.h"
 #include "app/FunLib.h"
 #include "app/OptimiserClients.h"
@@ -12,35 +10,14 @@
 #include "framework/DuiSystem.h"
 #include "framework/OsVersion.h"
 #include "interfaces/OxLog.h"
+#include "pagecontrols/PageControlFactories.h"
+#include "platform/ProgramFolder.h"
 
 CMorvelTavrinApp::CMorvelTavrinApp() : CWinApp(nullptr) {}
 
 CMorvelTavrinApp::~CMorvelTavrinApp() = default;
 
 const wchar_t* CMorvelTavrinApp::LaunchVerb(int nOsMajorVersion) { return nOsMajorVersion > 5 ? L"runas" : nullptr; }
-
-CString CMorvelTavrinApp::ProgramPath()
-{
-    std::vector<wchar_t> buf(MAX_PATH);
-    for (;;)
-    {
-        DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0)
-            return CString();
-        if (n < buf.size() - 1)
-            return CString(buf.data(), static_cast<int>(n));
-        if (buf.size() >= 32768)
-            return CString();
-        buf.resize(buf.size() * 2);
-    }
-}
-
-CString CMorvelTavrinApp::ProgramFolder()
-{
-    CString strPath = ProgramPath();
-    int nSlash = strPath.ReverseFind(L'\\');
-    return nSlash >= 0 ? strPath.Left(nSlash + 1) : CString();
-}
 
 void CMorvelTavrinApp::Launch(const CString& strProgram, const wchar_t* pszParameters) const
 {
@@ -61,7 +38,7 @@ BOOL CMorvelTavrinApp::RunLauncher()
         ::SetEvent(m_trayEvent.Get());
         return FALSE;
     }
-    Launch(ProgramPath(), L"showui");
+    Launch(ModuleFileName(), L"showui");
     Launch(ProgramFolder() + L"DIRidorer.exe", L"-start");
     return TRUE;
 }
@@ -74,6 +51,7 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
 
     new DuiSystem(m_hInstance, 0, L"res:138", kAppId, kDialogTemplateId, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
 
     CString strAppMutex = pSystem->GetConfigValue(L"appMutex");
     if (!strAppMutex.IsEmpty())

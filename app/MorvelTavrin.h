@@ -6,7 +6,7 @@
 // hand-over, the tray program, the optimiser clients, the main window and its loop.
 #include <windows.h>
 
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "platform/String.h"
 #include "platform/WinApp.h"
 
@@ -25,9 +25,6 @@ public:
 
     // "runas" from Windows Vista on (major version above 5), else the default verb (null).
     static const wchar_t* LaunchVerb(int nOsMajorVersion);
-    // The running program's full path and its folder (ending in a backslash).
-    static CString ProgramPath();
-    static CString ProgramFolder();
 
 private:
     BOOL RunLauncher();

@@ -23,7 +23,7 @@
 #include "interfaces/InterprocessMessage.h"
 #include "interfaces/WorkerMessage.h"
 #include "platform/FileDialog.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "platform/MappedView.h"
 #include "platform/Rgn.h"
 
@@ -925,22 +925,20 @@ void CDlgBase::BuildBackground(CBitmap& bitmap, const SIZE& size)
     m_bDrawImage = TRUE;
     m_sizeBKImage = CSize(W, H);
     m_memDCBk.DeleteDC();
-    HDC hScreen = ::GetDC(nullptr);
-    m_memDCBk.CreateCompatibleDC(hScreen);
-    m_bitmapBk.CreateCompatibleBitmap(hScreen, W, H);
-    ::ReleaseDC(nullptr, hScreen);
+    {
+        CWindowDCHandle screen(nullptr);
+        m_memDCBk.CreateCompatibleDC(screen);
+        m_bitmapBk.CreateCompatibleBitmap(screen, W, H);
+    }
     m_memDCBk.SelectObject(m_bitmapBk);
 
     COLORREF crAverage = m_crlBack;
     if (GetAverageColor(m_memDCBk, bitmap, size, crAverage))
         m_crlBack = crAverage;
     RECT rcAll = {0, 0, W, H};
-    HBRUSH hBrush = ::CreateSolidBrush(m_crlBack);
-    if (hBrush)
-    {
-        ::FillRect(m_memDCBk, &rcAll, hBrush);
-        ::DeleteObject(hBrush);
-    }
+    CBrushHandle brush(::CreateSolidBrush(m_crlBack));
+    if (brush.Get())
+        ::FillRect(m_memDCBk, &rcAll, brush);
 
     CMemoryDC srcDC(m_memDCBk.GetSafeHdc());
     if (srcDC.IsNull() || !srcDC.SelectObject(bitmap))

@@ -16,6 +16,7 @@
 #include "framework/ValueGrammar.h"
 #include "platform/Bitmap.h"
 #include "platform/CriticalSection.h"
+#include "platform/HandleOwners.h"
 #include "platform/MemoryDC.h"
 
 namespace {
@@ -504,13 +505,9 @@ void CDlgPopup::DrawWindow(HDC hDC)
     else
     {
         // No image: a one-pixel blue frame around a white face.
-        HBRUSH hFrame = ::CreateSolidBrush(RGB(0, 147, 209));
-        ::FillRect(memDC, &rcClient, hFrame);
-        ::DeleteObject(hFrame);
+        ::FillRect(memDC, &rcClient, CBrushHandle(::CreateSolidBrush(RGB(0, 147, 209))));
         RECT rcFace = {rcClient.left + 1, rcClient.top + 1, rcClient.right - 1, rcClient.bottom - 1};
-        HBRUSH hFace = ::CreateSolidBrush(RGB(255, 255, 255));
-        ::FillRect(memDC, &rcFace, hFace);
-        ::DeleteObject(hFace);
+        ::FillRect(memDC, &rcFace, CBrushHandle(::CreateSolidBrush(RGB(255, 255, 255))));
     }
     DrawContent(memDC, rcClient);
     DrawTopLayer(memDC, rcClient);
@@ -554,11 +551,10 @@ void CDlgPopup::PaintNow()
 {
     if (!m_hWnd)
         return;
-    HDC hDC = ::GetDC(m_hWnd);
-    if (!hDC)
+    CWindowDCHandle dc(m_hWnd);
+    if (!dc.Get())
         return;
-    DrawWindow(hDC);
-    ::ReleaseDC(m_hWnd, hDC);
+    DrawWindow(dc);
 }
 
 // ================================================================================================

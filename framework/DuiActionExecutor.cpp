@@ -8,7 +8,7 @@
 #include "framework/DuiHandler.h"
 #include "framework/DuiMenu.h"
 #include "framework/DuiSystem.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 

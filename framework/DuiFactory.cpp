@@ -38,13 +38,6 @@
 #include "framework/controls/Rectangle.h"
 #include "framework/controls/SelectBox.h"
 #include "framework/controls/TextButton.h"
-#include "pagecontrols/DuiButtonMorvel.h"
-#include "pagecontrols/DuiGridCtrlMorvel.h"
-#include "pagecontrols/DuiPictureMorvel.h"
-#include "pagecontrols/DuiProgressMorvel.h"
-#include "pagecontrols/DuiTabCtrlMorvel.h"
-#include "pagecontrols/DuiTreeCtrlMorvel.h"
-#include "pagecontrols/RectangleMorvel.h"
 
 DuiFactory::~DuiFactory()
 {
@@ -53,7 +46,8 @@ DuiFactory::~DuiFactory()
 
 void DuiFactory::RegisterControlFactories()
 {
-    // Table order; each control class adds its row where it stands in the table.
+    // Table order. The product's rows are not the framework's to know: the application inserts them
+    // at their places (three of them before "circle") once the framework stands.
     AddControlFactory(NewControlFactoryEntry<CDuiPanel>());
     AddControlFactory(NewControlFactoryEntry<CDuiLayout>());
     AddControlFactory(NewControlFactoryEntry<CDuiNativeWnd>());
@@ -88,14 +82,7 @@ void DuiFactory::RegisterControlFactories()
     AddControlFactory(NewControlFactoryEntry<CDuiWebBrowserCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiFlashCtrl>());
     AddControlFactory(NewControlFactoryEntry<CDuiMediaPlayer>());
-    AddControlFactory(NewControlFactoryEntry<CDuiProgressMorvel>());
-    AddControlFactory(NewControlFactoryEntry<CDuiGridCtrlMorvel>());
-    AddControlFactory(NewControlFactoryEntry<CDuiTreeCtrlMorvel>());
     AddControlFactory(NewControlFactoryEntry<CCircle>());
-    AddControlFactory(NewControlFactoryEntry<CDuiTabCtrlMorvel>());
-    AddControlFactory(NewControlFactoryEntry<CRectangleMorvel>());
-    AddControlFactory(NewControlFactoryEntry<CDuiPictureMorvel>());
-    AddControlFactory(NewControlFactoryEntry<CDuiButtonMorvel>());
 }
 
 void DuiFactory::AddControlFactory(ControlFactoryEntry* pEntry)
@@ -103,6 +90,27 @@ void DuiFactory::AddControlFactory(ControlFactoryEntry* pEntry)
     if (!pEntry || std::find(m_vecControlFactory.begin(), m_vecControlFactory.end(), pEntry) != m_vecControlFactory.end())
         return;
     m_vecControlFactory.push_back(pEntry);
+}
+
+void DuiFactory::InsertControlFactory(ControlFactoryEntry* pEntry, LPCWSTR lpszBeforeTag)
+{
+    if (!pEntry || std::find(m_vecControlFactory.begin(), m_vecControlFactory.end(), pEntry) != m_vecControlFactory.end())
+        return;
+    auto itPlace = m_vecControlFactory.begin();
+    for (; itPlace != m_vecControlFactory.end(); ++itPlace)
+    {
+        LPCWSTR lpszName = (*itPlace)->pfnGetClassName ? (*itPlace)->pfnGetClassName() : nullptr;
+        if (lpszName && lpszBeforeTag && wcscmp(lpszName, lpszBeforeTag) == 0)
+            break;
+    }
+    m_vecControlFactory.insert(itPlace, pEntry);
+}
+
+LPCWSTR DuiFactory::GetControlFactoryTag(size_t nIndex) const
+{
+    if (nIndex >= m_vecControlFactory.size() || !m_vecControlFactory[nIndex]->pfnGetClassName)
+        return nullptr;
+    return m_vecControlFactory[nIndex]->pfnGetClassName();
 }
 
 CControlBase* DuiFactory::CreateControlFromTag(LPCWSTR lpszTag, HWND hWnd, CDuiObject* pParent) const

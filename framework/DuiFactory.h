@@ -51,10 +51,14 @@ public:
     DuiFactory(const DuiFactory&) = delete;
     DuiFactory& operator=(const DuiFactory&) = delete;
 
-    // Adds the entries of every control class of the program, in table order.
+    // Adds the entries of the framework's own control classes, in table order.
     void RegisterControlFactories();
     // Appends the entry (taking ownership) unless the same pointer is already listed.
     void AddControlFactory(ControlFactoryEntry* pEntry);
+    // Puts the entry (taking ownership) before the first entry of the tag, or at the end when no entry
+    // has that tag; nothing when the same pointer is already listed. Every tag occurs once, so a
+    // place only decides how soon a lookup finds its entry.
+    void InsertControlFactory(ControlFactoryEntry* pEntry, LPCWSTR lpszBeforeTag);
     // The first control an entry makes for the tag, in list order; null when none accepts it.
     CControlBase* CreateControlFromTag(LPCWSTR lpszTag, HWND hWnd, CDuiObject* pParent) const;
     // Removes and frees the first entry of that tag; FALSE when none.
@@ -62,6 +66,8 @@ public:
     // Calls each entry's release function when it has one and frees it.
     void ReleaseControlFactories();
     size_t GetControlFactoryCount() const { return m_vecControlFactory.size(); }
+    // The tag of the entry at that place of the list; null past the end.
+    LPCWSTR GetControlFactoryTag(size_t nIndex) const;
 
 protected:
     ~DuiFactory();

@@ -4,10 +4,10 @@
 #include <objbase.h>
 
 #include <cwchar>
-#include <vector>
 
 #include "framework/OsVersion.h"
 #include "framework/controls/TxtWinHost.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -93,31 +93,7 @@ void DuiSystem::ReleaseInstance() {
 
 // ---- program folder ------------------------------------------------------------------------------
 
-CString DuiSystem::GetModuleFolder(HMODULE module) {
-    // The module name is read into a buffer that grows until the whole name fits: a program installed
-    // under a path longer than MAX_PATH must still find its skins, logs and configuration.
-    std::vector<wchar_t> buf(MAX_PATH);
-    for (;;) {
-        DWORD n = GetModuleFileNameW(module, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0) return CString();
-        if (n < buf.size() - 1) {
-            buf[n] = 0;
-            break;
-        }
-        if (buf.size() >= 65536) return CString();
-        buf.resize(buf.size() * 2);
-    }
-    const wchar_t* name = buf.data();
-    const wchar_t* slash = std::wcsrchr(name, L'\\');
-    const wchar_t* fwd = std::wcsrchr(name, L'/');
-    if (fwd && (!slash || fwd > slash)) slash = fwd;
-    if (!slash) {
-        // Only a drive: "C:".
-        const wchar_t* colon = std::wcschr(name, L':');
-        return colon ? CString(name, static_cast<int>(colon - name) + 1) + L"\\" : CString();
-    }
-    return CString(name, static_cast<int>(slash - name) + 1);
-}
+CString DuiSystem::GetModuleFolder(HMODULE module) { return ModuleFolder(module); }
 
 CString DuiSystem::GetExePath() {
     if (!g_exePathOverride.IsEmpty()) return g_exePathOverride;

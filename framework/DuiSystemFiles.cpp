@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/ImageLoaders.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -30,26 +31,6 @@ std::wstring MemFileKey(const CString& name) {
     CString key = ArchiveName(name);
     key.MakeLower();
     return std::wstring(key.GetString(), key.GetLength());
-}
-
-// Reads a whole file into a new buffer; 0 and an empty buffer on any failure.
-DWORD ReadWholeFile(const CString& path, std::unique_ptr<BYTE[]>& data) {
-    data.reset();
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    LARGE_INTEGER size{};
-    DWORD got = 0;
-    std::unique_ptr<BYTE[]> buf;
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF;
-    if (ok) {
-        buf.reset(new (std::nothrow) BYTE[static_cast<size_t>(size.QuadPart)]);
-        ok = buf != nullptr;
-    }
-    if (ok) ok = ReadFile(h, buf.get(), static_cast<DWORD>(size.QuadPart), &got, nullptr) && got == size.QuadPart;
-    CloseHandle(h);
-    if (!ok) return 0;
-    data = std::move(buf);
-    return got;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "framework/OsVersion.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -99,20 +100,10 @@ BOOL DuiSystem::LoadResources() {
 
 BOOL DuiSystem::OpenArchiveFile(const CString& path) {
     m_archive.Close();
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return FALSE;
     std::unique_ptr<BYTE[]> data;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF;
-    if (ok) {
-        data.reset(new (std::nothrow) BYTE[static_cast<size_t>(size.QuadPart)]);
-        ok = data != nullptr;
-    }
-    DWORD got = 0;
-    if (ok) ok = ReadFile(h, data.get(), static_cast<DWORD>(size.QuadPart), &got, nullptr) && got == size.QuadPart;
-    CloseHandle(h);
-    if (!ok) return FALSE;
-    return m_archive.Open(std::move(data), static_cast<size_t>(size.QuadPart));
+    DWORD got = ReadWholeFile(path, data);
+    if (got == 0) return FALSE;
+    return m_archive.Open(std::move(data), got);
 }
 
 BOOL DuiSystem::OpenArchiveResource(UINT resourceId) {

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "framework/LibraryHandle.h"
+#include "platform/HandleOwners.h"
 #include "platform/IconHandle.h"
 #include "platform/String.h"
 

@@ -14,7 +14,7 @@
 #include "framework/DuiNotifyMsgTask.h"
 #include "framework/DuiSystem.h"
 #include "interfaces/InterprocessMessage.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "platform/MappedView.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/HandleOwners.h"
+
 namespace {
 
 // Owns one handle of the log file for the duration of one line.
@@ -13,34 +15,28 @@ public:
         Reset();
         // Shared for delete as well, so that another instance of the program writing the same log
         // does not keep this one from rotating it.
-        m_h = CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_file.Reset(CreateFileW(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         return IsOpen();
     }
-    ~LogFileHandle() { Reset(); }
-    LogFileHandle(const LogFileHandle&) = delete;
-    LogFileHandle& operator=(const LogFileHandle&) = delete;
 
-    bool IsOpen() const { return m_h != INVALID_HANDLE_VALUE; }
-    void Reset() {
-        if (IsOpen()) CloseHandle(m_h);
-        m_h = INVALID_HANDLE_VALUE;
-    }
+    bool IsOpen() const { return m_file.IsValid(); }
+    void Reset() { m_file.Reset(); }
     bool Size(LONGLONG& size) const {
         LARGE_INTEGER li{};
-        if (!GetFileSizeEx(m_h, &li)) return false;
+        if (!GetFileSizeEx(m_file.Get(), &li)) return false;
         size = li.QuadPart;
         return true;
     }
     bool Write(const std::string& bytes) const {
         DWORD written = 0;
-        return WriteFile(m_h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        return WriteFile(m_file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                written == bytes.size();
     }
 
 private:
-    HANDLE m_h = INVALID_HANDLE_VALUE;
+    CKernelHandle m_file;
 };
 
 // The line in the ANSI code page, as a text-mode stream would write it: every line feed as CR LF.

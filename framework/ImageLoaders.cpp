@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/HandleOwners.h"
+
 namespace {
 
 // A movable global block until a stream takes it over.
@@ -76,24 +78,6 @@ private:
     IStream* m_p = nullptr;
 };
 
-class ScopedFileHandle
-{
-public:
-    explicit ScopedFileHandle(HANDLE h) : m_h(h) {}
-    ~ScopedFileHandle()
-    {
-        if (m_h != INVALID_HANDLE_VALUE)
-            CloseHandle(m_h);
-    }
-    ScopedFileHandle(const ScopedFileHandle&) = delete;
-    ScopedFileHandle& operator=(const ScopedFileHandle&) = delete;
-    HANDLE Get() const { return m_h; }
-    bool IsValid() const { return m_h != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_h;
-};
-
 // Holds one reference to the stream an image was decoded from. It is a base listed before the image
 // so that it is released only after the GDI+ image has been disposed.
 struct StreamKeeper
@@ -137,8 +121,8 @@ bool CreateStreamOnFile(LPCWSTR lpszPath, StreamRef& stream)
 {
     if (!lpszPath || !*lpszPath)
         return false;
-    ScopedFileHandle file(CreateFileW(lpszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    CKernelHandle file(CreateFileW(lpszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
         return false;
     LARGE_INTEGER size = {};

@@ -16,7 +16,7 @@
 
 #include "framework/BaseTask.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 // Sent by the task thread to the first dialog: wParam = task, lParam = queue.
 const UINT WM_DUI_RUN_TASK = WM_USER + 3;

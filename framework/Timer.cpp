@@ -167,6 +167,7 @@ void CTimer::WaitForRunningReport()
     }
     // A report that sends to this thread must not deadlock us, so sent messages are serviced while
     // waiting; the short timeout re-checks in case a new report reset the event meanwhile.
+    HANDLE hIdle = m_idle.Get();
     for (;;)
     {
         {
@@ -174,7 +175,7 @@ void CTimer::WaitForRunningReport()
             if (m_nEndedReports >= nTarget)
                 return;
         }
-        DWORD dwWait = MsgWaitForMultipleObjectsEx(1, &m_idle.h, 20, QS_SENDMESSAGE, 0);
+        DWORD dwWait = MsgWaitForMultipleObjectsEx(1, &hIdle, 20, QS_SENDMESSAGE, 0);
         if (dwWait == WAIT_OBJECT_0 + 1)
         {
             MSG msg;
@@ -212,7 +213,7 @@ void CTimer::Report(UINT uTimerID)
         strName = it->strTimerName;
         nNotifyByName = it->nNotifyByName;
         if (m_nRunningReports++ == 0)
-            ResetEvent(m_idle.h);
+            ResetEvent(m_idle.Get());
         m_dwReportThread = GetCurrentThreadId();
     }
     t_inReport = true;
@@ -226,7 +227,7 @@ void CTimer::Report(UINT uTimerID)
     if (--m_nRunningReports == 0)
     {
         m_dwReportThread = 0;
-        SetEvent(m_idle.h);
+        SetEvent(m_idle.Get());
     }
 }
 

@@ -4,6 +4,7 @@
 // their own thread with HandOffReport (posted, never sent) and take it back with TakeHandedOffReport.
 #include <windows.h>
 #include <vector>
+#include "platform/HandleOwners.h"
 #include "platform/String.h"
 
 // Message posted by HandOffReport: wParam = timer id, lParam = 0.
@@ -76,10 +77,6 @@ private:
     unsigned long long m_nEndedReports = 0;
     DWORD m_dwReportThread = 0;           // thread running them
     // Set while no report of this owner runs (manual reset).
-    struct IdleEvent
-    {
-        HANDLE h = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
-        ~IdleEvent() { if (h) ::CloseHandle(h); }
-    } m_idle;
+    CKernelHandle m_idle{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};
     std::vector<UINT> m_vecHandOffPending;  // timers whose hand-off is posted and not yet taken
 };

@@ -8,7 +8,7 @@
 
 #include "interfaces/LeakRepair.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 class MVCLeakRepairCallback : public ILeakRepairCallback {
 public:

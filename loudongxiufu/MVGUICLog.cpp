@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "interfaces/OxLog.h"
-#include "loudongxiufu/ProgramFolder.h"
+#include "loudongxiufu/AnsiText.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "interfaces/TrashClean.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 class CTaskCleanCallback : public ITrashCleanCallback {
 public:

@@ -1,7 +1,7 @@
 #include "sysrepair/BrowseDir.h"
 
+#include "platform/HandleOwners.h"
 #include "sysrepair/RepairText.h"
-#include "sysrepair/ScopedHandle.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std:
 
 bool CBrowseDir::FirstVisit(const std::string& folder)
 {
-    ScopedHandle handle(CreateFileW(AnsiToWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    CKernelHandle handle(CreateFileW(AnsiToWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
     if (!handle.IsValid() || !GetFileInformationByHandle(handle.Get(), &info))

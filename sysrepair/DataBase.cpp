@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "interfaces/OxLog.h"
+#include "platform/ProgramFolder.h"
 #include "sysrepair/CppSQLite3DB.h"
 #include "sysrepair/CppSQLite3Exception.h"
-#include "sysrepair/ProgramFolder.h"
 #include "sysrepair/RepairText.h"
 #include "sysrepair/RuleDbKey.h"
 
@@ -42,7 +42,7 @@ DataBase::~DataBase() = default;
 
 std::string DataBase::DefaultPath()
 {
-    return WideToAnsi(GetProgramFolder()) + kRuleDbFileName;
+    return WideToAnsi(ProgramFolder().GetString()) + kRuleDbFileName;
 }
 
 RuleList DataBase::LoadType1Rules()

@@ -1,4 +1,5 @@
 #include "sysrepair/FileTrust.h"
+#include "platform/HandleOwners.h"
 
 #include <softpub.h>
 #include <wintrust.h>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "sysrepair/ScopedHandle.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ BOOL IsFileSigned(const wchar_t* path)
     DWORD hashSize = sizeof(hash);
     bool maySign = true;
     {
-        ScopedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!file.IsValid())
             return FALSE;
         if (!CryptCATAdminCalcHashFromFileHandle(file.Get(), &hashSize, hash, 0))

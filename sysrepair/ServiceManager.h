@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "sysrepair/ScopedHandle.h"
+#include "platform/HandleOwners.h"
 #include "sysrepair/ServiceHandle.h"
 
 // The device the protection driver creates.
@@ -40,5 +40,5 @@ public:
 private:
     ServiceHandle m_manager;
     volatile LONG m_managerRefs = 0;
-    ScopedHandle m_device;
+    CKernelHandle m_device;
 };

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/ProgramFolder.h"
 #include "util/StringUtil.h"
 
 namespace {
-
-// The longest path Windows can hold, in UTF-16 units, and its terminator.
-constexpr size_t kMaxPathChars = 32768;
 
 // A CP936 trail byte can be 0x5C (乗 is 81 5C), so a backslash only counts where a character starts.
 size_t LastBackslash(const std::string& path)
@@ -26,37 +24,14 @@ size_t LastBackslash(const std::string& path)
 
 } // namespace
 
-std::wstring ReadWithGrowingBuffer(const BufferReader& read, size_t startSize)
-{
-    size_t size = std::clamp<size_t>(startSize, 1, kMaxPathChars);
-    std::wstring buffer;
-    for (;;) {
-        buffer.assign(size, L'\0');
-        const size_t written = read(&buffer[0], size);
-        if (written == 0)
-            return std::wstring();
-        if (written < size) {
-            buffer.resize(written);
-            return buffer;
-        }
-        if (size == kMaxPathChars)
-            return std::wstring();
-        size = std::min(size * 2, kMaxPathChars);
-    }
-}
-
 std::string GetExeDirectory()
 {
     // Read wide and convert: the narrow call can cut a path between the bytes of one character and
     // still report it as whole.
-    const std::wstring path = ReadWithGrowingBuffer(
-        [](wchar_t* buffer, size_t size) {
-            return static_cast<size_t>(GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(size)));
-        },
-        MAX_PATH);
-    if (path.empty())
+    const CString path = ModuleFileName(nullptr);
+    if (path.IsEmpty())
         return std::string();
-    return DirectoryOfPath(WideToAnsi(path));
+    return DirectoryOfPath(WideToAnsi(std::wstring(path.GetString(), path.GetLength())));
 }
 
 std::string DirectoryOfPath(const std::string& path)

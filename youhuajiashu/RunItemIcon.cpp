@@ -3,23 +3,13 @@
 #include <windows.h>
 
 #include "interfaces/icePub.h"
-#include "loudongxiufu/ProgramFolder.h"
+#include "loudongxiufu/AnsiText.h"
+#include "platform/HandleOwners.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 
 const wchar_t kIconFolder[] = L"DARuvuRA\\skins\\ExeIcon\\";
-
-class ScopedLibrary {
-public:
-    explicit ScopedLibrary(const wchar_t* name) : m_module(LoadLibraryW(name)) {}
-    ~ScopedLibrary() { if (m_module) FreeLibrary(m_module); }
-    ScopedLibrary(const ScopedLibrary&) = delete;
-    ScopedLibrary& operator=(const ScopedLibrary&) = delete;
-    HMODULE Get() const { return m_module; }
-
-private:
-    HMODULE m_module;
-};
 
 void CreateFolderChain(const CString& folder) {
     for (int i = folder.Find(L'\\', 3); i >= 0; i = folder.Find(L'\\', i + 1))
@@ -62,7 +52,7 @@ CString RunItemIconFile(const CString& programPath, const CString& programFolder
 }
 
 int GetIconFromFileWith(const wchar_t* library, const char* programPath, const char* iconPath) {
-    ScopedLibrary lib(library);
+    CLibraryHandle lib(LoadLibraryW(library));
     if (!lib.Get()) return -1;
     auto fn = reinterpret_cast<PFN_icePub_getIconFromfile>(
         reinterpret_cast<void*>(GetProcAddress(lib.Get(), "icePub_getIconFromfile")));

@@ -11,18 +11,14 @@ Fn Entry(HMODULE module, const char* name) {
 
 CRunOptLoader::CRunOptLoader(const CString& folder) {
     CString path = folder.IsEmpty() ? CString(L"MVOptimize.dll") : folder + L"\\MVOptimize.dll";
-    m_module = LoadLibraryW(path);
-    if (!m_module) return;
-    auto getRun = Entry<PFN_DllGetRunOptEng>(m_module, "DllGetRunOptEng");
-    auto freeRun = Entry<PFN_DllFreeRunOptEng>(m_module, "DllFreeRunOptEng");
-    auto getSys = Entry<PFN_DllGetSysOptEng>(m_module, "DllGetSysOptEng");
-    auto freeSys = Entry<PFN_DllFreeSysOptEng>(m_module, "DllFreeSysOptEng");
+    m_module.Reset(LoadLibraryW(path));
+    if (!m_module.IsLoaded()) return;
+    auto getRun = Entry<PFN_DllGetRunOptEng>(m_module.Get(), "DllGetRunOptEng");
+    auto freeRun = Entry<PFN_DllFreeRunOptEng>(m_module.Get(), "DllFreeRunOptEng");
+    auto getSys = Entry<PFN_DllGetSysOptEng>(m_module.Get(), "DllGetSysOptEng");
+    auto freeSys = Entry<PFN_DllFreeSysOptEng>(m_module.Get(), "DllFreeSysOptEng");
     if (getRun && freeRun) { DllGetRunOptEng = getRun; DllFreeRunOptEng = freeRun; }
     if (getSys && freeSys) { DllGetSysOptEng = getSys; DllFreeSysOptEng = freeSys; }
-}
-
-CRunOptLoader::~CRunOptLoader() {
-    if (m_module) FreeLibrary(m_module);
 }
 
 IRunOptEng* CRunOptLoader::GetRunEngine() const {

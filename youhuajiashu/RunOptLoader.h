@@ -2,17 +2,18 @@
 #pragma once
 
 #include "interfaces/MVOptimize.h"
+#include "platform/HandleOwners.h"
 #include "platform/String.h"
 
 class CRunOptLoader {
 public:
     // folder empty: the bare name, found by the platform's library search.
     explicit CRunOptLoader(const CString& folder);
-    virtual ~CRunOptLoader();
+    virtual ~CRunOptLoader() = default;
     CRunOptLoader(const CRunOptLoader&) = delete;
     CRunOptLoader& operator=(const CRunOptLoader&) = delete;
 
-    bool IsLoaded() const { return m_module != nullptr; }
+    bool IsLoaded() const { return m_module.IsLoaded(); }
 
     // An engine is handed out only when its library can also take it back: Get and Free come as a
     // pair, so a client never holds an engine it cannot free. Free ignores null.
@@ -21,7 +22,7 @@ public:
     ISysOptEng* GetSysEngine() const;
     void FreeSysEngine(ISysOptEng* engine) const;
 
-    HMODULE m_module = nullptr;
+    CLibraryHandle m_module;
     PFN_DllGetRunOptEng DllGetRunOptEng = nullptr;
     PFN_DllFreeRunOptEng DllFreeRunOptEng = nullptr;
     PFN_DllGetSysOptEng DllGetSysOptEng = nullptr;

@@ -7,7 +7,7 @@
 
 #include "interfaces/MVOptimize.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/EnumRunCallBackNull.h"
 #include "youhuajiashu/RunOptLoader.h"

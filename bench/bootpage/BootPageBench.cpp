@@ -26,6 +26,7 @@
 #include "framework/DuiSystem.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunOptLoader.h"
 #include "youhuajiashu/RunItemIcon.h"
@@ -238,6 +239,7 @@ PageRound PageListing(int expected)
     CreateOptimiserClients();
     new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
     CDlgBase* pDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
     auto* pMain = new CDuiHandlerMain();
     pMain->SetDialog(pDlg);

@@ -20,6 +20,7 @@
 #include "ProgramCopy.h"
 #include "TempDir.h"
 #include "bench/BenchResult.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -53,20 +54,17 @@ class LoadedEngines
 public:
     LoadedEngines()
     {
-        for (const wchar_t* name : {L"ZIRoravUdere.dll", L"REVizi.dll", L"MVOptimize.dll", L"MVBrowerLock.dll"})
-            m_modules.push_back(LoadLibraryW(name));
-    }
-    ~LoadedEngines()
-    {
-        for (HMODULE module : m_modules)
-            if (module)
-                FreeLibrary(module);
+        const wchar_t* const kNames[kEngines] = {L"ZIRoravUdere.dll", L"REVizi.dll", L"MVOptimize.dll",
+                                                 L"MVBrowerLock.dll"};
+        for (size_t i = 0; i < kEngines; ++i)
+            m_modules[i].Reset(LoadLibraryW(kNames[i]));
     }
     LoadedEngines(const LoadedEngines&) = delete;
     LoadedEngines& operator=(const LoadedEngines&) = delete;
 
 private:
-    std::vector<HMODULE> m_modules;
+    static constexpr size_t kEngines = 4;
+    CLibraryHandle m_modules[kEngines];
 };
 
 bool RunB(const std::wstring& folder, checkup_e2e::BareScanResult& result)

@@ -12,6 +12,7 @@
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "interfaces/WorkerMessage.h"
+#include "pagecontrols/PageControlFactories.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ CheckupPageRun::CheckupPageRun() : m_window(new Window)
     CreateOptimiserClients();
     new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
     CDlgBase* pDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
     if (!pDlg)
         return;

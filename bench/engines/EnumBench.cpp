@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "PrefixFixtures.h"
-#include "loudongxiufu/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunItemIcon.h"
 #include "youhuajiashu/RunOptLoader.h"

@@ -18,6 +18,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiGridCtrl.h"
 #include "platform/Bitmap.h"
+#include "platform/HandleOwners.h"
 #include "platform/MemoryDC.h"
 #include "bench/BenchResult.h"
 
@@ -198,7 +199,7 @@ double PlainGdiMs()
                                 L"微软雅黑");
     HGDIOBJ hOldFont = ::SelectObject(memDC, hFont);
     ::SetBkMode(memDC, TRANSPARENT);
-    HBRUSH hRowBrush = ::CreateSolidBrush(RGB(255, 255, 255));
+    CBrushHandle rowBrush(::CreateSolidBrush(RGB(255, 255, 255)));
     int nVisible = (kHeight - kRowHeight) / kRowHeight + 2;
     int nFirst = 5000;
     wchar_t szText[64];
@@ -208,7 +209,7 @@ double PlainGdiMs()
                              {
                                  int y = kRowHeight + k * kRowHeight;
                                  RECT rcRow = {0, y, kWidth, y + kRowHeight};
-                                 ::FillRect(memDC, &rcRow, hRowBrush);
+                                 ::FillRect(memDC, &rcRow, rowBrush);
                                  for (int c = 0; c < kColumns; ++c)
                                  {
                                      RECT rcCell = {c * 118, y, c * 118 + 118, y + kRowHeight};
@@ -221,7 +222,6 @@ double PlainGdiMs()
                          });
     ::SelectObject(memDC, hOldFont);
     ::DeleteObject(hFont);
-    ::DeleteObject(hRowBrush);
     return ms;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchResult.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ std::string TempFile(const char* name) {
 }  // namespace
 
 int wmain() {
-    HMODULE lib = LoadLibraryW(L"OxLog.dll");
-    if (!lib) { fprintf(stderr, "OxLog.dll not found\n"); return 1; }
-    auto init = reinterpret_cast<InitLogFn>(reinterpret_cast<void*>(GetProcAddress(lib, "InitLog")));
-    auto info = reinterpret_cast<LineFn>(reinterpret_cast<void*>(GetProcAddress(lib, "Info")));
+    CLibraryHandle lib(LoadLibraryW(L"OxLog.dll"));
+    if (!lib.IsLoaded()) { fprintf(stderr, "OxLog.dll not found\n"); return 1; }
+    auto init = reinterpret_cast<InitLogFn>(reinterpret_cast<void*>(GetProcAddress(lib.Get(), "InitLog")));
+    auto info = reinterpret_cast<LineFn>(reinterpret_cast<void*>(GetProcAddress(lib.Get(), "Info")));
     std::string oxPath = TempFile("oxlog_bench.log"), rawPath = TempFile("oxlog_bench_raw.log");
     DeleteFileA(oxPath.c_str());
     DeleteFileA(rawPath.c_str());
@@ -67,7 +68,7 @@ int wmain() {
         }
     });
     fclose(raw);
-    FreeLibrary(lib);
+    lib.Reset();
     DeleteFileA(oxPath.c_str());
     DeleteFileA(rawPath.c_str());
 

@@ -35,6 +35,7 @@
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
 #include "bench/BenchResult.h"
+#include "pagecontrols/PageControlFactories.h"
 
 namespace {
 
@@ -366,6 +367,7 @@ int wmain()
     options.dialogs[L"dlg_tree"] = WithImages(kTreeDialog, images);
     options.dialogs[L"dlg_grid"] = WithImages(kGridDialog, images);
     mt_windows::Framework fw(options);
+    RegisterPageControlFactories(*fw.Sys());
 
     // ---- inserts through worker requests ------------------------------------------------------------------
     // Three fills of each: the worker's clock sees the window's other work too (its paints and

@@ -23,6 +23,7 @@
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "bench/BenchResult.h"
+#include "pagecontrols/PageControlFactories.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int wmain()
     CreateDirectoryW(folder.c_str(), nullptr);
     CopySkin(folder);
     DuiSystem::SetExePath(CString(folder.c_str()));
-    new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
+    RegisterPageControlFactories(*new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L""));
 
     auto snapshot = std::make_shared<const SysRepairItemList>(Items());
     std::vector<double> rebuild, handover, firstStep;

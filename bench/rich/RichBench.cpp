@@ -18,6 +18,7 @@
 #include "framework/controls/DuiRichEdit.h"
 #include "framework/controls/TxtWinHost.h"
 #include "bench/BenchResult.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -227,9 +228,9 @@ int wmain()
         std::printf("no text services\n");
         return 1;
     }
-    HDC hScreen = GetDC(nullptr);
-    HDC hMem = CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, kArea.right, kArea.bottom);
+    CWindowDCHandle screen(nullptr);
+    HDC hMem = CreateCompatibleDC(screen);
+    HBITMAP hBitmap = CreateCompatibleBitmap(screen, kArea.right, kArea.bottom);
     HGDIOBJ hOld = SelectObject(hMem, hBitmap);
 
     std::vector<double> control, bare;
@@ -249,7 +250,6 @@ int wmain()
     SelectObject(hMem, hOld);
     DeleteObject(hBitmap);
     DeleteDC(hMem);
-    ReleaseDC(nullptr, hScreen);
     DuiSystem::ReleaseInstance();
     OleUninitialize();
     return 0;

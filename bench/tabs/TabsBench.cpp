@@ -16,6 +16,7 @@
 #include "framework/DuiSystem.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "bench/BenchResult.h"
+#include "pagecontrols/PageControlFactories.h"
 
 namespace {
 
@@ -338,7 +339,7 @@ int wmain()
 {
     std::wstring strFolder = MakeProgramFolder();
     DuiSystem::SetExePath(CString(strFolder.c_str()));
-    new DuiSystem(::GetModuleHandleW(nullptr), 0, CString(), 11160, 102, CString());
+    RegisterPageControlFactories(*new DuiSystem(::GetModuleHandleW(nullptr), 0, CString(), 11160, 102, CString()));
     DuiSystem::Instance()->AddControlFactory(NewControlFactoryEntry<TickProbe>());
     int nResult = RunBench();
     DuiSystem::ReleaseInstance();

@@ -18,7 +18,7 @@
 #include "interfaces/MVOptimize.h"
 #include "interfaces/WorkerMessage.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "platform/String.h"
 
 enum

@@ -15,7 +15,7 @@
 
 #include "interfaces/MVOptimize.h"
 #include "interfaces/WorkerMessage.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "platform/String.h"
 #include "sysrepair/SysRepairItem.h"
 #include "sysrepair/SysRepairSettings.h"

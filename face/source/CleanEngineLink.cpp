@@ -4,8 +4,8 @@
 #include "app/ShellGlobals.h"
 #include "face/source/CleanEngineParts.h"
 #include "interfaces/OxLog.h"
-#include "loudongxiufu/ProgramFolder.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Poco/DOM/NodeIterator.h"
 #include "Poco/Exception.h"
 #include "Poco/SAX/XMLReader.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 

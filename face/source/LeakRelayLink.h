@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "face/source/EngineRelay.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 class ILeakRepairCallback;
 class MVCLeakRepairCallback;

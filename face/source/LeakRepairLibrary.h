@@ -4,8 +4,8 @@
 // undecorated names, and unloaded with this object, after every task it made has been freed.
 #include <windows.h>
 
-#include "framework/LibraryHandle.h"
 #include "interfaces/LeakRepair.h"
+#include "platform/HandleOwners.h"
 #include "platform/String.h"
 
 class CLeakRepairLibrary

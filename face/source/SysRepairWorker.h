@@ -18,7 +18,7 @@
 
 #include "face/source/SysRepairRowModel.h"
 #include "interfaces/WorkerMessage.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "sysrepair/SysRepairSettings.h"
 
 // The back-end entry points the page drives; tests put their own in.

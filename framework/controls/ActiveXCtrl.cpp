@@ -6,6 +6,7 @@
 #include "framework/controls/ActiveXFrameWnd.h"
 #include "framework/controls/ActiveXWnd.h"
 #include "framework/controls/DuiActiveX.h"
+#include "platform/HandleOwners.h"
 
 CActiveXCtrl::CActiveXCtrl() = default;
 
@@ -180,17 +181,15 @@ HRESULT STDMETHODCALLTYPE CActiveXCtrl::ShowObject()
 {
     if (!m_pOwner)
         return E_UNEXPECTED;
-    HWND hWnd = HostWindow();
-    HDC hDC = ::GetDC(hWnd);
-    if (!hDC)
+    CWindowDCHandle dc(HostWindow());
+    if (!dc.Get())
         return E_FAIL;
     if (m_pViewObject)
     {
         CRect rc = m_pOwner->GetRect();
         RECTL rcBounds = {rc.left, rc.top, rc.right, rc.bottom};
-        m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, hDC, &rcBounds, nullptr, nullptr, 0);
+        m_pViewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &rcBounds, nullptr, nullptr, 0);
     }
-    ::ReleaseDC(hWnd, hDC);
     return S_OK;
 }
 

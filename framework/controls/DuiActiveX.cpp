@@ -7,6 +7,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/ValueGrammar.h"
 #include "framework/controls/ActiveXCtrl.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -307,11 +308,9 @@ void CDuiActiveX::SetRectOnly(const CRect& rc)
         CreateControl();
     if (!m_pControl || !m_pSite)
         return;
-    HDC hScreen = ::GetDC(nullptr);
-    int nLogX = hScreen ? ::GetDeviceCaps(hScreen, LOGPIXELSX) : 96;
-    int nLogY = hScreen ? ::GetDeviceCaps(hScreen, LOGPIXELSY) : 96;
-    if (hScreen)
-        ::ReleaseDC(nullptr, hScreen);
+    CWindowDCHandle screen(nullptr);
+    int nLogX = screen.Get() ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    int nLogY = screen.Get() ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
     SIZEL sizel = {::MulDiv(rc.Width(), 2540, nLogX), ::MulDiv(rc.Height(), 2540, nLogY)};
     m_pControl->SetExtent(DVASPECT_CONTENT, &sizel);
     if (!m_pSite)

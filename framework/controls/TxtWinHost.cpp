@@ -7,6 +7,7 @@
 
 #include "framework/controls/DuiRichEdit.h"
 #include "platform/Font.h"
+#include "platform/HandleOwners.h"
 
 const IID kIID_ITextServices = {0x8D33F740, 0xCF58, 0x11CE, {0xA8, 0x9D, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
 const IID kIID_ITextHost = {0xC5BDD8D0, 0xD26E, 0x11CE, {0xA8, 0x9E, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
@@ -22,51 +23,38 @@ public:
     {
         if (m_pfnCreate)
             return TRUE;
-        if (!m_hModule)
-            m_hModule = ::LoadLibraryW(L"msftedit.dll");
-        if (!m_hModule)
-            m_hModule = ::LoadLibraryW(L"riched20.dll");
-        if (!m_hModule)
+        if (!m_module.IsLoaded())
+            m_module.Reset(::LoadLibraryW(L"msftedit.dll"));
+        if (!m_module.IsLoaded())
+            m_module.Reset(::LoadLibraryW(L"riched20.dll"));
+        if (!m_module.IsLoaded())
             return FALSE;
         m_pfnCreate = reinterpret_cast<PCreateTextServices>(
-            reinterpret_cast<void*>(::GetProcAddress(m_hModule, "CreateTextServices")));
+            reinterpret_cast<void*>(::GetProcAddress(m_module.Get(), "CreateTextServices")));
         return m_pfnCreate ? TRUE : FALSE;
     }
     void Free()
     {
-        if (m_hModule)
-            ::FreeLibrary(m_hModule);
-        m_hModule = nullptr;
+        m_module.Reset();
         m_pfnCreate = nullptr;
     }
-    HMODULE Module() const { return m_hModule; }
+    HMODULE Module() const { return m_module.Get(); }
     PCreateTextServices Entry() const { return m_pfnCreate; }
 
 private:
-    HMODULE m_hModule = nullptr;
+    CLibraryHandle m_module;
     PCreateTextServices m_pfnCreate = nullptr;
 };
 
 TextServicesLibrary g_textServices;
 
-// The screen's device context for the time of a measurement.
-class ScreenDC
+// The screen's pixels per logical inch along one axis (LOGPIXELSX or LOGPIXELSY); 96 when the screen
+// cannot be asked.
+int ScreenLogPixels(int nIndex)
 {
-public:
-    ScreenDC() : m_hDC(::GetDC(nullptr)) {}
-    ~ScreenDC()
-    {
-        if (m_hDC)
-            ::ReleaseDC(nullptr, m_hDC);
-    }
-    ScreenDC(const ScreenDC&) = delete;
-    ScreenDC& operator=(const ScreenDC&) = delete;
-    int LogPixelsX() const { return m_hDC ? ::GetDeviceCaps(m_hDC, LOGPIXELSX) : 96; }
-    int LogPixelsY() const { return m_hDC ? ::GetDeviceCaps(m_hDC, LOGPIXELSY) : 96; }
-
-private:
-    HDC m_hDC;
-};
+    CWindowDCHandle screen(nullptr);
+    return screen.Get() ? ::GetDeviceCaps(screen, nIndex) : 96;
+}
 
 const LONG kHimetricPerInch = 2540;
 const LONG kTwipsPerInch = 1440;
@@ -155,11 +143,10 @@ BOOL CTxtWinHost::BuildCharFormat(const CDuiRichEdit* pOwner, HFONT hFont, CHARF
             return FALSE;
         ::GetObjectW(font, sizeof(lf), &lf);
     }
-    ScreenDC screen;
     ::ZeroMemory(&cf, sizeof(cf));
     cf.cbSize = sizeof(cf);
     cf.dwMask = 0xF8000007;  // bold, italic, underline, size, colour, face, offset, charset
-    cf.yHeight = ::MulDiv(lf.lfHeight, -kTwipsPerInch, screen.LogPixelsY());
+    cf.yHeight = ::MulDiv(lf.lfHeight, -kTwipsPerInch, ScreenLogPixels(LOGPIXELSY));
     cf.yOffset = 0;
     if (lf.lfWeight > 699)
         cf.dwEffects |= CFE_BOLD;
@@ -209,9 +196,10 @@ BOOL CTxtWinHost::Init(CDuiRichEdit* pOwner, const CREATESTRUCTW* pcs)
     // The text services ask for the client rectangle and the extent while they are created.
     m_rcClient = pOwner->GetTextArea();
     {
-        ScreenDC screen;
-        m_sizelExtent.cx = ::MulDiv(m_rcClient.right - m_rcClient.left, kHimetricPerInch, screen.LogPixelsX());
-        m_sizelExtent.cy = ::MulDiv(m_rcClient.bottom - m_rcClient.top, kHimetricPerInch, screen.LogPixelsY());
+        m_sizelExtent.cx =
+            ::MulDiv(m_rcClient.right - m_rcClient.left, kHimetricPerInch, ScreenLogPixels(LOGPIXELSX));
+        m_sizelExtent.cy =
+            ::MulDiv(m_rcClient.bottom - m_rcClient.top, kHimetricPerInch, ScreenLogPixels(LOGPIXELSY));
     }
     m_dwFlags |= kTxtInPlaceActive;
     if (!LoadTextServicesLibrary())
@@ -268,9 +256,8 @@ void CTxtWinHost::SendDefaultParaFormat()
 void CTxtWinHost::SetClientRect(const RECT& rc)
 {
     m_rcClient = rc;
-    ScreenDC screen;
-    m_sizelExtent.cx = ::MulDiv(rc.right - rc.left, kHimetricPerInch, screen.LogPixelsX());
-    m_sizelExtent.cy = ::MulDiv(rc.bottom - rc.top, kHimetricPerInch, screen.LogPixelsY());
+    m_sizelExtent.cx = ::MulDiv(rc.right - rc.left, kHimetricPerInch, ScreenLogPixels(LOGPIXELSX));
+    m_sizelExtent.cy = ::MulDiv(rc.bottom - rc.top, kHimetricPerInch, ScreenLogPixels(LOGPIXELSY));
     NotifyBits(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
     // The inset change alone does not make the text services read the new rectangle.
     NotifyBits(TXTBIT_CLIENTRECTCHANGE, TXTBIT_CLIENTRECTCHANGE);
@@ -283,8 +270,7 @@ void CTxtWinHost::SetFont(HFONT hFont)
     LOGFONTW lf = {};
     if (!::GetObjectW(hFont, sizeof(lf), &lf))
         return;
-    ScreenDC screen;
-    m_cf.yHeight = ::MulDiv(lf.lfHeight, -kTwipsPerInch, screen.LogPixelsY());
+    m_cf.yHeight = ::MulDiv(lf.lfHeight, -kTwipsPerInch, ScreenLogPixels(LOGPIXELSY));
     if (lf.lfWeight > 699)
         m_cf.dwEffects |= CFE_BOLD;
     if (lf.lfItalic)

@@ -7,9 +7,9 @@
 // the panel belongs to its parent's child list, so a plug-in's Release never destroys it.
 #include <windows.h>
 
-#include "framework/LibraryHandle.h"
 #include "framework/controls/DuiPanel.h"
 #include "interfaces/DuiPlugin.h"
+#include "platform/HandleOwners.h"
 
 class CDuiPanel::XDuiPanel : public IDuiHostWnd
 {

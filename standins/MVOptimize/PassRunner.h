@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 namespace mvopt {
 

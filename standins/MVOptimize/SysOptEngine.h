@@ -6,7 +6,7 @@
 
 #include "interfaces/MVOptimize.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/MVOptimize/PassRunner.h"
 
 namespace mvopt {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/MVOptimize/CommandLine.h"
 
 using Microsoft::WRL::ComPtr;

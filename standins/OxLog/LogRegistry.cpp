@@ -59,14 +59,10 @@ private:
 
 }  // namespace
 
-LogFile::~LogFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
-
 void LogFile::Write(const std::string& line) {
     ExclusiveLock hold(lock_);
     DWORD written = 0;
-    WriteFile(handle_, line.data(), DWORD(line.size()), &written, nullptr);
+    WriteFile(handle_.Get(), line.data(), DWORD(line.size()), &written, nullptr);
 }
 
 LogRegistry& LogRegistry::Instance() {

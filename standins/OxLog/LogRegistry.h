@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/HandleOwners.h"
+
 namespace oxlog {
 
 class LogFile {
 public:
     LogFile(std::wstring key, HANDLE handle) : key_(std::move(key)), handle_(handle) {}
-    ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
     const std::wstring& Key() const { return key_; }
@@ -24,7 +25,7 @@ public:
 
 private:
     std::wstring key_;
-    HANDLE handle_;
+    CKernelHandle handle_;
     SRWLOCK lock_ = SRWLOCK_INIT;
 };
 

@@ -1,7 +1,7 @@
 #include "standins/REVizi/InstallGate.h"
 
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 class LeakJob {
 public:

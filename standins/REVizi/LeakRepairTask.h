@@ -7,7 +7,7 @@
 
 #include "interfaces/LeakRepair.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/REVizi/LeakJob.h"
 #include "standins/REVizi/LeakLog.h"
 #include "standins/REVizi/OsIdentity.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 class PartFile {
 public:

@@ -4,7 +4,7 @@
 
 #include "interfaces/LeakRepair.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/REVizi/InstallGate.h"
 #include "standins/REVizi/PackageCheck.h"
 

@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <memory>
 
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/EngineLogWriter.h"
 #include "standins/ZIRoravUdere/LongPath.h"
 

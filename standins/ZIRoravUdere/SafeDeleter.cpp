@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/EngineLogWriter.h"
 #include "standins/ZIRoravUdere/LongPath.h"
 

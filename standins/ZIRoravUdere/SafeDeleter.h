@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 class CSafeDeleter {
 public:

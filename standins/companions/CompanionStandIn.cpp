@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/HandleOwners.h"
+
 namespace {
 
 std::wstring ModulePath()
@@ -74,13 +76,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
              now.wMinute, now.wSecond, now.wMilliseconds);
     std::string line = Utf8(std::wstring(stamp) + L" " + name + L" " + Arguments() + L"\r\n");
 
-    HANDLE file = ::CreateFileW((folder + name + L".log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE)
+    CKernelHandle file(::CreateFileW((folder + name + L".log").c_str(), FILE_APPEND_DATA,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr));
+    if (file.IsValid())
     {
         DWORD written = 0;
-        ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        ::CloseHandle(file);
+        ::WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/HandleOwners.h"
+
 namespace icepub {
 
 namespace {
@@ -25,39 +27,12 @@ struct IconFileEntry {
 static_assert(sizeof(GroupIconEntry) == 14, "resource group entry");
 static_assert(sizeof(IconFileEntry) == 16, "icon file entry");
 
-class DataModule {
-public:
-    explicit DataModule(const std::wstring& path)
-        : m_module(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
-        if (!m_module) m_module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    }
-    ~DataModule() { if (m_module) FreeLibrary(m_module); }
-    DataModule(const DataModule&) = delete;
-    DataModule& operator=(const DataModule&) = delete;
-    HMODULE Get() const { return m_module; }
-
-private:
-    HMODULE m_module;
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_h(h) {}
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool Valid() const { return m_h != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_h; }
-    bool Close() {
-        bool ok = true;
-        if (Valid()) ok = CloseHandle(m_h) != FALSE;
-        m_h = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-
-private:
-    HANDLE m_h;
-};
+// The program loaded as data only (its code never runs); null when it cannot be loaded.
+HMODULE LoadAsData(const std::wstring& path) {
+    HMODULE module =
+        LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    return module ? module : LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
 
 // The first group's name: an integer id or a copied string.
 struct GroupName {
@@ -103,7 +78,7 @@ IconResult ReadProgramIcon(const std::wstring& programPath, std::vector<IconImag
     images.clear();
     DWORD attributes = GetFileAttributesW(programPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return kIconNoProgram;
-    DataModule module(programPath);
+    CLibraryHandle module(LoadAsData(programPath));
     if (!module.Get()) return kIconNotLoadable;
     GroupName group;
     EnumResourceNamesW(module.Get(), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, FirstGroup, (LONG_PTR)&group);
@@ -153,8 +128,8 @@ IconResult WriteIconFile(const std::wstring& iconPath, const std::vector<IconIma
     wchar_t suffix[48];
     wsprintfW(suffix, L".%lu.%lu.tmp", GetCurrentProcessId(), GetCurrentThreadId());
     std::wstring temp = iconPath + suffix;
-    FileHandle out(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.Valid()) return kIconWriteFailed;
+    CKernelHandle out(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.IsValid()) return kIconWriteFailed;
     DWORD written = 0;
     bool ok = WriteFile(out.Get(), file.data(), (DWORD)file.size(), &written, nullptr) && written == file.size();
     ok = out.Close() && ok;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/OptimiserClients.h"
 #include "app/ShellGlobals.h"
 #include "interfaces/TrashClean.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "interfaces/InterprocessMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "Waits.h"
+#include "pagecontrols/PageControlFactories.h"
 
 using namespace mt_windows;
 
@@ -68,6 +69,7 @@ protected:
         options.config[L"loglevel"] = L"1";
         m_framework.reset(new Framework(options));
         DuiSystem* pSystem = m_framework->Sys();
+        RegisterPageControlFactories(*pSystem);
         m_pDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
         ASSERT_NE(m_pDlg, nullptr);
         m_pMain = new CDuiHandlerMain();

@@ -15,6 +15,7 @@
 #include "app/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 
 using namespace mt_windows;
 
@@ -56,6 +57,7 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
 
     new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
     CDlgBase* pMainDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
     ASSERT_NE(pMainDlg, nullptr);
     auto* pMain = new CDuiHandlerMain();

@@ -15,6 +15,7 @@
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void PageHarness::Open(const wchar_t* pszCommand)
 {
     new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
     m_pDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
     if (!m_pDlg)
         return;

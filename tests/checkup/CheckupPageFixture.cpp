@@ -13,6 +13,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 #include "tests/app/ProgramCopy.h"
 
 namespace checkup {
@@ -76,6 +77,7 @@ CheckupWindow::CheckupWindow(const Options& options)
     DuiSystem::SetExePath(CString(m_dir.Path().c_str()));
     new DuiSystem(::GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
     m_pDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
     if (!m_pDlg || !m_pDlg->Create())
         return;

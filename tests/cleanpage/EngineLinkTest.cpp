@@ -12,7 +12,7 @@
 #include "app/ShellGlobals.h"
 #include "face/source/CleanEngineLink.h"
 #include "interfaces/TrashClean.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "RequestWindow.h"
 #include "TempDir.h"
 

@@ -12,7 +12,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "loudongxiufu/MVCLeakRepairCallback.h"
 #include "loudongxiufu/TaskCleanCallback.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "RequestWindow.h"
 #include "Waits.h"
 

@@ -1,12 +1,14 @@
-// The control factory: tags to classes, exact case, the entry list, and no allocation for a tag
-// that no entry takes.
+// The control factory: tags to classes, exact case, the entry list, rows put at their places, and no
+// allocation for a tag that no entry takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "TestDialogHost.h"
 #include "framework/DuiSystem.h"
@@ -87,3 +89,54 @@ TEST(Factory, SamePointerIsListedOnceAndRectCanBeUnregisteredAndAddedAgain)
     ASSERT_TRUE(rect);
     EXPECT_EQ(std::wstring(L"rect"), rect->GetClassName());
 }
+
+namespace {
+
+// A control of a tag no table row has, so that inserting it disturbs no lookup of the others.
+class PlacedProbe : public CRectangle
+{
+public:
+    static constexpr const wchar_t* kClassTag = L"placedprobe";
+    using CRectangle::CRectangle;
+    LPCWSTR GetClassName() const override { return kClassTag; }
+};
+
+std::vector<std::wstring> ListedTags(const DuiSystem& system)
+{
+    std::vector<std::wstring> tags;
+    for (size_t i = 0; i < system.GetControlFactoryCount(); ++i)
+        tags.push_back(system.GetControlFactoryTag(i));
+    return tags;
+}
+
+}  // namespace
+
+// The tag the new row is to go before: listed ones, one that is not, none.
+class InsertedRow : public ::testing::TestWithParam<const wchar_t*>
+{
+};
+
+TEST_P(InsertedRow, StandsBeforeItsTagOrLastWhenTheTagIsNotListed)
+{
+    mt_test::TestDialogHost::EnsureFramework();
+    DuiSystem* pSystem = DuiSystem::Instance();
+    std::vector<std::wstring> before = ListedTags(*pSystem);
+
+    ControlFactoryEntry* pEntry = NewControlFactoryEntry<PlacedProbe>();
+    pSystem->InsertControlFactory(pEntry, GetParam());
+    pSystem->InsertControlFactory(pEntry, GetParam());
+
+    std::vector<std::wstring> expected = before;
+    auto itAnchor = GetParam() ? std::find(expected.begin(), expected.end(), GetParam()) : expected.end();
+    expected.insert(itAnchor, PlacedProbe::kClassTag);
+    EXPECT_EQ(expected, ListedTags(*pSystem));
+    EXPECT_EQ(nullptr, pSystem->GetControlFactoryTag(expected.size()));
+    std::unique_ptr<CControlBase> probe(pSystem->CreateControlFromTag(PlacedProbe::kClassTag, nullptr, nullptr));
+    EXPECT_TRUE(probe && dynamic_cast<PlacedProbe*>(probe.get()));
+
+    ASSERT_TRUE(pSystem->UnregisterControlFactory(PlacedProbe::kClassTag));
+    EXPECT_EQ(before, ListedTags(*pSystem));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, InsertedRow,
+                         ::testing::Values(L"circle", L"div", L"buttonmorvel", L"nosuchtag", nullptr));

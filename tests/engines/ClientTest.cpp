@@ -13,8 +13,8 @@
 #include "RequestCapture.h"
 #include "TempDir.h"
 #include "interfaces/WorkerMessage.h"
-#include "loudongxiufu/ProgramFolder.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
+#include "platform/ProgramFolder.h"
 #include "tests/engines/FixtureOptimiser.h"
 #include "youhuajiashu/RunItemIcon.h"
 #include "youhuajiashu/RunOptLoader.h"
@@ -76,9 +76,9 @@ class Fixture {
 public:
     explicit Fixture(const wchar_t* kind) : loader(FixtureFolder(kind)) {
         configure = reinterpret_cast<PFN_FixtureConfigure>(
-            reinterpret_cast<void*>(GetProcAddress(loader.m_module, "FixtureConfigure")));
+            reinterpret_cast<void*>(GetProcAddress(loader.m_module.Get(), "FixtureConfigure")));
         read = reinterpret_cast<PFN_FixtureReadCounters>(
-            reinterpret_cast<void*>(GetProcAddress(loader.m_module, "FixtureReadCounters")));
+            reinterpret_cast<void*>(GetProcAddress(loader.m_module.Get(), "FixtureReadCounters")));
     }
     void Configure(std::vector<RunItemRecord> run, int runCount, std::vector<OptimiseItemRecord> sys, int delay = 0,
                    unsigned seed = 1) {

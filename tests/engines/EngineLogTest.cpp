@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "loudongxiufu/MVGUICLog.h"
-#include "loudongxiufu/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 

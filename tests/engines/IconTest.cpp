@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interfaces/icePub.h"
-#include "loudongxiufu/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 #include "youhuajiashu/RunItemIcon.h"
 
 namespace {

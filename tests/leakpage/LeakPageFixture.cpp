@@ -15,6 +15,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 #include "tests/app/ProgramCopy.h"
 
 namespace leakpage {
@@ -85,6 +86,7 @@ PageWindow::PageWindow(const Options& options)
     DuiSystem::SetExePath(CString(m_dir.Path().c_str()));
     new DuiSystem(::GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
     m_pDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
     if (!m_pDlg || !m_pDlg->Create())
         return;

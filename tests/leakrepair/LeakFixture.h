@@ -12,7 +12,7 @@
 #include "TempDir.h"
 #include "interfaces/LeakRepair.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/patchstub/PatchTrailer.h"
 
 namespace leaktest {

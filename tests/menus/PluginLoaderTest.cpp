@@ -8,8 +8,8 @@
 
 #include "MenusFixture.h"
 #include "TempDir.h"
-#include "framework/LibraryHandle.h"
 #include "interfaces/DuiPlugin.h"
+#include "platform/HandleOwners.h"
 
 using namespace mt_menus;
 

@@ -11,6 +11,7 @@
 #include "framework/DlgBase.h"
 #include "framework/DlgPopup.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 #include "platform/Wnd.h"
 #include "tests/app/ProgramCopy.h"
 
@@ -137,7 +138,7 @@ ProgramFolder::ProgramFolder(const std::wstring& strSubfolder) : m_folder(m_dir.
     WriteConfig(ConfigXml(shipped, 0, 0));
     ClearStartupFlags();
     DuiSystem::SetExePath(CString(m_folder.c_str()));
-    new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
+    RegisterPageControlFactories(*new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L""));
 }
 
 ProgramFolder::~ProgramFolder()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "PageControlsFramework.h"
 #include "framework/DuiSystem.h"
 
 namespace product_test {
@@ -33,6 +34,7 @@ ProductImages::ProductImages(ImageFolder& folder)
 
 CDuiTreeCtrlMorvel* AddTree(mt_test::TestDialogHost& host, const CRect& rc)
 {
+    mt_test::EnsureFrameworkWithPageControls();
     auto* pTree = static_cast<CDuiTreeCtrlMorvel*>(
         DuiSystem::Instance()->CreateControlFromTag(L"treectrlmorvel", host.GetDialogHwnd(), &host));
     pTree->SetRect(rc);
@@ -53,6 +55,7 @@ CDuiTreeCtrlMorvel* AddTreeWithImages(mt_test::TestDialogHost& host, const CRect
 
 CDuiGridCtrlMorvel* AddGrid(mt_test::TestDialogHost& host, const CRect& rc)
 {
+    mt_test::EnsureFrameworkWithPageControls();
     auto* pGrid = static_cast<CDuiGridCtrlMorvel*>(
         DuiSystem::Instance()->CreateControlFromTag(L"gridctrlmorvel", host.GetDialogHwnd(), &host));
     pGrid->SetRect(rc);

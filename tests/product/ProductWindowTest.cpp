@@ -21,6 +21,7 @@
 #include "framework/controls/DuiText.h"
 #include "framework/controls/DuiScrollVertical.h"
 #include "interfaces/WorkerMessage.h"
+#include "pagecontrols/PageControlFactories.h"
 
 using namespace mt_windows;
 using product_test::ImageFolder;
@@ -68,6 +69,7 @@ protected:
     {
         // The display's pointer stays away: the controls see only posted moves.
         ::SetCursorPos(1270, 1010);
+        RegisterPageControlFactories(*fw.Sys());
         pDlg = fw.Sys()->CreateDialogFromXml(L"dlg_product", nullptr, CString(), FALSE);
         ASSERT_NE(nullptr, pDlg);
         hWnd = pDlg->GetSafeHwnd();

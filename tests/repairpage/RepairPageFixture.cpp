@@ -14,6 +14,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairRegistry.h"
 #include "tests/app/ProgramCopy.h"
@@ -39,7 +40,7 @@ Program::Program(const std::string& strZhuyeXml) : m_folder(m_dir.Path())
     mt_app::CopyTree(BuildFolder() + L"DARuvuRA", m_folder);
     WriteFileBytes(File(L"Zhuye.xml"), strZhuyeXml);
     DuiSystem::SetExePath(CString(m_folder.c_str()));
-    new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
+    RegisterPageControlFactories(*new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L""));
 }
 
 Program::~Program()

@@ -7,11 +7,11 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/HandleOwners.h"
+#include "platform/ProgramFolder.h"
 #include "sqlite3.h"
 #include "sysrepair/ComInit.h"
-#include "sysrepair/ProgramFolder.h"
 #include "sysrepair/RegKey.h"
-#include "sysrepair/ScopedHandle.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ void RemoveTree(const std::wstring& path)
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes)
 {
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
         throw std::runtime_error("file cannot be written");
     DWORD written = 0;
@@ -180,7 +180,7 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes)
 
 std::string ReadFileBytes(const std::wstring& path)
 {
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.IsValid())
         return {};
     std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
@@ -273,7 +273,7 @@ bool MakeItemLink(const std::wstring& linkPath)
 
 std::wstring ProgramFile(const wchar_t* name)
 {
-    return GetProgramFolder() + name;
+    return std::wstring(ProgramFolder().GetString()) + name;
 }
 
 std::string ToAnsi(const std::wstring& text)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RepairTestSupport.h"
-#include "sysrepair/ScopedHandle.h"
+#include "platform/HandleOwners.h"
 #include "sysrepair/ServiceHandle.h"
 #include "sysrepair/ServiceManager.h"
 
@@ -33,7 +33,7 @@ TEST(DeviceTest, FileStandsInForADevice)
         // Opened without sharing: a second open of the file would fail, so TRUE means the first
         // handle was kept.
         EXPECT_TRUE(manager.DeviceHandle(device.c_str()));
-        ScopedHandle other(CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        CKernelHandle other(CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, 0, nullptr));
         EXPECT_FALSE(other.IsValid());
         EXPECT_TRUE(manager.Close());
@@ -41,7 +41,7 @@ TEST(DeviceTest, FileStandsInForADevice)
         ASSERT_TRUE(manager.DeviceHandle(device.c_str()));
         EXPECT_EQ(manager.Release(), TRUE);
     }
-    ScopedHandle held(CreateFileW(device.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    CKernelHandle held(CreateFileW(device.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.IsValid());
     ServiceManager manager;
     EXPECT_FALSE(manager.DeviceHandle(device.c_str()));

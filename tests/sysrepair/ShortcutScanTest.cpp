@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "RepairTestSupport.h"
+#include "platform/HandleOwners.h"
 #include "sysrepair/BrowseDir.h"
-#include "sysrepair/ScopedHandle.h"
 #include "sysrepair/SysRepair.h"
 
 namespace {
@@ -197,8 +197,8 @@ private:
         PROCESS_INFORMATION process = {};
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
             return;
-        ScopedHandle thread(process.hThread);
-        ScopedHandle child(process.hProcess);
+        CKernelHandle thread(process.hThread);
+        CKernelHandle child(process.hProcess);
         WaitForSingleObject(child.Get(), 10000);
     }
 

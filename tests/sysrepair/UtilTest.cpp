@@ -9,7 +9,7 @@
 #include "RepairTestSupport.h"
 #include "sysrepair/FileTrust.h"
 #include "sysrepair/RepairText.h"
-#include "sysrepair/ScopedHandle.h"
+#include "platform/HandleOwners.h"
 #include "sysrepair/ShortcutReader.h"
 #include "sysrepair/UrlDomain.h"
 
@@ -130,7 +130,7 @@ TEST(SignatureTest, ChangedCopyOfASignedModuleIsNotSigned)
     std::wstring copy = folder.File(L"changed.dll");
     ASSERT_TRUE(CopyFileW(ProgramFile(L"sysrepair_signed.dll").c_str(), copy.c_str(), FALSE));
     {
-        ScopedHandle file(
+        CKernelHandle file(
             CreateFileW(copy.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(file.IsValid());
         char head[256] = {};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TabFixtures.h"
 #include "framework/DuiSystem.h"
@@ -13,6 +14,7 @@
 #include "pagecontrols/DuiButtonMorvel.h"
 #include "pagecontrols/DuiPictureMorvel.h"
 #include "pagecontrols/DuiProgressMorvel.h"
+#include "pagecontrols/PageControlFactories.h"
 #include "pagecontrols/RectangleMorvel.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
@@ -85,6 +87,27 @@ TEST_P(NegativeSize, ARectangleTurnedInsideOutDrawsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, NegativeSize, ::testing::ValuesIn(kOwnTags));
+
+// Every row of the program's factory in its order: the framework's own and the product's, three of
+// which stand before the framework's "circle".
+const wchar_t* const kProgramRows[] = {
+    L"div",           L"layout",         L"nativewnd",      L"button",     L"imgbtn",        L"chkbtn",
+    L"radiobtn",      L"hidebtn",        L"linkbtn",        L"textbtn",    L"listctrl",      L"gridctrl",
+    L"treectrl",      L"area",           L"frame",          L"imgstr",     L"rect",          L"animateimg",
+    L"scrollv",       L"scrollh",        L"selectbox",      L"img",        L"progress",      L"slider",
+    L"tabctrl",       L"text",           L"menuitem",       L"edit",       L"richedit",      L"combobox",
+    L"activex",       L"webbrowser",     L"flash",          L"mediaplayer", L"progressMorvel", L"gridctrlmorvel",
+    L"treectrlmorvel", L"circle",        L"tabctrlmorvel",  L"rectmorvel", L"imgmorvel",     L"buttonmorvel"};
+
+TEST_F(Controls, ProductRowsStandAtTheirPlacesAmongTheFrameworkRowsOnce)
+{
+    DuiSystem* pSystem = DuiSystem::Instance();
+    RegisterPageControlFactories(*pSystem);
+    std::vector<std::wstring> listed;
+    for (size_t i = 0; i < pSystem->GetControlFactoryCount(); ++i)
+        listed.push_back(pSystem->GetControlFactoryTag(i));
+    EXPECT_EQ(std::vector<std::wstring>(std::begin(kProgramRows), std::end(kProgramRows)), listed);
+}
 
 TEST_F(Controls, TagsAreCaseSensitive)
 {

@@ -13,6 +13,7 @@
 #include "framework/controls/DuiPanel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "Waits.h"
+#include "pagecontrols/PageControlFactories.h"
 
 using namespace mt_windows;
 
@@ -119,6 +120,7 @@ protected:
     void SetUp() override
     {
         tabs_test::WriteFixtureImages(fw.Folder());
+        RegisterPageControlFactories(*fw.Sys());
         fw.Sys()->AddControlFactory(NewControlFactoryEntry<TickProbe>());
     }
     CDlgBase* Open(const wchar_t* pszName)

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "PageControlsFramework.h"
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiPanel.h"
 
@@ -53,7 +54,7 @@ void WriteFixtureImages(const std::wstring& strFolder)
 
 ProgramFolder::ProgramFolder()
 {
-    mt_test::TestDialogHost::EnsureFramework();
+    mt_test::EnsureFrameworkWithPageControls();
     WriteFixtureImages(m_dir.Path());
     DuiSystem::SetExePath(m_dir.Path().c_str());
 }

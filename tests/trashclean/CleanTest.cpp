@@ -6,7 +6,7 @@
 #include <set>
 
 #include "EngineHarness.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 using namespace trashtest;
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
 
 namespace trashtest {

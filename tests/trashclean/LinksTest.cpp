@@ -11,7 +11,7 @@
 #include <map>
 
 #include "EngineHarness.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
 
 using namespace trashtest;

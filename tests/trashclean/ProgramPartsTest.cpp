@@ -7,9 +7,9 @@
 
 #include "EngineHarness.h"
 #include "loudongxiufu/MVGUICLog.h"
-#include "loudongxiufu/ProgramFolder.h"
 #include "loudongxiufu/TaskCleanCallback.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
+#include "platform/ProgramFolder.h"
 
 using namespace trashtest;
 

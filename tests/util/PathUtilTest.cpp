@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProgramFolder.h"
 #include "util/PathUtil.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "framework/DlgBase.h"
 #include "framework/TaskQueue.h"
 #include "platform/CriticalSection.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 #include "Waits.h"
 
 using namespace mt_windows;

@@ -9,7 +9,7 @@
 #include "Waits.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
-#include "platform/KernelHandle.h"
+#include "platform/HandleOwners.h"
 
 using namespace mt_windows;
 

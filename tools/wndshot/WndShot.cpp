@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/HandleOwners.h"
+
 namespace {
 
 class GdiplusSession {
@@ -20,15 +22,6 @@ public:
 private:
     ULONG_PTR token_ = 0;
     bool ok_ = false;
-};
-
-class ScreenDC {
-public:
-    ScreenDC() : dc_(GetDC(nullptr)) {}
-    ~ScreenDC() { if (dc_) ReleaseDC(nullptr, dc_); }
-    HDC Get() const { return dc_; }
-private:
-    HDC dc_;
 };
 
 class MemoryCapture {
@@ -81,7 +74,7 @@ int wmain(int argc, wchar_t** argv) {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) { fwprintf(stderr, L"wndshot: empty window\n"); return 3; }
     GdiplusSession gdiplus;
-    ScreenDC screen;
+    CWindowDCHandle screen(nullptr);
     MemoryCapture capture(screen.Get(), w, h);
     if (!gdiplus.Ok() || !capture.Ok()) return 4;
     BitBlt(capture.Dc(), 0, 0, w, h, screen.Get(), r.left, r.top, SRCCOPY);

@@ -1,19 +1,4 @@
-#include "loudongxiufu/ProgramFolder.h"
-
-#include <vector>
-
-CString ProgramFolder() {
-    std::vector<wchar_t> buf(MAX_PATH);
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, buf.data(), (DWORD)buf.size());
-        if (n == 0) return CString();
-        if (n < buf.size()) break;
-        buf.resize(buf.size() * 2);
-    }
-    CString path(buf.data());
-    int slash = path.ReverseFind(L'\\');
-    return slash >= 0 ? path.Left(slash + 1) : CString();
-}
+#include "loudongxiufu/AnsiText.h"
 
 bool ToAnsiExact(const wchar_t* text, CStringA& out) {
     out.Empty();

@@ -1,0 +1,56 @@
+#include "platform/ProgramFolder.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace {
+
+// The longest path Windows can hold, in UTF-16 units, and its terminator.
+constexpr size_t kMaxPathChars = 32768;
+
+}  // namespace
+
+std::wstring ReadWithGrowingBuffer(const BufferReader& read, size_t startSize)
+{
+    size_t size = std::clamp<size_t>(startSize, 1, kMaxPathChars);
+    std::wstring buffer;
+    for (;;) {
+        buffer.assign(size, L'\0');
+        const size_t written = read(&buffer[0], size);
+        if (written == 0)
+            return std::wstring();
+        if (written < size) {
+            buffer.resize(written);
+            return buffer;
+        }
+        if (size == kMaxPathChars)
+            return std::wstring();
+        size = std::min(size * 2, kMaxPathChars);
+    }
+}
+
+CString ModuleFileName(HMODULE hModule)
+{
+    const std::wstring name = ReadWithGrowingBuffer(
+        [hModule](wchar_t* buffer, size_t size) {
+            return static_cast<size_t>(::GetModuleFileNameW(hModule, buffer, static_cast<DWORD>(size)));
+        },
+        MAX_PATH);
+    return CString(name.c_str(), static_cast<int>(name.size()));
+}
+
+CString ModuleFolder(HMODULE hModule)
+{
+    const CString strName = ModuleFileName(hModule);
+    const wchar_t* name = strName.GetString();
+    const wchar_t* slash = std::wcsrchr(name, L'\\');
+    const wchar_t* fwd = std::wcsrchr(name, L'/');
+    if (fwd && (!slash || fwd > slash))
+        slash = fwd;
+    if (!slash) {
+        // Only a drive: "C:".
+        const wchar_t* colon = std::wcschr(name, L':');
+        return colon ? CString(name, static_cast<int>(colon - name) + 1) + L"\\" : CString();
+    }
+    return CString(name, static_cast<int>(slash - name) + 1);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Where a module lives: the one routine every layer uses to find the program folder (skins, logs,
+// rule files, engines and companion programs are all joined to it).
+#include <windows.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "platform/String.h"
+
+// Fills a buffer of `size` characters and returns those written without the terminator; a result
+// of `size` or more means the text was cut, 0 a failure (the GetModuleFileNameW contract).
+using BufferReader = std::function<size_t(wchar_t* buffer, size_t size)>;
+
+// Reads through `read`, doubling the buffer from `startSize` until the text fits; empty text on
+// failure or when the text outgrows any path Windows can hold.
+std::wstring ReadWithGrowingBuffer(const BufferReader& read, size_t startSize);
+
+// The full file name of a loaded module (null: the running program); empty when it cannot be read.
+// The buffer grows, so a program installed under a path longer than MAX_PATH still finds its files.
+CString ModuleFileName(HMODULE hModule = nullptr);
+
+// The drive and directory of a loaded module (null: the running program), ending in a backslash.
+// A "/" counts as a separator and a bare drive gives its root; empty when the name cannot be read or
+// holds neither.
+CString ModuleFolder(HMODULE hModule = nullptr);
+
+// The program folder: the folder of the running program.
+inline CString ProgramFolder()
+{
+    return ModuleFolder(nullptr);
+}
