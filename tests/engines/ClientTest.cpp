@@ -89,7 +89,7 @@ public:
     }
     void SetGates(HANDLE countEntered, HANDLE countRelease, HANDLE sysFreeEntered) {
         auto set = reinterpret_cast<PFN_FixtureSetGates>(
-            reinterpret_cast<void*>(GetProcAddress(loader.m_module, "FixtureSetGates")));
+            reinterpret_cast<void*>(GetProcAddress(loader.m_module.Get(), "FixtureSetGates")));
         FixtureGates gates = {countEntered, countRelease, sysFreeEntered};
         set(&gates);
     }

@@ -48,7 +48,7 @@ int wmain(int argc, wchar_t** argv) {
     // A thread held inside the library (its count waits for an event nobody sets) when the
     // process ends.
     auto setGates = reinterpret_cast<PFN_FixtureSetGates>(
-        reinterpret_cast<void*>(GetProcAddress(loader->m_module, "FixtureSetGates")));
+        reinterpret_cast<void*>(GetProcAddress(loader->m_module.Get(), "FixtureSetGates")));
     if (!setGates) return 4;
     HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
