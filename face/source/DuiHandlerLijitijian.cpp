@@ -16,6 +16,7 @@
 #include "face/source/LeakTaskSetup.h"
 #include "face/source/LocalClock.h"
 #include "face/source/SysRepairWorker.h"
+#include "framework/ControlBase.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "framework/controls/Circle.h"
@@ -148,28 +149,48 @@ const CDuiPageHandler::RouteTable& CDuiHandlerLijitijian::Routes() const
 {
     using Self = CDuiHandlerLijitijian;
     static const Route kRoutes[] = {
-        On(L"textbtnFanhui", 2, &Self::OnDuiMsgMouseLButtonUpFanhui),
-        On(L"btnfanhui", 2, &Self::OnDuiMsgMouseLButtonUpFanhui),
-        On(L"gridctrl_result", 2, &Self::OnResultGrid),
-        On(L"treectrl_morveltavrin", 1, &Self::OnTreeRowPressed),
-        On(L"btnyijianxiufu", 1, &Self::OnOneClickRepair),
-        On(L"textbtnHulve", 2, &Self::OnIgnoreRow),
-        On(L"treectrl_morveltavrin", 7, &Self::PlaceRowControls),
-        On(L"btnfankui", 2, &Self::OpenFeedback),
-        On(L"btnkaijijiashu", 2, &Self::OnGoBootSpeedup),
-        On(L"btnzhuyefanghu", 2, &Self::OpenHomePageProtection),
-        On(L"btnruanjianguanjia", 2, &Self::LaunchSoftwareManager),
-        On(L"btnyijianxiufu", 7, &Self::OnRepairButtonHover),
-        On(L"btnquxiaoxiufu", 2, &Self::OnCancelRepair),
-        On(L"btnquxiaotijian", 2, &Self::OnCancelCheckup),
-        On(L"btnzuixiaohua", 2, &Self::OnMinimize),
-        On(L"btnguanbi", 2, &Self::OnClose),
-        On(L"btnQingli", 2, &Self::OnRowActionClick),
-        OnAnyWorker(&Self::OnWorkerEvent),
-        On(L"treectrl_morveltavrin", 5, &Self::PlaceRowControls),
-        On(L"QQ", 2, &Self::OpenSupportChat),
-        On(L"QQ", 7, &Self::OnQQHover),
-        On(L"QQ", 8, &Self::OnQQLeave),
+        On(L"textbtnFanhui", MSG_BUTTON_UP, &Self::OnDuiMsgMouseLButtonUpFanhui),
+        On(L"btnfanhui", MSG_BUTTON_UP, &Self::OnDuiMsgMouseLButtonUpFanhui),
+        On(L"gridctrl_result", MSG_BUTTON_UP, &Self::OnResultGrid),
+        On(L"treectrl_morveltavrin", MSG_BUTTON_DOWN, &Self::OnTreeRowPressed),
+        On(L"btnyijianxiufu", MSG_BUTTON_DOWN, &Self::OnOneClickRepair),
+        On(L"textbtnHulve", MSG_BUTTON_UP, &Self::OnIgnoreRow),
+        On(L"treectrl_morveltavrin", MSG_MOUSE_MOVE, &Self::PlaceRowControls),
+        On(L"btnfankui", MSG_BUTTON_UP, &Self::OpenFeedback),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &Self::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &Self::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &Self::LaunchSoftwareManager),
+        On(L"btnyijianxiufu", MSG_MOUSE_MOVE, &Self::OnRepairButtonHover),
+        On(L"btnquxiaoxiufu", MSG_BUTTON_UP, &Self::OnCancelRepair),
+        On(L"btnquxiaotijian", MSG_BUTTON_UP, &Self::OnCancelCheckup),
+        On(L"btnzuixiaohua", MSG_BUTTON_UP, &Self::OnMinimize),
+        On(L"btnguanbi", MSG_BUTTON_UP, &Self::OnClose),
+        On(L"btnQingli", MSG_BUTTON_UP, &Self::OnRowActionClick),
+        On(L"treectrl_morveltavrin", MSG_SCROLL_CHANGE, &Self::PlaceRowControls),
+        On(L"QQ", MSG_BUTTON_UP, &Self::OpenSupportChat),
+        On(L"QQ", MSG_MOUSE_MOVE, &Self::OnQQHover),
+        On(L"QQ", MSG_MOUSE_LEAVE, &Self::OnQQLeave),
+        OnWorker(kLeakRequestQueued, &Self::OnLeakQueued),
+        OnWorker(kRequestCheckup, &Self::OnStartRequest),
+        OnWorker(kTrashItemScanned, &Self::OnJunkScanned),
+        OnWorker(kTrashScanFinished, &Self::OnJunkScanFinished),
+        OnWorker(kRequestRunItem, &Self::OnRunItem),
+        OnWorker(kRequestRunEnd, &Self::OnRunEnd),
+        OnWorker(kLeakRequestScanTotal, &Self::OnPatchTotalRequest),
+        OnWorker(kLeakRequestScanItem, &Self::OnPatchFound),
+        OnWorker(kLeakRequestScanDone, &Self::OnPatchScanDone),
+        OnWorker(kRequestCheckupScanStep, &Self::OnSystemScanStep),
+        OnWorker(kRequestOptimiseItem, &Self::OnOptimiseItemFound),
+        OnWorker(kRequestOptimiseEnd, &Self::OnOptimiseScanEnd),
+        OnWorker(kTrashItemCleaned, &Self::OnJunkCleaned),
+        OnWorker(kTrashCleanFinished, &Self::OnJunkCleanFinished),
+        OnWorker(kLeakRequestFailed, &Self::OnPatchFailed),
+        OnWorker(kLeakRequestInstalled, &Self::OnPatchInstalled),
+        OnWorker(kRequestCheckupRowDone, &Self::OnRowDoneRequest),
+        OnWorker(kRequestCheckupStatus, &Self::OnRepairStatus),
+        OnWorker(kRequestCheckupRowFailed, &Self::OnRepairRowFailed),
+        OnWorker(kRequestCheckupRowHandled, &Self::OnRepairRowHandled),
+        OnWorker(kRequestCheckupFinished, &Self::OnRepairRunFinished),
     };
     static const RouteTable table(kRoutes);
     return table;
@@ -550,111 +571,191 @@ void CDuiHandlerLijitijian::OnOptimiseItem(const OptimiseItemRecord& item)
 
 // ---- worker requests -------------------------------------------------------------------------------
 
-LRESULT CDuiHandlerLijitijian::OnWorkerEvent(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+const WorkerMessageBlock* CDuiHandlerLijitijian::TakeRequest(WPARAM wParam, LPARAM lParam) const
 {
     const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
+    if (!pBlock || m_bClosing)
+        return nullptr;
     const int nCode = static_cast<int>(wParam);
-    if (!pBlock)
-        return 1;
-    // A record the page will not read is still the page's to free.
-    if (m_bClosing)
-    {
-        if (nCode == kRequestRunItem)
-            delete static_cast<RunItemRecord*>(pBlock->payload);
-        return 1;
-    }
     if (nCode >= kLeakRepairFirstCode && nCode <= kLeakRepairFirstCode + kLeakRepairLastType &&
         !m_leakFence.TakesRequest(nCode))
-        return 1;
-    const void* pPayload = pBlock->payload;
-    switch (nCode)
-    {
-    case 0:
-        m_leakFence.OnFenceReturned(pPayload);
-        break;
-    case 24:
+        return nullptr;
+    return pBlock;
+}
+
+bool CDuiHandlerLijitijian::IsOfCurrentRun(const WorkerMessageBlock& block) const
+{
+    return static_cast<UINT>(block.word0) == m_nRun;
+}
+
+LRESULT CDuiHandlerLijitijian::OnLeakQueued(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        m_leakFence.OnFenceReturned(pBlock->payload);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnStartRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRequest(wParam, lParam))
         StartRun();
-        break;
-    case 3:
-        if (pPayload)
-            OnJunkItem(*static_cast<const TrashCleanEventData*>(pPayload));
-        break;
-    case 1:
-        if (pPayload && m_nScanSerial != 0 && static_cast<const TrashCleanEventData*>(pPayload)->runSerial == m_nScanSerial)
-        {
-            // The scan has said all it will: its relay ends (a clean starts its own).
-            if (m_nCleanSerial == 0)
-                StopTrashRelay(false);
-            EndJunkStage();
-        }
-        break;
-    case kRequestRunItem:
-        OnBootItem(static_cast<RunItemRecord*>(pBlock->payload));
-        break;
-    case kRequestRunEnd:
-        EndBootStage();
-        break;
-    case 28:
-        OnPatchTotal(pPayload);
-        break;
-    case 29:
-        if (pPayload)
-            OnPatch(*static_cast<const LeakRepairItem*>(pPayload));
-        break;
-    case 30:
-        EndLeakStage();
-        break;
-    case CCheckupWorker::kScanRequest:
-        OnSystemStep(*pBlock);
-        break;
-    case kRequestOptimiseItem:
-        if (pPayload)
-            OnOptimiseItem(*static_cast<const OptimiseItemRecord*>(pPayload));
-        break;
-    case kRequestOptimiseEnd:
-        EndOptimiseStage();
-        break;
-    case 8:
-        if (pPayload)
-            OnItemCleaned(*static_cast<const TrashCleanEventData*>(pPayload));
-        break;
-    case 6:
-        if (pPayload)
-            OnCleanFinished(*static_cast<const TrashCleanEventData*>(pPayload));
-        break;
-    case 34:
-        // A patch that failed ends its part of the repair as an installed one does, without a row.
-        OnPatchDone(FirstInt(pBlock), false);
-        break;
-    case 36:
-        OnPatchDone(FirstInt(pBlock), true);
-        break;
-    case 25:
-        OnRowDone(FirstInt(pBlock));
-        break;
-    case kRequestCheckupStatus:
-        if (static_cast<UINT>(pBlock->word0) == m_nRun && pPayload)
-        {
-            m_strStatus = static_cast<const wchar_t*>(pPayload);
-            UpdateCheckTexts();
-        }
-        break;
-    case kRequestCheckupRowFailed:
-        if (static_cast<UINT>(pBlock->word0) == m_nRun)
-            MarkRowFailed(FirstInt(pBlock));
-        break;
-    case kRequestCheckupRowHandled:
-        // The repair thread works only on the rows of group repairs: each gives its point back.
-        if (static_cast<UINT>(pBlock->word0) == m_nRun)
-            MarkRowRepaired(FirstInt(pBlock), true);
-        break;
-    case CCheckupWorker::kFinishedRequest:
-        if (static_cast<UINT>(pBlock->word0) == m_nRun && m_nState == kRepairing && m_bOneClick)
-            OnRepairFinished();
-        break;
-    default:
-        break;
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnJunkScanned(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnJunkItem(*static_cast<const TrashCleanEventData*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnJunkScanFinished(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    const auto* pData = pBlock ? static_cast<const TrashCleanEventData*>(pBlock->payload) : nullptr;
+    if (pData && m_nScanSerial != 0 && pData->runSerial == m_nScanSerial)
+    {
+        // The scan has said all it will: its relay ends (a clean starts its own).
+        if (m_nCleanSerial == 0)
+            StopTrashRelay(false);
+        EndJunkStage();
     }
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRunItem(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    // The record is the page's to free, also when the page no longer reads it.
+    const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
+    std::unique_ptr<RunItemRecord> pRecord(pBlock ? static_cast<RunItemRecord*>(pBlock->payload) : nullptr);
+    if (TakeRequest(wParam, lParam))
+        OnBootItem(pRecord.release());
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRunEnd(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRequest(wParam, lParam))
+        EndBootStage();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchTotalRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnPatchTotal(pBlock->payload);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchFound(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnPatch(*static_cast<const LeakRepairItem*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchScanDone(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRequest(wParam, lParam))
+        EndLeakStage();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnSystemScanStep(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnSystemStep(*pBlock);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnOptimiseItemFound(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnOptimiseItem(*static_cast<const OptimiseItemRecord*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnOptimiseScanEnd(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRequest(wParam, lParam))
+        EndOptimiseStage();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnJunkCleaned(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnItemCleaned(*static_cast<const TrashCleanEventData*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnJunkCleanFinished(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnCleanFinished(*static_cast<const TrashCleanEventData*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchFailed(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    // A patch that failed ends its part of the repair as an installed one does, without a row.
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnPatchDone(FirstInt(pBlock), false);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchInstalled(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnPatchDone(FirstInt(pBlock), true);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRowDoneRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnRowDone(FirstInt(pBlock));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRepairStatus(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && IsOfCurrentRun(*pBlock) && pBlock->payload)
+    {
+        m_strStatus = static_cast<const wchar_t*>(pBlock->payload);
+        UpdateCheckTexts();
+    }
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRepairRowFailed(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && IsOfCurrentRun(*pBlock))
+        MarkRowFailed(FirstInt(pBlock));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRepairRowHandled(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    // The repair thread works only on the rows of group repairs: each gives its point back.
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && IsOfCurrentRun(*pBlock))
+        MarkRowRepaired(FirstInt(pBlock), true);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRepairRunFinished(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && IsOfCurrentRun(*pBlock) && m_nState == kRepairing && m_bOneClick)
+        OnRepairFinished();
     return 1;
 }
 

@@ -80,7 +80,6 @@ public:
     LRESULT OnCancelCheckup(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnRowActionClick(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    LRESULT OnWorkerEvent(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // ---- for the tests -------------------------------------------------------------------------------
     int GetState() const { return m_nState; }
@@ -101,6 +100,34 @@ protected:
     const RouteTable& Routes() const override;
 
 private:
+    // ---- worker requests: one member per code ------------------------------------------------------
+    // The block of a request the page reads now, or null: nothing is read once the page closes, and
+    // the leak engine's records wait until the fence behind a stopped job has come back.
+    const WorkerMessageBlock* TakeRequest(WPARAM wParam, LPARAM lParam) const;
+    // The check-up's own threads say in word 0 which run they belong to.
+    bool IsOfCurrentRun(const WorkerMessageBlock& block) const;
+    LRESULT OnLeakQueued(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnStartRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnJunkScanned(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnJunkScanFinished(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRunItem(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRunEnd(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchTotalRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchFound(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchScanDone(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSystemScanStep(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnOptimiseItemFound(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnOptimiseScanEnd(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnJunkCleaned(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnJunkCleanFinished(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchFailed(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchInstalled(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRowDoneRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRepairStatus(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRepairRowFailed(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRepairRowHandled(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRepairRunFinished(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
     // ---- the run ---------------------------------------------------------------------------------
     void ResetCheckup();
     void StartRun();
