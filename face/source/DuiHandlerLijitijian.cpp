@@ -1867,28 +1867,11 @@ void CDuiHandlerLijitijian::ShowControl(const wchar_t* pszName, bool bShow) cons
         pControl->SetVisible(bShow ? TRUE : FALSE);
 }
 
-void CDuiHandlerLijitijian::SetControlText(const wchar_t* pszName, const CString& strText)
+void CDuiHandlerLijitijian::SetControlText(const wchar_t* pszName, const CString& strText) const
 {
-    auto* pText = dynamic_cast<CControlBaseFont*>(PageControl(pszName));
+    auto* pText = dynamic_cast<CControlBaseFont*>(FindDlgControl(pszName));
     if (pText && pText->GetTitle() != strText)
         pText->SetTitle(strText);
-}
-
-CControlBase* CDuiHandlerLijitijian::PageControl(const wchar_t* pszName)
-{
-    if (m_pControlsDlg != GetDialog())
-    {
-        m_mapPageControls.clear();
-        m_pControlsDlg = GetDialog();
-    }
-    auto it = m_mapPageControls.find(pszName);
-    if (it != m_mapPageControls.end())
-        return it->second;
-    // A control the skin lacks is looked for again next time rather than remembered as missing.
-    CControlBase* pControl = FindDlgControl(pszName);
-    if (pControl)
-        m_mapPageControls.emplace(pszName, pControl);
-    return pControl;
 }
 
 void CDuiHandlerLijitijian::DrawScore()
@@ -1896,8 +1879,8 @@ void CDuiHandlerLijitijian::DrawScore()
     const int nScore = m_score.Score();
     if (nScore < 0 || nScore > 100)
         return;
-    CControlBase* pDigits[3] = {PageControl(L"fenshubaiwei"), PageControl(L"fenshushiwei"),
-                                PageControl(L"fenshugewei")};
+    CControlBase* pDigits[3] = {FindDlgControl(L"fenshubaiwei"), FindDlgControl(L"fenshushiwei"),
+                                FindDlgControl(L"fenshugewei")};
     if (!pDigits[0] || !pDigits[1] || !pDigits[2])
     {
         Info(kModule, "[%s(%d)] 加载图片资源异常", kSource, __LINE__);
@@ -1912,7 +1895,7 @@ void CDuiHandlerLijitijian::DrawScore()
     // The digits keep their sizes and spacing and are centred on the ring, wherever the skin puts
     // it; the places below are centred on (206.5, 60.5).
     CPoint ptShift(0, 0);
-    if (CControlBase* pRing = PageControl(L"circle1"))
+    if (CControlBase* pRing = FindDlgControl(L"circle1"))
     {
         const CRect rcRing = pRing->GetRect();
         ptShift.x = (rcRing.left + rcRing.right - (174 + 239)) / 2;
@@ -1944,13 +1927,13 @@ void CDuiHandlerLijitijian::DrawScore()
         bShown[nPlace] = true;
         // A picture is read from its file each time it is set: a place whose digit stays (the
         // tens while the units count down) keeps the one it has.
-        if (m_nDigitImage[nPlace] != shown.second.nDigit || m_pDigitControls[nPlace] != pDigit)
+        if (m_nDigitImage[nPlace] != shown.second.nDigit || m_nDigitControlId[nPlace] != pDigit->GetID())
         {
             CString strImage;
             strImage.Format(L"%s%d.png", kSkinFolder, shown.second.nDigit);
             pDigit->SetAttribute(L"image", strImage, FALSE);
             m_nDigitImage[nPlace] = shown.second.nDigit;
-            m_pDigitControls[nPlace] = pDigit;
+            m_nDigitControlId[nPlace] = pDigit->GetID();
             // The new picture is drawn even where the place neither moves nor shows anew.
             pDigit->RepaintViaParent(TRUE);
         }
@@ -1970,7 +1953,7 @@ void CDuiHandlerLijitijian::AnimateProgressRing()
     else if (m_nState == kRepairing)
         nValue = m_score.RepairPercent();
     const bool bBusy = m_nState == kChecking || m_nState == kRepairing;
-    auto* pBar = dynamic_cast<CDuiProgressMorvel*>(PageControl(L"progressCheckPgr"));
+    auto* pBar = dynamic_cast<CDuiProgressMorvel*>(FindDlgControl(L"progressCheckPgr"));
     int nWidth = 0;
     if (pBar)
     {
@@ -1978,8 +1961,8 @@ void CDuiHandlerLijitijian::AnimateProgressRing()
         pBar->SetProgress(nValue);
         ShowIfChanged(pBar, false);
     }
-    auto* pFill1 = dynamic_cast<CRectangleMorvel*>(PageControl(L"rectbk1"));
-    auto* pFill2 = dynamic_cast<CRectangleMorvel*>(PageControl(L"rectbk2"));
+    auto* pFill1 = dynamic_cast<CRectangleMorvel*>(FindDlgControl(L"rectbk1"));
+    auto* pFill2 = dynamic_cast<CRectangleMorvel*>(FindDlgControl(L"rectbk2"));
     for (CRectangleMorvel* pFill : {pFill1, pFill2})
     {
         if (pFill)
@@ -1992,8 +1975,8 @@ void CDuiHandlerLijitijian::AnimateProgressRing()
     const ScoreBand band = ScoreBand::Of(m_score.Score());
     if (band.kind == ScoreBand::Kind::kNone)
         return;
-    auto* pCircle1 = dynamic_cast<CCircle*>(PageControl(L"circle1"));
-    auto* pCircle2 = dynamic_cast<CCircle*>(PageControl(L"circle2"));
+    auto* pCircle1 = dynamic_cast<CCircle*>(FindDlgControl(L"circle1"));
+    auto* pCircle2 = dynamic_cast<CCircle*>(FindDlgControl(L"circle2"));
     const bool bBlend = band.kind == ScoreBand::Kind::kBlend;
     ColourIfChanged(pCircle1, band.upper);
     ShowIfChanged(pCircle1, true);

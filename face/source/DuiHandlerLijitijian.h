@@ -18,7 +18,6 @@
 
 #include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "face/source/CheckupScore.h"
@@ -224,11 +223,7 @@ private:
     void ColourResultShapes();
     void UpdateCheckTexts();
     void ShowControl(const wchar_t* pszName, bool bShow) const;
-    void SetControlText(const wchar_t* pszName, const CString& strText);
-    // The page's own controls (not the tree's cells, which come and go with the rows), found by
-    // name once per dialog: most findings touch the ring and the texts, and a search by name walks
-    // every row the tree holds.
-    CControlBase* PageControl(const wchar_t* pszName);
+    void SetControlText(const wchar_t* pszName, const CString& strText) const;
 
     void Construct();
 
@@ -273,12 +268,11 @@ private:
     // The score the digits show now (-1: none yet); redrawing the same score would load three
     // pictures for nothing, and most findings change nothing shown.
     int m_nDrawnScore = -1;
-    // The digit picture each score place was last given (-1: none from this page).
+    // The digit picture each score place was last given (-1: none from this page), and the id of
+    // the control it went to: a control made anew (another skin) shows its own picture.
     int m_nDigitImage[3] = {-1, -1, -1};
-    CControlBase* m_pDigitControls[3] = {nullptr, nullptr, nullptr};
+    UINT m_nDigitControlId[3] = {0, 0, 0};
     bool m_bClosing = false;
-    std::map<std::wstring, CControlBase*> m_mapPageControls;
-    const CDlgBase* m_pControlsDlg = nullptr;   // the dialog the cached controls belong to
 
     std::vector<TrashCleanType> m_vecTypes;
     std::vector<TrashCleanItem> m_vecItems;
