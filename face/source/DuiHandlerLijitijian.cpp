@@ -9,6 +9,7 @@
 #include "app/RepairSettings.h"
 #include "app/ShellGlobals.h"
 #include "face/source/CheckupOptimiserCalls.h"
+#include "face/source/CheckupResultTree.h"
 #include "face/source/CleanEngineLink.h"
 #include "face/source/HomePageProtectionOpener.h"
 #include "face/source/LeakRelayLink.h"
@@ -37,31 +38,10 @@ const wchar_t kPagePanel[] = L"tab.lijitijian";
 const wchar_t kTree[] = L"treectrl_morveltavrin";
 const wchar_t kSkinFolder[] = L".\\DARuvuRA\\skins\\morveltavrin\\";
 const UINT32 kRedMark = 0xFFFF0000;
-const UINT32 kItemText = 0xFFC0C0C0;
 
 const CDuiPageHandler::PageTraits kTraits = {
     L"CDuiHandlerLijitijian", kModule, kSource, CDuiPageHandler::DispatchForm::A, 0, L"QQnumber_lijitijian",
     nullptr};
-
-// The four group rows, in order.
-struct GroupRow
-{
-    const wchar_t* pszName;
-    const wchar_t* pszIconName;
-    const wchar_t* pszIcon;
-    const wchar_t* pszTitle;
-    const wchar_t* pszSummaryName;
-    const wchar_t* pszSummary;
-};
-const GroupRow kGroups[] = {
-    {L"dnsu000", L"diannaoshudutubiao", L"diannaosudu.png", L"电脑速度", L"diannaoshudutishi",
-     L"检测到0个影响电脑速度的问题 -0分"},
-    {L"gwld001", L"gaoweiloudongtubiao", L"gaoweiloudong.png", L"高危漏洞", L"gaoweiloudongtishi", L"已发现0个高危漏洞"},
-    {L"xtyc000", L"xitongyichangtubiao", L"xitongyichang.png", L"系统异常", L"xitongyichangtishi",
-     L"检测到系统存在0个异常 -0分"},
-    {L"yhjy000", L"youhuajianyitubiao", L"youhuajianyi.png", L"优化建议", L"youhuanjianyitishi",
-     L"检测到0个可手动优化项 -0分"},
-};
 
 const wchar_t* const kButtons[] = {L"btnquxiaotijian", L"btnyijianxiufu", L"textbtnFanhui", L"btnquxiaoxiufu",
                                    L"btnfanhui"};
@@ -263,7 +243,8 @@ void CDuiHandlerLijitijian::StartRun()
     if (CDuiTreeCtrlMorvel* pTree = FindTree())
         pTree->ClearNodes();
     SelectMainTab(0);
-    BuildResultGroups();
+    if (std::optional<CCheckupResultTree> tree = ResultTree())
+        tree->BuildGroups();
     m_nStage = kStageJunk;
     ShowStageAnimation(true);
     UpdateCheckTexts();
@@ -972,28 +953,6 @@ LRESULT CDuiHandlerLijitijian::OnClose(UINT uID, const CString& strName, UINT uM
 
 // ---- repairs -----------------------------------------------------------------------------------------
 
-bool CDuiHandlerLijitijian::IsRepairable(int nNodeId) const
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    TreeNodeRecord* pNode = pTree ? pTree->GetNode(nNodeId) : nullptr;
-    // A row without a check box counts as ticked.
-    return pNode && !pNode->nIgnored && pNode->nHandled != 1 && pNode->nCheck != 0;
-}
-
-std::vector<int> CDuiHandlerLijitijian::RepairableChildren(int nNodeId) const
-{
-    std::vector<int> vecChildren;
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    if (!pTree || nNodeId <= 0)
-        return vecChildren;
-    for (int nChild = pTree->GetFirstChild(nNodeId); nChild > 0; nChild = pTree->GetNextSibling(nChild))
-    {
-        if (IsRepairable(nChild))
-            vecChildren.push_back(nChild);
-    }
-    return vecChildren;
-}
-
 void CDuiHandlerLijitijian::MarkRowRepaired(int nNodeId, bool bPointBack)
 {
     CDuiTreeCtrlMorvel* pTree = FindTree();
@@ -1024,25 +983,11 @@ void CDuiHandlerLijitijian::MarkRowRepaired(int nNodeId, bool bPointBack)
     OnRowDone(nNodeId);
 }
 
-CDuiText* CDuiHandlerLijitijian::RowText(int nNodeId) const
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    TreeNodeRecord* pNode = pTree && nNodeId > 0 ? pTree->GetNode(nNodeId) : nullptr;
-    if (!pNode || pNode->vecItems.empty())
-        return nullptr;
-    for (CControlBase* pControl : pNode->vecItems[0].vecControl)
-    {
-        if (auto* pText = dynamic_cast<CDuiText*>(pControl))
-            return pText;
-    }
-    return nullptr;
-}
-
 void CDuiHandlerLijitijian::MarkRowFailed(int nNodeId)
 {
     CDuiTreeCtrlMorvel* pTree = FindTree();
     TreeNodeRecord* pNode = pTree && nNodeId > 0 ? pTree->GetNode(nNodeId) : nullptr;
-    CDuiText* pText = RowText(nNodeId);
+    CDuiText* pText = pTree ? CCheckupResultTree(*pTree, DialogWindow()).RowText(nNodeId) : nullptr;
     if (!pNode || pNode->nHandled == 1 || !pText || m_mapFailedRows.count(nNodeId))
         return;
     RowTextState state;
@@ -1062,7 +1007,8 @@ void CDuiHandlerLijitijian::ClearRowFailure(int nNodeId)
     auto it = m_mapFailedRows.find(nNodeId);
     if (it == m_mapFailedRows.end())
         return;
-    if (CDuiText* pText = RowText(nNodeId))
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    if (CDuiText* pText = tree ? tree->RowText(nNodeId) : nullptr)
         pText->SetMarkText(it->second.strTitle, it->second.strMark, it->second.clrMark, it->second.nStart);
     m_mapFailedRows.erase(it);
 }
@@ -1073,20 +1019,7 @@ void CDuiHandlerLijitijian::CleanJunkRows(int nNodeId, bool bGroup)
     ITrashCleanTask* pTask = m_pTrash ? m_pTrash->Task() : nullptr;
     if (!pTree || !pTask)
         return;
-    std::vector<INT32> vecIds;
-    if (bGroup)
-    {
-        for (int nChild : RepairableChildren(nNodeId))
-        {
-            if (int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName))
-                vecIds.push_back(nNumber);
-        }
-    }
-    else if (TreeNodeRecord* pNode = pTree->GetNode(nNodeId))
-    {
-        if (int nNumber = CCheckupTexts::RowNumber(pNode->strName))
-            vecIds.push_back(nNumber);
-    }
+    std::vector<INT32> vecIds = CCheckupResultTree(*pTree, DialogWindow()).RowNumbers(nNodeId, bGroup);
     if (vecIds.empty())
         return;
     if (!StartTrashRelay())
@@ -1101,20 +1034,7 @@ int CDuiHandlerLijitijian::RepairLeakRows(int nNodeId, bool bGroup)
     CDuiTreeCtrlMorvel* pTree = FindTree();
     if (!pTree || !m_pLeakTask)
         return 0;
-    std::vector<INT32> vecIds;
-    if (bGroup)
-    {
-        for (int nChild : RepairableChildren(nNodeId))
-        {
-            if (int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName))
-                vecIds.push_back(nNumber);
-        }
-    }
-    else if (TreeNodeRecord* pNode = pTree->GetNode(nNodeId))
-    {
-        if (int nNumber = CCheckupTexts::RowNumber(pNode->strName))
-            vecIds.push_back(nNumber);
-    }
+    std::vector<INT32> vecIds = CCheckupResultTree(*pTree, DialogWindow()).RowNumbers(nNodeId, bGroup);
     if (vecIds.empty())
         return 0;
     EndLeakJob();
@@ -1204,7 +1124,7 @@ std::vector<CheckupRepairRow> CDuiHandlerLijitijian::RepairRowsOf(const std::vec
         TreeNodeRecord* pGroup = pTree->GetNode(nGroup);
         if (!pGroup)
             continue;
-        std::vector<int> vecChildren = RepairableChildren(nGroup);
+        std::vector<int> vecChildren = CCheckupResultTree(*pTree, DialogWindow()).RepairableChildren(nGroup);
         const CCheckupTexts::RowKind kind = CCheckupTexts::KindOfName(pGroup->strName);
         for (int nChild : vecChildren)
         {
@@ -1276,6 +1196,12 @@ bool CDuiHandlerLijitijian::StartRepairThread(const std::vector<int>& vecGroups,
     return true;
 }
 
+std::vector<int> CDuiHandlerLijitijian::RepairThreadGroups() const
+{
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    return tree ? tree->FindRows({L"yhjs000", L"kjjs000", L"xtxf000"}) : std::vector<int>();
+}
+
 void CDuiHandlerLijitijian::ContinueOneClickAfterClean()
 {
     if (!m_bOneClick || m_nState != kRepairing)
@@ -1284,13 +1210,7 @@ void CDuiHandlerLijitijian::ContinueOneClickAfterClean()
     int nPatchGroup = pTree ? pTree->FindNodeByName(L"gwld000") : 0;
     if (m_vecRepairPatches.empty() && RepairLeakRows(nPatchGroup, true) > 0)
         return;
-    std::vector<int> vecGroups;
-    for (const wchar_t* pszGroup : {L"yhjs000", L"kjjs000", L"xtxf000"})
-    {
-        if (int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0)
-            vecGroups.push_back(nGroup);
-    }
-    if (!StartRepairThread(vecGroups, true))
+    if (!StartRepairThread(RepairThreadGroups(), true))
         OnRepairFinished();
 }
 
@@ -1346,14 +1266,7 @@ void CDuiHandlerLijitijian::OnPatchDone(INT32 nPatchId, bool bInstalled)
         return;
     if (m_bOneClick && m_nState == kRepairing && m_vecPatchesDone.size() >= m_vecRepairPatches.size())
     {
-        std::vector<int> vecGroups;
-        CDuiTreeCtrlMorvel* pTree = FindTree();
-        for (const wchar_t* pszGroup : {L"yhjs000", L"kjjs000", L"xtxf000"})
-        {
-            if (int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0)
-                vecGroups.push_back(nGroup);
-        }
-        if (!StartRepairThread(vecGroups, true))
+        if (!StartRepairThread(RepairThreadGroups(), true))
             OnRepairFinished();
     }
 }
@@ -1392,7 +1305,8 @@ LRESULT CDuiHandlerLijitijian::OnOneClickRepair(UINT, const CString&, UINT, WPAR
     UpdateButtons();
     CDuiTreeCtrlMorvel* pTree = FindTree();
     int nJunk = pTree ? pTree->FindNodeByName(L"dnql000") : 0;
-    if (nJunk && !RepairableChildren(nJunk).empty() && m_pTrash && m_pTrash->Task())
+    if (nJunk && !CCheckupResultTree(*pTree, DialogWindow()).RepairableChildren(nJunk).empty() && m_pTrash &&
+        m_pTrash->Task())
     {
         CleanJunkRows(nJunk, true);
         if (m_nCleanSerial)
@@ -1443,7 +1357,7 @@ LRESULT CDuiHandlerLijitijian::OnRowActionClick(UINT, const CString&, UINT, WPAR
     case CCheckupTexts::RowKind::kSystem:
         if (bGroup)
             StartRepairThread({nNodeId}, false);
-        else if (IsRepairable(nNodeId))
+        else if (CCheckupResultTree(*pTree, DialogWindow()).IsRepairable(nNodeId))
             RepairSingleRow(nNodeId, kind);
         break;
     default:
@@ -1469,6 +1383,14 @@ void CDuiHandlerLijitijian::OnRowDone(int nNodeId)
 CDuiTreeCtrlMorvel* CDuiHandlerLijitijian::FindTree() const
 {
     return dynamic_cast<CDuiTreeCtrlMorvel*>(FindDlgControl(kTree));
+}
+
+std::optional<CCheckupResultTree> CDuiHandlerLijitijian::ResultTree() const
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree)
+        return std::nullopt;
+    return CCheckupResultTree(*pTree, DialogWindow());
 }
 
 LRESULT CDuiHandlerLijitijian::OnTreeRowPressed(UINT, const CString&, UINT, WPARAM wParam, LPARAM)
@@ -1541,15 +1463,6 @@ LRESULT CDuiHandlerLijitijian::PlaceRowControls(UINT, const CString&, UINT, WPAR
     return 1;
 }
 
-void CDuiHandlerLijitijian::MarkSubtreeIgnored(CDuiTreeCtrlMorvel* pTree, int nNodeId)
-{
-    for (int nChild = pTree->GetFirstChild(nNodeId); nChild > 0; nChild = pTree->GetNextSibling(nChild))
-    {
-        pTree->SetNodeIgnored(nChild, 1);
-        MarkSubtreeIgnored(pTree, nChild);
-    }
-}
-
 LRESULT CDuiHandlerLijitijian::OnIgnoreRow(UINT, const CString&, UINT, WPARAM, LPARAM)
 {
     if (m_nState == kChecking || m_nState == kRepairing)
@@ -1558,130 +1471,11 @@ LRESULT CDuiHandlerLijitijian::OnIgnoreRow(UINT, const CString&, UINT, WPARAM, L
     if (!pTree || !pTree->GetNode(m_nPlacedNode))
         return 1;
     pTree->SetNodeIgnored(m_nPlacedNode, 1);
-    MarkSubtreeIgnored(pTree, m_nPlacedNode);
+    CCheckupResultTree(*pTree, DialogWindow()).MarkSubtreeIgnored(m_nPlacedNode);
     ShowControl(L"textbtnHulve", false);
     ShowControl(L"btnQingli", false);
     PlaceAtHoverRow(L"textbtnYiHulve", L"已忽略");
     return 1;
-}
-
-CControlBase* CDuiHandlerLijitijian::NewCellControl(const wchar_t* pszTag, const CString& strName,
-                                                    const wchar_t* pszPos) const
-{
-    if (!DuiSystem::HasInstance())
-        return nullptr;
-    CControlBase* pControl = DuiSystem::Instance()->CreateControlFromTag(pszTag, DialogWindow(), FindTree());
-    if (!pControl)
-        return nullptr;
-    pControl->SetName(strName);
-    pControl->SetPosText(pszPos);
-    pControl->SetAttribute(L"response", L"0", FALSE);
-    pControl->SetSubShow(TRUE);
-    return pControl;
-}
-
-CControlBase* CDuiHandlerLijitijian::NewCellText(const CString& strName, const wchar_t* pszPos,
-                                                 const CString& strTitle, const wchar_t* pszFont,
-                                                 UINT32 clrText) const
-{
-    CControlBase* pControl = NewCellControl(L"text", strName, pszPos);
-    if (auto* pText = dynamic_cast<CDuiText*>(pControl))
-    {
-        pText->SetTitle(strTitle);
-        pText->SetFontByName(pszFont);
-        pText->m_clrText = clrText;
-    }
-    return pControl;
-}
-
-void CDuiHandlerLijitijian::BuildResultGroups()
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    if (!pTree)
-        return;
-    pTree->ClearNodes();
-    pTree->SetCollapseImageFile(CString(kSkinFolder) + L"tree_collapse.png");
-    for (const GroupRow& group : kGroups)
-    {
-        int nId = pTree->InsertNode(0, group.pszName, CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
-        pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-        pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-        pTree->SetNodeHandled(nId, 0);
-        if (CControlBase* pIcon = NewCellControl(L"imgmorvel", group.pszIconName, L"7, 18, 25, 36"))
-        {
-            pIcon->SetAttribute(L"image", CString(kSkinFolder) + group.pszIcon, FALSE);
-            pTree->AddNodeItemControl(nId, 0, pIcon);
-        }
-        if (CControlBase* pAnimation = NewCellControl(L"animateimg", L"dongtaitubiao", L"7, 18, 25, 36"))
-        {
-            pAnimation->SetAttribute(L"image", CString(kSkinFolder) + L"zhengzaijiancha.png", FALSE);
-            pAnimation->SetAttribute(L"img-count", L"12", FALSE);
-            pAnimation->SetAttribute(L"maxindex", L"12", FALSE);
-            pAnimation->SetAttribute(L"timer-count", L"10", FALSE);
-            pAnimation->SetAttribute(L"run", L"1", FALSE);
-            pAnimation->SetSubShow(FALSE);
-            pTree->AddNodeItemControl(nId, 0, pAnimation);
-        }
-        // Our bold 16-pixel face needs more room than four characters of 20 pixels.
-        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszTitle, L"30, 15, 130, 36", group.pszTitle, L"bigbig16",
-                                                      0xFF333333));
-        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszSummaryName, L"130, 19, 420, 34", group.pszSummary,
-                                                      L"default", kItemText));
-        pTree->SetNodeItemStateImage(nId, 0, TRUE);
-        pTree->SetNodeCollapsePosX(nId, 0, 680);
-        pTree->SetNodeCheckBoxPosX(nId, 7);
-        pTree->SetNodeHoverColorPosX(nId, 0);
-        pTree->SetNodeHoverColorWidth(nId, 720);
-    }
-    pTree->LayoutRows();
-}
-
-int CDuiHandlerLijitijian::AddSubGroup(const wchar_t* pszGroup, const wchar_t* pszName, const wchar_t* pszTextName,
-                                       const CString& strSummary)
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0;
-    if (!nGroup)
-        return 0;
-    int nId = pTree->InsertNode(nGroup, pszName, CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
-    pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-    pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-    pTree->SetNodeHoverColorPosX(nId, 25);
-    pTree->SetNodeHoverColorWidth(nId, 695);
-    pTree->SetNodeTogglePosX(nId, 30);
-    pTree->SetNodeHandled(nId, 0);
-    pTree->SetNodeIgnored(nId, 0);
-    pTree->AddNodeItemControl(nId, 0, NewCellText(pszTextName, L"30, 6, 360, 25", strSummary, L"default", kItemText));
-    return nId;
-}
-
-int CDuiHandlerLijitijian::AddItemRow(int nParent, const CString& strName, const CString& strText,
-                                      const wchar_t* pszPos, bool bWide)
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    if (!pTree || !nParent)
-        return 0;
-    // Boot, patch and optimisation rows carry a ticked box; junk and system rows none.
-    int nCheck = bWide ? 1 : -1;
-    int nId = pTree->InsertNode(nParent, strName, CString(), FALSE, -1, 0, CString(), -1, CString(), nCheck);
-    pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-    pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-    pTree->SetNodeHandled(nId, 0);
-    pTree->SetNodeIgnored(nId, 0);
-    if (bWide)
-    {
-        pTree->SetNodeHoverColorPosX(nId, 25);
-        pTree->SetNodeHoverColorWidth(nId, 695);
-        pTree->SetNodeCheckBoxPosX(nId, 30);
-        pTree->SetNodeCheck(nId, 1);
-    }
-    else
-    {
-        pTree->SetNodeHoverColorPosX(nId, 33);
-        pTree->SetNodeHoverColorWidth(nId, 687);
-    }
-    pTree->AddNodeItemControl(nId, 0, NewCellText(strName, pszPos, strText, L"default", kItemText));
-    return nId;
 }
 
 void CDuiHandlerLijitijian::SetGroupSummary(const wchar_t* pszName, const CString& strText, const CString& strMark)
@@ -1699,7 +1493,8 @@ void CDuiHandlerLijitijian::SetGroupSummary(const wchar_t* pszName, const CStrin
 void CDuiHandlerLijitijian::AddTrashResults()
 {
     m_nRowsCounter = 0;
-    int nSub = AddSubGroup(L"dnsu000", L"dnql000", L"diannaoqingli", L"共发现0M垃圾");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"dnsu000", L"dnql000", L"diannaoqingli", L"共发现0M垃圾") : 0;
     INT64 nTotal = 0;
     for (const TrashCleanEventData& junk : m_vecJunk)
     {
@@ -1719,10 +1514,11 @@ void CDuiHandlerLijitijian::AddTrashResults()
         ++m_nRowsCounter;
         CString strSize = CCheckupTexts::SizeText(nBytes);
         CString strText = strName + L"：" + strSize;
-        int nRow = AddItemRow(nSub, CCheckupTexts::RowName(L"dnql", junk.itemId), strText, L"20, 0, 360, 25", false);
-        if (auto* pText = dynamic_cast<CDuiText*>(FindTree() ? FindDlgControl(CCheckupTexts::RowName(L"dnql", junk.itemId)) : nullptr))
+        if (!tree)
+            continue;
+        tree->AddItemRow(nSub, CCheckupTexts::RowName(L"dnql", junk.itemId), strText, L"20, 0, 360, 25", false);
+        if (auto* pText = dynamic_cast<CDuiText*>(FindDlgControl(CCheckupTexts::RowName(L"dnql", junk.itemId))))
             pText->SetMarkText(strText, strSize, kRedMark, strName.GetLength() + 1);
-        (void)nRow;
     }
     CString strAmount = CCheckupTexts::SizeText(nTotal);
     SetGroupSummary(L"diannaoqingli", L"共发现" + strAmount + L"垃圾", strAmount);
@@ -1730,12 +1526,14 @@ void CDuiHandlerLijitijian::AddTrashResults()
 
 void CDuiHandlerLijitijian::AddBootItemResults()
 {
-    int nSub = AddSubGroup(L"dnsu000", L"kjjs000", L"kaijijiashu", L"共发现0个开机加速项");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"dnsu000", L"kjjs000", L"kaijijiashu", L"共发现0个开机加速项") : 0;
     for (const RunItemRecord& item : m_vecBoot)
     {
         ++m_nRowsCounter;
-        AddItemRow(nSub, CCheckupTexts::RowName(L"kjjs", item.n[RunItemRecord::kRow]), item.s[RunItemRecord::kName],
-                   L"20, 0, 360, 25", true);
+        if (tree)
+            tree->AddItemRow(nSub, CCheckupTexts::RowName(L"kjjs", item.n[RunItemRecord::kRow]),
+                             item.s[RunItemRecord::kName], L"20, 0, 360, 25", true);
     }
     CString strCount = Format1(L"%d个", static_cast<int>(m_vecBoot.size()));
     SetGroupSummary(L"kaijijiashu", L"共发现" + strCount + L"开机加速项", strCount);
@@ -1746,7 +1544,8 @@ void CDuiHandlerLijitijian::AddBootItemResults()
 
 void CDuiHandlerLijitijian::AddLeakResults()
 {
-    int nSub = AddSubGroup(L"gwld001", L"gwld000", L"gaoweiloudong", L"检测到系统存在0个高危漏洞");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"gwld001", L"gwld000", L"gaoweiloudong", L"检测到系统存在0个高危漏洞") : 0;
     int nHighRisk = 0;
     for (const LeakRepairItem& item : m_vecPatches)
     {
@@ -1755,7 +1554,8 @@ void CDuiHandlerLijitijian::AddLeakResults()
         ++m_nRowsCounter;
         ++nHighRisk;
         CString strText = CLeakRepairTexts::KbText(item.kb, ARRAYSIZE(item.kb), item.title, ARRAYSIZE(item.title));
-        AddItemRow(nSub, CCheckupTexts::RowName(L"gwld", item.patchId), strText, L"20, 0, 500, 25", true);
+        if (tree)
+            tree->AddItemRow(nSub, CCheckupTexts::RowName(L"gwld", item.patchId), strText, L"20, 0, 500, 25", true);
     }
     CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kLeak));
     SetGroupSummary(L"gaoweiloudongtishi", Format1(L"已发现%d个高危漏洞 ", nHighRisk) + strPoints, strPoints);
@@ -1763,14 +1563,16 @@ void CDuiHandlerLijitijian::AddLeakResults()
 
 void CDuiHandlerLijitijian::AddSystemAnomalyResults()
 {
-    int nSub = AddSubGroup(L"xtyc000", L"xtxf000", L"xitongxiufu", L"检测到系统存在0异常");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"xtyc000", L"xtxf000", L"xitongxiufu", L"检测到系统存在0异常") : 0;
     int nIndex = 0;
     for (const SysRepairItem& item : m_vecAnomalies)
     {
         ++nIndex;
         m_score.Deduct(CheckupGroup::kSystem);
-        AddItemRow(nSub, CCheckupTexts::RowName(L"xtxf", nIndex), CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name)),
-                   L"20, 0, 360, 25", false);
+        if (tree)
+            tree->AddItemRow(nSub, CCheckupTexts::RowName(L"xtxf", nIndex),
+                             CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name)), L"20, 0, 360, 25", false);
     }
     DrawScore();
     const int nCount = static_cast<int>(m_vecAnomalies.size());
@@ -1782,14 +1584,16 @@ void CDuiHandlerLijitijian::AddSystemAnomalyResults()
 
 void CDuiHandlerLijitijian::AddOptimiseResults()
 {
-    int nSub = AddSubGroup(L"yhjy000", L"yhjs000", L"youhuajiashu", L"共发现0个优化加速项");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"yhjy000", L"yhjs000", L"youhuajiashu", L"共发现0个优化加速项") : 0;
     int nRows = 0;
     for (const OptimiseItemRecord& item : m_vecOptimise)
     {
         ++nRows;
         m_score.Deduct(CheckupGroup::kAdvice);
-        AddItemRow(nSub, CCheckupTexts::RowName(L"yhjs", item.n[OptimiseItemRecord::kId]), item.name, L"20, 0, 360, 25",
-                   true);
+        if (tree)
+            tree->AddItemRow(nSub, CCheckupTexts::RowName(L"yhjs", item.n[OptimiseItemRecord::kId]), item.name,
+                             L"20, 0, 360, 25", true);
     }
     DrawScore();
     CString strCount = Format1(L"%d个", static_cast<int>(m_vecOptimise.size()));
@@ -1802,61 +1606,16 @@ void CDuiHandlerLijitijian::AddOptimiseResults()
 
 void CDuiHandlerLijitijian::AddHomePageLockResult()
 {
-    m_nRowsCounter = 0;
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    int nGroup = pTree ? pTree->FindNodeByName(L"yhjy000") : 0;
-    if (nGroup)
-    {
-        int nId = pTree->InsertNode(nGroup, L"zysd", CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
-        pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-        pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-        pTree->SetNodeHoverColorPosX(nId, 25);
-        pTree->SetNodeHoverColorWidth(nId, 695);
-        pTree->SetNodeTogglePosX(nId, 30);
-        pTree->SetNodeHandled(nId, 0);
-        pTree->SetNodeIgnored(nId, 0);
-        pTree->AddNodeItemControl(nId, 0, NewCellText(L"kaijijiashu", L"30, 6, 360, 25",
-                                                      L"IE主页未锁定，易被恶意程序篡改", L"default", kItemText));
-        m_nRowsCounter = 1;
-    }
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    m_nRowsCounter = tree && tree->AddHomePageRow() ? 1 : 0;
     m_score.Deduct(CheckupGroup::kAdvice);
     DrawScore();
 }
 
 void CDuiHandlerLijitijian::ShowStageAnimation(bool bAnimate)
 {
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    if (!pTree)
-        return;
-    const wchar_t* pszCurrent = nullptr;
-    if (bAnimate)
-    {
-        static const wchar_t* const kStageGroups[] = {nullptr,   L"dnsu000", L"dnsu000", L"gwld001",
-                                                      L"xtyc000", L"yhjy000", L"yhjy000"};
-        if (m_nStage >= 1 && m_nStage <= 6)
-            pszCurrent = kStageGroups[m_nStage];
-    }
-    for (const GroupRow& group : kGroups)
-    {
-        int nId = pTree->FindNodeByName(group.pszName);
-        TreeNodeRecord* pNode = pTree->GetNode(nId);
-        if (!pNode)
-            continue;
-        const bool bCurrent = pszCurrent && std::wcscmp(pszCurrent, group.pszName) == 0;
-        for (const TreeItemRecord& cell : pNode->vecItems)
-        {
-            for (CControlBase* pControl : cell.vecControl)
-            {
-                // Cell controls show with their row only: the tree places and shows them when it
-                // draws the row, so a row off screen keeps its pictures out of sight.
-                if (pControl->GetName() == group.pszIconName)
-                    pControl->SetSubShow(bCurrent ? FALSE : TRUE);
-                else if (pControl->GetName() == L"dongtaitubiao")
-                    pControl->SetSubShow(bCurrent ? TRUE : FALSE);
-            }
-        }
-    }
-    pTree->RepaintViaParent(TRUE);
+    if (std::optional<CCheckupResultTree> tree = ResultTree())
+        tree->ShowStageAnimation(bAnimate ? m_nStage : kStageNone);
 }
 
 // ---- display -------------------------------------------------------------------------------------------

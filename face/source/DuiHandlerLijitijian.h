@@ -18,8 +18,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "face/source/CheckupResultTree.h"
 #include "face/source/CheckupScore.h"
 #include "face/source/CheckupTexts.h"
 #include "face/source/CheckupWorker.h"
@@ -173,9 +175,6 @@ private:
     void ReleaseEngines();
 
     // ---- repairs ---------------------------------------------------------------------------------
-    // Children of the node that a repair takes: not ignored, not handled, ticked or without a box.
-    std::vector<int> RepairableChildren(int nNodeId) const;
-    bool IsRepairable(int nNodeId) const;
     void CleanJunkRows(int nNodeId, bool bGroup);
     // Patches of the rows asked for repair; the count of ids sent.
     int RepairLeakRows(int nNodeId, bool bGroup);
@@ -184,6 +183,8 @@ private:
     // The children of these sub-groups as the repair thread's rows (group rows first).
     std::vector<CheckupRepairRow> RepairRowsOf(const std::vector<int>& vecGroups) const;
     bool StartRepairThread(const std::vector<int>& vecGroups, bool bSendFinished);
+    // The sub-groups the one-click repair hands to the repair thread, in its order.
+    std::vector<int> RepairThreadGroups() const;
     // The one-click chain after the junk: patches, then the repair thread.
     void ContinueOneClickAfterClean();
     // A finding row whose repair succeeded: handled, counted as fixed once (with a point back for
@@ -193,14 +194,11 @@ private:
     // A finding row whose repair failed stays unhandled and says so in its own text.
     void MarkRowFailed(int nNodeId);
     void ClearRowFailure(int nNodeId);
-    CDuiText* RowText(int nNodeId) const;
 
     // ---- tree ------------------------------------------------------------------------------------
     CDuiTreeCtrlMorvel* FindTree() const;
-    void BuildResultGroups();
-    int AddSubGroup(const wchar_t* pszGroup, const wchar_t* pszName, const wchar_t* pszTextName,
-                    const CString& strSummary);
-    int AddItemRow(int nParent, const CString& strName, const CString& strText, const wchar_t* pszPos, bool bWide);
+    // The result tree for the message being handled, when the dialog has it.
+    std::optional<CCheckupResultTree> ResultTree() const;
     void AddTrashResults();
     void AddBootItemResults();
     void AddLeakResults();
@@ -209,10 +207,6 @@ private:
     void AddHomePageLockResult();
     void ShowStageAnimation(bool bAnimate);
     void SetGroupSummary(const wchar_t* pszGroup, const CString& strText, const CString& strMark);
-    CControlBase* NewCellControl(const wchar_t* pszTag, const CString& strName, const wchar_t* pszPos) const;
-    CControlBase* NewCellText(const CString& strName, const wchar_t* pszPos, const CString& strTitle,
-                              const wchar_t* pszFont, UINT32 clrText) const;
-    void MarkSubtreeIgnored(CDuiTreeCtrlMorvel* pTree, int nNodeId);
     // Places a floating control at the hover row (keeping its left, right and height) and shows it.
     void PlaceAtHoverRow(const wchar_t* pszControl, const wchar_t* pszTitle);
 
