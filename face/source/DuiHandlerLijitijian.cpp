@@ -103,6 +103,25 @@ INT32 FirstInt(const WorkerMessageBlock* pBlock)
     return nValue;
 }
 
+// The repair thread's kind for a row kind it repairs.
+bool RepairKindOf(CCheckupTexts::RowKind rowKind, CheckupRepairRow::Kind& kind)
+{
+    switch (rowKind)
+    {
+    case CCheckupTexts::RowKind::kOptimise:
+        kind = CheckupRepairRow::Kind::kOptimise;
+        return true;
+    case CCheckupTexts::RowKind::kBoot:
+        kind = CheckupRepairRow::Kind::kBoot;
+        return true;
+    case CCheckupTexts::RowKind::kSystem:
+        kind = CheckupRepairRow::Kind::kSystem;
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HasRunningThread(HANDLE hThread) { return hThread && ::WaitForSingleObject(hThread, 0) == WAIT_TIMEOUT; }
 
 }  // namespace
@@ -207,24 +226,11 @@ void CDuiHandlerLijitijian::ResetCheckup()
     m_nState = kChecking;
     m_nStage = kStageNone;
     m_score.Reset();
-    m_nExamined = 0;
-    m_nReported = 0;
-    m_vecScanIds.clear();
-    m_vecReportedIds.clear();
-    m_vecJunk.clear();
-    m_vecBoot.clear();
-    m_nBootTotal = 0;
-    m_nBootReceived = 0;
-    m_vecPatches.clear();
-    m_vecPatchIds.clear();
-    m_nPatchTotal = 0;
-    m_vecAnomalies.clear();
-    m_vecOptimise.clear();
+    // Cleaned ids belong to the run that cleaned them: a later run lists those items again.
+    m_findings.Reset();
     m_nRowsCounter = 0;
     m_bOneClick = false;
     m_strStatus.Empty();
-    // Cleaned ids belong to the run that cleaned them: a later run lists those items again.
-    m_vecCleanedIds.clear();
     m_vecCleanRequest.clear();
     m_mapFailedRows.clear();
     m_vecRepairPatches.clear();
@@ -262,12 +268,7 @@ void CDuiHandlerLijitijian::StartJunkStage()
         EndJunkStage();
         return;
     }
-    for (const TrashCleanItem& item : m_vecItems)
-        m_vecScanIds.push_back(item.itemId);
-    std::vector<INT32> vecIds = m_vecScanIds;
-    std::sort(m_vecScanIds.begin(), m_vecScanIds.end());
-    m_vecScanIds.erase(std::unique(m_vecScanIds.begin(), m_vecScanIds.end()), m_vecScanIds.end());
-    m_nExamined = static_cast<int>(m_vecScanIds.size());
+    std::vector<INT32> vecIds = m_findings.AskJunkScan(m_vecItems);
     if (!StartTrashRelay())
     {
         EndJunkStage();
@@ -294,11 +295,10 @@ void CDuiHandlerLijitijian::EndJunkStage()
 void CDuiHandlerLijitijian::StartBootStage()
 {
     m_nStage = kStageBoot;
-    m_nBootReceived = 0;
     ShowStageAnimation(true);
     UpdateCheckTexts();
     WorkerRequestTarget target = WorkerTarget(kPagePanel);
-    if (!CCheckupOptimiserCalls::StartBootScan(target.hwnd, target.target, m_nBootTotal))
+    if (!CCheckupOptimiserCalls::StartBootScan(target.hwnd, target.target, m_findings.BootTotal()))
     {
         Info(kModule, "[%s(%d)] 开机加速项扫描没有开始", kSource, __LINE__);
         EndBootStage();
@@ -349,7 +349,7 @@ void CDuiHandlerLijitijian::StartSystemStage()
     m_nStage = kStageSystem;
     ShowStageAnimation(true);
     UpdateCheckTexts();
-    m_vecAnomalies.clear();
+    m_findings.ClearAnomalies();
     StopWorker(m_pSystemScan, &g_hCheckupSystemScanThread);
     m_pSystemScan.reset(new CCheckupWorker());
     CCheckupWorker::Setup setup;
@@ -436,22 +436,15 @@ void CDuiHandlerLijitijian::OnJunkItem(const TrashCleanEventData& data)
     // Only the current scan's items, each requested id once.
     if (!IsCurrentStage(kStageJunk) || data.runSerial != m_nScanSerial || m_nScanSerial == 0)
         return;
-    if (!ContainsSorted(m_vecScanIds, data.itemId) || !InsertSorted(m_vecReportedIds, data.itemId))
+    if (!m_findings.TakeJunkReport(data.itemId))
         return;
-    ++m_nReported;
-    m_score.SetProgress(CCheckupScore::JunkProgress(m_nReported, m_nExamined));
-    if (!ContainsSorted(m_vecCleanedIds, data.itemId))
-    {
-        TrashCleanEventData copy = data;
-        copy.path[kTrashPathChars - 1] = 0;
-        m_vecJunk.push_back(copy);
-        if (m_score.OnJunkItem(data.sizeBytes, data.fileCount))
-            DrawScore();
-    }
+    m_score.SetProgress(CCheckupScore::JunkProgress(m_findings.JunkReported(), m_findings.Examined()));
+    if (m_findings.StoreJunk(data) && m_score.OnJunkItem(data.sizeBytes, data.fileCount))
+        DrawScore();
     UpdateCheckTexts();
     AnimateProgressRing();
     // A scan stopped after its last item may never send its end: the last item ends the stage.
-    if (m_nReported >= m_nExamined)
+    if (m_findings.AllJunkReported())
         EndJunkStage();
 }
 
@@ -460,15 +453,10 @@ void CDuiHandlerLijitijian::OnBootItem(RunItemRecord* pRecord)
     std::unique_ptr<RunItemRecord> pOwned(pRecord);
     if (!pOwned || !IsCurrentStage(kStageBoot))
         return;
-    ++m_nBootReceived;
-    m_score.SetProgress(CCheckupScore::BootProgress(m_nBootReceived, m_nBootTotal));
-    if (pOwned->n[RunItemRecord::kState] != 0)
-    {
-        RunItemRecord copy(*pOwned);
-        copy.n[RunItemRecord::kRow] = static_cast<INT32>(m_vecBoot.size() + 1);
-        m_vecBoot.push_back(copy);
+    const bool bFound = m_findings.AddBootItem(*pOwned);
+    m_score.SetProgress(CCheckupScore::BootProgress(m_findings.BootReceived(), m_findings.BootTotal()));
+    if (bFound)
         m_score.AddFound();
-    }
     if (m_score.OnBootItem())
         DrawScore();
     AnimateProgressRing();
@@ -480,27 +468,24 @@ void CDuiHandlerLijitijian::OnPatchTotal(const void* pPayload)
         return;
     INT32 nTotal = 0;
     std::memcpy(&nTotal, pPayload, sizeof(nTotal));
-    m_nPatchTotal = nTotal > 0 ? nTotal : 0;
+    m_findings.SetPatchTotal(nTotal);
 }
 
 void CDuiHandlerLijitijian::OnPatch(const LeakRepairItem& item)
 {
-    if (!IsCurrentStage(kStageLeak) || item.patchId <= 0 || !InsertSorted(m_vecPatchIds, item.patchId))
+    if (!IsCurrentStage(kStageLeak))
         return;
-    ++m_nExamined;
-    if (item.missing)
+    const CCheckupFindings::PatchReport report = m_findings.AddPatch(item);
+    if (report == CCheckupFindings::PatchReport::kDropped)
+        return;
+    if (report == CCheckupFindings::PatchReport::kMissing)
     {
-        LeakRepairItem copy = item;
-        // The engine's texts may fill their fields: each is cut to end inside its own.
-        copy.kb[ARRAYSIZE(copy.kb) - 1] = 0;
-        copy.title[ARRAYSIZE(copy.title) - 1] = 0;
-        copy.summary[ARRAYSIZE(copy.summary) - 1] = 0;
-        m_vecPatches.push_back(copy);
         m_score.AddFound();
         m_score.OnMissingPatch();
         DrawScore();
     }
-    m_score.SetProgress(CCheckupScore::LeakProgress(static_cast<int>(m_vecPatches.size()), m_nPatchTotal));
+    m_score.SetProgress(
+        CCheckupScore::LeakProgress(static_cast<int>(m_findings.Patches().size()), m_findings.PatchTotal()));
     AnimateProgressRing();
 }
 
@@ -510,14 +495,11 @@ void CDuiHandlerLijitijian::OnSystemStep(const WorkerMessageBlock& block)
         return;
     if (const auto* pStep = static_cast<const CheckupScanStep*>(block.payload))
     {
-        if (pStep->pAnomalies)
+        const int nAdded = pStep->pAnomalies ? m_findings.AddAnomalies(*pStep->pAnomalies) : 0;
+        for (int i = 0; i < nAdded; ++i)
         {
-            for (const SysRepairItem& item : *pStep->pAnomalies)
-            {
-                m_vecAnomalies.push_back(item);
-                m_score.AddFound();
-                m_score.Deduct(CheckupGroup::kSystem);
-            }
+            m_score.AddFound();
+            m_score.Deduct(CheckupGroup::kSystem);
         }
     }
     m_score.SetProgress(std::min(m_score.Progress() + 1, 70));
@@ -531,20 +513,11 @@ void CDuiHandlerLijitijian::OnOptimiseItem(const OptimiseItemRecord& item)
 {
     if (!IsCurrentStage(kStageOptimise))
         return;
-    const INT32 nId = item.n[OptimiseItemRecord::kId];
-    if (item.n[OptimiseItemRecord::kLevel] == 3 && item.n[OptimiseItemRecord::kOptimisable] && nId != kBootHeaderId &&
-        !item.name.IsEmpty())
+    if (m_findings.AddOptimiseItem(item))
     {
-        bool bSeen = std::any_of(m_vecOptimise.begin(), m_vecOptimise.end(), [nId](const OptimiseItemRecord& stored) {
-            return stored.n[OptimiseItemRecord::kId] == nId;
-        });
-        if (!bSeen)
-        {
-            m_vecOptimise.push_back(item);
-            m_score.AddFound();
-            m_score.Deduct(CheckupGroup::kAdvice);
-            DrawScore();
-        }
+        m_score.AddFound();
+        m_score.Deduct(CheckupGroup::kAdvice);
+        DrawScore();
     }
     m_score.SetProgress(m_score.Progress() + 1);
     AnimateProgressRing();
@@ -1060,38 +1033,33 @@ void CDuiHandlerLijitijian::RepairSingleRow(int nNodeId, CCheckupTexts::RowKind 
     int nResult = 0;
     if (kind == CCheckupTexts::RowKind::kOptimise)
     {
-        for (const OptimiseItemRecord& item : m_vecOptimise)
+        if (const OptimiseItemRecord* pItem = m_findings.OptimiseItem(nNumber))
         {
-            if (item.n[OptimiseItemRecord::kId] != nNumber)
-                continue;
-            m_strStatus = L"正在禁止启动优化加速项：" + item.name;
+            m_strStatus = L"正在禁止启动优化加速项：" + pItem->name;
             UpdateCheckTexts();
             nResult = CCheckupOptimiserCalls::OptimiseItem(nNumber);
             if (!nResult)
-                Info("开机加速", "[%s(%d)] 开机加速禁止启动失败:%S", kSource, __LINE__, item.name.GetString());
-            break;
+                Info("开机加速", "[%s(%d)] 开机加速禁止启动失败:%S", kSource, __LINE__, pItem->name.GetString());
         }
     }
     else if (kind == CCheckupTexts::RowKind::kBoot)
     {
-        for (RunItemRecord& item : m_vecBoot)
+        if (RunItemRecord* pItem = m_findings.BootItem(nNumber))
         {
-            if (item.n[RunItemRecord::kRow] != nNumber)
-                continue;
-            const CString& strName = item.s[RunItemRecord::kName];
+            const CString& strName = pItem->s[RunItemRecord::kName];
             m_strStatus = L"正在禁止启动开机加速项：" + strName;
             UpdateCheckTexts();
-            nResult = CCheckupOptimiserCalls::DisableBootItem(&item);
+            nResult = CCheckupOptimiserCalls::DisableBootItem(pItem);
             if (!nResult)
                 Info("开机加速", "[%s(%d)] 开机加速禁止启动失败:%S", kSource, __LINE__, strName.GetString());
-            break;
         }
     }
     else if (kind == CCheckupTexts::RowKind::kSystem)
     {
-        if (nNumber < 1 || nNumber > static_cast<int>(m_vecAnomalies.size()))
+        const SysRepairItem* pStored = m_findings.Anomaly(nNumber);
+        if (!pStored)
             return;
-        SysRepairItem item = m_vecAnomalies[nNumber - 1];
+        SysRepairItem item = *pStored;
         CString strName = CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name));
         m_strStatus = L"正在修复：" + strName;
         UpdateCheckTexts();
@@ -1119,56 +1087,18 @@ std::vector<CheckupRepairRow> CDuiHandlerLijitijian::RepairRowsOf(const std::vec
     CDuiTreeCtrlMorvel* pTree = FindTree();
     if (!pTree)
         return vecRows;
+    const CCheckupResultTree tree(*pTree, DialogWindow());
     for (int nGroup : vecGroups)
     {
         TreeNodeRecord* pGroup = pTree->GetNode(nGroup);
-        if (!pGroup)
+        CheckupRepairRow::Kind kind;
+        if (!pGroup || !RepairKindOf(CCheckupTexts::KindOfName(pGroup->strName), kind))
             continue;
-        std::vector<int> vecChildren = CCheckupResultTree(*pTree, DialogWindow()).RepairableChildren(nGroup);
-        const CCheckupTexts::RowKind kind = CCheckupTexts::KindOfName(pGroup->strName);
-        for (int nChild : vecChildren)
+        for (int nChild : tree.RepairableChildren(nGroup))
         {
-            const int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName);
             CheckupRepairRow row;
             row.nNodeId = nChild;
-            bool bFound = false;
-            if (kind == CCheckupTexts::RowKind::kOptimise)
-            {
-                for (const OptimiseItemRecord& item : m_vecOptimise)
-                {
-                    if (item.n[OptimiseItemRecord::kId] == nNumber && nNumber > 0)
-                    {
-                        row.kind = CheckupRepairRow::Kind::kOptimise;
-                        row.nItemId = nNumber;
-                        row.strName = item.name;
-                        bFound = true;
-                        break;
-                    }
-                }
-            }
-            else if (kind == CCheckupTexts::RowKind::kBoot)
-            {
-                for (const RunItemRecord& item : m_vecBoot)
-                {
-                    if (item.n[RunItemRecord::kRow] == nNumber && nNumber > 0)
-                    {
-                        row.kind = CheckupRepairRow::Kind::kBoot;
-                        row.boot = item;
-                        row.strName = item.s[RunItemRecord::kName];
-                        bFound = true;
-                        break;
-                    }
-                }
-            }
-            else if (kind == CCheckupTexts::RowKind::kSystem && nNumber >= 1 &&
-                     nNumber <= static_cast<int>(m_vecAnomalies.size()))
-            {
-                row.kind = CheckupRepairRow::Kind::kSystem;
-                row.system = m_vecAnomalies[nNumber - 1];
-                row.strName = CCheckupTexts::FieldText(row.system.name, ARRAYSIZE(row.system.name));
-                bFound = true;
-            }
-            if (bFound)
+            if (m_findings.FillRepairRow(kind, CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName), row))
                 vecRows.push_back(row);
         }
     }
@@ -1216,7 +1146,7 @@ void CDuiHandlerLijitijian::ContinueOneClickAfterClean()
 
 void CDuiHandlerLijitijian::OnItemCleaned(const TrashCleanEventData& data)
 {
-    if (m_nCleanSerial == 0 || data.runSerial != m_nCleanSerial || !InsertSorted(m_vecCleanedIds, data.itemId))
+    if (m_nCleanSerial == 0 || data.runSerial != m_nCleanSerial || !m_findings.MarkCleaned(data.itemId))
         return;
     for (const TrashCleanItem& item : m_vecItems)
     {
@@ -1241,7 +1171,7 @@ void CDuiHandlerLijitijian::OnCleanFinished(const TrashCleanEventData& data)
     CDuiTreeCtrlMorvel* pTree = FindTree();
     for (INT32 nId : m_vecCleanRequest)
     {
-        if (!ContainsSorted(m_vecCleanedIds, nId) && pTree)
+        if (!m_findings.IsCleaned(nId) && pTree)
             MarkRowFailed(pTree->FindNodeByName(CCheckupTexts::RowName(L"dnql", nId)));
     }
     m_vecCleanRequest.clear();
@@ -1496,7 +1426,7 @@ void CDuiHandlerLijitijian::AddTrashResults()
     std::optional<CCheckupResultTree> tree = ResultTree();
     const int nSub = tree ? tree->AddSubGroup(L"dnsu000", L"dnql000", L"diannaoqingli", L"共发现0M垃圾") : 0;
     INT64 nTotal = 0;
-    for (const TrashCleanEventData& junk : m_vecJunk)
+    for (const TrashCleanEventData& junk : m_findings.Junk())
     {
         if (junk.sizeBytes <= 0 && junk.fileCount <= 0)
             continue;
@@ -1528,14 +1458,14 @@ void CDuiHandlerLijitijian::AddBootItemResults()
 {
     std::optional<CCheckupResultTree> tree = ResultTree();
     const int nSub = tree ? tree->AddSubGroup(L"dnsu000", L"kjjs000", L"kaijijiashu", L"共发现0个开机加速项") : 0;
-    for (const RunItemRecord& item : m_vecBoot)
+    for (const RunItemRecord& item : m_findings.Boot())
     {
         ++m_nRowsCounter;
         if (tree)
             tree->AddItemRow(nSub, CCheckupTexts::RowName(L"kjjs", item.n[RunItemRecord::kRow]),
                              item.s[RunItemRecord::kName], L"20, 0, 360, 25", true);
     }
-    CString strCount = Format1(L"%d个", static_cast<int>(m_vecBoot.size()));
+    CString strCount = Format1(L"%d个", static_cast<int>(m_findings.Boot().size()));
     SetGroupSummary(L"kaijijiashu", L"共发现" + strCount + L"开机加速项", strCount);
     CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kSpeed));
     SetGroupSummary(L"diannaoshudutishi", Format1(L"检测到%d个影响电脑速度的问题 ", m_nRowsCounter) + strPoints,
@@ -1547,7 +1477,7 @@ void CDuiHandlerLijitijian::AddLeakResults()
     std::optional<CCheckupResultTree> tree = ResultTree();
     const int nSub = tree ? tree->AddSubGroup(L"gwld001", L"gwld000", L"gaoweiloudong", L"检测到系统存在0个高危漏洞") : 0;
     int nHighRisk = 0;
-    for (const LeakRepairItem& item : m_vecPatches)
+    for (const LeakRepairItem& item : m_findings.Patches())
     {
         if (item.severity < 3)
             continue;
@@ -1566,7 +1496,7 @@ void CDuiHandlerLijitijian::AddSystemAnomalyResults()
     std::optional<CCheckupResultTree> tree = ResultTree();
     const int nSub = tree ? tree->AddSubGroup(L"xtyc000", L"xtxf000", L"xitongxiufu", L"检测到系统存在0异常") : 0;
     int nIndex = 0;
-    for (const SysRepairItem& item : m_vecAnomalies)
+    for (const SysRepairItem& item : m_findings.Anomalies())
     {
         ++nIndex;
         m_score.Deduct(CheckupGroup::kSystem);
@@ -1575,7 +1505,7 @@ void CDuiHandlerLijitijian::AddSystemAnomalyResults()
                              CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name)), L"20, 0, 360, 25", false);
     }
     DrawScore();
-    const int nCount = static_cast<int>(m_vecAnomalies.size());
+    const int nCount = static_cast<int>(m_findings.Anomalies().size());
     SetGroupSummary(L"xitongxiufu", Format1(L"检测到系统存在%d个异常", nCount), CString());
     // The group shows both points of each anomaly: the scan's and the row's.
     CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kSystem));
@@ -1587,7 +1517,7 @@ void CDuiHandlerLijitijian::AddOptimiseResults()
     std::optional<CCheckupResultTree> tree = ResultTree();
     const int nSub = tree ? tree->AddSubGroup(L"yhjy000", L"yhjs000", L"youhuajiashu", L"共发现0个优化加速项") : 0;
     int nRows = 0;
-    for (const OptimiseItemRecord& item : m_vecOptimise)
+    for (const OptimiseItemRecord& item : m_findings.Optimise())
     {
         ++nRows;
         m_score.Deduct(CheckupGroup::kAdvice);
@@ -1596,7 +1526,7 @@ void CDuiHandlerLijitijian::AddOptimiseResults()
                              L"20, 0, 360, 25", true);
     }
     DrawScore();
-    CString strCount = Format1(L"%d个", static_cast<int>(m_vecOptimise.size()));
+    CString strCount = Format1(L"%d个", static_cast<int>(m_findings.Optimise().size()));
     SetGroupSummary(L"youhuajiashu", L"共发现" + strCount + L"优化加速项", strCount);
     // Both points of each item and those of the home-page row.
     CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kAdvice));
@@ -1821,7 +1751,7 @@ void CDuiHandlerLijitijian::UpdateCheckTexts()
         break;
     case kChecked:
         strTip = L"电脑很不安全，建议立即修复";
-        strResult.Format(L"共检查了%d项，发现%d项有问题要修复", m_nExamined, m_score.Found());
+        strResult.Format(L"共检查了%d项，发现%d项有问题要修复", m_findings.Examined(), m_score.Found());
         break;
     case kRepairing:
         strTip = L"正在修复，请稍候…";

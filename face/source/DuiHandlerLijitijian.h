@@ -14,6 +14,9 @@
 // One trash relay and one leak relay at a time, each with its task, made once and reused for every
 // run and repair; a new job first stops the old one. Cancel, back and close stop every scan; every
 // wait of the window thread is bounded and serves the requests sent to it meanwhile.
+//
+// The page keeps the routes and the state changes; what the stages found lives in CCheckupFindings,
+// the score in CCheckupScore, and the result tree is filled and read through CCheckupResultTree.
 #include <windows.h>
 
 #include <map>
@@ -21,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "face/source/CheckupFindings.h"
 #include "face/source/CheckupResultTree.h"
 #include "face/source/CheckupScore.h"
 #include "face/source/CheckupTexts.h"
@@ -87,7 +91,7 @@ public:
     int GetStage() const { return m_nStage; }
     UINT GetRun() const { return m_nRun; }
     const CCheckupScore& Score() const { return m_score; }
-    int Examined() const { return m_nExamined; }
+    int Examined() const { return m_findings.Examined(); }
     int ScanSerial() const { return m_nScanSerial; }
     int CleanSerial() const { return m_nCleanSerial; }
     bool IsOneClick() const { return m_bOneClick; }
@@ -226,23 +230,10 @@ private:
     int m_nStage = kStageNone;
     UINT m_nRun = 0;
     CCheckupScore m_score;
-    int m_nExamined = 0;
-    int m_nReported = 0;
-    std::vector<INT32> m_vecScanIds;         // requested by the junk scan, sorted
-    std::vector<INT32> m_vecReportedIds;     // reported by it, sorted
-    std::vector<TrashCleanEventData> m_vecJunk;
-    std::vector<RunItemRecord> m_vecBoot;
-    int m_nBootTotal = 0;
-    int m_nBootReceived = 0;
-    std::vector<LeakRepairItem> m_vecPatches;
-    std::vector<INT32> m_vecPatchIds;        // reported patches, any state, sorted
-    INT32 m_nPatchTotal = 0;
-    SysRepairItemList m_vecAnomalies;
-    std::vector<OptimiseItemRecord> m_vecOptimise;
+    CCheckupFindings m_findings;
     int m_nRowsCounter = 0;
     bool m_bOneClick = false;
     CString m_strStatus;
-    std::vector<INT32> m_vecCleanedIds;      // of this run
     std::vector<INT32> m_vecCleanRequest;    // the ids the running clean was asked for
     // Rows whose last repair failed, with the text each showed before.
     struct RowTextState
