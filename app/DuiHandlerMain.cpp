@@ -59,7 +59,6 @@ enum PageRequest
 {
     kRequestSysRepairScan = 11,
     kRequestOneClickOptimise = 20,
-    kRequestCheckup = 24,
     kRequestLeakScan = 27,
 };
 

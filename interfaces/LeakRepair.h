@@ -23,6 +23,21 @@ enum LeakNotifyType {
     kLeakInstalled = 8,        // LeakProgressData (patchId)
 };
 
+// The codes of the worker requests the leak relays send: kLeakRepairFirstCode + the type. A record
+// whose type is out of range, or one a page put into the queue itself (its fence), comes as 0.
+enum LeakRelayRequest {
+    kLeakRequestQueued = 0,
+    kLeakRequestScanTotal = kLeakRepairFirstCode + kLeakScanTotal,
+    kLeakRequestScanItem = kLeakRepairFirstCode + kLeakScanItem,
+    kLeakRequestScanDone = kLeakRepairFirstCode + kLeakScanDone,
+    kLeakRequestDownloadStart = kLeakRepairFirstCode + kLeakDownloadStart,
+    kLeakRequestDownloadProgress = kLeakRepairFirstCode + kLeakDownloadProgress,
+    kLeakRequestDownloaded = kLeakRepairFirstCode + kLeakDownloaded,
+    kLeakRequestFailed = kLeakRepairFirstCode + kLeakFailed,
+    kLeakRequestRebootNeeded = kLeakRepairFirstCode + kLeakRebootNeeded,
+    kLeakRequestInstalled = kLeakRepairFirstCode + kLeakInstalled,
+};
+
 // Where a patch failed (LeakFailureData::stage).
 enum LeakFailureStage { kLeakStageDownload = 1, kLeakStageVerify = 2, kLeakStageInstall = 3 };
 

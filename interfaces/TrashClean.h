@@ -15,7 +15,8 @@ enum {
 };
 
 // Notification types the engine passes to ITrashCleanCallback::OnMessage. The engine sends only
-// 1, 3, 6, 8 and 9; the others are what a queue must tolerate.
+// 1, 3, 6, 8 and 9; the others are what a queue must tolerate. The trash relays send each record
+// to its page as a worker request with its type as the code.
 enum TrashCleanNotification {
     kTrashResetBeforeScan = 0,  // drop pending notifications
     kTrashScanFinished = 1,

@@ -34,14 +34,19 @@ static_assert(offsetof(WorkerMessageBlock, target) == 32, "target is the last fi
 static_assert(sizeof(WorkerMessageBlock) == 40, "natural layout");
 #endif
 
-// Request codes the back-ends send (the pages own the meaning of the others).
+// Request codes the back-ends, the shell and the check-up's threads send. The engines' relays send
+// the engines' own notification types (TrashClean.h, LeakRepair.h).
 enum WorkerRequestCode {
+    kRequestCheckupScanStep = 12,   // CheckupScanStep, borrowed; word 0 the run, word 3 1 on the last
     kRequestOptimiseRunItem = 14,   // RunItemRecord, borrowed
     kRequestOptimiseItem = 15,      // OptimiseItemRecord, borrowed
     kRequestOptimiseStart = 16,     // four INT32 category flags, borrowed
     kRequestOptimiseEnd = 17,       // four INT32 category flags, borrowed
     kRequestRunItem = 21,           // new RunItemRecord: the receiver deletes it
     kRequestRunEnd = 22,            // no payload
+    kRequestCheckup = 24,           // from the shell, no payload: start a check-up run
+    kRequestCheckupRowDone = 25,    // INT32 node id, borrowed: the row's done label
+    kRequestCheckupFinished = 26,   // no payload; word 0 the run: the one-click repair has ended
     // The check-up's repair thread hands its display changes over with these (after the pages'
     // codes 1 to 36); word 0 of the block carries the check-up's run number.
     kRequestCheckupStatus = 37,       // wide text of the status line, borrowed

@@ -22,7 +22,7 @@ int MVCLeakRepairCallback::OnMessage(int type, void* data) {
     if (!data) return 1;
     LeakRepairMessage message;
     std::memset(&message, 0, sizeof(message));
-    message.code = (type >= 0 && type <= kLeakRepairLastType) ? kLeakRepairFirstCode + type : 0;
+    message.code = (type >= 0 && type <= kLeakRepairLastType) ? kLeakRepairFirstCode + type : kLeakRequestQueued;
     std::memcpy(message.payload, data, sizeof(message.payload));
     PushMessage(&message);
     return 1;

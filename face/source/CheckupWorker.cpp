@@ -133,7 +133,7 @@ void CCheckupWorker::RunScan()
                 step.pAnomalies = &anomalies;
                 bAnomaliesPending = false;
             }
-            Send(kScanRequest, &step);
+            Send(kRequestCheckupScanStep, &step);
             if (!Pause(m_setup.dwPauseMs))
                 break;
         }
@@ -143,7 +143,7 @@ void CCheckupWorker::RunScan()
     CheckupScanStep last;
     if (bAnomaliesPending)
         last.pAnomalies = &anomalies;
-    Send(kScanRequest, &last, 1);
+    Send(kRequestCheckupScanStep, &last, 1);
 }
 
 void CCheckupWorker::RunRepair()
@@ -193,5 +193,5 @@ void CCheckupWorker::RunRepair()
             Send(nResult ? kRequestCheckupRowHandled : kRequestCheckupRowFailed, &row.nNodeId);
     }
     if (m_bSendFinished && GoOn())
-        Send(kFinishedRequest, nullptr);
+        Send(kRequestCheckupFinished, nullptr);
 }

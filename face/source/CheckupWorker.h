@@ -20,7 +20,7 @@
 #include "sysrepair/SysRepairItem.h"
 #include "sysrepair/SysRepairSettings.h"
 
-// Payload of request 12 from the system scan: the anomalies (advice 1 to 4) found since the last
+// Payload of kRequestCheckupScanStep from the system scan: the anomalies (advice 1 to 4) found since the last
 // request, null when none. Word 3 of the block is 1 on the final request.
 struct CheckupScanStep
 {
@@ -58,10 +58,6 @@ struct CheckupRepairBackend
 class CCheckupWorker
 {
 public:
-    // Requests of the repair run, beside the page's codes 1 to 36 (see WorkerRequestCode).
-    static constexpr int kScanRequest = 12;
-    static constexpr int kFinishedRequest = 26;
-
     static constexpr int kScanCategories = 5;
     static constexpr int kScanStepsPerCategory = 4;
 
@@ -84,7 +80,7 @@ public:
     // FALSE (nothing started) when this worker already ran a thread or none can be created.
     BOOL StartSystemScan(const Setup& setup);
     // The rows in order, each reported repaired or failed; a run that ends the one-click repair
-    // sends request 26 last.
+    // sends kRequestCheckupFinished last.
     BOOL StartRepair(const Setup& setup, std::vector<CheckupRepairRow> rows, bool bSendFinished);
     // Sets the stop event and waits up to the bound, serving sent messages; TRUE when it has ended.
     BOOL Stop(DWORD dwBoundMs);

@@ -9,6 +9,7 @@
 #include "app/RepairSettings.h"
 #include "app/ShellGlobals.h"
 #include "face/source/CheckupOptimiserCalls.h"
+#include "face/source/CheckupResultTree.h"
 #include "face/source/CleanEngineLink.h"
 #include "face/source/HomePageProtectionOpener.h"
 #include "face/source/LeakRelayLink.h"
@@ -16,6 +17,7 @@
 #include "face/source/LeakTaskSetup.h"
 #include "face/source/LocalClock.h"
 #include "face/source/SysRepairWorker.h"
+#include "framework/ControlBase.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "framework/controls/Circle.h"
@@ -36,31 +38,10 @@ const wchar_t kPagePanel[] = L"tab.lijitijian";
 const wchar_t kTree[] = L"treectrl_morveltavrin";
 const wchar_t kSkinFolder[] = L".\\DARuvuRA\\skins\\morveltavrin\\";
 const UINT32 kRedMark = 0xFFFF0000;
-const UINT32 kItemText = 0xFFC0C0C0;
 
 const CDuiPageHandler::PageTraits kTraits = {
     L"CDuiHandlerLijitijian", kModule, kSource, CDuiPageHandler::DispatchForm::A, 0, L"QQnumber_lijitijian",
     nullptr};
-
-// The four group rows, in order.
-struct GroupRow
-{
-    const wchar_t* pszName;
-    const wchar_t* pszIconName;
-    const wchar_t* pszIcon;
-    const wchar_t* pszTitle;
-    const wchar_t* pszSummaryName;
-    const wchar_t* pszSummary;
-};
-const GroupRow kGroups[] = {
-    {L"dnsu000", L"diannaoshudutubiao", L"diannaosudu.png", L"电脑速度", L"diannaoshudutishi",
-     L"检测到0个影响电脑速度的问题 -0分"},
-    {L"gwld001", L"gaoweiloudongtubiao", L"gaoweiloudong.png", L"高危漏洞", L"gaoweiloudongtishi", L"已发现0个高危漏洞"},
-    {L"xtyc000", L"xitongyichangtubiao", L"xitongyichang.png", L"系统异常", L"xitongyichangtishi",
-     L"检测到系统存在0个异常 -0分"},
-    {L"yhjy000", L"youhuajianyitubiao", L"youhuajianyi.png", L"优化建议", L"youhuanjianyitishi",
-     L"检测到0个可手动优化项 -0分"},
-};
 
 const wchar_t* const kButtons[] = {L"btnquxiaotijian", L"btnyijianxiufu", L"textbtnFanhui", L"btnquxiaoxiufu",
                                    L"btnfanhui"};
@@ -122,6 +103,25 @@ INT32 FirstInt(const WorkerMessageBlock* pBlock)
     return nValue;
 }
 
+// The repair thread's kind for a row kind it repairs.
+bool RepairKindOf(CCheckupTexts::RowKind rowKind, CheckupRepairRow::Kind& kind)
+{
+    switch (rowKind)
+    {
+    case CCheckupTexts::RowKind::kOptimise:
+        kind = CheckupRepairRow::Kind::kOptimise;
+        return true;
+    case CCheckupTexts::RowKind::kBoot:
+        kind = CheckupRepairRow::Kind::kBoot;
+        return true;
+    case CCheckupTexts::RowKind::kSystem:
+        kind = CheckupRepairRow::Kind::kSystem;
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HasRunningThread(HANDLE hThread) { return hThread && ::WaitForSingleObject(hThread, 0) == WAIT_TIMEOUT; }
 
 }  // namespace
@@ -148,28 +148,48 @@ const CDuiPageHandler::RouteTable& CDuiHandlerLijitijian::Routes() const
 {
     using Self = CDuiHandlerLijitijian;
     static const Route kRoutes[] = {
-        On(L"textbtnFanhui", 2, &Self::OnDuiMsgMouseLButtonUpFanhui),
-        On(L"btnfanhui", 2, &Self::OnDuiMsgMouseLButtonUpFanhui),
-        On(L"gridctrl_result", 2, &Self::OnResultGrid),
-        On(L"treectrl_morveltavrin", 1, &Self::OnTreeRowPressed),
-        On(L"btnyijianxiufu", 1, &Self::OnOneClickRepair),
-        On(L"textbtnHulve", 2, &Self::OnIgnoreRow),
-        On(L"treectrl_morveltavrin", 7, &Self::PlaceRowControls),
-        On(L"btnfankui", 2, &Self::OpenFeedback),
-        On(L"btnkaijijiashu", 2, &Self::OnGoBootSpeedup),
-        On(L"btnzhuyefanghu", 2, &Self::OpenHomePageProtection),
-        On(L"btnruanjianguanjia", 2, &Self::LaunchSoftwareManager),
-        On(L"btnyijianxiufu", 7, &Self::OnRepairButtonHover),
-        On(L"btnquxiaoxiufu", 2, &Self::OnCancelRepair),
-        On(L"btnquxiaotijian", 2, &Self::OnCancelCheckup),
-        On(L"btnzuixiaohua", 2, &Self::OnMinimize),
-        On(L"btnguanbi", 2, &Self::OnClose),
-        On(L"btnQingli", 2, &Self::OnRowActionClick),
-        OnAnyWorker(&Self::OnWorkerEvent),
-        On(L"treectrl_morveltavrin", 5, &Self::PlaceRowControls),
-        On(L"QQ", 2, &Self::OpenSupportChat),
-        On(L"QQ", 7, &Self::OnQQHover),
-        On(L"QQ", 8, &Self::OnQQLeave),
+        On(L"textbtnFanhui", MSG_BUTTON_UP, &Self::OnDuiMsgMouseLButtonUpFanhui),
+        On(L"btnfanhui", MSG_BUTTON_UP, &Self::OnDuiMsgMouseLButtonUpFanhui),
+        On(L"gridctrl_result", MSG_BUTTON_UP, &Self::OnResultGrid),
+        On(L"treectrl_morveltavrin", MSG_BUTTON_DOWN, &Self::OnTreeRowPressed),
+        On(L"btnyijianxiufu", MSG_BUTTON_DOWN, &Self::OnOneClickRepair),
+        On(L"textbtnHulve", MSG_BUTTON_UP, &Self::OnIgnoreRow),
+        On(L"treectrl_morveltavrin", MSG_MOUSE_MOVE, &Self::PlaceRowControls),
+        On(L"btnfankui", MSG_BUTTON_UP, &Self::OpenFeedback),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &Self::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &Self::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &Self::LaunchSoftwareManager),
+        On(L"btnyijianxiufu", MSG_MOUSE_MOVE, &Self::OnRepairButtonHover),
+        On(L"btnquxiaoxiufu", MSG_BUTTON_UP, &Self::OnCancelRepair),
+        On(L"btnquxiaotijian", MSG_BUTTON_UP, &Self::OnCancelCheckup),
+        On(L"btnzuixiaohua", MSG_BUTTON_UP, &Self::OnMinimize),
+        On(L"btnguanbi", MSG_BUTTON_UP, &Self::OnClose),
+        On(L"btnQingli", MSG_BUTTON_UP, &Self::OnRowActionClick),
+        On(L"treectrl_morveltavrin", MSG_SCROLL_CHANGE, &Self::PlaceRowControls),
+        On(L"QQ", MSG_BUTTON_UP, &Self::OpenSupportChat),
+        On(L"QQ", MSG_MOUSE_MOVE, &Self::OnQQHover),
+        On(L"QQ", MSG_MOUSE_LEAVE, &Self::OnQQLeave),
+        OnWorker(kLeakRequestQueued, &Self::OnLeakQueued),
+        OnWorker(kRequestCheckup, &Self::OnStartRequest),
+        OnWorker(kTrashItemScanned, &Self::OnJunkScanned),
+        OnWorker(kTrashScanFinished, &Self::OnJunkScanFinished),
+        OnWorker(kRequestRunItem, &Self::OnRunItem),
+        OnWorker(kRequestRunEnd, &Self::OnRunEnd),
+        OnWorker(kLeakRequestScanTotal, &Self::OnPatchTotalRequest),
+        OnWorker(kLeakRequestScanItem, &Self::OnPatchFound),
+        OnWorker(kLeakRequestScanDone, &Self::OnPatchScanDone),
+        OnWorker(kRequestCheckupScanStep, &Self::OnSystemScanStep),
+        OnWorker(kRequestOptimiseItem, &Self::OnOptimiseItemFound),
+        OnWorker(kRequestOptimiseEnd, &Self::OnOptimiseScanEnd),
+        OnWorker(kTrashItemCleaned, &Self::OnJunkCleaned),
+        OnWorker(kTrashCleanFinished, &Self::OnJunkCleanFinished),
+        OnWorker(kLeakRequestFailed, &Self::OnPatchFailed),
+        OnWorker(kLeakRequestInstalled, &Self::OnPatchInstalled),
+        OnWorker(kRequestCheckupRowDone, &Self::OnRowDoneRequest),
+        OnWorker(kRequestCheckupStatus, &Self::OnRepairStatus),
+        OnWorker(kRequestCheckupRowFailed, &Self::OnRepairRowFailed),
+        OnWorker(kRequestCheckupRowHandled, &Self::OnRepairRowHandled),
+        OnWorker(kRequestCheckupFinished, &Self::OnRepairRunFinished),
     };
     static const RouteTable table(kRoutes);
     return table;
@@ -206,24 +226,11 @@ void CDuiHandlerLijitijian::ResetCheckup()
     m_nState = kChecking;
     m_nStage = kStageNone;
     m_score.Reset();
-    m_nExamined = 0;
-    m_nReported = 0;
-    m_vecScanIds.clear();
-    m_vecReportedIds.clear();
-    m_vecJunk.clear();
-    m_vecBoot.clear();
-    m_nBootTotal = 0;
-    m_nBootReceived = 0;
-    m_vecPatches.clear();
-    m_vecPatchIds.clear();
-    m_nPatchTotal = 0;
-    m_vecAnomalies.clear();
-    m_vecOptimise.clear();
+    // Cleaned ids belong to the run that cleaned them: a later run lists those items again.
+    m_findings.Reset();
     m_nRowsCounter = 0;
     m_bOneClick = false;
     m_strStatus.Empty();
-    // Cleaned ids belong to the run that cleaned them: a later run lists those items again.
-    m_vecCleanedIds.clear();
     m_vecCleanRequest.clear();
     m_mapFailedRows.clear();
     m_vecRepairPatches.clear();
@@ -242,7 +249,8 @@ void CDuiHandlerLijitijian::StartRun()
     if (CDuiTreeCtrlMorvel* pTree = FindTree())
         pTree->ClearNodes();
     SelectMainTab(0);
-    BuildResultGroups();
+    if (std::optional<CCheckupResultTree> tree = ResultTree())
+        tree->BuildGroups();
     m_nStage = kStageJunk;
     ShowStageAnimation(true);
     UpdateCheckTexts();
@@ -260,12 +268,7 @@ void CDuiHandlerLijitijian::StartJunkStage()
         EndJunkStage();
         return;
     }
-    for (const TrashCleanItem& item : m_vecItems)
-        m_vecScanIds.push_back(item.itemId);
-    std::vector<INT32> vecIds = m_vecScanIds;
-    std::sort(m_vecScanIds.begin(), m_vecScanIds.end());
-    m_vecScanIds.erase(std::unique(m_vecScanIds.begin(), m_vecScanIds.end()), m_vecScanIds.end());
-    m_nExamined = static_cast<int>(m_vecScanIds.size());
+    std::vector<INT32> vecIds = m_findings.AskJunkScan(m_vecItems);
     if (!StartTrashRelay())
     {
         EndJunkStage();
@@ -292,11 +295,10 @@ void CDuiHandlerLijitijian::EndJunkStage()
 void CDuiHandlerLijitijian::StartBootStage()
 {
     m_nStage = kStageBoot;
-    m_nBootReceived = 0;
     ShowStageAnimation(true);
     UpdateCheckTexts();
     WorkerRequestTarget target = WorkerTarget(kPagePanel);
-    if (!CCheckupOptimiserCalls::StartBootScan(target.hwnd, target.target, m_nBootTotal))
+    if (!CCheckupOptimiserCalls::StartBootScan(target.hwnd, target.target, m_findings.BootTotal()))
     {
         Info(kModule, "[%s(%d)] 开机加速项扫描没有开始", kSource, __LINE__);
         EndBootStage();
@@ -347,7 +349,7 @@ void CDuiHandlerLijitijian::StartSystemStage()
     m_nStage = kStageSystem;
     ShowStageAnimation(true);
     UpdateCheckTexts();
-    m_vecAnomalies.clear();
+    m_findings.ClearAnomalies();
     StopWorker(m_pSystemScan, &g_hCheckupSystemScanThread);
     m_pSystemScan.reset(new CCheckupWorker());
     CCheckupWorker::Setup setup;
@@ -434,22 +436,15 @@ void CDuiHandlerLijitijian::OnJunkItem(const TrashCleanEventData& data)
     // Only the current scan's items, each requested id once.
     if (!IsCurrentStage(kStageJunk) || data.runSerial != m_nScanSerial || m_nScanSerial == 0)
         return;
-    if (!ContainsSorted(m_vecScanIds, data.itemId) || !InsertSorted(m_vecReportedIds, data.itemId))
+    if (!m_findings.TakeJunkReport(data.itemId))
         return;
-    ++m_nReported;
-    m_score.SetProgress(CCheckupScore::JunkProgress(m_nReported, m_nExamined));
-    if (!ContainsSorted(m_vecCleanedIds, data.itemId))
-    {
-        TrashCleanEventData copy = data;
-        copy.path[kTrashPathChars - 1] = 0;
-        m_vecJunk.push_back(copy);
-        if (m_score.OnJunkItem(data.sizeBytes, data.fileCount))
-            DrawScore();
-    }
+    m_score.SetProgress(CCheckupScore::JunkProgress(m_findings.JunkReported(), m_findings.Examined()));
+    if (m_findings.StoreJunk(data) && m_score.OnJunkItem(data.sizeBytes, data.fileCount))
+        DrawScore();
     UpdateCheckTexts();
     AnimateProgressRing();
     // A scan stopped after its last item may never send its end: the last item ends the stage.
-    if (m_nReported >= m_nExamined)
+    if (m_findings.AllJunkReported())
         EndJunkStage();
 }
 
@@ -458,15 +453,10 @@ void CDuiHandlerLijitijian::OnBootItem(RunItemRecord* pRecord)
     std::unique_ptr<RunItemRecord> pOwned(pRecord);
     if (!pOwned || !IsCurrentStage(kStageBoot))
         return;
-    ++m_nBootReceived;
-    m_score.SetProgress(CCheckupScore::BootProgress(m_nBootReceived, m_nBootTotal));
-    if (pOwned->n[RunItemRecord::kState] != 0)
-    {
-        RunItemRecord copy(*pOwned);
-        copy.n[RunItemRecord::kRow] = static_cast<INT32>(m_vecBoot.size() + 1);
-        m_vecBoot.push_back(copy);
+    const bool bFound = m_findings.AddBootItem(*pOwned);
+    m_score.SetProgress(CCheckupScore::BootProgress(m_findings.BootReceived(), m_findings.BootTotal()));
+    if (bFound)
         m_score.AddFound();
-    }
     if (m_score.OnBootItem())
         DrawScore();
     AnimateProgressRing();
@@ -478,27 +468,24 @@ void CDuiHandlerLijitijian::OnPatchTotal(const void* pPayload)
         return;
     INT32 nTotal = 0;
     std::memcpy(&nTotal, pPayload, sizeof(nTotal));
-    m_nPatchTotal = nTotal > 0 ? nTotal : 0;
+    m_findings.SetPatchTotal(nTotal);
 }
 
 void CDuiHandlerLijitijian::OnPatch(const LeakRepairItem& item)
 {
-    if (!IsCurrentStage(kStageLeak) || item.patchId <= 0 || !InsertSorted(m_vecPatchIds, item.patchId))
+    if (!IsCurrentStage(kStageLeak))
         return;
-    ++m_nExamined;
-    if (item.missing)
+    const CCheckupFindings::PatchReport report = m_findings.AddPatch(item);
+    if (report == CCheckupFindings::PatchReport::kDropped)
+        return;
+    if (report == CCheckupFindings::PatchReport::kMissing)
     {
-        LeakRepairItem copy = item;
-        // The engine's texts may fill their fields: each is cut to end inside its own.
-        copy.kb[ARRAYSIZE(copy.kb) - 1] = 0;
-        copy.title[ARRAYSIZE(copy.title) - 1] = 0;
-        copy.summary[ARRAYSIZE(copy.summary) - 1] = 0;
-        m_vecPatches.push_back(copy);
         m_score.AddFound();
         m_score.OnMissingPatch();
         DrawScore();
     }
-    m_score.SetProgress(CCheckupScore::LeakProgress(static_cast<int>(m_vecPatches.size()), m_nPatchTotal));
+    m_score.SetProgress(
+        CCheckupScore::LeakProgress(static_cast<int>(m_findings.Patches().size()), m_findings.PatchTotal()));
     AnimateProgressRing();
 }
 
@@ -508,14 +495,11 @@ void CDuiHandlerLijitijian::OnSystemStep(const WorkerMessageBlock& block)
         return;
     if (const auto* pStep = static_cast<const CheckupScanStep*>(block.payload))
     {
-        if (pStep->pAnomalies)
+        const int nAdded = pStep->pAnomalies ? m_findings.AddAnomalies(*pStep->pAnomalies) : 0;
+        for (int i = 0; i < nAdded; ++i)
         {
-            for (const SysRepairItem& item : *pStep->pAnomalies)
-            {
-                m_vecAnomalies.push_back(item);
-                m_score.AddFound();
-                m_score.Deduct(CheckupGroup::kSystem);
-            }
+            m_score.AddFound();
+            m_score.Deduct(CheckupGroup::kSystem);
         }
     }
     m_score.SetProgress(std::min(m_score.Progress() + 1, 70));
@@ -529,20 +513,11 @@ void CDuiHandlerLijitijian::OnOptimiseItem(const OptimiseItemRecord& item)
 {
     if (!IsCurrentStage(kStageOptimise))
         return;
-    const INT32 nId = item.n[OptimiseItemRecord::kId];
-    if (item.n[OptimiseItemRecord::kLevel] == 3 && item.n[OptimiseItemRecord::kOptimisable] && nId != kBootHeaderId &&
-        !item.name.IsEmpty())
+    if (m_findings.AddOptimiseItem(item))
     {
-        bool bSeen = std::any_of(m_vecOptimise.begin(), m_vecOptimise.end(), [nId](const OptimiseItemRecord& stored) {
-            return stored.n[OptimiseItemRecord::kId] == nId;
-        });
-        if (!bSeen)
-        {
-            m_vecOptimise.push_back(item);
-            m_score.AddFound();
-            m_score.Deduct(CheckupGroup::kAdvice);
-            DrawScore();
-        }
+        m_score.AddFound();
+        m_score.Deduct(CheckupGroup::kAdvice);
+        DrawScore();
     }
     m_score.SetProgress(m_score.Progress() + 1);
     AnimateProgressRing();
@@ -550,111 +525,191 @@ void CDuiHandlerLijitijian::OnOptimiseItem(const OptimiseItemRecord& item)
 
 // ---- worker requests -------------------------------------------------------------------------------
 
-LRESULT CDuiHandlerLijitijian::OnWorkerEvent(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+const WorkerMessageBlock* CDuiHandlerLijitijian::TakeRequest(WPARAM wParam, LPARAM lParam) const
 {
     const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
+    if (!pBlock || m_bClosing)
+        return nullptr;
     const int nCode = static_cast<int>(wParam);
-    if (!pBlock)
-        return 1;
-    // A record the page will not read is still the page's to free.
-    if (m_bClosing)
-    {
-        if (nCode == kRequestRunItem)
-            delete static_cast<RunItemRecord*>(pBlock->payload);
-        return 1;
-    }
     if (nCode >= kLeakRepairFirstCode && nCode <= kLeakRepairFirstCode + kLeakRepairLastType &&
         !m_leakFence.TakesRequest(nCode))
-        return 1;
-    const void* pPayload = pBlock->payload;
-    switch (nCode)
-    {
-    case 0:
-        m_leakFence.OnFenceReturned(pPayload);
-        break;
-    case 24:
+        return nullptr;
+    return pBlock;
+}
+
+bool CDuiHandlerLijitijian::IsOfCurrentRun(const WorkerMessageBlock& block) const
+{
+    return static_cast<UINT>(block.word0) == m_nRun;
+}
+
+LRESULT CDuiHandlerLijitijian::OnLeakQueued(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        m_leakFence.OnFenceReturned(pBlock->payload);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnStartRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRequest(wParam, lParam))
         StartRun();
-        break;
-    case 3:
-        if (pPayload)
-            OnJunkItem(*static_cast<const TrashCleanEventData*>(pPayload));
-        break;
-    case 1:
-        if (pPayload && m_nScanSerial != 0 && static_cast<const TrashCleanEventData*>(pPayload)->runSerial == m_nScanSerial)
-        {
-            // The scan has said all it will: its relay ends (a clean starts its own).
-            if (m_nCleanSerial == 0)
-                StopTrashRelay(false);
-            EndJunkStage();
-        }
-        break;
-    case kRequestRunItem:
-        OnBootItem(static_cast<RunItemRecord*>(pBlock->payload));
-        break;
-    case kRequestRunEnd:
-        EndBootStage();
-        break;
-    case 28:
-        OnPatchTotal(pPayload);
-        break;
-    case 29:
-        if (pPayload)
-            OnPatch(*static_cast<const LeakRepairItem*>(pPayload));
-        break;
-    case 30:
-        EndLeakStage();
-        break;
-    case CCheckupWorker::kScanRequest:
-        OnSystemStep(*pBlock);
-        break;
-    case kRequestOptimiseItem:
-        if (pPayload)
-            OnOptimiseItem(*static_cast<const OptimiseItemRecord*>(pPayload));
-        break;
-    case kRequestOptimiseEnd:
-        EndOptimiseStage();
-        break;
-    case 8:
-        if (pPayload)
-            OnItemCleaned(*static_cast<const TrashCleanEventData*>(pPayload));
-        break;
-    case 6:
-        if (pPayload)
-            OnCleanFinished(*static_cast<const TrashCleanEventData*>(pPayload));
-        break;
-    case 34:
-        // A patch that failed ends its part of the repair as an installed one does, without a row.
-        OnPatchDone(FirstInt(pBlock), false);
-        break;
-    case 36:
-        OnPatchDone(FirstInt(pBlock), true);
-        break;
-    case 25:
-        OnRowDone(FirstInt(pBlock));
-        break;
-    case kRequestCheckupStatus:
-        if (static_cast<UINT>(pBlock->word0) == m_nRun && pPayload)
-        {
-            m_strStatus = static_cast<const wchar_t*>(pPayload);
-            UpdateCheckTexts();
-        }
-        break;
-    case kRequestCheckupRowFailed:
-        if (static_cast<UINT>(pBlock->word0) == m_nRun)
-            MarkRowFailed(FirstInt(pBlock));
-        break;
-    case kRequestCheckupRowHandled:
-        // The repair thread works only on the rows of group repairs: each gives its point back.
-        if (static_cast<UINT>(pBlock->word0) == m_nRun)
-            MarkRowRepaired(FirstInt(pBlock), true);
-        break;
-    case CCheckupWorker::kFinishedRequest:
-        if (static_cast<UINT>(pBlock->word0) == m_nRun && m_nState == kRepairing && m_bOneClick)
-            OnRepairFinished();
-        break;
-    default:
-        break;
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnJunkScanned(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnJunkItem(*static_cast<const TrashCleanEventData*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnJunkScanFinished(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    const auto* pData = pBlock ? static_cast<const TrashCleanEventData*>(pBlock->payload) : nullptr;
+    if (pData && m_nScanSerial != 0 && pData->runSerial == m_nScanSerial)
+    {
+        // The scan has said all it will: its relay ends (a clean starts its own).
+        if (m_nCleanSerial == 0)
+            StopTrashRelay(false);
+        EndJunkStage();
     }
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRunItem(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    // The record is the page's to free, also when the page no longer reads it.
+    const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
+    std::unique_ptr<RunItemRecord> pRecord(pBlock ? static_cast<RunItemRecord*>(pBlock->payload) : nullptr);
+    if (TakeRequest(wParam, lParam))
+        OnBootItem(pRecord.release());
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRunEnd(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRequest(wParam, lParam))
+        EndBootStage();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchTotalRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnPatchTotal(pBlock->payload);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchFound(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnPatch(*static_cast<const LeakRepairItem*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchScanDone(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRequest(wParam, lParam))
+        EndLeakStage();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnSystemScanStep(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnSystemStep(*pBlock);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnOptimiseItemFound(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnOptimiseItem(*static_cast<const OptimiseItemRecord*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnOptimiseScanEnd(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRequest(wParam, lParam))
+        EndOptimiseStage();
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnJunkCleaned(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnItemCleaned(*static_cast<const TrashCleanEventData*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnJunkCleanFinished(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && pBlock->payload)
+        OnCleanFinished(*static_cast<const TrashCleanEventData*>(pBlock->payload));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchFailed(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    // A patch that failed ends its part of the repair as an installed one does, without a row.
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnPatchDone(FirstInt(pBlock), false);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnPatchInstalled(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnPatchDone(FirstInt(pBlock), true);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRowDoneRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam))
+        OnRowDone(FirstInt(pBlock));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRepairStatus(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && IsOfCurrentRun(*pBlock) && pBlock->payload)
+    {
+        m_strStatus = static_cast<const wchar_t*>(pBlock->payload);
+        UpdateCheckTexts();
+    }
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRepairRowFailed(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && IsOfCurrentRun(*pBlock))
+        MarkRowFailed(FirstInt(pBlock));
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRepairRowHandled(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    // The repair thread works only on the rows of group repairs: each gives its point back.
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && IsOfCurrentRun(*pBlock))
+        MarkRowRepaired(FirstInt(pBlock), true);
+    return 1;
+}
+
+LRESULT CDuiHandlerLijitijian::OnRepairRunFinished(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const WorkerMessageBlock* pBlock = TakeRequest(wParam, lParam);
+    if (pBlock && IsOfCurrentRun(*pBlock) && m_nState == kRepairing && m_bOneClick)
+        OnRepairFinished();
     return 1;
 }
 
@@ -871,28 +926,6 @@ LRESULT CDuiHandlerLijitijian::OnClose(UINT uID, const CString& strName, UINT uM
 
 // ---- repairs -----------------------------------------------------------------------------------------
 
-bool CDuiHandlerLijitijian::IsRepairable(int nNodeId) const
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    TreeNodeRecord* pNode = pTree ? pTree->GetNode(nNodeId) : nullptr;
-    // A row without a check box counts as ticked.
-    return pNode && !pNode->nIgnored && pNode->nHandled != 1 && pNode->nCheck != 0;
-}
-
-std::vector<int> CDuiHandlerLijitijian::RepairableChildren(int nNodeId) const
-{
-    std::vector<int> vecChildren;
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    if (!pTree || nNodeId <= 0)
-        return vecChildren;
-    for (int nChild = pTree->GetFirstChild(nNodeId); nChild > 0; nChild = pTree->GetNextSibling(nChild))
-    {
-        if (IsRepairable(nChild))
-            vecChildren.push_back(nChild);
-    }
-    return vecChildren;
-}
-
 void CDuiHandlerLijitijian::MarkRowRepaired(int nNodeId, bool bPointBack)
 {
     CDuiTreeCtrlMorvel* pTree = FindTree();
@@ -923,25 +956,11 @@ void CDuiHandlerLijitijian::MarkRowRepaired(int nNodeId, bool bPointBack)
     OnRowDone(nNodeId);
 }
 
-CDuiText* CDuiHandlerLijitijian::RowText(int nNodeId) const
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    TreeNodeRecord* pNode = pTree && nNodeId > 0 ? pTree->GetNode(nNodeId) : nullptr;
-    if (!pNode || pNode->vecItems.empty())
-        return nullptr;
-    for (CControlBase* pControl : pNode->vecItems[0].vecControl)
-    {
-        if (auto* pText = dynamic_cast<CDuiText*>(pControl))
-            return pText;
-    }
-    return nullptr;
-}
-
 void CDuiHandlerLijitijian::MarkRowFailed(int nNodeId)
 {
     CDuiTreeCtrlMorvel* pTree = FindTree();
     TreeNodeRecord* pNode = pTree && nNodeId > 0 ? pTree->GetNode(nNodeId) : nullptr;
-    CDuiText* pText = RowText(nNodeId);
+    CDuiText* pText = pTree ? CCheckupResultTree(*pTree, DialogWindow()).RowText(nNodeId) : nullptr;
     if (!pNode || pNode->nHandled == 1 || !pText || m_mapFailedRows.count(nNodeId))
         return;
     RowTextState state;
@@ -961,7 +980,8 @@ void CDuiHandlerLijitijian::ClearRowFailure(int nNodeId)
     auto it = m_mapFailedRows.find(nNodeId);
     if (it == m_mapFailedRows.end())
         return;
-    if (CDuiText* pText = RowText(nNodeId))
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    if (CDuiText* pText = tree ? tree->RowText(nNodeId) : nullptr)
         pText->SetMarkText(it->second.strTitle, it->second.strMark, it->second.clrMark, it->second.nStart);
     m_mapFailedRows.erase(it);
 }
@@ -972,20 +992,7 @@ void CDuiHandlerLijitijian::CleanJunkRows(int nNodeId, bool bGroup)
     ITrashCleanTask* pTask = m_pTrash ? m_pTrash->Task() : nullptr;
     if (!pTree || !pTask)
         return;
-    std::vector<INT32> vecIds;
-    if (bGroup)
-    {
-        for (int nChild : RepairableChildren(nNodeId))
-        {
-            if (int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName))
-                vecIds.push_back(nNumber);
-        }
-    }
-    else if (TreeNodeRecord* pNode = pTree->GetNode(nNodeId))
-    {
-        if (int nNumber = CCheckupTexts::RowNumber(pNode->strName))
-            vecIds.push_back(nNumber);
-    }
+    std::vector<INT32> vecIds = CCheckupResultTree(*pTree, DialogWindow()).RowNumbers(nNodeId, bGroup);
     if (vecIds.empty())
         return;
     if (!StartTrashRelay())
@@ -1000,20 +1007,7 @@ int CDuiHandlerLijitijian::RepairLeakRows(int nNodeId, bool bGroup)
     CDuiTreeCtrlMorvel* pTree = FindTree();
     if (!pTree || !m_pLeakTask)
         return 0;
-    std::vector<INT32> vecIds;
-    if (bGroup)
-    {
-        for (int nChild : RepairableChildren(nNodeId))
-        {
-            if (int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName))
-                vecIds.push_back(nNumber);
-        }
-    }
-    else if (TreeNodeRecord* pNode = pTree->GetNode(nNodeId))
-    {
-        if (int nNumber = CCheckupTexts::RowNumber(pNode->strName))
-            vecIds.push_back(nNumber);
-    }
+    std::vector<INT32> vecIds = CCheckupResultTree(*pTree, DialogWindow()).RowNumbers(nNodeId, bGroup);
     if (vecIds.empty())
         return 0;
     EndLeakJob();
@@ -1039,38 +1033,33 @@ void CDuiHandlerLijitijian::RepairSingleRow(int nNodeId, CCheckupTexts::RowKind 
     int nResult = 0;
     if (kind == CCheckupTexts::RowKind::kOptimise)
     {
-        for (const OptimiseItemRecord& item : m_vecOptimise)
+        if (const OptimiseItemRecord* pItem = m_findings.OptimiseItem(nNumber))
         {
-            if (item.n[OptimiseItemRecord::kId] != nNumber)
-                continue;
-            m_strStatus = L"正在禁止启动优化加速项：" + item.name;
+            m_strStatus = L"正在禁止启动优化加速项：" + pItem->name;
             UpdateCheckTexts();
             nResult = CCheckupOptimiserCalls::OptimiseItem(nNumber);
             if (!nResult)
-                Info("开机加速", "[%s(%d)] 开机加速禁止启动失败:%S", kSource, __LINE__, item.name.GetString());
-            break;
+                Info("开机加速", "[%s(%d)] 开机加速禁止启动失败:%S", kSource, __LINE__, pItem->name.GetString());
         }
     }
     else if (kind == CCheckupTexts::RowKind::kBoot)
     {
-        for (RunItemRecord& item : m_vecBoot)
+        if (RunItemRecord* pItem = m_findings.BootItem(nNumber))
         {
-            if (item.n[RunItemRecord::kRow] != nNumber)
-                continue;
-            const CString& strName = item.s[RunItemRecord::kName];
+            const CString& strName = pItem->s[RunItemRecord::kName];
             m_strStatus = L"正在禁止启动开机加速项：" + strName;
             UpdateCheckTexts();
-            nResult = CCheckupOptimiserCalls::DisableBootItem(&item);
+            nResult = CCheckupOptimiserCalls::DisableBootItem(pItem);
             if (!nResult)
                 Info("开机加速", "[%s(%d)] 开机加速禁止启动失败:%S", kSource, __LINE__, strName.GetString());
-            break;
         }
     }
     else if (kind == CCheckupTexts::RowKind::kSystem)
     {
-        if (nNumber < 1 || nNumber > static_cast<int>(m_vecAnomalies.size()))
+        const SysRepairItem* pStored = m_findings.Anomaly(nNumber);
+        if (!pStored)
             return;
-        SysRepairItem item = m_vecAnomalies[nNumber - 1];
+        SysRepairItem item = *pStored;
         CString strName = CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name));
         m_strStatus = L"正在修复：" + strName;
         UpdateCheckTexts();
@@ -1098,56 +1087,18 @@ std::vector<CheckupRepairRow> CDuiHandlerLijitijian::RepairRowsOf(const std::vec
     CDuiTreeCtrlMorvel* pTree = FindTree();
     if (!pTree)
         return vecRows;
+    const CCheckupResultTree tree(*pTree, DialogWindow());
     for (int nGroup : vecGroups)
     {
         TreeNodeRecord* pGroup = pTree->GetNode(nGroup);
-        if (!pGroup)
+        CheckupRepairRow::Kind kind;
+        if (!pGroup || !RepairKindOf(CCheckupTexts::KindOfName(pGroup->strName), kind))
             continue;
-        std::vector<int> vecChildren = RepairableChildren(nGroup);
-        const CCheckupTexts::RowKind kind = CCheckupTexts::KindOfName(pGroup->strName);
-        for (int nChild : vecChildren)
+        for (int nChild : tree.RepairableChildren(nGroup))
         {
-            const int nNumber = CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName);
             CheckupRepairRow row;
             row.nNodeId = nChild;
-            bool bFound = false;
-            if (kind == CCheckupTexts::RowKind::kOptimise)
-            {
-                for (const OptimiseItemRecord& item : m_vecOptimise)
-                {
-                    if (item.n[OptimiseItemRecord::kId] == nNumber && nNumber > 0)
-                    {
-                        row.kind = CheckupRepairRow::Kind::kOptimise;
-                        row.nItemId = nNumber;
-                        row.strName = item.name;
-                        bFound = true;
-                        break;
-                    }
-                }
-            }
-            else if (kind == CCheckupTexts::RowKind::kBoot)
-            {
-                for (const RunItemRecord& item : m_vecBoot)
-                {
-                    if (item.n[RunItemRecord::kRow] == nNumber && nNumber > 0)
-                    {
-                        row.kind = CheckupRepairRow::Kind::kBoot;
-                        row.boot = item;
-                        row.strName = item.s[RunItemRecord::kName];
-                        bFound = true;
-                        break;
-                    }
-                }
-            }
-            else if (kind == CCheckupTexts::RowKind::kSystem && nNumber >= 1 &&
-                     nNumber <= static_cast<int>(m_vecAnomalies.size()))
-            {
-                row.kind = CheckupRepairRow::Kind::kSystem;
-                row.system = m_vecAnomalies[nNumber - 1];
-                row.strName = CCheckupTexts::FieldText(row.system.name, ARRAYSIZE(row.system.name));
-                bFound = true;
-            }
-            if (bFound)
+            if (m_findings.FillRepairRow(kind, CCheckupTexts::RowNumber(pTree->GetNode(nChild)->strName), row))
                 vecRows.push_back(row);
         }
     }
@@ -1175,6 +1126,12 @@ bool CDuiHandlerLijitijian::StartRepairThread(const std::vector<int>& vecGroups,
     return true;
 }
 
+std::vector<int> CDuiHandlerLijitijian::RepairThreadGroups() const
+{
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    return tree ? tree->FindRows({L"yhjs000", L"kjjs000", L"xtxf000"}) : std::vector<int>();
+}
+
 void CDuiHandlerLijitijian::ContinueOneClickAfterClean()
 {
     if (!m_bOneClick || m_nState != kRepairing)
@@ -1183,19 +1140,13 @@ void CDuiHandlerLijitijian::ContinueOneClickAfterClean()
     int nPatchGroup = pTree ? pTree->FindNodeByName(L"gwld000") : 0;
     if (m_vecRepairPatches.empty() && RepairLeakRows(nPatchGroup, true) > 0)
         return;
-    std::vector<int> vecGroups;
-    for (const wchar_t* pszGroup : {L"yhjs000", L"kjjs000", L"xtxf000"})
-    {
-        if (int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0)
-            vecGroups.push_back(nGroup);
-    }
-    if (!StartRepairThread(vecGroups, true))
+    if (!StartRepairThread(RepairThreadGroups(), true))
         OnRepairFinished();
 }
 
 void CDuiHandlerLijitijian::OnItemCleaned(const TrashCleanEventData& data)
 {
-    if (m_nCleanSerial == 0 || data.runSerial != m_nCleanSerial || !InsertSorted(m_vecCleanedIds, data.itemId))
+    if (m_nCleanSerial == 0 || data.runSerial != m_nCleanSerial || !m_findings.MarkCleaned(data.itemId))
         return;
     for (const TrashCleanItem& item : m_vecItems)
     {
@@ -1220,7 +1171,7 @@ void CDuiHandlerLijitijian::OnCleanFinished(const TrashCleanEventData& data)
     CDuiTreeCtrlMorvel* pTree = FindTree();
     for (INT32 nId : m_vecCleanRequest)
     {
-        if (!ContainsSorted(m_vecCleanedIds, nId) && pTree)
+        if (!m_findings.IsCleaned(nId) && pTree)
             MarkRowFailed(pTree->FindNodeByName(CCheckupTexts::RowName(L"dnql", nId)));
     }
     m_vecCleanRequest.clear();
@@ -1245,14 +1196,7 @@ void CDuiHandlerLijitijian::OnPatchDone(INT32 nPatchId, bool bInstalled)
         return;
     if (m_bOneClick && m_nState == kRepairing && m_vecPatchesDone.size() >= m_vecRepairPatches.size())
     {
-        std::vector<int> vecGroups;
-        CDuiTreeCtrlMorvel* pTree = FindTree();
-        for (const wchar_t* pszGroup : {L"yhjs000", L"kjjs000", L"xtxf000"})
-        {
-            if (int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0)
-                vecGroups.push_back(nGroup);
-        }
-        if (!StartRepairThread(vecGroups, true))
+        if (!StartRepairThread(RepairThreadGroups(), true))
             OnRepairFinished();
     }
 }
@@ -1291,7 +1235,8 @@ LRESULT CDuiHandlerLijitijian::OnOneClickRepair(UINT, const CString&, UINT, WPAR
     UpdateButtons();
     CDuiTreeCtrlMorvel* pTree = FindTree();
     int nJunk = pTree ? pTree->FindNodeByName(L"dnql000") : 0;
-    if (nJunk && !RepairableChildren(nJunk).empty() && m_pTrash && m_pTrash->Task())
+    if (nJunk && !CCheckupResultTree(*pTree, DialogWindow()).RepairableChildren(nJunk).empty() && m_pTrash &&
+        m_pTrash->Task())
     {
         CleanJunkRows(nJunk, true);
         if (m_nCleanSerial)
@@ -1342,7 +1287,7 @@ LRESULT CDuiHandlerLijitijian::OnRowActionClick(UINT, const CString&, UINT, WPAR
     case CCheckupTexts::RowKind::kSystem:
         if (bGroup)
             StartRepairThread({nNodeId}, false);
-        else if (IsRepairable(nNodeId))
+        else if (CCheckupResultTree(*pTree, DialogWindow()).IsRepairable(nNodeId))
             RepairSingleRow(nNodeId, kind);
         break;
     default:
@@ -1368,6 +1313,14 @@ void CDuiHandlerLijitijian::OnRowDone(int nNodeId)
 CDuiTreeCtrlMorvel* CDuiHandlerLijitijian::FindTree() const
 {
     return dynamic_cast<CDuiTreeCtrlMorvel*>(FindDlgControl(kTree));
+}
+
+std::optional<CCheckupResultTree> CDuiHandlerLijitijian::ResultTree() const
+{
+    CDuiTreeCtrlMorvel* pTree = FindTree();
+    if (!pTree)
+        return std::nullopt;
+    return CCheckupResultTree(*pTree, DialogWindow());
 }
 
 LRESULT CDuiHandlerLijitijian::OnTreeRowPressed(UINT, const CString&, UINT, WPARAM wParam, LPARAM)
@@ -1440,15 +1393,6 @@ LRESULT CDuiHandlerLijitijian::PlaceRowControls(UINT, const CString&, UINT, WPAR
     return 1;
 }
 
-void CDuiHandlerLijitijian::MarkSubtreeIgnored(CDuiTreeCtrlMorvel* pTree, int nNodeId)
-{
-    for (int nChild = pTree->GetFirstChild(nNodeId); nChild > 0; nChild = pTree->GetNextSibling(nChild))
-    {
-        pTree->SetNodeIgnored(nChild, 1);
-        MarkSubtreeIgnored(pTree, nChild);
-    }
-}
-
 LRESULT CDuiHandlerLijitijian::OnIgnoreRow(UINT, const CString&, UINT, WPARAM, LPARAM)
 {
     if (m_nState == kChecking || m_nState == kRepairing)
@@ -1457,130 +1401,11 @@ LRESULT CDuiHandlerLijitijian::OnIgnoreRow(UINT, const CString&, UINT, WPARAM, L
     if (!pTree || !pTree->GetNode(m_nPlacedNode))
         return 1;
     pTree->SetNodeIgnored(m_nPlacedNode, 1);
-    MarkSubtreeIgnored(pTree, m_nPlacedNode);
+    CCheckupResultTree(*pTree, DialogWindow()).MarkSubtreeIgnored(m_nPlacedNode);
     ShowControl(L"textbtnHulve", false);
     ShowControl(L"btnQingli", false);
     PlaceAtHoverRow(L"textbtnYiHulve", L"已忽略");
     return 1;
-}
-
-CControlBase* CDuiHandlerLijitijian::NewCellControl(const wchar_t* pszTag, const CString& strName,
-                                                    const wchar_t* pszPos) const
-{
-    if (!DuiSystem::HasInstance())
-        return nullptr;
-    CControlBase* pControl = DuiSystem::Instance()->CreateControlFromTag(pszTag, DialogWindow(), FindTree());
-    if (!pControl)
-        return nullptr;
-    pControl->SetName(strName);
-    pControl->SetPosText(pszPos);
-    pControl->SetAttribute(L"response", L"0", FALSE);
-    pControl->SetSubShow(TRUE);
-    return pControl;
-}
-
-CControlBase* CDuiHandlerLijitijian::NewCellText(const CString& strName, const wchar_t* pszPos,
-                                                 const CString& strTitle, const wchar_t* pszFont,
-                                                 UINT32 clrText) const
-{
-    CControlBase* pControl = NewCellControl(L"text", strName, pszPos);
-    if (auto* pText = dynamic_cast<CDuiText*>(pControl))
-    {
-        pText->SetTitle(strTitle);
-        pText->SetFontByName(pszFont);
-        pText->m_clrText = clrText;
-    }
-    return pControl;
-}
-
-void CDuiHandlerLijitijian::BuildResultGroups()
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    if (!pTree)
-        return;
-    pTree->ClearNodes();
-    pTree->SetCollapseImageFile(CString(kSkinFolder) + L"tree_collapse.png");
-    for (const GroupRow& group : kGroups)
-    {
-        int nId = pTree->InsertNode(0, group.pszName, CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
-        pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-        pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-        pTree->SetNodeHandled(nId, 0);
-        if (CControlBase* pIcon = NewCellControl(L"imgmorvel", group.pszIconName, L"7, 18, 25, 36"))
-        {
-            pIcon->SetAttribute(L"image", CString(kSkinFolder) + group.pszIcon, FALSE);
-            pTree->AddNodeItemControl(nId, 0, pIcon);
-        }
-        if (CControlBase* pAnimation = NewCellControl(L"animateimg", L"dongtaitubiao", L"7, 18, 25, 36"))
-        {
-            pAnimation->SetAttribute(L"image", CString(kSkinFolder) + L"zhengzaijiancha.png", FALSE);
-            pAnimation->SetAttribute(L"img-count", L"12", FALSE);
-            pAnimation->SetAttribute(L"maxindex", L"12", FALSE);
-            pAnimation->SetAttribute(L"timer-count", L"10", FALSE);
-            pAnimation->SetAttribute(L"run", L"1", FALSE);
-            pAnimation->SetSubShow(FALSE);
-            pTree->AddNodeItemControl(nId, 0, pAnimation);
-        }
-        // Our bold 16-pixel face needs more room than four characters of 20 pixels.
-        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszTitle, L"30, 15, 130, 36", group.pszTitle, L"bigbig16",
-                                                      0xFF333333));
-        pTree->AddNodeItemControl(nId, 0, NewCellText(group.pszSummaryName, L"130, 19, 420, 34", group.pszSummary,
-                                                      L"default", kItemText));
-        pTree->SetNodeItemStateImage(nId, 0, TRUE);
-        pTree->SetNodeCollapsePosX(nId, 0, 680);
-        pTree->SetNodeCheckBoxPosX(nId, 7);
-        pTree->SetNodeHoverColorPosX(nId, 0);
-        pTree->SetNodeHoverColorWidth(nId, 720);
-    }
-    pTree->LayoutRows();
-}
-
-int CDuiHandlerLijitijian::AddSubGroup(const wchar_t* pszGroup, const wchar_t* pszName, const wchar_t* pszTextName,
-                                       const CString& strSummary)
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    int nGroup = pTree ? pTree->FindNodeByName(pszGroup) : 0;
-    if (!nGroup)
-        return 0;
-    int nId = pTree->InsertNode(nGroup, pszName, CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
-    pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-    pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-    pTree->SetNodeHoverColorPosX(nId, 25);
-    pTree->SetNodeHoverColorWidth(nId, 695);
-    pTree->SetNodeTogglePosX(nId, 30);
-    pTree->SetNodeHandled(nId, 0);
-    pTree->SetNodeIgnored(nId, 0);
-    pTree->AddNodeItemControl(nId, 0, NewCellText(pszTextName, L"30, 6, 360, 25", strSummary, L"default", kItemText));
-    return nId;
-}
-
-int CDuiHandlerLijitijian::AddItemRow(int nParent, const CString& strName, const CString& strText,
-                                      const wchar_t* pszPos, bool bWide)
-{
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    if (!pTree || !nParent)
-        return 0;
-    // Boot, patch and optimisation rows carry a ticked box; junk and system rows none.
-    int nCheck = bWide ? 1 : -1;
-    int nId = pTree->InsertNode(nParent, strName, CString(), FALSE, -1, 0, CString(), -1, CString(), nCheck);
-    pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-    pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-    pTree->SetNodeHandled(nId, 0);
-    pTree->SetNodeIgnored(nId, 0);
-    if (bWide)
-    {
-        pTree->SetNodeHoverColorPosX(nId, 25);
-        pTree->SetNodeHoverColorWidth(nId, 695);
-        pTree->SetNodeCheckBoxPosX(nId, 30);
-        pTree->SetNodeCheck(nId, 1);
-    }
-    else
-    {
-        pTree->SetNodeHoverColorPosX(nId, 33);
-        pTree->SetNodeHoverColorWidth(nId, 687);
-    }
-    pTree->AddNodeItemControl(nId, 0, NewCellText(strName, pszPos, strText, L"default", kItemText));
-    return nId;
 }
 
 void CDuiHandlerLijitijian::SetGroupSummary(const wchar_t* pszName, const CString& strText, const CString& strMark)
@@ -1598,9 +1423,10 @@ void CDuiHandlerLijitijian::SetGroupSummary(const wchar_t* pszName, const CStrin
 void CDuiHandlerLijitijian::AddTrashResults()
 {
     m_nRowsCounter = 0;
-    int nSub = AddSubGroup(L"dnsu000", L"dnql000", L"diannaoqingli", L"共发现0M垃圾");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"dnsu000", L"dnql000", L"diannaoqingli", L"共发现0M垃圾") : 0;
     INT64 nTotal = 0;
-    for (const TrashCleanEventData& junk : m_vecJunk)
+    for (const TrashCleanEventData& junk : m_findings.Junk())
     {
         if (junk.sizeBytes <= 0 && junk.fileCount <= 0)
             continue;
@@ -1618,10 +1444,11 @@ void CDuiHandlerLijitijian::AddTrashResults()
         ++m_nRowsCounter;
         CString strSize = CCheckupTexts::SizeText(nBytes);
         CString strText = strName + L"：" + strSize;
-        int nRow = AddItemRow(nSub, CCheckupTexts::RowName(L"dnql", junk.itemId), strText, L"20, 0, 360, 25", false);
-        if (auto* pText = dynamic_cast<CDuiText*>(FindTree() ? FindDlgControl(CCheckupTexts::RowName(L"dnql", junk.itemId)) : nullptr))
+        if (!tree)
+            continue;
+        tree->AddItemRow(nSub, CCheckupTexts::RowName(L"dnql", junk.itemId), strText, L"20, 0, 360, 25", false);
+        if (auto* pText = dynamic_cast<CDuiText*>(FindDlgControl(CCheckupTexts::RowName(L"dnql", junk.itemId))))
             pText->SetMarkText(strText, strSize, kRedMark, strName.GetLength() + 1);
-        (void)nRow;
     }
     CString strAmount = CCheckupTexts::SizeText(nTotal);
     SetGroupSummary(L"diannaoqingli", L"共发现" + strAmount + L"垃圾", strAmount);
@@ -1629,14 +1456,16 @@ void CDuiHandlerLijitijian::AddTrashResults()
 
 void CDuiHandlerLijitijian::AddBootItemResults()
 {
-    int nSub = AddSubGroup(L"dnsu000", L"kjjs000", L"kaijijiashu", L"共发现0个开机加速项");
-    for (const RunItemRecord& item : m_vecBoot)
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"dnsu000", L"kjjs000", L"kaijijiashu", L"共发现0个开机加速项") : 0;
+    for (const RunItemRecord& item : m_findings.Boot())
     {
         ++m_nRowsCounter;
-        AddItemRow(nSub, CCheckupTexts::RowName(L"kjjs", item.n[RunItemRecord::kRow]), item.s[RunItemRecord::kName],
-                   L"20, 0, 360, 25", true);
+        if (tree)
+            tree->AddItemRow(nSub, CCheckupTexts::RowName(L"kjjs", item.n[RunItemRecord::kRow]),
+                             item.s[RunItemRecord::kName], L"20, 0, 360, 25", true);
     }
-    CString strCount = Format1(L"%d个", static_cast<int>(m_vecBoot.size()));
+    CString strCount = Format1(L"%d个", static_cast<int>(m_findings.Boot().size()));
     SetGroupSummary(L"kaijijiashu", L"共发现" + strCount + L"开机加速项", strCount);
     CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kSpeed));
     SetGroupSummary(L"diannaoshudutishi", Format1(L"检测到%d个影响电脑速度的问题 ", m_nRowsCounter) + strPoints,
@@ -1645,16 +1474,18 @@ void CDuiHandlerLijitijian::AddBootItemResults()
 
 void CDuiHandlerLijitijian::AddLeakResults()
 {
-    int nSub = AddSubGroup(L"gwld001", L"gwld000", L"gaoweiloudong", L"检测到系统存在0个高危漏洞");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"gwld001", L"gwld000", L"gaoweiloudong", L"检测到系统存在0个高危漏洞") : 0;
     int nHighRisk = 0;
-    for (const LeakRepairItem& item : m_vecPatches)
+    for (const LeakRepairItem& item : m_findings.Patches())
     {
         if (item.severity < 3)
             continue;
         ++m_nRowsCounter;
         ++nHighRisk;
         CString strText = CLeakRepairTexts::KbText(item.kb, ARRAYSIZE(item.kb), item.title, ARRAYSIZE(item.title));
-        AddItemRow(nSub, CCheckupTexts::RowName(L"gwld", item.patchId), strText, L"20, 0, 500, 25", true);
+        if (tree)
+            tree->AddItemRow(nSub, CCheckupTexts::RowName(L"gwld", item.patchId), strText, L"20, 0, 500, 25", true);
     }
     CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kLeak));
     SetGroupSummary(L"gaoweiloudongtishi", Format1(L"已发现%d个高危漏洞 ", nHighRisk) + strPoints, strPoints);
@@ -1662,17 +1493,19 @@ void CDuiHandlerLijitijian::AddLeakResults()
 
 void CDuiHandlerLijitijian::AddSystemAnomalyResults()
 {
-    int nSub = AddSubGroup(L"xtyc000", L"xtxf000", L"xitongxiufu", L"检测到系统存在0异常");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"xtyc000", L"xtxf000", L"xitongxiufu", L"检测到系统存在0异常") : 0;
     int nIndex = 0;
-    for (const SysRepairItem& item : m_vecAnomalies)
+    for (const SysRepairItem& item : m_findings.Anomalies())
     {
         ++nIndex;
         m_score.Deduct(CheckupGroup::kSystem);
-        AddItemRow(nSub, CCheckupTexts::RowName(L"xtxf", nIndex), CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name)),
-                   L"20, 0, 360, 25", false);
+        if (tree)
+            tree->AddItemRow(nSub, CCheckupTexts::RowName(L"xtxf", nIndex),
+                             CCheckupTexts::FieldText(item.name, ARRAYSIZE(item.name)), L"20, 0, 360, 25", false);
     }
     DrawScore();
-    const int nCount = static_cast<int>(m_vecAnomalies.size());
+    const int nCount = static_cast<int>(m_findings.Anomalies().size());
     SetGroupSummary(L"xitongxiufu", Format1(L"检测到系统存在%d个异常", nCount), CString());
     // The group shows both points of each anomaly: the scan's and the row's.
     CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kSystem));
@@ -1681,17 +1514,19 @@ void CDuiHandlerLijitijian::AddSystemAnomalyResults()
 
 void CDuiHandlerLijitijian::AddOptimiseResults()
 {
-    int nSub = AddSubGroup(L"yhjy000", L"yhjs000", L"youhuajiashu", L"共发现0个优化加速项");
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    const int nSub = tree ? tree->AddSubGroup(L"yhjy000", L"yhjs000", L"youhuajiashu", L"共发现0个优化加速项") : 0;
     int nRows = 0;
-    for (const OptimiseItemRecord& item : m_vecOptimise)
+    for (const OptimiseItemRecord& item : m_findings.Optimise())
     {
         ++nRows;
         m_score.Deduct(CheckupGroup::kAdvice);
-        AddItemRow(nSub, CCheckupTexts::RowName(L"yhjs", item.n[OptimiseItemRecord::kId]), item.name, L"20, 0, 360, 25",
-                   true);
+        if (tree)
+            tree->AddItemRow(nSub, CCheckupTexts::RowName(L"yhjs", item.n[OptimiseItemRecord::kId]), item.name,
+                             L"20, 0, 360, 25", true);
     }
     DrawScore();
-    CString strCount = Format1(L"%d个", static_cast<int>(m_vecOptimise.size()));
+    CString strCount = Format1(L"%d个", static_cast<int>(m_findings.Optimise().size()));
     SetGroupSummary(L"youhuajiashu", L"共发现" + strCount + L"优化加速项", strCount);
     // Both points of each item and those of the home-page row.
     CString strPoints = Format1(L"-%d分", m_score.Lost(CheckupGroup::kAdvice));
@@ -1701,61 +1536,16 @@ void CDuiHandlerLijitijian::AddOptimiseResults()
 
 void CDuiHandlerLijitijian::AddHomePageLockResult()
 {
-    m_nRowsCounter = 0;
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    int nGroup = pTree ? pTree->FindNodeByName(L"yhjy000") : 0;
-    if (nGroup)
-    {
-        int nId = pTree->InsertNode(nGroup, L"zysd", CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
-        pTree->SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-        pTree->SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-        pTree->SetNodeHoverColorPosX(nId, 25);
-        pTree->SetNodeHoverColorWidth(nId, 695);
-        pTree->SetNodeTogglePosX(nId, 30);
-        pTree->SetNodeHandled(nId, 0);
-        pTree->SetNodeIgnored(nId, 0);
-        pTree->AddNodeItemControl(nId, 0, NewCellText(L"kaijijiashu", L"30, 6, 360, 25",
-                                                      L"IE主页未锁定，易被恶意程序篡改", L"default", kItemText));
-        m_nRowsCounter = 1;
-    }
+    std::optional<CCheckupResultTree> tree = ResultTree();
+    m_nRowsCounter = tree && tree->AddHomePageRow() ? 1 : 0;
     m_score.Deduct(CheckupGroup::kAdvice);
     DrawScore();
 }
 
 void CDuiHandlerLijitijian::ShowStageAnimation(bool bAnimate)
 {
-    CDuiTreeCtrlMorvel* pTree = FindTree();
-    if (!pTree)
-        return;
-    const wchar_t* pszCurrent = nullptr;
-    if (bAnimate)
-    {
-        static const wchar_t* const kStageGroups[] = {nullptr,   L"dnsu000", L"dnsu000", L"gwld001",
-                                                      L"xtyc000", L"yhjy000", L"yhjy000"};
-        if (m_nStage >= 1 && m_nStage <= 6)
-            pszCurrent = kStageGroups[m_nStage];
-    }
-    for (const GroupRow& group : kGroups)
-    {
-        int nId = pTree->FindNodeByName(group.pszName);
-        TreeNodeRecord* pNode = pTree->GetNode(nId);
-        if (!pNode)
-            continue;
-        const bool bCurrent = pszCurrent && std::wcscmp(pszCurrent, group.pszName) == 0;
-        for (const TreeItemRecord& cell : pNode->vecItems)
-        {
-            for (CControlBase* pControl : cell.vecControl)
-            {
-                // Cell controls show with their row only: the tree places and shows them when it
-                // draws the row, so a row off screen keeps its pictures out of sight.
-                if (pControl->GetName() == group.pszIconName)
-                    pControl->SetSubShow(bCurrent ? FALSE : TRUE);
-                else if (pControl->GetName() == L"dongtaitubiao")
-                    pControl->SetSubShow(bCurrent ? TRUE : FALSE);
-            }
-        }
-    }
-    pTree->RepaintViaParent(TRUE);
+    if (std::optional<CCheckupResultTree> tree = ResultTree())
+        tree->ShowStageAnimation(bAnimate ? m_nStage : kStageNone);
 }
 
 // ---- display -------------------------------------------------------------------------------------------
@@ -1766,28 +1556,11 @@ void CDuiHandlerLijitijian::ShowControl(const wchar_t* pszName, bool bShow) cons
         pControl->SetVisible(bShow ? TRUE : FALSE);
 }
 
-void CDuiHandlerLijitijian::SetControlText(const wchar_t* pszName, const CString& strText)
+void CDuiHandlerLijitijian::SetControlText(const wchar_t* pszName, const CString& strText) const
 {
-    auto* pText = dynamic_cast<CControlBaseFont*>(PageControl(pszName));
+    auto* pText = dynamic_cast<CControlBaseFont*>(FindDlgControl(pszName));
     if (pText && pText->GetTitle() != strText)
         pText->SetTitle(strText);
-}
-
-CControlBase* CDuiHandlerLijitijian::PageControl(const wchar_t* pszName)
-{
-    if (m_pControlsDlg != GetDialog())
-    {
-        m_mapPageControls.clear();
-        m_pControlsDlg = GetDialog();
-    }
-    auto it = m_mapPageControls.find(pszName);
-    if (it != m_mapPageControls.end())
-        return it->second;
-    // A control the skin lacks is looked for again next time rather than remembered as missing.
-    CControlBase* pControl = FindDlgControl(pszName);
-    if (pControl)
-        m_mapPageControls.emplace(pszName, pControl);
-    return pControl;
 }
 
 void CDuiHandlerLijitijian::DrawScore()
@@ -1795,8 +1568,8 @@ void CDuiHandlerLijitijian::DrawScore()
     const int nScore = m_score.Score();
     if (nScore < 0 || nScore > 100)
         return;
-    CControlBase* pDigits[3] = {PageControl(L"fenshubaiwei"), PageControl(L"fenshushiwei"),
-                                PageControl(L"fenshugewei")};
+    CControlBase* pDigits[3] = {FindDlgControl(L"fenshubaiwei"), FindDlgControl(L"fenshushiwei"),
+                                FindDlgControl(L"fenshugewei")};
     if (!pDigits[0] || !pDigits[1] || !pDigits[2])
     {
         Info(kModule, "[%s(%d)] 加载图片资源异常", kSource, __LINE__);
@@ -1811,7 +1584,7 @@ void CDuiHandlerLijitijian::DrawScore()
     // The digits keep their sizes and spacing and are centred on the ring, wherever the skin puts
     // it; the places below are centred on (206.5, 60.5).
     CPoint ptShift(0, 0);
-    if (CControlBase* pRing = PageControl(L"circle1"))
+    if (CControlBase* pRing = FindDlgControl(L"circle1"))
     {
         const CRect rcRing = pRing->GetRect();
         ptShift.x = (rcRing.left + rcRing.right - (174 + 239)) / 2;
@@ -1843,13 +1616,13 @@ void CDuiHandlerLijitijian::DrawScore()
         bShown[nPlace] = true;
         // A picture is read from its file each time it is set: a place whose digit stays (the
         // tens while the units count down) keeps the one it has.
-        if (m_nDigitImage[nPlace] != shown.second.nDigit || m_pDigitControls[nPlace] != pDigit)
+        if (m_nDigitImage[nPlace] != shown.second.nDigit || m_nDigitControlId[nPlace] != pDigit->GetID())
         {
             CString strImage;
             strImage.Format(L"%s%d.png", kSkinFolder, shown.second.nDigit);
             pDigit->SetAttribute(L"image", strImage, FALSE);
             m_nDigitImage[nPlace] = shown.second.nDigit;
-            m_pDigitControls[nPlace] = pDigit;
+            m_nDigitControlId[nPlace] = pDigit->GetID();
             // The new picture is drawn even where the place neither moves nor shows anew.
             pDigit->RepaintViaParent(TRUE);
         }
@@ -1869,7 +1642,7 @@ void CDuiHandlerLijitijian::AnimateProgressRing()
     else if (m_nState == kRepairing)
         nValue = m_score.RepairPercent();
     const bool bBusy = m_nState == kChecking || m_nState == kRepairing;
-    auto* pBar = dynamic_cast<CDuiProgressMorvel*>(PageControl(L"progressCheckPgr"));
+    auto* pBar = dynamic_cast<CDuiProgressMorvel*>(FindDlgControl(L"progressCheckPgr"));
     int nWidth = 0;
     if (pBar)
     {
@@ -1877,8 +1650,8 @@ void CDuiHandlerLijitijian::AnimateProgressRing()
         pBar->SetProgress(nValue);
         ShowIfChanged(pBar, false);
     }
-    auto* pFill1 = dynamic_cast<CRectangleMorvel*>(PageControl(L"rectbk1"));
-    auto* pFill2 = dynamic_cast<CRectangleMorvel*>(PageControl(L"rectbk2"));
+    auto* pFill1 = dynamic_cast<CRectangleMorvel*>(FindDlgControl(L"rectbk1"));
+    auto* pFill2 = dynamic_cast<CRectangleMorvel*>(FindDlgControl(L"rectbk2"));
     for (CRectangleMorvel* pFill : {pFill1, pFill2})
     {
         if (pFill)
@@ -1891,8 +1664,8 @@ void CDuiHandlerLijitijian::AnimateProgressRing()
     const ScoreBand band = ScoreBand::Of(m_score.Score());
     if (band.kind == ScoreBand::Kind::kNone)
         return;
-    auto* pCircle1 = dynamic_cast<CCircle*>(PageControl(L"circle1"));
-    auto* pCircle2 = dynamic_cast<CCircle*>(PageControl(L"circle2"));
+    auto* pCircle1 = dynamic_cast<CCircle*>(FindDlgControl(L"circle1"));
+    auto* pCircle2 = dynamic_cast<CCircle*>(FindDlgControl(L"circle2"));
     const bool bBlend = band.kind == ScoreBand::Kind::kBlend;
     ColourIfChanged(pCircle1, band.upper);
     ShowIfChanged(pCircle1, true);
@@ -1978,7 +1751,7 @@ void CDuiHandlerLijitijian::UpdateCheckTexts()
         break;
     case kChecked:
         strTip = L"电脑很不安全，建议立即修复";
-        strResult.Format(L"共检查了%d项，发现%d项有问题要修复", m_nExamined, m_score.Found());
+        strResult.Format(L"共检查了%d项，发现%d项有问题要修复", m_findings.Examined(), m_score.Found());
         break;
     case kRepairing:
         strTip = L"正在修复，请稍候…";

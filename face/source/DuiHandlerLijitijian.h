@@ -14,13 +14,18 @@
 // One trash relay and one leak relay at a time, each with its task, made once and reused for every
 // run and repair; a new job first stops the old one. Cancel, back and close stop every scan; every
 // wait of the window thread is bounded and serves the requests sent to it meanwhile.
+//
+// The page keeps the routes and the state changes; what the stages found lives in CCheckupFindings,
+// the score in CCheckupScore, and the result tree is filled and read through CCheckupResultTree.
 #include <windows.h>
 
 #include <map>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
+#include "face/source/CheckupFindings.h"
+#include "face/source/CheckupResultTree.h"
 #include "face/source/CheckupScore.h"
 #include "face/source/CheckupTexts.h"
 #include "face/source/CheckupWorker.h"
@@ -80,14 +85,13 @@ public:
     LRESULT OnCancelCheckup(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnRowActionClick(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    LRESULT OnWorkerEvent(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // ---- for the tests -------------------------------------------------------------------------------
     int GetState() const { return m_nState; }
     int GetStage() const { return m_nStage; }
     UINT GetRun() const { return m_nRun; }
     const CCheckupScore& Score() const { return m_score; }
-    int Examined() const { return m_nExamined; }
+    int Examined() const { return m_findings.Examined(); }
     int ScanSerial() const { return m_nScanSerial; }
     int CleanSerial() const { return m_nCleanSerial; }
     bool IsOneClick() const { return m_bOneClick; }
@@ -101,6 +105,34 @@ protected:
     const RouteTable& Routes() const override;
 
 private:
+    // ---- worker requests: one member per code ------------------------------------------------------
+    // The block of a request the page reads now, or null: nothing is read once the page closes, and
+    // the leak engine's records wait until the fence behind a stopped job has come back.
+    const WorkerMessageBlock* TakeRequest(WPARAM wParam, LPARAM lParam) const;
+    // The check-up's own threads say in word 0 which run they belong to.
+    bool IsOfCurrentRun(const WorkerMessageBlock& block) const;
+    LRESULT OnLeakQueued(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnStartRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnJunkScanned(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnJunkScanFinished(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRunItem(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRunEnd(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchTotalRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchFound(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchScanDone(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSystemScanStep(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnOptimiseItemFound(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnOptimiseScanEnd(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnJunkCleaned(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnJunkCleanFinished(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchFailed(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchInstalled(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRowDoneRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRepairStatus(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRepairRowFailed(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRepairRowHandled(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnRepairRunFinished(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
     // ---- the run ---------------------------------------------------------------------------------
     void ResetCheckup();
     void StartRun();
@@ -147,9 +179,6 @@ private:
     void ReleaseEngines();
 
     // ---- repairs ---------------------------------------------------------------------------------
-    // Children of the node that a repair takes: not ignored, not handled, ticked or without a box.
-    std::vector<int> RepairableChildren(int nNodeId) const;
-    bool IsRepairable(int nNodeId) const;
     void CleanJunkRows(int nNodeId, bool bGroup);
     // Patches of the rows asked for repair; the count of ids sent.
     int RepairLeakRows(int nNodeId, bool bGroup);
@@ -158,6 +187,8 @@ private:
     // The children of these sub-groups as the repair thread's rows (group rows first).
     std::vector<CheckupRepairRow> RepairRowsOf(const std::vector<int>& vecGroups) const;
     bool StartRepairThread(const std::vector<int>& vecGroups, bool bSendFinished);
+    // The sub-groups the one-click repair hands to the repair thread, in its order.
+    std::vector<int> RepairThreadGroups() const;
     // The one-click chain after the junk: patches, then the repair thread.
     void ContinueOneClickAfterClean();
     // A finding row whose repair succeeded: handled, counted as fixed once (with a point back for
@@ -167,14 +198,11 @@ private:
     // A finding row whose repair failed stays unhandled and says so in its own text.
     void MarkRowFailed(int nNodeId);
     void ClearRowFailure(int nNodeId);
-    CDuiText* RowText(int nNodeId) const;
 
     // ---- tree ------------------------------------------------------------------------------------
     CDuiTreeCtrlMorvel* FindTree() const;
-    void BuildResultGroups();
-    int AddSubGroup(const wchar_t* pszGroup, const wchar_t* pszName, const wchar_t* pszTextName,
-                    const CString& strSummary);
-    int AddItemRow(int nParent, const CString& strName, const CString& strText, const wchar_t* pszPos, bool bWide);
+    // The result tree for the message being handled, when the dialog has it.
+    std::optional<CCheckupResultTree> ResultTree() const;
     void AddTrashResults();
     void AddBootItemResults();
     void AddLeakResults();
@@ -183,10 +211,6 @@ private:
     void AddHomePageLockResult();
     void ShowStageAnimation(bool bAnimate);
     void SetGroupSummary(const wchar_t* pszGroup, const CString& strText, const CString& strMark);
-    CControlBase* NewCellControl(const wchar_t* pszTag, const CString& strName, const wchar_t* pszPos) const;
-    CControlBase* NewCellText(const CString& strName, const wchar_t* pszPos, const CString& strTitle,
-                              const wchar_t* pszFont, UINT32 clrText) const;
-    void MarkSubtreeIgnored(CDuiTreeCtrlMorvel* pTree, int nNodeId);
     // Places a floating control at the hover row (keeping its left, right and height) and shows it.
     void PlaceAtHoverRow(const wchar_t* pszControl, const wchar_t* pszTitle);
 
@@ -197,11 +221,7 @@ private:
     void ColourResultShapes();
     void UpdateCheckTexts();
     void ShowControl(const wchar_t* pszName, bool bShow) const;
-    void SetControlText(const wchar_t* pszName, const CString& strText);
-    // The page's own controls (not the tree's cells, which come and go with the rows), found by
-    // name once per dialog: most findings touch the ring and the texts, and a search by name walks
-    // every row the tree holds.
-    CControlBase* PageControl(const wchar_t* pszName);
+    void SetControlText(const wchar_t* pszName, const CString& strText) const;
 
     void Construct();
 
@@ -210,23 +230,10 @@ private:
     int m_nStage = kStageNone;
     UINT m_nRun = 0;
     CCheckupScore m_score;
-    int m_nExamined = 0;
-    int m_nReported = 0;
-    std::vector<INT32> m_vecScanIds;         // requested by the junk scan, sorted
-    std::vector<INT32> m_vecReportedIds;     // reported by it, sorted
-    std::vector<TrashCleanEventData> m_vecJunk;
-    std::vector<RunItemRecord> m_vecBoot;
-    int m_nBootTotal = 0;
-    int m_nBootReceived = 0;
-    std::vector<LeakRepairItem> m_vecPatches;
-    std::vector<INT32> m_vecPatchIds;        // reported patches, any state, sorted
-    INT32 m_nPatchTotal = 0;
-    SysRepairItemList m_vecAnomalies;
-    std::vector<OptimiseItemRecord> m_vecOptimise;
+    CCheckupFindings m_findings;
     int m_nRowsCounter = 0;
     bool m_bOneClick = false;
     CString m_strStatus;
-    std::vector<INT32> m_vecCleanedIds;      // of this run
     std::vector<INT32> m_vecCleanRequest;    // the ids the running clean was asked for
     // Rows whose last repair failed, with the text each showed before.
     struct RowTextState
@@ -246,12 +253,11 @@ private:
     // The score the digits show now (-1: none yet); redrawing the same score would load three
     // pictures for nothing, and most findings change nothing shown.
     int m_nDrawnScore = -1;
-    // The digit picture each score place was last given (-1: none from this page).
+    // The digit picture each score place was last given (-1: none from this page), and the id of
+    // the control it went to: a control made anew (another skin) shows its own picture.
     int m_nDigitImage[3] = {-1, -1, -1};
-    CControlBase* m_pDigitControls[3] = {nullptr, nullptr, nullptr};
+    UINT m_nDigitControlId[3] = {0, 0, 0};
     bool m_bClosing = false;
-    std::map<std::wstring, CControlBase*> m_mapPageControls;
-    const CDlgBase* m_pControlsDlg = nullptr;   // the dialog the cached controls belong to
 
     std::vector<TrashCleanType> m_vecTypes;
     std::vector<TrashCleanItem> m_vecItems;
