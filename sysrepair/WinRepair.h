@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -86,6 +87,8 @@ private:
     ModuleVerdict& JudgeModule(const std::wstring& path, bool view64);
     bool ModuleSigned(ModuleVerdict& verdict, bool view64);
     bool ModuleHasNotice(ModuleVerdict& verdict, bool view64);
+    // Whether a link's target exists, asked once per target and scan: many links share a target.
+    bool TargetPresent(const wchar_t* target);
 
     SysRepairSettings m_settings;
     bool m_wow64;
@@ -106,4 +109,5 @@ private:
     std::vector<wchar_t> m_valueNameBuffer;
     std::vector<BYTE> m_valueDataBuffer;
     std::map<std::wstring, ModuleVerdict> m_modules;
+    std::unordered_map<std::wstring, bool> m_targets;
 };
