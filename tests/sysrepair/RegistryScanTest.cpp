@@ -4,6 +4,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "RepairTestSupport.h"
 #include "sysrepair/RegKey.h"
@@ -166,6 +168,35 @@ INSTANTIATE_TEST_SUITE_P(Modules, HandlerTest, ::testing::Values(
     HandlerCase{L"{6D745254-0000-4000-8000-00000000B001}", L"sysrepair_notice_cn.dll", kAdviceKeep},
     HandlerCase{L"{6D745254-0000-4000-8000-00000000B002}", L"sysrepair_notice_en.dll", kAdviceKeepSigned},
     HandlerCase{L"{6D745254-0000-4000-8000-00000000B003}", nullptr, kAdviceDelete}));
+
+// Two handlers over one module file carry one verdict, and a module replaced after a scan (its
+// notice gone) is judged anew by the next scan.
+TEST(HandlerModuleTest, SharedModuleIsJudgedAgainByEachScan)
+{
+    TempFolder folder;
+    const std::wstring module = folder.File(L"shared.dll");
+    const wchar_t* const clsids[] = {L"{6D745254-0000-4000-8000-00000000B011}", L"{6D745254-0000-4000-8000-00000000B012}"};
+    std::vector<std::unique_ptr<TestClass>> classes;
+    std::vector<std::unique_ptr<TestKey>> handlers;
+    for (const wchar_t* clsid : clsids) {
+        classes.push_back(std::make_unique<TestClass>(clsid, std::wstring(L"MtRepairTest shared ") + clsid, module));
+        handlers.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest " + clsid));
+        handlers.back()->SetString(nullptr, clsid);
+    }
+    struct Round {
+        const wchar_t* source;
+        int advice;
+    };
+    for (const Round& round : {Round{L"sysrepair_notice_cn.dll", kAdviceKeep}, Round{L"sysrepair_notice_en.dll", kAdviceKeepSigned}}) {
+        ASSERT_TRUE(CopyFileW(ProgramFile(round.source).c_str(), module.c_str(), FALSE)) << round.source;
+        SysRepairItemList items = Scan(kRepairExplorer);
+        for (const wchar_t* clsid : clsids) {
+            const SysRepairItem* item = FindItem(items, clsid);
+            ASSERT_TRUE(item) << clsid;
+            EXPECT_EQ(item->advice, round.advice) << round.source << " " << clsid;
+        }
+    }
+}
 
 TEST(HandlerRepairTest, MissingModuleValueIsRemoved)
 {
