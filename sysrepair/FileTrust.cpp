@@ -89,6 +89,48 @@ bool MayCarrySignature(HANDLE file)
     return security.VirtualAddress != 0 && security.Size != 0;
 }
 
+// A module mapped as plain data, for reading its resources.
+class DataModule {
+public:
+    explicit DataModule(const wchar_t* path) : m_module(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+    ~DataModule()
+    {
+        if (m_module)
+            FreeLibrary(m_module);
+    }
+    DataModule(const DataModule&) = delete;
+    DataModule& operator=(const DataModule&) = delete;
+    HMODULE Get() const { return m_module; }
+
+private:
+    HMODULE m_module;
+};
+
+// The version resource of a PE file through one mapping of it: the version API maps the file twice
+// (once for the size, once for the block), which under Wine costs several times this. Files the
+// mapping does not take, or whose resource sits elsewhere, go through the version API as before.
+bool ReadVersionBlock(const wchar_t* path, std::vector<BYTE>& block)
+{
+    {
+        DataModule module(path);
+        HRSRC resource = module.Get() ? FindResourceW(module.Get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION) : nullptr;
+        HGLOBAL loaded = resource ? LoadResource(module.Get(), resource) : nullptr;
+        const void* data = loaded ? LockResource(loaded) : nullptr;
+        DWORD size = resource ? SizeofResource(module.Get(), resource) : 0;
+        if (data && size > 0) {
+            const BYTE* bytes = static_cast<const BYTE*>(data);
+            block.assign(bytes, bytes + size);
+            return true;
+        }
+    }
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    if (size == 0)
+        return false;
+    block.assign(size, 0);
+    return GetFileVersionInfoW(path, 0, size, block.data()) != FALSE;
+}
+
 std::wstring HexText(const BYTE* bytes, DWORD count)
 {
     std::wstring hex;
@@ -159,12 +201,8 @@ std::wstring GetFileLegalNotice(const wchar_t* path)
 {
     if (!path || !path[0])
         return {};
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(path, &ignored);
-    if (size == 0)
-        return {};
-    std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoW(path, 0, size, block.data()))
+    std::vector<BYTE> block;
+    if (!ReadVersionBlock(path, block))
         return {};
     void* value = nullptr;
     UINT chars = 0;

@@ -179,6 +179,16 @@ WinRepair::ModuleVerdict& WinRepair::JudgeModule(const std::wstring& path, bool 
     return m_modules.emplace(std::move(cacheKey), std::move(verdict)).first->second;
 }
 
+bool WinRepair::TargetPresent(const wchar_t* target)
+{
+    std::wstring key = Lower(target);
+    auto found = m_targets.find(key);
+    if (found != m_targets.end())
+        return found->second;
+    FsRedirectionOff redirectionOff(m_wow64);
+    return m_targets.emplace(std::move(key), PathPresent(target)).first->second;
+}
+
 bool WinRepair::ModuleSigned(ModuleVerdict& verdict, bool view64)
 {
     if (verdict.isSigned < 0) {

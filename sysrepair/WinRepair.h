@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -77,15 +78,27 @@ private:
         int hasNotice = -1;
     };
 
+    // The default value of a class key and of its InprocServer32 key.
+    struct ClassInfo {
+        std::wstring displayName;
+        std::wstring modulePath;
+        bool hasDisplayName = false;
+    };
+
     void ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool is64);
     void QueueKey(const std::wstring& path);
     void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
     void CheckAddon(RegistryRepairRecord& record);
     void ScanHandlerKey(const wchar_t* path);
+    // The class of an Explorer handler, read once per scan (one class often serves several handler
+    // keys); null when its key does not open.
+    const ClassInfo* HandlerClass(const wchar_t* identifier, bool view64);
     void CollectStartPages(HKEY root);
     ModuleVerdict& JudgeModule(const std::wstring& path, bool view64);
     bool ModuleSigned(ModuleVerdict& verdict, bool view64);
     bool ModuleHasNotice(ModuleVerdict& verdict, bool view64);
+    // Whether a link's target exists, asked once per target and scan: many links share a target.
+    bool TargetPresent(const wchar_t* target);
 
     SysRepairSettings m_settings;
     bool m_wow64;
@@ -106,4 +119,6 @@ private:
     std::vector<wchar_t> m_valueNameBuffer;
     std::vector<BYTE> m_valueDataBuffer;
     std::map<std::wstring, ModuleVerdict> m_modules;
+    std::unordered_map<std::wstring, bool> m_targets;
+    std::unordered_map<std::wstring, std::unique_ptr<ClassInfo>> m_handlerClasses;
 };

@@ -4,8 +4,6 @@
 #include <shlobj.h>
 
 #include "sysrepair/BrowseDir.h"
-#include "sysrepair/FsRedirectionOff.h"
-#include "sysrepair/RepairFiles.h"
 #include "sysrepair/RepairText.h"
 #include "sysrepair/ShortcutReader.h"
 #include "sysrepair/UrlDomain.h"
@@ -75,12 +73,7 @@ void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bo
         BOOL read = m_linkReader->ReadTarget(record.linkPath, record.targetPath, kRepairTextChars);
         // A link that cannot be read, or that points at a shell item without a path (Control
         // Panel), counts as present: only a target known to be gone is offered for deletion.
-        if (read && record.targetPath[0]) {
-            FsRedirectionOff redirectionOff(m_wow64);
-            record.targetPresent = PathPresent(record.targetPath) ? 1 : 0;
-        } else {
-            record.targetPresent = 1;
-        }
+        record.targetPresent = !(read && record.targetPath[0]) || TargetPresent(record.targetPath) ? 1 : 0;
         m_shortcuts.push_back(record);
     }
 }

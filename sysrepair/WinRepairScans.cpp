@@ -45,13 +45,6 @@ const AssociationKey kAssociations[] = {
 };
 constexpr int kAssociationCount = static_cast<int>(sizeof(kAssociations) / sizeof(kAssociations[0]));
 
-// The default value of a class key and of its InprocServer32 key.
-struct ClassInfo {
-    std::wstring displayName;
-    std::wstring modulePath;
-    bool hasDisplayName = false;
-};
-
 bool OpenClass(const wchar_t* identifier, bool view64, RegKey& key)
 {
     // "CLSID\" alone would be the whole class table.
@@ -61,14 +54,12 @@ bool OpenClass(const wchar_t* identifier, bool view64, RegKey& key)
     return key.Open(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ | ViewAccess(view64)) == ERROR_SUCCESS;
 }
 
-ClassInfo ReadClass(HKEY classKey, bool view64)
+void ReadClass(HKEY classKey, bool view64, std::wstring& displayName, std::wstring& modulePath, bool& hasDisplayName)
 {
-    ClassInfo info;
-    info.hasDisplayName = ReadValueText(classKey, nullptr, info.displayName) == ERROR_SUCCESS;
+    hasDisplayName = ReadValueText(classKey, nullptr, displayName) == ERROR_SUCCESS;
     RegKey server;
     if (server.Open(classKey, L"InprocServer32", KEY_READ | ViewAccess(view64)) == ERROR_SUCCESS)
-        ReadValueText(server.Get(), nullptr, info.modulePath);
-    return info;
+        ReadValueText(server.Get(), nullptr, modulePath);
 }
 
 std::wstring ExpandPath(const std::wstring& path)
@@ -152,7 +143,8 @@ void WinRepair::CheckAddon(RegistryRepairRecord& record)
     case kKindActiveX: {
         RegKey classKey;
         if (OpenClass(record.identifier, view64, classKey)) {
-            ClassInfo info = ReadClass(classKey.Get(), view64);
+            ClassInfo info;
+            ReadClass(classKey.Get(), view64, info.displayName, info.modulePath, info.hasDisplayName);
             if (info.hasDisplayName) {
                 FillField(record.displayName, info.displayName);
                 FillField(record.modulePath, info.modulePath);
@@ -178,6 +170,22 @@ void WinRepair::ScanShellExtensions()
         ScanHandlerKey(path);
 }
 
+const WinRepair::ClassInfo* WinRepair::HandlerClass(const wchar_t* identifier, bool view64)
+{
+    std::wstring cacheKey = (view64 ? L"64|" : L"32|") + std::wstring(identifier);
+    CharLowerBuffW(cacheKey.data(), static_cast<DWORD>(cacheKey.size()));
+    auto found = m_handlerClasses.find(cacheKey);
+    if (found != m_handlerClasses.end())
+        return found->second.get();
+    std::unique_ptr<ClassInfo> info;
+    RegKey classKey;
+    if (OpenClass(identifier, view64, classKey)) {
+        info = std::make_unique<ClassInfo>();
+        ReadClass(classKey.Get(), view64, info->displayName, info->modulePath, info->hasDisplayName);
+    }
+    return m_handlerClasses.emplace(std::move(cacheKey), std::move(info)).first->second.get();
+}
+
 void WinRepair::ScanHandlerKey(const wchar_t* path)
 {
     WalkKey(HKEY_LOCAL_MACHINE, path, true);
@@ -185,10 +193,10 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
         if (entry.valueName[0] || !entry.valueData[0])
             continue;
         const bool view64 = entry.is64 != 0;
-        RegKey classKey;
-        if (!OpenClass(entry.valueData, view64, classKey))
+        const ClassInfo* found = HandlerClass(entry.valueData, view64);
+        if (!found)
             continue;
-        ClassInfo info = ReadClass(classKey.Get(), view64);
+        const ClassInfo& info = *found;
 
         RegistryRepairRecord record;
         record.kind = kKindExplorerHandler;

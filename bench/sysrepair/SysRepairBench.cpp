@@ -1,7 +1,9 @@
 // Scan speed of the system-repair engine. Fills the prefix with 40 add-ons, 180 Explorer handlers
 // over 30 modules, 240 links and 1,000 rules of each type (all removed again at the end), then
 // times the five category scans against a bare enumeration of the same key trees in the same
-// views and a "*.lnk" walk of the same folders. One warm-up, then the median of five.
+// views and a "*.lnk" walk of the same folders. One warm-up, then the median of five. Beside them,
+// one scan's worth of each kind of call the scans make beyond the walk, timed the same way, shows
+// where the rest of the time goes.
 //   sysrepair_bench.exe
 #include <windows.h>
 #include <shlobj.h>
@@ -16,8 +18,10 @@
 
 #include "RepairTestSupport.h"
 #include "sysrepair/DataBase.h"
+#include "sysrepair/FileTrust.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RuleDbKey.h"
+#include "sysrepair/ShortcutReader.h"
 #include "sysrepair/SysRepair.h"
 #include "bench/BenchResult.h"
 
@@ -118,7 +122,9 @@ public:
             CreateDirectoryW(sub.c_str(), nullptr);
             for (int i = 0; i < kLinksPerFolder; ++i) {
                 std::wstring target = i % 2 ? modulePaths[i % kModules] : modules.File(L"gone" + std::to_wstring(i) + L".exe");
-                MakeLink(sub + L"\\link" + std::to_wstring(i) + L".lnk", target);
+                links.push_back(sub + L"\\link" + std::to_wstring(i) + L".lnk");
+                targets.push_back(target);
+                MakeLink(links.back(), target);
             }
         }
         std::vector<RuleRow> rows;
@@ -136,6 +142,8 @@ public:
     CreatedOnFirstUse catalogue{CatalogueFolder()};
     TempFolder modules;
     std::vector<std::wstring> modulePaths;
+    std::vector<std::wstring> links;
+    std::vector<std::wstring> targets;
     std::vector<std::unique_ptr<TestKey>> keys;
     std::unique_ptr<TempFolder> menu;
     std::vector<std::string> texts;
@@ -242,6 +250,25 @@ std::size_t BareEnumeration()
     return count;
 }
 
+// The class key and InprocServer32 default values of every class the scans read.
+void ReadClasses(int group, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::wstring path = L"CLSID\\" + Guid(group, i);
+        RegKey classKey;
+        RegKey server;
+        wchar_t text[MAX_PATH];
+        DWORD bytes = sizeof(text);
+        if (classKey.Open(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ) == ERROR_SUCCESS) {
+            RegQueryValueExW(classKey.Get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes);
+            if (server.Open(classKey.Get(), L"InprocServer32", KEY_READ) == ERROR_SUCCESS) {
+                bytes = sizeof(text);
+                RegQueryValueExW(server.Get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes);
+            }
+        }
+    }
+}
+
 double Milliseconds(const std::function<void()>& work)
 {
     auto start = std::chrono::steady_clock::now();
@@ -298,6 +325,25 @@ int wmain()
             ScanSysItems(list, type, prefix.settings);
         });
     }
+    // One scan's worth of each call kind: every module's notice, the signature test of the modules
+    // that have one (the Chinese copies), every link's target and its presence, every class.
+    struct CallKind {
+        const char* name;
+        std::function<void()> work;
+    };
+    const std::vector<CallKind> kinds = {
+        {"legal notices", [&] { for (const std::wstring& module : prefix.modulePaths) GetFileLegalNotice(module.c_str()); }},
+        {"signature tests", [&] { for (int i = 0; i < kModules; i += 2) IsFileSigned(prefix.modulePaths[i].c_str()); }},
+        {"link target reads", [&] {
+             ShortcutReader reader;
+             wchar_t target[MAX_PATH];
+             for (const std::wstring& link : prefix.links) reader.ReadTarget(link.c_str(), target, MAX_PATH);
+         }},
+        {"target presence", [&] { for (const std::wstring& target : prefix.targets) GetFileAttributesW(target.c_str()); }},
+        {"class key reads", [&] { ReadClasses(1, kAddons); ReadClasses(2, kHandlers); }},
+    };
+    for (const CallKind& kind : kinds)
+        works.push_back(kind.work);
     std::vector<double> medians = Medians(works);
     const double scan = medians[0];
     const double bare = medians[1];
@@ -307,6 +353,9 @@ int wmain()
     const char* const names[] = {"home page", "browser", "shortcuts", "associations", "explorer"};
     for (int type = kRepairHomePage; type <= kRepairExplorer; ++type)
         std::printf("  %-23s %8.1f ms\n", names[type], medians[3 + type]);
+    std::printf("one scan's worth of each call kind:\n");
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        std::printf("  %-23s %8.1f ms\n", kinds[i].name, medians[8 + i]);
     std::printf("bare keys and *.lnk walk:  %8.1f ms  (%zu entries)\n", bare, entries);
     std::printf("ratio scan / bare:         %8.2f  (target at most 3)\n", bare > 0 ? scan / bare : 0.0);
     bench::ResultAtMost("sysrepair_bench", "five category scans / bare key and link walk", bare > 0 ? scan / bare : -1, 3);

@@ -4,6 +4,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "RepairTestSupport.h"
 #include "sysrepair/RegKey.h"
@@ -166,6 +168,70 @@ INSTANTIATE_TEST_SUITE_P(Modules, HandlerTest, ::testing::Values(
     HandlerCase{L"{6D745254-0000-4000-8000-00000000B001}", L"sysrepair_notice_cn.dll", kAdviceKeep},
     HandlerCase{L"{6D745254-0000-4000-8000-00000000B002}", L"sysrepair_notice_en.dll", kAdviceKeepSigned},
     HandlerCase{L"{6D745254-0000-4000-8000-00000000B003}", nullptr, kAdviceDelete}));
+
+// Two handlers over one module file carry one verdict, and a module replaced after a scan (its
+// notice gone) is judged anew by the next scan.
+TEST(HandlerModuleTest, SharedModuleIsJudgedAgainByEachScan)
+{
+    TempFolder folder;
+    const std::wstring module = folder.File(L"shared.dll");
+    const wchar_t* const clsids[] = {L"{6D745254-0000-4000-8000-00000000B011}", L"{6D745254-0000-4000-8000-00000000B012}"};
+    std::vector<std::unique_ptr<TestClass>> classes;
+    std::vector<std::unique_ptr<TestKey>> handlers;
+    for (const wchar_t* clsid : clsids) {
+        classes.push_back(std::make_unique<TestClass>(clsid, std::wstring(L"MtRepairTest shared ") + clsid, module));
+        handlers.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest " + clsid));
+        handlers.back()->SetString(nullptr, clsid);
+    }
+    struct Round {
+        const wchar_t* source;
+        int advice;
+    };
+    for (const Round& round : {Round{L"sysrepair_notice_cn.dll", kAdviceKeep}, Round{L"sysrepair_notice_en.dll", kAdviceKeepSigned}}) {
+        ASSERT_TRUE(CopyFileW(ProgramFile(round.source).c_str(), module.c_str(), FALSE)) << round.source;
+        SysRepairItemList items = Scan(kRepairExplorer);
+        for (const wchar_t* clsid : clsids) {
+            const SysRepairItem* item = FindItem(items, clsid);
+            ASSERT_TRUE(item) << clsid;
+            EXPECT_EQ(item->advice, round.advice) << round.source << " " << clsid;
+        }
+    }
+}
+
+// One class under two handler keys gives two records that carry its names and verdict; a class
+// whose module is changed after a scan is read anew by the next scan.
+TEST(HandlerModuleTest, SharedClassIsReadAgainByEachScan)
+{
+    TempFolder folder;
+    const std::wstring clsid = L"{6D745254-0000-4000-8000-00000000B021}";
+    const std::wstring keys[] = {kContextMenus + L"MtRepairTest shared class",
+                                 L"Software\\Classes\\Directory\\ShellEx\\ContextMenuHandlers\\MtRepairTest shared class"};
+    TestClass handlerClass(clsid, L"MtRepairTest shared class", ProgramFile(L"sysrepair_notice_cn.dll"));
+    std::vector<std::unique_ptr<TestKey>> handlers;
+    for (const std::wstring& key : keys) {
+        handlers.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, key));
+        handlers.back()->SetString(nullptr, clsid);
+    }
+    struct Round {
+        std::wstring module;
+        int advice;
+    };
+    for (const Round& round : {Round{ProgramFile(L"sysrepair_notice_cn.dll"), kAdviceKeep}, Round{folder.File(L"gone.dll"), kAdviceDelete}}) {
+        RegKey server;
+        ASSERT_EQ(server.Open(HKEY_LOCAL_MACHINE, (kClasses + clsid + L"\\InprocServer32").c_str(), KEY_SET_VALUE), ERROR_SUCCESS);
+        ASSERT_EQ(WriteValueText(server.Get(), nullptr, round.module), ERROR_SUCCESS);
+        SysRepairItemList items = Scan(kRepairExplorer);
+        for (const std::wstring& key : keys) {
+            auto found = std::find_if(items.begin(), items.end(), [&](const SysRepairItem& item) {
+                return clsid == item.registry.identifier && key == item.registry.keyPath;
+            });
+            ASSERT_NE(found, items.end()) << key;
+            EXPECT_STREQ(found->name, L"MtRepairTest shared class");
+            EXPECT_EQ(std::wstring(found->registry.modulePath), round.module);
+            EXPECT_EQ(found->advice, round.advice) << key;
+        }
+    }
+}
 
 TEST(HandlerRepairTest, MissingModuleValueIsRemoved)
 {

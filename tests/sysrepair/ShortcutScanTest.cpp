@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 #include <algorithm>
+#include <cwctype>
 #include <thread>
 
 #include "RepairTestSupport.h"
@@ -104,6 +105,27 @@ TEST_F(ShortcutScanTest, DesktopLinksAreFlat)
     EXPECT_EQ(flat->shortcut.startMenu, 0);
     EXPECT_EQ(flat->advice, kAdviceDelete);
     EXPECT_EQ(Find(items, desktop->File(L"sub\\hidden.lnk")), nullptr);
+}
+
+// Links that share a target, one of them naming it in other letter case, carry one verdict; a
+// target removed after a scan is found gone by the next scan.
+TEST_F(ShortcutScanTest, SharedTargetIsJudgedAgainByEachScan)
+{
+    std::wstring target = targets.File(L"shared.exe");
+    WriteFileBytes(target, "MZ");
+    std::wstring upper = target;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::towupper);
+    ASSERT_TRUE(MakeLink(menu->File(L"shared1.lnk"), target));
+    ASSERT_TRUE(MakeLink(menu->File(L"shared2.lnk"), upper));
+    for (int expected : {kAdviceKeep, kAdviceDelete}) {
+        std::vector<SysRepairItem> items = OwnItems();
+        for (const wchar_t* name : {L"shared1.lnk", L"shared2.lnk"}) {
+            const SysRepairItem* item = Find(items, menu->File(name));
+            ASSERT_TRUE(item) << name;
+            EXPECT_EQ(item->advice, expected) << name;
+        }
+        ASSERT_TRUE(expected == kAdviceDelete || DeleteFileW(target.c_str()));
+    }
 }
 
 TEST_F(ShortcutScanTest, RepairDeletesTheLinkOnce)
