@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/DuiDialogHost.h"
+#include "framework/KeptPicture.h"
 #include "framework/Timer.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialog.h"
@@ -198,11 +199,7 @@ private:
     void OnNcActivate(BOOL bActive);
     void OnSize(UINT nType);
     void BuildBackground(CBitmap& bitmap, const SIZE& size);
-    HDC PreparePaintBuffer(HDC hDC, const CRect& rcClient);
     void ComposeStale(HDC hMemDC, const CRect& rcClient);
-    BOOL DeferInvalidation(const CRect& rcArea);
-    void FlushDeferred();
-    void ReleasePaintBuffer();
     BOOL FrameCovers(const CRect& rcUpdate) const;
     void FillUncovered(HDC hDC, const CRect& rcUpdate, const CRect& rcCovered);
 
@@ -210,8 +207,6 @@ private:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnMouseLeave();
     void OnLButtonDown(UINT nFlags, CPoint point);
-    // The top-level control a mouse move at the point would make the hover control, or null.
-    CControlBase* ControlAt(CPoint point) const;
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
@@ -227,6 +222,10 @@ private:
     void StopAutoCloseDelay();
     BOOL InDragStrip(CPoint point) const;
     static UINT KeyModifier();
+    // Work area of the desktop; 0, 0, 1024, 768 when it cannot be read.
+    static RECT WorkArea();
+    // Id of the picture control the window creates as its frame.
+    static constexpr UINT kFramePictureId = 903;
     CControlBase* FindCaption() const;
     BOOL ApplyUserBackground(const CString& strFile);
 
@@ -293,29 +292,13 @@ private:
     HWND m_hPopupWnd = nullptr;
 
     // Input state.
-    BOOL m_bTracking = FALSE;
-    BOOL m_bIsLButtonDown = FALSE;
-    BOOL m_bIsSetCapture = FALSE;
-    BOOL m_bIsLButtonDblClk = FALSE;
     BOOL m_bActive = FALSE;
     CPoint m_ptDragStart;
     CRect m_rcDragStart;
     BOOL m_bDragEnded = FALSE;
     int m_nDragFlag = 0;
 
-    // The picture every paint is composed in, kept between paints (remade when the client size
-    // changes). The bitmap is declared before the DC that selects it. m_rcStale bounds what changed
-    // since it was composed: a paint composes that part again and copies the rest as it is, so a
-    // paint that only uncovers the window costs one copy.
-    CBitmap m_bitmapPaint;
-    CMemoryDC m_memDCPaint;
-    CSize m_sizePaint;
-    CRect m_rcStale;
-    // Invalidations held back until the frame time since m_dwLastPaint has passed; a window timer
-    // (m_bDeferTimer while set) hands them to the system.
-    CRect m_rcDeferred;
-    DWORD m_dwLastPaint = 0;
-    BOOL m_bDeferTimer = FALSE;
+    CKeptPicture m_picture;
 
     // Tool tip.
     CToolTipCtrl m_wndToolTip;

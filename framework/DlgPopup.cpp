@@ -563,39 +563,18 @@ void CDlgPopup::PaintNow()
 
 void CDlgPopup::OnMouseMove(UINT nFlags, CPoint point)
 {
-    if (!m_bTracking)
+    BeginMouseTracking();
+    switch (MoveOverHover(nFlags, point))
     {
-        TRACKMOUSEEVENT tme = {};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE | TME_HOVER;
-        tme.hwndTrack = m_hWnd;
-        tme.dwHoverTime = 1;
-        m_bTracking = ::TrackMouseEvent(&tme);
+    case HoverMove::Dispatched:
+        RefreshAll();
+        return;
+    case HoverMove::Held:
+        return;
+    case HoverMove::Free:
+        break;
     }
-    CControlBase* pHover = m_pHoverControl;
-    if ((pHover && pHover->PtInControl(point) && pHover->CanRespond(nFlags, point)) || m_bIsLButtonDown)
-    {
-        if (m_bTracking && pHover)
-        {
-            pHover->DispatchMouseMove(nFlags, point);
-            RefreshAll();
-            return;
-        }
-        if (m_bIsLButtonDown)
-            return;
-    }
-    CControlBase* pFound = nullptr;
-    if (m_bTracking)
-    {
-        std::vector<CControlBase*> vec = m_vecControl;
-        for (CControlBase* pControl : vec)
-        {
-            pControl->DispatchMouseMove(nFlags, point);
-            if (pControl->PtInControl(point) && pControl->GetResponse())
-                pFound = pControl;
-        }
-    }
-    m_pHoverControl = pFound;
+    MoveOverLists({&m_vecControl}, nFlags, point);
     if (OnMouseMoveHook(point) && m_bInit)
         PaintNow();
     RefreshAll();
@@ -603,62 +582,22 @@ void CDlgPopup::OnMouseMove(UINT nFlags, CPoint point)
 
 void CDlgPopup::OnMouseLeave()
 {
-    m_bTracking = FALSE;
-    if (m_bIsLButtonDown)
-        return;
-    if (CControlBase* pHover = m_pHoverControl)
-        pHover->DispatchMouseMove(0, CPoint(-1, -1));
-    RefreshAll();
-    m_pHoverControl = nullptr;
-}
-
-CControlBase* CDlgPopup::ControlAt(CPoint point) const
-{
-    // As the mouse move chooses: the last control that contains the point.
-    CControlBase* pFound = nullptr;
-    for (CControlBase* pControl : m_vecControl)
-    {
-        if (pControl->PtInControl(point) && pControl->GetResponse())
-            pFound = pControl;
-    }
-    return pFound;
+    if (LeaveHover())
+        RefreshAll();
 }
 
 void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // A pointer that came into the popup straight onto a control, with no move over it first,
-    // still presses that control instead of losing the click.
-    if (!m_pHoverControl)
-        m_pHoverControl = ControlAt(point);
-    m_bIsLButtonDblClk = FALSE;
-    if (m_pFocusControl && m_pFocusControl != m_pHoverControl)
+    BeginPress({&m_vecControl}, point);
+    if (m_pHoverControl && !m_pHoverControl->GetVisible())
+        m_pHoverControl = nullptr;
+    if (PressHover(nFlags, point, false) != Press::NotPressed)
     {
-        CControlBase* pOld = m_pFocusControl;
-        m_pFocusControl = nullptr;
-        pOld->SetFocus(FALSE);
-    }
-    CControlBase* pHover = m_pHoverControl;
-    if (pHover)
-    {
-        if (!pHover->GetVisible())
-        {
-            m_pHoverControl = nullptr;
-        }
-        else if (pHover->PtInControl(point) && pHover->CanRespond(nFlags, point))
-        {
-            m_pFocusControl = pHover;
-            m_bIsLButtonDown = TRUE;
-            pHover->DispatchLButtonDown(nFlags, point);
-            if (!m_hWnd)
-                return;
-            if (!m_bIsSetCapture && m_pHoverControl && m_pHoverControl->CanRespond(nFlags, point))
-            {
-                ::SetCapture(m_hWnd);
-                m_bIsSetCapture = TRUE;
-            }
-            RefreshAll();
+        if (!m_hWnd)
             return;
-        }
+        CaptureAfterPress(nFlags, point, false);
+        RefreshAll();
+        return;
     }
     if (OnLButtonDownHook(point) && m_bInit)
         PaintNow();
@@ -668,25 +607,8 @@ void CDlgPopup::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CDlgPopup::OnLButtonUp(UINT nFlags, CPoint point)
 {
-    if (m_bIsSetCapture)
-    {
-        ::ReleaseCapture();
-        m_bIsSetCapture = FALSE;
-    }
-    m_bIsLButtonDown = FALSE;
-    if (CControlBase* pHover = m_pHoverControl)
-    {
-        if (pHover->GetVisible())
-        {
-            pHover->DispatchLButtonUp(nFlags, point);
-            if (m_pHoverControl == pHover && !pHover->GetRect().PtInRect(point))
-                m_pHoverControl = nullptr;
-        }
-        else
-        {
-            m_pHoverControl = nullptr;
-        }
-    }
+    EndPress();
+    PassToHover(&CControlBase::DispatchLButtonUp, nFlags, point, false);
     m_bIsLButtonDblClk = FALSE;
     if (OnLButtonUpHook(point) && m_bInit)
         PaintNow();
@@ -698,19 +620,7 @@ void CDlgPopup::OnLButtonUp(UINT nFlags, CPoint point)
 void CDlgPopup::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     m_bIsLButtonDblClk = TRUE;
-    if (CControlBase* pHover = m_pHoverControl)
-    {
-        if (pHover->GetVisible() && pHover->GetResponse())
-        {
-            pHover->DispatchLButtonDblClk(nFlags, point);
-            if (m_pHoverControl == pHover && !pHover->GetRect().PtInRect(point))
-                m_pHoverControl = nullptr;
-        }
-        else
-        {
-            m_pHoverControl = nullptr;
-        }
-    }
+    PassToHover(&CControlBase::DispatchLButtonDblClk, nFlags, point, true);
     if (OnLButtonDblClkHook(point) && m_bInit)
         PaintNow();
     RefreshAll();
@@ -740,23 +650,7 @@ void CDlgPopup::OnNcActivate(BOOL bActive)
 {
     m_bActive = bActive;
     if (!bActive)
-    {
-        m_bTracking = FALSE;
-        m_bIsSetCapture = FALSE;
-        m_bIsLButtonDblClk = FALSE;
-        CControlBase* pHover = m_pHoverControl;
-        if (m_bIsLButtonDown)
-        {
-            m_bIsLButtonDown = FALSE;
-            if (pHover)
-                pHover->DispatchLButtonUp(0, CPoint(-1, -1));
-        }
-        else if (pHover)
-        {
-            pHover->DispatchMouseMove(0, CPoint(-1, -1));
-        }
-        m_pHoverControl = nullptr;
-    }
+        DropPointer();
     Invalidate(TRUE);
 }
 

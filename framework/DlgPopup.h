@@ -121,8 +121,6 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnMouseLeave();
     void OnLButtonDown(UINT nFlags, CPoint point);
-    // The control a mouse move at the point would make the hover control, or null.
-    CControlBase* ControlAt(CPoint point) const;
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     BOOL OnMouseWheel(short zDelta, CPoint ptScreen);
@@ -133,10 +131,6 @@ protected:
     BOOL LoadBackground(const CString& strValue);
 
     BOOL m_bOpened = FALSE;
-    BOOL m_bTracking = FALSE;
-    BOOL m_bIsLButtonDown = FALSE;
-    BOOL m_bIsLButtonDblClk = FALSE;
-    BOOL m_bIsSetCapture = FALSE;
     CDuiObject* m_pOwner = nullptr;   // not owned
     std::unique_ptr<Gdiplus::Image> m_pImage;
     CSize m_sizeBKImage;

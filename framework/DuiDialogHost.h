@@ -15,6 +15,15 @@
 //  - keep its hover control in m_pHoverControl and its focus control in m_pFocusControl (or
 //    override the accessors), and call ForgetControl's base when it overrides it;
 //  - a popup implements CreatePopupWindow, which CControlBase::OpenPopup calls.
+//
+// Pointer dispatch (DuiDialogHostInput.cpp): the left button and mouse-move handling both windows
+// share. The window's message handlers call these steps in order and keep for themselves only what
+// differs (a dialog's drag strip, caption drag and auto-close delay; a popup's hooks and repaint).
+// The steps keep the pointer state below and the hover and focus controls; the control lists are
+// passed in drawing order, and where lists compete the first list with a hit wins, within a list
+// the last control that contains the point. bMustRespond: the hover control is pressed, released
+// or double-clicked only while it answers GetResponse (the dialog asks that; a popup's release
+// does not).
 #include <windows.h>
 
 #include <initializer_list>
@@ -92,6 +101,55 @@ protected:
     // Runs the window's mouse-move dispatch at the cursor's current position; nothing in the base.
     virtual void RefreshHover() {}
 
+    // ---- pointer dispatch ---------------------------------------------------------------------------
+    using ControlLists = std::initializer_list<const std::vector<CControlBase*>*>;
+    // Asks for WM_MOUSELEAVE and WM_MOUSEHOVER unless that is already asked. TRUE when tracking
+    // starts with this call.
+    BOOL BeginMouseTracking();
+    // The first step of a mouse move: while the hover control still contains the point and can
+    // respond, or while the button is down, the move is the hover control's alone.
+    enum class HoverMove
+    {
+        Dispatched,  // the hover control got the move
+        Held,        // the button is down and the move goes nowhere (no hover control or no tracking)
+        Free,        // the hover control is to be found again
+    };
+    HoverMove MoveOverHover(UINT nFlags, CPoint point);
+    // While tracking, every control of the lists gets the move and the control found at the point
+    // becomes the hover control; without tracking, or with none found, there is no hover control.
+    // Returns the new hover control.
+    CControlBase* MoveOverLists(ControlLists lists, UINT nFlags, CPoint point);
+    // The control a move at point would find, without dispatching anything.
+    static CControlBase* ControlAtIn(ControlLists lists, CPoint point);
+    // The mouse left the window: tracking ends; unless the button is down the hover control gets a
+    // move to (-1, -1) and is dropped. FALSE (hover kept) while the button is down.
+    BOOL LeaveHover();
+    // The start of every press: a pointer that came into the window straight onto a control, with
+    // no move over it first, presses the control a move would have found; a focus control other
+    // than the hover control loses the focus.
+    void BeginPress(ControlLists lists, CPoint point);
+    // Presses the hover control when it is visible, contains the point and can respond: it becomes
+    // the focus control and the button counts as down. NotPressed when there was nothing to press.
+    enum class Press
+    {
+        NotPressed,
+        Pressed,  // the control did not take the press
+        Taken,    // the control's DispatchLButtonDown returned TRUE
+    };
+    Press PressHover(UINT nFlags, CPoint point, bool bMustRespond);
+    // Captures the mouse after a press unless it is captured already, when the hover control can
+    // respond at point or, with bWithoutHover, when there is no hover control. TRUE when captured.
+    BOOL CaptureAfterPress(UINT nFlags, CPoint point, bool bWithoutHover);
+    // The button went up: the capture taken for a press is released and the button counts as up.
+    void EndPress();
+    // Gives a release or double-click to the hover control; a hover control that is hidden (or,
+    // with bMustRespond, does not respond) or that the point has left afterwards is dropped.
+    void PassToHover(BOOL (CControlBase::*pfnDispatch)(UINT, CPoint), UINT nFlags, CPoint point,
+                     bool bMustRespond);
+    // The window lost activation: the pointer state is cleared, a pressed hover control gets its
+    // release at (-1, -1), any other hover control a move there, and the hover control is dropped.
+    void DropPointer();
+
     // ---- over the windows' control lists ----------------------------------------------------------
     // The first control of vec with that id or name; with bDeep, a match inside a control counts in
     // the control's place.
@@ -123,5 +181,9 @@ protected:
     CControlBase* m_pFocusControl = nullptr;  // not owned
     CControlBase* m_pHoverControl = nullptr;  // not owned
     UINT m_uTooltipOwner = 0;
+    BOOL m_bTracking = FALSE;         // WM_MOUSELEAVE is asked for
+    BOOL m_bIsLButtonDown = FALSE;    // a press went to a control (or a drag runs) and is not released
+    BOOL m_bIsSetCapture = FALSE;     // the mouse was captured for that press
+    BOOL m_bIsLButtonDblClk = FALSE;  // the last button message was a double-click
     DWORD m_dwThreadId;
 };
