@@ -3,26 +3,7 @@
 #include <algorithm>
 
 #include "face/source/CheckupTexts.h"
-
-namespace {
-
-template <typename T>
-bool InsertSorted(std::vector<T>& vec, const T& value)
-{
-    auto it = std::lower_bound(vec.begin(), vec.end(), value);
-    if (it != vec.end() && *it == value)
-        return false;
-    vec.insert(it, value);
-    return true;
-}
-
-template <typename T>
-bool ContainsSorted(const std::vector<T>& vec, const T& value)
-{
-    return std::binary_search(vec.begin(), vec.end(), value);
-}
-
-}  // namespace
+#include "face/source/SortedIds.h"
 
 void CCheckupFindings::Reset()
 {

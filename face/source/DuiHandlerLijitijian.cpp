@@ -17,6 +17,7 @@
 #include "face/source/LeakTaskSetup.h"
 #include "face/source/LocalClock.h"
 #include "face/source/SysRepairWorker.h"
+#include "face/source/SortedIds.h"
 #include "framework/ControlBase.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
@@ -70,22 +71,6 @@ void ColourIfChanged(Shape* pShape, UINT32 clr)
 {
     if (pShape && pShape->GetColor() != clr)
         pShape->SetColor(clr);
-}
-
-template <typename T>
-bool InsertSorted(std::vector<T>& vec, const T& value)
-{
-    auto it = std::lower_bound(vec.begin(), vec.end(), value);
-    if (it != vec.end() && *it == value)
-        return false;
-    vec.insert(it, value);
-    return true;
-}
-
-template <typename T>
-bool ContainsSorted(const std::vector<T>& vec, const T& value)
-{
-    return std::binary_search(vec.begin(), vec.end(), value);
 }
 
 CString Format1(const wchar_t* pszFormat, int nValue)
