@@ -159,20 +159,8 @@ int CCheckupResultTree::AddItemRow(int nParent, const CString& strName, const CS
 
 bool CCheckupResultTree::AddHomePageRow()
 {
-    int nGroup = m_tree.FindNodeByName(L"yhjy000");
-    if (!nGroup)
-        return false;
-    int nId = m_tree.InsertNode(nGroup, L"zysd", CString(), FALSE, -1, 0, CString(), -1, CString(), -1);
-    m_tree.SetNodeItem(nId, 0, CString(), CString(), TRUE, -1, 0, CString());
-    m_tree.SetNodeItem(nId, 1, CString(), CString(), TRUE, -1, 0, CString());
-    m_tree.SetNodeHoverColorPosX(nId, 25);
-    m_tree.SetNodeHoverColorWidth(nId, 695);
-    m_tree.SetNodeTogglePosX(nId, 30);
-    m_tree.SetNodeHandled(nId, 0);
-    m_tree.SetNodeIgnored(nId, 0);
-    m_tree.AddNodeItemControl(nId, 0, NewCellText(L"kaijijiashu", L"30, 6, 360, 25", L"IE主页未锁定，易被恶意程序篡改",
-                                                  L"default", kItemText));
-    return true;
+    // The home-page row is laid out as a sub-group row of the optimisation group.
+    return AddSubGroup(L"yhjy000", L"zysd", L"kaijijiashu", L"IE主页未锁定，易被恶意程序篡改") != 0;
 }
 
 void CCheckupResultTree::ShowStageAnimation(int nStage)
