@@ -21,8 +21,8 @@ using PFN_SetPureCallHandler = _purecall_handler(__cdecl*)(_purecall_handler);
 // runtime. The program's own runtime may not offer the setters (older system runtimes do not), and
 // other runtimes may be loaded beside it, so the handlers go into every runtime of the process that
 // offers them.
-const wchar_t* const kRuntimeNames[] = {L"msvcrt.dll",   L"ucrtbase.dll",  L"msvcr120.dll", L"msvcr110.dll",
-                                        L"msvcr100.dll", L"msvcr90.dll",   L"msvcr80.dll"};
+const wchar_t* const kRuntimeNames[] = {L"msvcrt.dll", L"ucrtbase.dll", L"msvcr120.dll", L"msvcr110.dll",
+                                        L"msvcr100.dll", L"msvcr90.dll", L"msvcr80.dll"};
 
 template <typename T>
 T RuntimeEntry(HMODULE hRuntime, const char* pszName)

@@ -76,8 +76,8 @@ private:
 
     CLibraryHandle m_dbgHelp;
     void* m_pfnWriteDump = nullptr;
-    CKernelHandle m_requestEvent;   // auto-reset: a crash (or the stop) is waiting
-    CKernelHandle m_doneEvent;      // manual-reset: the dump and the callback are done
+    CKernelHandle m_requestEvent;  // auto-reset: a crash (or the stop) is waiting
+    CKernelHandle m_doneEvent;     // manual-reset: the dump and the callback are done
     CKernelHandle m_writerThread;
     volatile LONG m_nClaimed = 0;
     volatile LONG m_nStop = 0;
@@ -91,7 +91,7 @@ private:
     };
 
     LPTOP_LEVEL_EXCEPTION_FILTER m_pfnPreviousFilter = nullptr;
-    std::vector<RuntimeHooks> m_runtimes;   // C runtimes loaded at install time
+    std::vector<RuntimeHooks> m_runtimes;  // C runtimes loaded at install time
     void (*m_pfnPreviousTerminate)() = nullptr;
     CCrashDumpHandler* m_pPrevious = nullptr;
 };

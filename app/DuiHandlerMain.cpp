@@ -75,19 +75,39 @@ const std::vector<CDuiHandlerMain::PageRow>& CDuiHandlerMain::ProgramPages()
     // "tab.youhuajiashuyijianshaomiao", "tab.diannaoqingli", "tab.diannaoqingliyijianshaomiao",
     // "tab.kaijijiashu", "main_menu".
     static const std::vector<PageRow> rows = {
-        {L"tab.Home", [](CDlgBase*) -> CDuiHandler* { return new CDuiHandlerHome(); }},
-        {L"tab.shouye", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerShouye(pDlg); }},
-        {L"tab.lijitijian", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerLijitijian(pDlg); }},
-        {L"tab.loudongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerLoudongxiufu(pDlg); }},
-        {L"tab.xitongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerXitongxiufu(pDlg); }},
-        {L"tab.youhuajiashu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerYouhuajiashu(pDlg); }},
-        {L"tab.youhuajiashuyijianshaomiao",
-         [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerYouhuajiashuyijianshaomiao(pDlg); }},
-        {L"tab.diannaoqingli", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingli(pDlg); }},
-        {L"tab.diannaoqingliyijianshaomiao",
-         [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerDiannaoqingliyijianshaomiao(pDlg); }},
-        {L"tab.kaijijiashu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerKaijijiashu(pDlg); }},
-        {L"main_menu", [](CDlgBase* pDlg) -> CDuiHandler* { return new CDuiHandlerMenu(pDlg); }},
+        {L"tab.Home", [](CDlgBase*) -> CDuiHandler* {
+             return new CDuiHandlerHome();
+         }},
+        {L"tab.shouye", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerShouye(pDlg);
+         }},
+        {L"tab.lijitijian", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerLijitijian(pDlg);
+         }},
+        {L"tab.loudongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerLoudongxiufu(pDlg);
+         }},
+        {L"tab.xitongxiufu", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerXitongxiufu(pDlg);
+         }},
+        {L"tab.youhuajiashu", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerYouhuajiashu(pDlg);
+         }},
+        {L"tab.youhuajiashuyijianshaomiao", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerYouhuajiashuyijianshaomiao(pDlg);
+         }},
+        {L"tab.diannaoqingli", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerDiannaoqingli(pDlg);
+         }},
+        {L"tab.diannaoqingliyijianshaomiao", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerDiannaoqingliyijianshaomiao(pDlg);
+         }},
+        {L"tab.kaijijiashu", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerKaijijiashu(pDlg);
+         }},
+        {L"main_menu", [](CDlgBase* pDlg) -> CDuiHandler* {
+             return new CDuiHandlerMenu(pDlg);
+         }},
     };
     return rows;
 }

@@ -73,6 +73,6 @@ private:
     bool SendPageRequest(int nCode, const wchar_t* pszPanel) const;
     HWND DialogWindow() const;
 
-    CDlgBase* m_pDlg = nullptr;   // the main dialog, not owned
+    CDlgBase* m_pDlg = nullptr;  // the main dialog, not owned
     CString m_strStartCommand;
 };

@@ -32,6 +32,6 @@ private:
     // Starts a program through the shell with the verb of this system; the result is not examined.
     void Launch(const CString& strProgram, const wchar_t* pszParameters) const;
 
-    CKernelHandle m_trayEvent;    // open for the life of the process
-    CKernelHandle m_appMutex;     // open for the life of the process
+    CKernelHandle m_trayEvent;  // open for the life of the process
+    CKernelHandle m_appMutex;   // open for the life of the process
 };

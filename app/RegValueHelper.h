@@ -29,7 +29,7 @@ public:
     int SetString(HKEY hRoot, const CString& strSubKey, const CString& strName, const wchar_t* pszValue);
 
 private:
-    static constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;   // 0x2001F
+    static constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;  // 0x2001F
     bool Open(const CString& strSubKey);
     bool OpenOrCreate(HKEY hRoot, const CString& strSubKey);
     void Close();

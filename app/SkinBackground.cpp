@@ -6,8 +6,18 @@ const wchar_t kSkinBackgroundKey[] = L"Software\\MorvelTavrin\\ZerIvurid\\Config
 
 namespace {
 
-enum SkinCode { kReadKind = 1, kReadValue = 2, kStore = 3 };
-enum SkinKind { kKindImage = 0, kKindColour = 1, kKindFile = 2 };
+enum SkinCode
+{
+    kReadKind = 1,
+    kReadValue = 2,
+    kStore = 3
+};
+enum SkinKind
+{
+    kKindImage = 0,
+    kKindColour = 1,
+    kKindFile = 2
+};
 
 const wchar_t* DwordValueName(WPARAM kind)
 {

@@ -7,19 +7,22 @@
 
 namespace bench {
 
-inline bool Result(const char* benchmark, const char* compares, double ratio, const char* aim, bool met) {
+inline bool Result(const char* benchmark, const char* compares, double ratio, const char* aim, bool met)
+{
     std::printf("RESULT %s|%s|%.3g|%s|%s\n", benchmark, compares, ratio, aim, met ? "met" : "missed");
     std::fflush(stdout);
     return met;
 }
 
-inline bool ResultAtMost(const char* benchmark, const char* compares, double ratio, double limit) {
+inline bool ResultAtMost(const char* benchmark, const char* compares, double ratio, double limit)
+{
     char aim[32];
     std::snprintf(aim, sizeof aim, "<= %.3g", limit);
     return Result(benchmark, compares, ratio, aim, ratio >= 0 && ratio <= limit);
 }
 
-inline bool ResultAtLeast(const char* benchmark, const char* compares, double ratio, double limit) {
+inline bool ResultAtLeast(const char* benchmark, const char* compares, double ratio, double limit)
+{
     char aim[32];
     std::snprintf(aim, sizeof aim, ">= %.3g", limit);
     return Result(benchmark, compares, ratio, aim, ratio >= limit);

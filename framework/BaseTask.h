@@ -20,9 +20,9 @@ public:
     // Completion codes given to OnFinished.
     enum FinishCode
     {
-        kFinishedFailed = 1,   // Run returned 0
-        kCancelled = 2,        // never run
-        kFinishedOk = 3,       // Run returned non-zero
+        kFinishedFailed = 1,  // Run returned 0
+        kCancelled = 2,       // never run
+        kFinishedOk = 3,      // Run returned non-zero
     };
     static const int kDefaultPriority = 0x10000;
 

@@ -43,23 +43,33 @@ struct CursorName
 };
 
 const CursorName kCursors[] = {
-    {L"arrow", IDC_ARROW},   {L"wait", IDC_WAIT},     {L"cross", IDC_CROSS},
-    {L"sizewe", IDC_SIZEWE}, {L"sizens", IDC_SIZENS}, {L"hand", IDC_HAND},
+    {L"arrow", IDC_ARROW},
+    {L"wait", IDC_WAIT},
+    {L"cross", IDC_CROSS},
+    {L"sizewe", IDC_SIZEWE},
+    {L"sizens", IDC_SIZENS},
+    {L"hand", IDC_HAND},
     {L"help", IDC_HELP},
 };
 
 }  // namespace
 
 CControlBase::CControlBase(HWND hWnd, CDuiObject* pParent)
-    : m_pParent(pParent), m_hWnd(hWnd)
+    : m_pParent(pParent),
+      m_hWnd(hWnd)
 {
     m_uID = TakeControlId();
 }
 
 CControlBase::CControlBase(HWND hWnd, CDuiObject* pParent, UINT uControlID, const CRect& rc,
                            BOOL bIsVisible, BOOL bIsDisable, BOOL bRresponse)
-    : m_pParent(pParent), m_hWnd(hWnd), m_bIsVisible(bIsVisible), m_bSubShow(bIsVisible),
-      m_bIsDisable(bIsDisable), m_bRresponse(bRresponse), m_bDuiMsgKeyDown(TRUE)
+    : m_pParent(pParent),
+      m_hWnd(hWnd),
+      m_bIsVisible(bIsVisible),
+      m_bSubShow(bIsVisible),
+      m_bIsDisable(bIsDisable),
+      m_bRresponse(bRresponse),
+      m_bDuiMsgKeyDown(TRUE)
 {
     m_uID = uControlID;
     m_rc = rc;

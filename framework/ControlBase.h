@@ -26,21 +26,21 @@ struct IDuiHostWnd;
 // Control message codes a control reports to its parent (SendToParent).
 enum DuiControlMessage : UINT
 {
-    MSG_BUTTON_DOWN = 1,        // pressed or selected
-    MSG_BUTTON_UP = 2,          // click: released over the control
-    MSG_BUTTON_DBLCLK = 3,      // double click
-    MSG_CHECK_TOGGLED = 4,      // a row's check box was toggled
-    MSG_SCROLL_CHANGE = 5,      // position or value changed
-    MSG_TAB_BUTTON = 6,         // a tab's small button
-    MSG_MOUSE_MOVE = 7,         // mouse moved over the control
-    MSG_MOUSE_LEAVE = 8,        // mouse left it
+    MSG_BUTTON_DOWN = 1,    // pressed or selected
+    MSG_BUTTON_UP = 2,      // click: released over the control
+    MSG_BUTTON_DBLCLK = 3,  // double click
+    MSG_CHECK_TOGGLED = 4,  // a row's check box was toggled
+    MSG_SCROLL_CHANGE = 5,  // position or value changed
+    MSG_TAB_BUTTON = 6,     // a tab's small button
+    MSG_MOUSE_MOVE = 7,     // mouse moved over the control
+    MSG_MOUSE_LEAVE = 8,    // mouse left it
     MSG_MOUSE_LDOWN = 9,
     MSG_MOUSE_LUP = 10,
     MSG_MOUSE_RDOWN = 11,
     MSG_MOUSE_RUP = 12,
     MSG_KEY_DOWN = 13,
     MSG_MOUSE_RDBLCLK = 15,
-    MSG_WORKER_EVENT = 16,      // a relayed worker request
+    MSG_WORKER_EVENT = 16,  // a relayed worker request
 };
 
 // Posted to a dialog's window to end it with the result in wParam.
@@ -254,8 +254,8 @@ protected:
     IDuiHostWnd* FindPluginHostWnd() const;
 
 protected:
-    CDuiObject* m_pParent;      // not owned
-    HWND m_hWnd;                // window of the dialog or popup that hosts the control
+    CDuiObject* m_pParent;  // not owned
+    HWND m_hWnd;            // window of the dialog or popup that hosts the control
     HWND m_hNativeWnd = nullptr;
     CString m_strPos;
     BOOL m_bIsVisible = TRUE;
@@ -267,13 +267,13 @@ protected:
     BOOL m_bMouseDown = FALSE;  // the left button went down inside and is still down
     UINT m_nShortcutKey = 0;
     UINT m_nShortcutFlag = 0;
-    BOOL m_bUpdate = FALSE;     // the cache holds the current picture
+    BOOL m_bUpdate = FALSE;  // the cache holds the current picture
     int m_nImageUseECM = 0;
     std::vector<CControlBase*> m_vecControl;  // first list, owned
     std::vector<CControlBase*> m_vecArea;     // second list, owned
     CControlBase* m_pControl = nullptr;       // current child, not owned
     CSize m_sizeDC;
-    CBitmap m_bitmap;           // declared before the DC that selects it
+    CBitmap m_bitmap;  // declared before the DC that selects it
     CMemoryDC m_memDC;
     CSize m_sizeDC2;
     CBitmap m_bitmap2;

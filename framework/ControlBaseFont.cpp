@@ -20,7 +20,8 @@ HRESULT LoadingResult(BOOL bLoading)
 }  // namespace
 
 CControlBaseFont::CControlBaseFont(HWND hWnd, CDuiObject* pParent)
-    : CControlBase(hWnd, pParent), m_strFont(DefaultFontFace(CString()))
+    : CControlBase(hWnd, pParent),
+      m_strFont(DefaultFontFace(CString()))
 {
 }
 
@@ -29,7 +30,9 @@ CControlBaseFont::CControlBaseFont(HWND hWnd, CDuiObject* pParent, UINT uControl
                                    BOOL bRresponse, const CString& strFont, int nFontWidth,
                                    int nFontStyle)
     : CControlBase(hWnd, pParent, uControlID, rc, bIsVisible, bIsDisable, bRresponse),
-      m_strTitle(strTitle), m_strFont(DefaultFontFace(strFont)), m_nFontWidth(nFontWidth),
+      m_strTitle(strTitle),
+      m_strFont(DefaultFontFace(strFont)),
+      m_nFontWidth(nFontWidth),
       m_fontStyle(nFontStyle)
 {
 }

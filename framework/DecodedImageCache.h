@@ -14,7 +14,8 @@
 
 #include "platform/CriticalSection.h"
 
-class DecodedImageCache {
+class DecodedImageCache
+{
 public:
     DecodedImageCache() = default;
     DecodedImageCache(const DecodedImageCache&) = delete;

@@ -165,15 +165,11 @@ HRESULT CDlgBase::SetAttribute(const CString& strName, const CString& strValue, 
     HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
     if (hr != E_FAIL)
         return hr;
-    auto intValue = [&strValue]() { return ParseDecimalInt(strValue); };
+    auto intValue = [&strValue]() {
+        return ParseDecimalInt(strValue);
+    };
     // Plain decimal numbers.
-    if (SetIntAttribute({{L"appwin", &m_bAppWin}, {L"width", &m_nWidth},
-                         {L"height", &m_nHeight}, {L"framesize", &m_nFrameSize}, {L"width-lt", &m_nFrameWLT},
-                         {L"height-lt", &m_nFrameHLT}, {L"width-rb", &m_nFrameWRB}, {L"height-rb", &m_nFrameHRB},
-                         {L"translucent", &m_nTranslucent}, {L"shadow-wlt", &m_nShadowWLT},
-                         {L"shadow-hlt", &m_nShadowHLT}, {L"shadow-wrb", &m_nShadowWRB},
-                         {L"shadow-hrb", &m_nShadowHRB}, {L"shadow-size", &m_nShadowSize}, {L"topmost", &m_bTopMost},
-                         {L"drag-flag", &m_nDragFlag}},
+    if (SetIntAttribute({{L"appwin", &m_bAppWin}, {L"width", &m_nWidth}, {L"height", &m_nHeight}, {L"framesize", &m_nFrameSize}, {L"width-lt", &m_nFrameWLT}, {L"height-lt", &m_nFrameHLT}, {L"width-rb", &m_nFrameWRB}, {L"height-rb", &m_nFrameHRB}, {L"translucent", &m_nTranslucent}, {L"shadow-wlt", &m_nShadowWLT}, {L"shadow-hlt", &m_nShadowHLT}, {L"shadow-wrb", &m_nShadowWRB}, {L"shadow-hrb", &m_nShadowHRB}, {L"shadow-size", &m_nShadowSize}, {L"topmost", &m_bTopMost}, {L"drag-flag", &m_nDragFlag}},
                         strName, strValue))
         return 1;
     if (strName == L"title")

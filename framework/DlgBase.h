@@ -34,9 +34,9 @@ class CWndShadow;
 struct InterprocessMessageRecord;
 
 // The framework's private window messages.
-const UINT WM_DUI_SKIN = WM_USER + 1;        // the skin picker's choice
-const UINT WM_DUI_TRAY = WM_USER + 4;        // tray icon notification
-const UINT WM_DUI_WORKER = WM_USER + 6;      // worker request (WorkerMessageBlock)
+const UINT WM_DUI_SKIN = WM_USER + 1;    // the skin picker's choice
+const UINT WM_DUI_TRAY = WM_USER + 4;    // tray icon notification
+const UINT WM_DUI_WORKER = WM_USER + 6;  // worker request (WorkerMessageBlock)
 // Skin choices carried by WM_DUI_SKIN.
 const WPARAM kSkinChooseColorOrImage = 1001;  // lParam: SkinChoice*
 const WPARAM kSkinChooseFile = 1002;
@@ -232,7 +232,7 @@ private:
     // Creation.
     CString m_strXmlFile;
     CString m_strXmlContent;
-    CDuiObject* m_pParentControl = nullptr;   // not owned
+    CDuiObject* m_pParentControl = nullptr;  // not owned
     BOOL m_bInit = FALSE;
 
     // Timers.
@@ -255,7 +255,7 @@ private:
     BOOL m_bAppWin = FALSE;
     BOOL m_bTopMost = FALSE;
     COLORREF m_crlBack = 0x00EFE2BA;
-    CBitmap m_bitmapBk;          // declared before the DC that selects it
+    CBitmap m_bitmapBk;  // declared before the DC that selects it
     CMemoryDC m_memDCBk;
     CSize m_sizeBKImage{100, 100};
     BOOL m_bDrawImage = FALSE;
@@ -288,7 +288,7 @@ private:
     std::vector<CControlBase*> m_vecArea;
     std::vector<CControlBase*> m_vecBaseControl;
     std::vector<CControlBase*> m_vecBaseArea;
-    CDuiDialogHost* m_pPopup = nullptr;   // not owned
+    CDuiDialogHost* m_pPopup = nullptr;  // not owned
     HWND m_hPopupWnd = nullptr;
 
     // Input state.
@@ -309,7 +309,7 @@ private:
     UINT m_uAutoCloseDelayTime = 0;
 
     // Tray.
-    CDuiHandler* m_pTrayHandler = nullptr;   // not owned
+    CDuiHandler* m_pTrayHandler = nullptr;  // not owned
     CString m_strTrayMenuXml;
     int m_nTrayDbClickMsg = 0;
 

@@ -36,7 +36,9 @@ void CDlgBase::InitBackground()
     if (!DuiSystem::HasInstance())
         return;
     DuiSystem* pSystem = DuiSystem::Instance();
-    auto loadDefault = [this, pSystem]() { LoadBackgroundFile(pSystem->ResolveSkin(L"SKIN_PIC_BK")); };
+    auto loadDefault = [this, pSystem]() {
+        LoadBackgroundFile(pSystem->ResolveSkin(L"SKIN_PIC_BK"));
+    };
     auto loadValue = [this, &loadDefault](const CString& strValue) {
         if (strValue.Find(L'.') >= 0)
         {

@@ -228,12 +228,11 @@ HRESULT CDlgPopup::SetAttribute(const CString& strName, const CString& strValue,
     HRESULT hr = CDuiObject::SetAttribute(strName, strValue, bLoading);
     if (hr != E_FAIL)
         return hr;
-    auto intValue = [&strValue]() { return ParseDecimalInt(strValue); };
+    auto intValue = [&strValue]() {
+        return ParseDecimalInt(strValue);
+    };
     // Plain decimal numbers.
-    if (SetIntAttribute({{L"width", &m_nWidth}, {L"height", &m_nHeight},
-                         {L"framesize", &m_nFrameSize}, {L"width-lt", &m_nFrameWLT}, {L"height-lt", &m_nFrameHLT},
-                         {L"width-rb", &m_nFrameWRB}, {L"height-rb", &m_nFrameHRB}, {L"autoclose", &m_bAutoClose},
-                         {L"topmost", &m_bTopMost}},
+    if (SetIntAttribute({{L"width", &m_nWidth}, {L"height", &m_nHeight}, {L"framesize", &m_nFrameSize}, {L"width-lt", &m_nFrameWLT}, {L"height-lt", &m_nFrameHLT}, {L"width-rb", &m_nFrameWRB}, {L"height-rb", &m_nFrameHRB}, {L"autoclose", &m_bAutoClose}, {L"topmost", &m_bTopMost}},
                         strName, strValue))
         return 1;
     if (strName == L"bkmode")

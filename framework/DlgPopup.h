@@ -131,7 +131,7 @@ protected:
     BOOL LoadBackground(const CString& strValue);
 
     BOOL m_bOpened = FALSE;
-    CDuiObject* m_pOwner = nullptr;   // not owned
+    CDuiObject* m_pOwner = nullptr;  // not owned
     std::unique_ptr<Gdiplus::Image> m_pImage;
     CSize m_sizeBKImage;
     CPoint m_point;
@@ -151,8 +151,8 @@ protected:
     BOOL m_bTopMost = TRUE;
     int m_nImageUseECM = 0;
     BOOL m_bActive = FALSE;
-    std::vector<CControlBase*> m_vecControl;   // owned
-    std::vector<CControlBase*> m_vecArea;      // owned
+    std::vector<CControlBase*> m_vecControl;  // owned
+    std::vector<CControlBase*> m_vecArea;     // owned
     volatile UINT m_uTimerAnimation = 0;
     CString m_strXmlFile;
     CString m_strXmlContent;

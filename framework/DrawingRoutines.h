@@ -9,8 +9,12 @@
 // Horizontal alignment flags 0 left, 1 centre, 2 right; vertical 0 top, 4 middle, 8 bottom.
 enum AlignFlags
 {
-    kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2,
-    kAlignTop = 0, kAlignMiddle = 4, kAlignBottom = 8,
+    kAlignLeft = 0,
+    kAlignCenter = 1,
+    kAlignRight = 2,
+    kAlignTop = 0,
+    kAlignMiddle = 4,
+    kAlignBottom = 8,
 };
 
 // Average colour of the bitmap (COLORREF, red in the low byte). FALSE for an empty holder, a size at

@@ -22,8 +22,14 @@ BOOL TakePrefix(const CString& strAction, LPCWSTR lpszPrefix, CString& strRest)
 
 CDuiActionTask::CDuiActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& strControlName,
                                const CString& strAction, CDuiObject* pSender)
-    : IBaseTask(kActionTask), m_pSender(pSender), m_uID(uID), m_strControlName(strControlName), m_uMsg(uMsg),
-      m_wParam(wParam), m_lParam(lParam), m_strAction(strAction)
+    : IBaseTask(kActionTask),
+      m_pSender(pSender),
+      m_uID(uID),
+      m_strControlName(strControlName),
+      m_uMsg(uMsg),
+      m_wParam(wParam),
+      m_lParam(lParam),
+      m_strAction(strAction)
 {
     m_bRunOnWindowThread = TRUE;
 }

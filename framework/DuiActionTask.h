@@ -26,7 +26,7 @@ public:
     CString GetAction() const { return m_strAction; }
 
 private:
-    CDuiObject* m_pSender;   // host dialog of the sending control, not owned
+    CDuiObject* m_pSender;  // host dialog of the sending control, not owned
     UINT m_uID;
     CString m_strControlName;
     UINT m_uMsg;

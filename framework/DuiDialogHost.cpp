@@ -158,7 +158,9 @@ void CDuiDialogHost::StaleLaterOverlaps(std::initializer_list<const std::vector<
 CControlBase* CDuiDialogHost::FindTabStop(const std::vector<CControlBase*>& vec, bool bForward, bool bAdoptHover)
 {
     const size_t n = vec.size();
-    auto at = [&vec, n, bForward](size_t k) { return vec[bForward ? k : n - 1 - k]; };
+    auto at = [&vec, n, bForward](size_t k) {
+        return vec[bForward ? k : n - 1 - k];
+    };
     auto qualifies = [](const CControlBase* pControl) {
         return pControl->GetVisible() && !pControl->GetDisable() && pControl->IsTabStop();
     };

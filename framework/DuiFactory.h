@@ -15,7 +15,8 @@ class CControlBase;
 struct ControlFactoryEntry
 {
     // The tag the entry creates.
-    LPCWSTR (*pfnGetClassName)() = nullptr;
+    LPCWSTR(*pfnGetClassName)
+    () = nullptr;
     // A new, unloaded control when the tag equals the entry's tag exactly; null otherwise.
     CControlBase* (*pfnCreate)(LPCWSTR lpszTag, HWND hWnd, CDuiObject* pParent) = nullptr;
     // Called when the entry is released; none of this program's entries has one.
@@ -28,7 +29,9 @@ template <class T>
 ControlFactoryEntry* NewControlFactoryEntry()
 {
     auto* pEntry = new ControlFactoryEntry;
-    pEntry->pfnGetClassName = []() -> LPCWSTR { return T::kClassTag; };
+    pEntry->pfnGetClassName = []() -> LPCWSTR {
+        return T::kClassTag;
+    };
     pEntry->pfnCreate = [](LPCWSTR lpszTag, HWND hWnd, CDuiObject* pParent) -> CControlBase* {
         if (!lpszTag || wcscmp(lpszTag, T::kClassTag) != 0)
             return nullptr;

@@ -40,5 +40,5 @@ public:
     CString GetControlTitle(const CString& strControlName);
 
 protected:
-    CDuiObject* m_pDuiObject = nullptr;   // not owned
+    CDuiObject* m_pDuiObject = nullptr;  // not owned
 };

@@ -51,7 +51,9 @@ CString DefaultFace()
 }  // namespace
 
 CDuiMenu::CDuiMenu(const CString& strFont, int nFontWidth, int nFontStyle)
-    : m_strFont(strFont), m_nFontWidth(nFontWidth), m_nFontStyle(nFontStyle)
+    : m_strFont(strFont),
+      m_nFontWidth(nFontWidth),
+      m_nFontStyle(nFontStyle)
 {
 }
 
@@ -64,7 +66,7 @@ CDuiMenu::~CDuiMenu()
 BOOL CDuiMenu::IsClass(LPCWSTR lpszName) const
 {
     return (lpszName && (std::wcscmp(lpszName, L"menu") == 0 || std::wcscmp(lpszName, L"popup") == 0)) ? TRUE
-                                                                                                          : FALSE;
+                                                                                                       : FALSE;
 }
 
 // ================================================================================================
@@ -130,9 +132,12 @@ HRESULT CDuiMenu::SetAttribute(const CString& strName, const CString& strValue, 
         int CDuiMenu::*pField;
     };
     static const IntAttribute kIntAttributes[] = {
-        {L"fontwidth", &CDuiMenu::m_nFontWidth},     {L"item-height", &CDuiMenu::m_nItemHeight},
-        {L"frame-width", &CDuiMenu::m_nFrameWidth},  {L"top-height", &CDuiMenu::m_nTopHeight},
-        {L"bottom-height", &CDuiMenu::m_nBottomHeight}, {L"left", &CDuiMenu::m_nLeft},
+        {L"fontwidth", &CDuiMenu::m_nFontWidth},
+        {L"item-height", &CDuiMenu::m_nItemHeight},
+        {L"frame-width", &CDuiMenu::m_nFrameWidth},
+        {L"top-height", &CDuiMenu::m_nTopHeight},
+        {L"bottom-height", &CDuiMenu::m_nBottomHeight},
+        {L"left", &CDuiMenu::m_nLeft},
         {L"sep-height", &CDuiMenu::m_nSepHeight},
     };
     for (const IntAttribute& attribute : kIntAttributes)
@@ -152,7 +157,7 @@ HRESULT CDuiMenu::SetAttribute(const CString& strName, const CString& strValue, 
         return SUCCEEDED(LoadMenuImage(strValue, m_pImageRowHover, m_sizeRowHover, 1)) ? (bLoading ? 1 : 0) : E_FAIL;
     if (strName == L"img-popuparrow")
         return SUCCEEDED(LoadMenuImage(strValue, m_pImagePopupArrow, m_sizePopupArrow, 2)) ? (bLoading ? 1 : 0)
-                                                                                            : E_FAIL;
+                                                                                           : E_FAIL;
     return E_FAIL;
 }
 

@@ -21,10 +21,10 @@ class CMenuItem;
 struct MenuItemChangeRecord
 {
     CString strName;
-    CString strTitle;      // empty: unchanged
-    int nVisible = 1;      // 0 hides the item
-    int nDisable = 0;      // nonzero disables it
-    int nCheck = -1;       // -1: unchanged
+    CString strTitle;  // empty: unchanged
+    int nVisible = 1;  // 0 hides the item
+    int nDisable = 0;  // nonzero disables it
+    int nCheck = -1;   // -1: unchanged
 };
 
 class CDuiMenu : public CDlgPopup
@@ -129,7 +129,7 @@ private:
     std::unique_ptr<Gdiplus::Image> m_pImageRowHover;
     CSize m_sizeRowHover;
     std::unique_ptr<Gdiplus::Image> m_pImagePopupArrow;
-    CSize m_sizePopupArrow;   // frame width, height
+    CSize m_sizePopupArrow;  // frame width, height
     // Menu files being included on the way to the item being loaded (a file that includes itself,
     // directly or through others, is refused).
     std::vector<CString> m_vecIncluding;

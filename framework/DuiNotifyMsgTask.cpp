@@ -5,8 +5,13 @@
 
 CDuiNotifyMsgTask::CDuiNotifyMsgTask(const CString& strMsg, UINT uNotifyType, const CString& strCaption,
                                      int nDelayTime, int nWidth, int nHeight)
-    : IBaseTask(kNotifyTask), m_uNotifyType(uNotifyType), m_strMsg(strMsg), m_strCaption(strCaption),
-      m_nWidth(nWidth), m_nHeight(nHeight), m_nDelayTime(nDelayTime)
+    : IBaseTask(kNotifyTask),
+      m_uNotifyType(uNotifyType),
+      m_strMsg(strMsg),
+      m_strCaption(strCaption),
+      m_nWidth(nWidth),
+      m_nHeight(nHeight),
+      m_nDelayTime(nDelayTime)
 {
     m_bRunOnWindowThread = TRUE;
 }

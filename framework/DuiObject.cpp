@@ -12,7 +12,8 @@ std::atomic<UINT> g_nextObjectId{1000};
 
 }  // namespace
 
-CDuiObject::CDuiObject() : m_uID(g_nextObjectId.fetch_add(1)), m_rc(0, 0, 0, 0) {}
+CDuiObject::CDuiObject() : m_uID(g_nextObjectId.fetch_add(1)),
+                           m_rc(0, 0, 0, 0) {}
 
 CDuiObject::~CDuiObject() = default;
 

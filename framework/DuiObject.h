@@ -20,9 +20,9 @@ public:
     CDuiObject& operator=(const CDuiObject&) = delete;
 
     // Virtual operations in the order the derived classes continue.
-    virtual BOOL IsClass(LPCWSTR lpszName) const;                  // FALSE in the root
-    virtual LPCWSTR GetClassName() const;                          // null in the root
-    virtual LPCWSTR GetBaseClassName() const;                      // null in the root
+    virtual BOOL IsClass(LPCWSTR lpszName) const;  // FALSE in the root
+    virtual LPCWSTR GetClassName() const;          // null in the root
+    virtual LPCWSTR GetBaseClassName() const;      // null in the root
     virtual LRESULT OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam);
     virtual int OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pControl);
     // "id" and "name"; E_FAIL for any other name. Derived setters call their base first and try their
@@ -55,5 +55,5 @@ protected:
     UINT m_uID;
     CString m_strName;
     CRect m_rc;
-    CDuiHandler* m_pDuiHandler = nullptr;   // not owned
+    CDuiHandler* m_pDuiHandler = nullptr;  // not owned
 };

@@ -20,7 +20,8 @@ const wchar_t kDefaultResourceFile[] = L"DARuvuRA\\xml\\resource.xml";
 const wchar_t kStartBanner[] = L"------------------ZerIvurid Start-------------------";
 const wchar_t kEndBanner[] = L"------------------ZerIvurid End-------------------";
 
-bool StartGdiplus() {
+bool StartGdiplus()
+{
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
@@ -32,7 +33,12 @@ bool StartGdiplus() {
 
 DuiSystem::DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile, int appId,
                      int defaultTemplateId, const CString& style)
-    : Singleton<DuiSystem>(this), m_hInst(hInst), m_appId(appId), m_langId(langId), m_style(style) {
+    : Singleton<DuiSystem>(this),
+      m_hInst(hInst),
+      m_appId(appId),
+      m_langId(langId),
+      m_style(style)
+{
     SetDefaultTemplateIdOnce(defaultTemplateId);
     m_resourceFile = resourceFile.IsEmpty() ? CString(kDefaultResourceFile) : resourceFile;
 
@@ -52,7 +58,8 @@ DuiSystem::DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile
     RegisterControlFactories();
 }
 
-DuiSystem::~DuiSystem() {
+DuiSystem::~DuiSystem()
+{
     // 9, then 1-2: the task thread stops before any dialog goes, then handlers and dialogs.
     StopWindowServices();
     // 3-4: tables, memory files, skin archive.
@@ -79,14 +86,16 @@ DuiSystem::~DuiSystem() {
 
 // ---- singleton ---------------------------------------------------------------------------------
 
-DuiSystem* DuiSystem::Instance() {
+DuiSystem* DuiSystem::Instance()
+{
     if (!InstancePointer()) new DuiSystem(nullptr, 0, CString(), 0, 0, CString());
     return InstancePointer();
 }
 
 BOOL DuiSystem::HasInstance() { return InstancePointer() != nullptr; }
 
-void DuiSystem::ReleaseInstance() {
+void DuiSystem::ReleaseInstance()
+{
     delete InstancePointer();
     ClearInstancePointer();
 }
@@ -95,7 +104,8 @@ void DuiSystem::ReleaseInstance() {
 
 CString DuiSystem::GetModuleFolder(HMODULE module) { return ModuleFolder(module); }
 
-CString DuiSystem::GetExePath() {
+CString DuiSystem::GetExePath()
+{
     if (!g_exePathOverride.IsEmpty()) return g_exePathOverride;
     return GetModuleFolder(nullptr);
 }
@@ -108,26 +118,31 @@ CString DuiSystem::GetXmlFolder() { return GetExePath() + L"DARuvuRA\\xml\\"; }
 
 int DuiSystem::GetDefaultTemplateId() { return g_defaultTemplateId; }
 
-void DuiSystem::SetDefaultTemplateIdOnce(int templateId) {
+void DuiSystem::SetDefaultTemplateIdOnce(int templateId)
+{
     if (g_defaultTemplateId == 0 && templateId != 0) g_defaultTemplateId = templateId;
 }
 
 // ---- language and configuration ------------------------------------------------------------------
 
-CString DuiSystem::GetLanguageName() const {
+CString DuiSystem::GetLanguageName() const
+{
     return LanguageNameForId(m_langId != 0 ? m_langId : GetSystemDefaultLangID());
 }
 
-CString DuiSystem::GetConfigValue(const CString& name) const {
+CString DuiSystem::GetConfigValue(const CString& name) const
+{
     auto it = m_cfg.find(std::wstring(name.GetString(), name.GetLength()));
     return it == m_cfg.end() ? CString() : CString(it->second.c_str(), static_cast<int>(it->second.size()));
 }
 
-void DuiSystem::SetConfigValue(const CString& name, const CString& value) {
+void DuiSystem::SetConfigValue(const CString& name, const CString& value)
+{
     m_cfg[std::wstring(name.GetString(), name.GetLength())] = std::wstring(value.GetString(), value.GetLength());
 }
 
-void DuiSystem::Reinitialise() {
+void DuiSystem::Reinitialise()
+{
     if (!m_gdiplusStarted) m_gdiplusStarted = StartGdiplus();
     LoadResources();
     InitLog();
@@ -136,7 +151,8 @@ void DuiSystem::Reinitialise() {
 
 // ---- framework log ---------------------------------------------------------------------------------
 
-void DuiSystem::InitLog() {
+void DuiSystem::InitLog()
+{
     CString file = GetConfigValue(L"logfile");
     if (file.IsEmpty()) return;
     CString level = GetConfigValue(L"loglevel");
@@ -146,7 +162,8 @@ void DuiSystem::InitLog() {
     m_log.Write(DUILOG_DEBUG, kStartBanner);
 }
 
-void DuiSystem::WriteLog(int level, const wchar_t* format, ...) {
+void DuiSystem::WriteLog(int level, const wchar_t* format, ...)
+{
     DuiSystem* self = InstancePointer();
     if (!self) return;
     va_list args;

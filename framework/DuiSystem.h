@@ -27,8 +27,8 @@ class Image;
 }
 class CBitmap;  // owning bitmap holder of the platform layer
 
-class DuiSystem : public Singleton<DuiSystem>, public DuiFactory, public DuiSystemWindows,
-                  public DuiSystemUiServices {
+class DuiSystem : public Singleton<DuiSystem>, public DuiFactory, public DuiSystemWindows, public DuiSystemUiServices
+{
 public:
     // The start-up passes (module, 0, "res:138", 11160, 102, ""); Instance() creates a default one.
     DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile, int appId,
@@ -118,11 +118,17 @@ public:
 
 private:
     using StringTable = std::unordered_map<std::wstring, std::wstring>;
-    struct MemFile {
+    struct MemFile
+    {
         std::unique_ptr<BYTE[]> data;
         DWORD size = 0;
     };
-    enum class Found { Nothing, Disk, Archive };
+    enum class Found
+    {
+        Nothing,
+        Disk,
+        Archive
+    };
 
     void ClearTables();
     BOOL OpenArchiveFile(const CString& path);

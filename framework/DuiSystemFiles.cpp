@@ -15,19 +15,22 @@ namespace {
 constexpr unsigned int kDiskParseOptions = 116;
 constexpr unsigned int kArchiveParseOptions = 0;
 
-bool FileExists(const CString& path) {
+bool FileExists(const CString& path)
+{
     if (path.IsEmpty()) return false;
     DWORD attr = GetFileAttributesW(path);
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-CString ArchiveName(const CString& name) {
+CString ArchiveName(const CString& name)
+{
     CString item = name;
     item.Replace(L'\\', L'/');
     return item;
 }
 
-std::wstring MemFileKey(const CString& name) {
+std::wstring MemFileKey(const CString& name)
+{
     CString key = ArchiveName(name);
     key.MakeLower();
     return std::wstring(key.GetString(), key.GetLength());
@@ -37,18 +40,21 @@ std::wstring MemFileKey(const CString& name) {
 
 // ---- archive items and memory files ----------------------------------------------------------------
 
-const BYTE* DuiSystem::ReadArchiveItem(const CString& name, DWORD& size) {
+const BYTE* DuiSystem::ReadArchiveItem(const CString& name, DWORD& size)
+{
     size = 0;
     if (!m_archive.IsOpen()) return nullptr;
     const CString item = ArchiveName(name);
     MemFileInfo cached;
-    if (GetMemFile(item, cached)) {
+    if (GetMemFile(item, cached))
+    {
         size = cached.dwSize;
         return cached.pBuffer;
     }
     std::unique_ptr<BYTE[]> data;
     DWORD got = 0;
-    switch (m_archive.ReadItem(item, data, got)) {
+    switch (m_archive.ReadItem(item, data, got))
+    {
     case SkinArchive::ReadResult::Ok:
         break;
     case SkinArchive::ReadResult::NotFound:
@@ -71,7 +77,8 @@ const BYTE* DuiSystem::ReadArchiveItem(const CString& name, DWORD& size) {
     return bytes;
 }
 
-BOOL DuiSystem::GetMemFile(const CString& name, MemFileInfo& info) const {
+BOOL DuiSystem::GetMemFile(const CString& name, MemFileInfo& info) const
+{
     auto it = m_memFiles.find(MemFileKey(name));
     if (it == m_memFiles.end()) return FALSE;
     info.pBuffer = it->second.data.get();
@@ -79,7 +86,8 @@ BOOL DuiSystem::GetMemFile(const CString& name, MemFileInfo& info) const {
     return TRUE;
 }
 
-void DuiSystem::AddMemFile(const CString& name, std::unique_ptr<BYTE[]> data, DWORD size) {
+void DuiSystem::AddMemFile(const CString& name, std::unique_ptr<BYTE[]> data, DWORD size)
+{
     MemFile& slot = m_memFiles[MemFileKey(name)];
     slot.data = std::move(data);
     slot.size = size;
@@ -89,15 +97,18 @@ void DuiSystem::ClearMemFiles() { m_memFiles.clear(); }
 
 // ---- XML ---------------------------------------------------------------------------------------------
 
-BOOL DuiSystem::ParseXmlFile(pugi::xml_document& doc, const CString& path) {
+BOOL DuiSystem::ParseXmlFile(pugi::xml_document& doc, const CString& path)
+{
     return doc.load_file(path.GetString(), kDiskParseOptions, pugi::encoding_auto) ? TRUE : FALSE;
 }
 
-BOOL DuiSystem::ParseXmlBytes(pugi::xml_document& doc, const BYTE* bytes, DWORD size) {
+BOOL DuiSystem::ParseXmlBytes(pugi::xml_document& doc, const BYTE* bytes, DWORD size)
+{
     // Archive items carry no terminator: the UTF-8 text is converted with the item's size.
     const char* text = reinterpret_cast<const char*>(bytes);
     size_t length = size;
-    if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+    if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+    {
         text += 3;
         length -= 3;
     }
@@ -105,17 +116,20 @@ BOOL DuiSystem::ParseXmlBytes(pugi::xml_document& doc, const BYTE* bytes, DWORD 
     return doc.load_buffer(text, length, kArchiveParseOptions, pugi::encoding_utf8) ? TRUE : FALSE;
 }
 
-BOOL DuiSystem::LoadArchiveXml(pugi::xml_document& doc, const CString& itemName) {
+BOOL DuiSystem::LoadArchiveXml(pugi::xml_document& doc, const CString& itemName)
+{
     DWORD size = 0;
     const BYTE* bytes = ReadArchiveItem(itemName, size);
     return bytes ? ParseXmlBytes(doc, bytes, size) : FALSE;
 }
 
-BOOL DuiSystem::LoadXmlFile(pugi::xml_document& doc, const CString& name) {
+BOOL DuiSystem::LoadXmlFile(pugi::xml_document& doc, const CString& name)
+{
     CString file = name;
     if (std::wcsncmp(file.GetString(), L"xml:", 4) == 0) file = file.Mid(4);
     // Only a lower-case ".xml" marks a file name; anything else is a dialog name first.
-    if (file.Find(L".xml") < 0) {
+    if (file.Find(L".xml") < 0)
+    {
         CString mapped = GetXmlFile(file);
         if (!mapped.IsEmpty()) file = mapped;
     }
@@ -123,14 +137,17 @@ BOOL DuiSystem::LoadXmlFile(pugi::xml_document& doc, const CString& name) {
     for (const CString& path : candidates)
         if (FileExists(path)) return ParseXmlFile(doc, path);
 
-    if (!m_archive.IsOpen()) {
+    if (!m_archive.IsOpen())
+    {
         m_log.Write(DUILOG_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", file.GetString());
         return FALSE;
     }
     CString item = ArchiveName(file);
-    if (!m_archive.HasItem(item)) {
+    if (!m_archive.HasItem(item))
+    {
         item = L"DARuvuRA/xml/" + item;
-        if (!m_archive.HasItem(item)) {
+        if (!m_archive.HasItem(item))
+        {
             m_log.Write(DUILOG_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", file.GetString());
             return FALSE;
         }
@@ -140,18 +157,22 @@ BOOL DuiSystem::LoadXmlFile(pugi::xml_document& doc, const CString& name) {
 
 // ---- images, bitmaps, icons, raw files ----------------------------------------------------------------
 
-DuiSystem::Found DuiSystem::FindSkinFile(const CString& fileName, CString& diskPath, CString& itemName) {
+DuiSystem::Found DuiSystem::FindSkinFile(const CString& fileName, CString& diskPath, CString& itemName)
+{
     if (fileName.IsEmpty()) return Found::Nothing;
     const CString candidates[2] = {GetResourceRoot() + fileName, fileName};
-    for (const CString& path : candidates) {
-        if (FileExists(path)) {
+    for (const CString& path : candidates)
+    {
+        if (FileExists(path))
+        {
             diskPath = path;
             return Found::Disk;
         }
     }
     if (!m_archive.IsOpen()) return Found::Nothing;
     CString item = ArchiveName(fileName);
-    if (!m_archive.HasItem(item)) {
+    if (!m_archive.HasItem(item))
+    {
         item = L"DARuvuRA/skins/" + item;
         if (!m_archive.HasItem(item)) return Found::Nothing;
     }
@@ -159,12 +180,15 @@ DuiSystem::Found DuiSystem::FindSkinFile(const CString& fileName, CString& diskP
     return Found::Archive;
 }
 
-BOOL DuiSystem::LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus::Image*& image) {
+BOOL DuiSystem::LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus::Image*& image)
+{
     image = nullptr;
     CString path, item;
     BOOL ok = FALSE;
-    switch (FindSkinFile(fileName, path, item)) {
-    case Found::Disk: {
+    switch (FindSkinFile(fileName, path, item))
+    {
+    case Found::Disk:
+    {
         auto decode = [&path, imageUseEcm]() {
             Gdiplus::Image* decoded = nullptr;
             return LoadImageFromFile(path, imageUseEcm, decoded) ? decoded : nullptr;
@@ -174,7 +198,8 @@ BOOL DuiSystem::LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus
         ok = image != nullptr;
         break;
     }
-    case Found::Archive: {
+    case Found::Archive:
+    {
         auto decode = [this, &item, imageUseEcm]() {
             DWORD size = 0;
             const BYTE* bytes = ReadArchiveItem(item, size);
@@ -188,7 +213,8 @@ BOOL DuiSystem::LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus
     case Found::Nothing:
         break;
     }
-    if (!ok || !image || image->GetLastStatus() != Gdiplus::Ok) {
+    if (!ok || !image || image->GetLastStatus() != Gdiplus::Ok)
+    {
         delete image;
         image = nullptr;
         return FALSE;
@@ -196,12 +222,15 @@ BOOL DuiSystem::LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus
     return TRUE;
 }
 
-BOOL DuiSystem::LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& size) {
+BOOL DuiSystem::LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& size)
+{
     CString path, item;
-    switch (FindSkinFile(fileName, path, item)) {
+    switch (FindSkinFile(fileName, path, item))
+    {
     case Found::Disk:
         return LoadBitmapFromFile(path, bitmap, size);
-    case Found::Archive: {
+    case Found::Archive:
+    {
         DWORD bytesSize = 0;
         const BYTE* bytes = ReadArchiveItem(item, bytesSize);
         return bytes && LoadBitmapFromMemory(bytes, bytesSize, bitmap, size);
@@ -212,13 +241,16 @@ BOOL DuiSystem::LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& s
     return FALSE;
 }
 
-BOOL DuiSystem::LoadIconFile(const CString& fileName, HICON& icon) {
+BOOL DuiSystem::LoadIconFile(const CString& fileName, HICON& icon)
+{
     icon = nullptr;
     CString path, item;
-    switch (FindSkinFile(fileName, path, item)) {
+    switch (FindSkinFile(fileName, path, item))
+    {
     case Found::Disk:
         return LoadFileIcon(path, icon);
-    case Found::Archive: {
+    case Found::Archive:
+    {
         DWORD size = 0;
         const BYTE* bytes = ReadArchiveItem(item, size);
         return bytes && LoadIconFromMemory(bytes, size, icon);
@@ -229,13 +261,16 @@ BOOL DuiSystem::LoadIconFile(const CString& fileName, HICON& icon) {
     return FALSE;
 }
 
-DWORD DuiSystem::LoadFileData(const CString& fileName, std::unique_ptr<BYTE[]>& data) {
+DWORD DuiSystem::LoadFileData(const CString& fileName, std::unique_ptr<BYTE[]>& data)
+{
     data.reset();
     CString path, item;
-    switch (FindSkinFile(fileName, path, item)) {
+    switch (FindSkinFile(fileName, path, item))
+    {
     case Found::Disk:
         return ReadWholeFile(path, data);
-    case Found::Archive: {
+    case Found::Archive:
+    {
         DWORD size = 0;
         const BYTE* bytes = ReadArchiveItem(item, size);
         if (!bytes) return 0;

@@ -76,6 +76,6 @@ private:
     void SetTip(const CString& strTip);
     BOOL NotifyShell(DWORD dwMessage);
 
-    NOTIFYICONDATAW m_trayIconData;   // all zero while no icon exists
+    NOTIFYICONDATAW m_trayIconData;  // all zero while no icon exists
     CIconHandle m_hTrayIcon;
 };

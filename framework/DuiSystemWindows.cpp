@@ -371,7 +371,7 @@ BOOL DuiSystemWindows::GetSkinBackground(int& nType, UINT& uIDResource, COLORREF
         return FALSE;
     }
     return pHandler->OnDuiMessage(kSkinControlId, kSkinControlName, 2, static_cast<WPARAM>(nType), lParam) ? TRUE
-                                                                                                             : FALSE;
+                                                                                                           : FALSE;
 }
 
 BOOL DuiSystemWindows::SetSkinBackground(int nType, UINT uIDResource, COLORREF clr, const CString& strFile)
@@ -395,7 +395,7 @@ BOOL DuiSystemWindows::SetSkinBackground(int nType, UINT uIDResource, COLORREF c
         return TRUE;
     }
     return pHandler->OnDuiMessage(kSkinControlId, kSkinControlName, 3, static_cast<WPARAM>(nType), lParam) ? TRUE
-                                                                                                             : FALSE;
+                                                                                                           : FALSE;
 }
 
 // ================================================================================================

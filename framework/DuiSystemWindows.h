@@ -123,9 +123,9 @@ protected:
     void StopWindowServices();
 
 private:
-    std::vector<CDuiHandler*> m_vecDuiHandler;   // owned
-    std::vector<CDlgBase*> m_vecDuiDialog;       // owned
-    CDlgBase* m_pNotifyDlg = nullptr;            // also listed in m_vecDuiDialog
+    std::vector<CDuiHandler*> m_vecDuiHandler;  // owned
+    std::vector<CDlgBase*> m_vecDuiDialog;      // owned
+    CDlgBase* m_pNotifyDlg = nullptr;           // also listed in m_vecDuiDialog
     CTaskQueue m_taskQueue;
     std::unique_ptr<CDuiActionExecutor> m_pActionExecutor;
 };

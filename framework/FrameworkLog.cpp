@@ -8,10 +8,12 @@
 namespace {
 
 // Owns one handle of the log file for the duration of one line.
-class LogFileHandle {
+class LogFileHandle
+{
 public:
     LogFileHandle() = default;
-    bool Open(const CString& path) {
+    bool Open(const CString& path)
+    {
         Reset();
         // Shared for delete as well, so that another instance of the program writing the same log
         // does not keep this one from rotating it.
@@ -23,13 +25,15 @@ public:
 
     bool IsOpen() const { return m_file.IsValid(); }
     void Reset() { m_file.Reset(); }
-    bool Size(LONGLONG& size) const {
+    bool Size(LONGLONG& size) const
+    {
         LARGE_INTEGER li{};
         if (!GetFileSizeEx(m_file.Get(), &li)) return false;
         size = li.QuadPart;
         return true;
     }
-    bool Write(const std::string& bytes) const {
+    bool Write(const std::string& bytes) const
+    {
         DWORD written = 0;
         return WriteFile(m_file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                written == bytes.size();
@@ -40,10 +44,12 @@ private:
 };
 
 // The line in the ANSI code page, as a text-mode stream would write it: every line feed as CR LF.
-std::string ToAnsiText(const CString& line) {
+std::string ToAnsiText(const CString& line)
+{
     std::wstring crlf;
     crlf.reserve(line.GetLength() + 8);
-    for (int i = 0; i < line.GetLength(); ++i) {
+    for (int i = 0; i < line.GetLength(); ++i)
+    {
         wchar_t c = line[i];
         if (c == L'\n') crlf += L'\r';
         crlf += c;
@@ -56,26 +62,30 @@ std::string ToAnsiText(const CString& line) {
 
 }  // namespace
 
-void FrameworkLog::Open(const CString& path, int threshold) {
+void FrameworkLog::Open(const CString& path, int threshold)
+{
     CriticalSectionLock hold(m_lock);
     m_path = path;
     m_threshold = threshold;
     m_on.store(1);
 }
 
-void FrameworkLog::Close() {
+void FrameworkLog::Close()
+{
     CriticalSectionLock hold(m_lock);
     m_on.store(0);
 }
 
-void FrameworkLog::Write(int level, const wchar_t* format, ...) {
+void FrameworkLog::Write(int level, const wchar_t* format, ...)
+{
     va_list args;
     va_start(args, format);
     WriteV(level, format, args);
     va_end(args);
 }
 
-void FrameworkLog::WriteV(int level, const wchar_t* format, va_list args) {
+void FrameworkLog::WriteV(int level, const wchar_t* format, va_list args)
+{
     if (!m_on.load() || level < m_threshold || !format) return;
     CriticalSectionLock hold(m_lock);
     // Looked at again under the lock: a Close that came first has switched logging off.
@@ -84,8 +94,10 @@ void FrameworkLog::WriteV(int level, const wchar_t* format, va_list args) {
     WriteLine(level, message, std::wcschr(format, L'\n') != nullptr);
 }
 
-const wchar_t* FrameworkLog::LevelWord(int level) {
-    switch (level) {
+const wchar_t* FrameworkLog::LevelWord(int level)
+{
+    switch (level)
+    {
     case DUILOG_INFO: return L"INFO";
     case DUILOG_ERROR: return L"ERROR";
     case DUILOG_CRITICAL: return L"CRITICAL";
@@ -93,7 +105,8 @@ const wchar_t* FrameworkLog::LevelWord(int level) {
     }
 }
 
-CString FrameworkLog::FormatLogMessage(const wchar_t* format, va_list args) {
+CString FrameworkLog::FormatLogMessage(const wchar_t* format, va_list args)
+{
     wchar_t buf[kMessageChars + 1] = {};
     va_list copy;
     va_copy(copy, args);
@@ -104,12 +117,14 @@ CString FrameworkLog::FormatLogMessage(const wchar_t* format, va_list args) {
     return CString(buf);
 }
 
-void FrameworkLog::WriteLine(int level, const CString& message, bool formatHasNewline) {
+void FrameworkLog::WriteLine(int level, const CString& message, bool formatHasNewline)
+{
     LogFileHandle file;
     if (!file.Open(m_path)) return;
     LONGLONG size = 0;
     if (!file.Size(size)) return;
-    if (size > kRotateSize) {
+    if (size > kRotateSize)
+    {
         file.Reset();
         CString bak = m_path + L".bak";
         // The older generation is replaced in the same step. When the log cannot be moved aside

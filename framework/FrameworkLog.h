@@ -10,14 +10,16 @@
 #include "platform/String.h"
 
 // Severity levels of the framework log.
-enum DuiLogLevel {
+enum DuiLogLevel
+{
     DUILOG_DEBUG = 1,
     DUILOG_INFO = 2,
     DUILOG_ERROR = 4,
     DUILOG_CRITICAL = 8,
 };
 
-class FrameworkLog {
+class FrameworkLog
+{
 public:
     static constexpr LONGLONG kRotateSize = 1048576;
     static constexpr int kMessageChars = 519;

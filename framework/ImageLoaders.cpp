@@ -38,7 +38,8 @@ private:
 class GlobalLockScope
 {
 public:
-    explicit GlobalLockScope(HGLOBAL h) : m_h(h), m_p(h ? GlobalLock(h) : nullptr) {}
+    explicit GlobalLockScope(HGLOBAL h) : m_h(h),
+                                          m_p(h ? GlobalLock(h) : nullptr) {}
     ~GlobalLockScope()
     {
         if (m_p)
@@ -93,7 +94,8 @@ struct StreamKeeper
 class StreamImage : private StreamKeeper, public Gdiplus::Image
 {
 public:
-    StreamImage(IStream* pStream, BOOL bUseECM) : StreamKeeper(pStream), Gdiplus::Image(pStream, bUseECM) {}
+    StreamImage(IStream* pStream, BOOL bUseECM) : StreamKeeper(pStream),
+                                                  Gdiplus::Image(pStream, bUseECM) {}
 };
 
 // A stream over a movable copy of the bytes; the stream owns (and frees) the copy.
@@ -156,7 +158,7 @@ bool FindResourceBytes(UINT nID, LPCWSTR lpszType, HMODULE hModule, const void*&
     if (!hRes)
         return false;
     dwSize = SizeofResource(hModule, hRes);
-    HGLOBAL hLoaded = LoadResource(hModule, hRes);   // module memory: nothing to free
+    HGLOBAL hLoaded = LoadResource(hModule, hRes);  // module memory: nothing to free
     pData = hLoaded ? LockResource(hLoaded) : nullptr;
     return pData != nullptr && dwSize != 0;
 }

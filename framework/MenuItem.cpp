@@ -461,15 +461,13 @@ void CMenuItem::DrawCell(HDC, Gdiplus::Graphics& graphics, int nCell, int xCell)
         }
         else if (m_bIsPopup && !m_pImagePopupArrow)
         {
-            graphics.DrawImage(pImage, Gdiplus::Rect(xCell + nWidth - nFrameWidth - kArrowRightMargin, yImage,
-                                                     nFrameWidth, nImageHeight),
+            graphics.DrawImage(pImage, Gdiplus::Rect(xCell + nWidth - nFrameWidth - kArrowRightMargin, yImage, nFrameWidth, nImageHeight),
                                (nCell % 2) * nFrameWidth, 0, nFrameWidth, nImageHeight, Gdiplus::UnitPixel);
         }
         else
         {
             int nFrame = nCell < nFrames ? nCell : 0;
-            graphics.DrawImage(pImage, Gdiplus::Rect(xCell + (m_nLeft - nFrameWidth) / 2, yImage, nFrameWidth,
-                                                     nImageHeight),
+            graphics.DrawImage(pImage, Gdiplus::Rect(xCell + (m_nLeft - nFrameWidth) / 2, yImage, nFrameWidth, nImageHeight),
                                nFrame * nFrameWidth, 0, nFrameWidth, nImageHeight, Gdiplus::UnitPixel);
         }
     }

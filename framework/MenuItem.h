@@ -94,15 +94,15 @@ private:
     BOOL m_bSelect = FALSE;
     BOOL m_bIsSeparator = FALSE;
     BOOL m_bIsPopup = FALSE;
-    CDuiMenu* m_pPopupMenu = nullptr;   // not owned: the sub-menu deletes itself with its window
+    CDuiMenu* m_pPopupMenu = nullptr;  // not owned: the sub-menu deletes itself with its window
     CString m_strMenuXml;
     int m_nLeft = 30;
     int m_nFrameWidth = 0;
     CString m_strGroupName;
     CString m_strValue;
     Gdiplus::ARGB m_clrHover = 0xFE479CEB;
-    Gdiplus::Image* m_pImageHover = nullptr;        // the menu's
+    Gdiplus::Image* m_pImageHover = nullptr;  // the menu's
     CSize m_sizeHover;
-    Gdiplus::Image* m_pImagePopupArrow = nullptr;   // the menu's
-    CSize m_sizePopupArrow;                         // frame width, height
+    Gdiplus::Image* m_pImagePopupArrow = nullptr;  // the menu's
+    CSize m_sizePopupArrow;                        // frame width, height
 };

@@ -31,5 +31,5 @@ public:
 
 private:
     HWND m_hWnd = nullptr;
-    IDuiHostWnd* m_pDuiHostWnd = nullptr;   // not owned
+    IDuiHostWnd* m_pDuiHostWnd = nullptr;  // not owned
 };

@@ -29,7 +29,7 @@ struct PopupListItem
     CString strName;
     CString strDesc;
     CString strValue;
-    CRect rcItem;   // content coordinates
+    CRect rcItem;  // content coordinates
     Gdiplus::ARGB clrText = 0xFF000000;
     Gdiplus::ARGB clrDesc = 0xFF000000;
 };
@@ -141,16 +141,16 @@ private:
     int m_nFontStyle = 0;
     Gdiplus::ARGB m_clrHover = 0xE10093D1;
     BOOL m_bSingleLine = TRUE;
-    int m_nDescRows = 0;          // rows with a second line
+    int m_nDescRows = 0;  // rows with a second line
     BOOL m_bLaidSingleLine = TRUE;
-    int m_nLaidRight = -1;        // right edge of the rows as last laid out
-    CSize m_sizeWanted;           // window size the rows need
-    CSize m_sizeAsked;            // window size last asked for
+    int m_nLaidRight = -1;  // right edge of the rows as last laid out
+    CSize m_sizeWanted;     // window size the rows need
+    CSize m_sizeAsked;      // window size last asked for
     int m_nVirtualHeight = 0;
-    CDuiScrollVertical* m_pScroll = nullptr;   // owned by the body list
+    CDuiScrollVertical* m_pScroll = nullptr;  // owned by the body list
     int m_nScrollWidth = 8;
     std::unique_ptr<Gdiplus::Image> m_pHeadImage;
-    CSize m_sizeHeadImage;    // frame width, height
+    CSize m_sizeHeadImage;  // frame width, height
     std::unique_ptr<Gdiplus::Image> m_pDeleteImage;
     CSize m_sizeDeleteImage;  // frame width, height
     int m_nLastDrawnRows = 0;

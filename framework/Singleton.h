@@ -2,13 +2,15 @@
 // Records the one live instance of T. The object registers itself when constructed and clears the
 // pointer when it is destroyed; creation and release policy stay with T.
 template <class T>
-class Singleton {
+class Singleton
+{
 public:
     static T* InstancePointer() { return s_instance; }
 
 protected:
     explicit Singleton(T* self) { s_instance = self; }
-    ~Singleton() {
+    ~Singleton()
+    {
         if (s_instance == static_cast<T*>(this)) s_instance = nullptr;
     }
     Singleton(const Singleton&) = delete;

@@ -7,7 +7,8 @@
 
 // The zip reader has no memory I/O of its own: these callbacks present the memory copy to it as a
 // read-only file.
-struct SkinArchive::MemoryStream {
+struct SkinArchive::MemoryStream
+{
     std::unique_ptr<BYTE[]> data;
     ZPOS64_T size = 0;
     ZPOS64_T pos = 0;
@@ -18,7 +19,8 @@ namespace {
 
 using Stream = SkinArchive::MemoryStream;
 
-voidpf ZCALLBACK MemOpen(voidpf opaque, const void*, int mode) {
+voidpf ZCALLBACK MemOpen(voidpf opaque, const void*, int mode)
+{
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
     auto* s = static_cast<Stream*>(opaque);
     s->pos = 0;
@@ -26,7 +28,8 @@ voidpf ZCALLBACK MemOpen(voidpf opaque, const void*, int mode) {
     return s;
 }
 
-uLong ZCALLBACK MemRead(voidpf, voidpf stream, void* buf, uLong size) {
+uLong ZCALLBACK MemRead(voidpf, voidpf stream, void* buf, uLong size)
+{
     auto* s = static_cast<Stream*>(stream);
     ZPOS64_T left = s->pos < s->size ? s->size - s->pos : 0;
     uLong n = left < size ? static_cast<uLong>(left) : size;
@@ -35,17 +38,20 @@ uLong ZCALLBACK MemRead(voidpf, voidpf stream, void* buf, uLong size) {
     return n;
 }
 
-uLong ZCALLBACK MemWrite(voidpf, voidpf stream, const void*, uLong) {
+uLong ZCALLBACK MemWrite(voidpf, voidpf stream, const void*, uLong)
+{
     static_cast<Stream*>(stream)->error = true;
     return 0;
 }
 
 ZPOS64_T ZCALLBACK MemTell(voidpf, voidpf stream) { return static_cast<Stream*>(stream)->pos; }
 
-long ZCALLBACK MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+long ZCALLBACK MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
     auto* s = static_cast<Stream*>(stream);
     ZPOS64_T base = 0;
-    switch (origin) {
+    switch (origin)
+    {
     case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
     case ZLIB_FILEFUNC_SEEK_CUR: base = s->pos; break;
     case ZLIB_FILEFUNC_SEEK_END: base = s->size; break;
@@ -62,7 +68,8 @@ int ZCALLBACK MemClose(voidpf, voidpf) { return 0; }
 
 int ZCALLBACK MemError(voidpf, voidpf stream) { return static_cast<Stream*>(stream)->error ? 1 : 0; }
 
-CStringA ToCodePage(const CString& name, UINT codePage) {
+CStringA ToCodePage(const CString& name, UINT codePage)
+{
     int n = WideCharToMultiByte(codePage, 0, name, name.GetLength(), nullptr, 0, nullptr, nullptr);
     if (n <= 0) return CStringA();
     CStringA out;
@@ -80,7 +87,8 @@ SkinArchive::SkinArchive() = default;
 
 SkinArchive::~SkinArchive() { Close(); }
 
-BOOL SkinArchive::Open(std::unique_ptr<BYTE[]> data, size_t size) {
+BOOL SkinArchive::Open(std::unique_ptr<BYTE[]> data, size_t size)
+{
     Close();
     if (!data || size == 0) return FALSE;
     auto stream = std::make_unique<MemoryStream>();
@@ -104,7 +112,8 @@ BOOL SkinArchive::Open(std::unique_ptr<BYTE[]> data, size_t size) {
     return TRUE;
 }
 
-BOOL SkinArchive::OpenCopy(const BYTE* data, size_t size) {
+BOOL SkinArchive::OpenCopy(const BYTE* data, size_t size)
+{
     Close();
     if (!data || size == 0) return FALSE;
     std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[size]);
@@ -113,21 +122,24 @@ BOOL SkinArchive::OpenCopy(const BYTE* data, size_t size) {
     return Open(std::move(copy), size);
 }
 
-void SkinArchive::Close() {
+void SkinArchive::Close()
+{
     if (m_unz) unzClose(static_cast<unzFile>(m_unz));
     m_unz = nullptr;
     m_located.Empty();
     m_stream.reset();
 }
 
-BOOL SkinArchive::Locate(const CString& name) {
+BOOL SkinArchive::Locate(const CString& name)
+{
     if (!m_unz || name.IsEmpty()) return FALSE;
     if (!m_located.IsEmpty() && m_located.Compare(name) == 0) return TRUE;
     m_located.Empty();
     unzFile unz = static_cast<unzFile>(m_unz);
     CStringA utf8 = ToCodePage(name, CP_UTF8);
     bool found = !utf8.IsEmpty() && unzLocateFile(unz, utf8, kIgnoreCase) == UNZ_OK;
-    if (!found) {
+    if (!found)
+    {
         CStringA ansi = ToCodePage(name, CP_ACP);
         found = !ansi.IsEmpty() && ansi.Compare(utf8) != 0 && unzLocateFile(unz, ansi, kIgnoreCase) == UNZ_OK;
     }
@@ -137,7 +149,8 @@ BOOL SkinArchive::Locate(const CString& name) {
 
 BOOL SkinArchive::HasItem(const CString& name) { return Locate(name); }
 
-SkinArchive::ReadResult SkinArchive::ReadItem(const CString& name, std::unique_ptr<BYTE[]>& data, DWORD& size) {
+SkinArchive::ReadResult SkinArchive::ReadItem(const CString& name, std::unique_ptr<BYTE[]>& data, DWORD& size)
+{
     data.reset();
     size = 0;
     if (!Locate(name)) return ReadResult::NotFound;
@@ -156,9 +169,11 @@ SkinArchive::ReadResult SkinArchive::ReadItem(const CString& name, std::unique_p
 
     DWORD got = 0;
     bool readError = false;
-    while (got < want) {
+    while (got < want)
+    {
         int n = unzReadCurrentFile(unz, buf.get() + got, want - got);
-        if (n <= 0) {
+        if (n <= 0)
+        {
             readError = n < 0;
             break;
         }

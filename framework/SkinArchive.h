@@ -8,12 +8,14 @@
 
 #include "platform/String.h"
 
-class SkinArchive {
+class SkinArchive
+{
 public:
     // Largest item that is read into memory.
     static constexpr DWORD kMaxItemSize = 4194304;
 
-    enum class ReadResult {
+    enum class ReadResult
+    {
         Ok,
         NotFound,
         Empty,

@@ -13,9 +13,9 @@ const UINT WM_DUI_TIMER_REPORT = WM_APP + 0x128;
 // One running timer of an owner.
 struct TimerItem
 {
-    UINT uTimerID = 0;        // id from timeSetEvent; 0 when the service refused the timer
-    CString strTimerName;     // may be empty
-    int nNotifyByName = 0;    // non-zero: each expiry is also reported with the name
+    UINT uTimerID = 0;      // id from timeSetEvent; 0 when the service refused the timer
+    CString strTimerName;   // may be empty
+    int nNotifyByName = 0;  // non-zero: each expiry is also reported with the name
 };
 
 class CTimer
@@ -73,9 +73,9 @@ private:
 
     // All guarded by the timer layer's lock.
     std::vector<TimerItem> m_vecTimers;
-    int m_nRunningReports = 0;            // reports of this owner in progress
+    int m_nRunningReports = 0;  // reports of this owner in progress
     unsigned long long m_nEndedReports = 0;
-    DWORD m_dwReportThread = 0;           // thread running them
+    DWORD m_dwReportThread = 0;  // thread running them
     // Set while no report of this owner runs (manual reset).
     CKernelHandle m_idle{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};
     std::vector<UINT> m_vecHandOffPending;  // timers whose hand-off is posted and not yet taken

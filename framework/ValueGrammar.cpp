@@ -22,7 +22,7 @@ int ClampToInt(long long v)
 
 long long Trunc(float f)
 {
-    return static_cast<long long>(f);   // |f| <= kMaxPosValue, so this never overflows
+    return static_cast<long long>(f);  // |f| <= kMaxPosValue, so this never overflows
 }
 
 bool IsDigit(wchar_t c)
@@ -35,11 +35,19 @@ bool IsDigit(wchar_t c)
 int ReadDecimal(LPCWSTR p, double& value)
 {
     int n = 0, digits = 0;
-    while (IsDigit(p[n])) { ++n; ++digits; }
+    while (IsDigit(p[n]))
+    {
+        ++n;
+        ++digits;
+    }
     if (p[n] == L'.')
     {
         int k = n + 1;
-        while (IsDigit(p[k])) { ++k; ++digits; }
+        while (IsDigit(p[k]))
+        {
+            ++k;
+            ++digits;
+        }
         if (digits > 0)
             n = k;
     }
@@ -96,12 +104,35 @@ struct NamedKey
 };
 
 const NamedKey kNamedKeys[] = {
-    {L"RETURN", 13}, {L"ESC", 27},    {L"BACK", 8},     {L"TAB", 9},      {L"SPACE", 32},
-    {L"PRIOR", 33},  {L"NEXT", 34},   {L"END", 35},     {L"HOME", 36},    {L"LEFT", 37},
-    {L"UP", 38},     {L"RIGHT", 39},  {L"DOWN", 40},    {L"SELECT", 41},  {L"PRINT", 42},
-    {L"INSERT", 45}, {L"DELETE", 46}, {L"F1", 112},     {L"F2", 113},     {L"F3", 114},
-    {L"F4", 115},    {L"F5", 116},    {L"F6", 117},     {L"F7", 118},     {L"F8", 119},
-    {L"F9", 120},    {L"F10", 121},   {L"F11", 122},    {L"F12", 123},
+    {L"RETURN", 13},
+    {L"ESC", 27},
+    {L"BACK", 8},
+    {L"TAB", 9},
+    {L"SPACE", 32},
+    {L"PRIOR", 33},
+    {L"NEXT", 34},
+    {L"END", 35},
+    {L"HOME", 36},
+    {L"LEFT", 37},
+    {L"UP", 38},
+    {L"RIGHT", 39},
+    {L"DOWN", 40},
+    {L"SELECT", 41},
+    {L"PRINT", 42},
+    {L"INSERT", 45},
+    {L"DELETE", 46},
+    {L"F1", 112},
+    {L"F2", 113},
+    {L"F3", 114},
+    {L"F4", 115},
+    {L"F5", 116},
+    {L"F6", 117},
+    {L"F7", 118},
+    {L"F8", 119},
+    {L"F9", 120},
+    {L"F10", 121},
+    {L"F11", 122},
+    {L"F12", 123},
 };
 
 }  // namespace
@@ -308,7 +339,7 @@ int ParseDecimalInt(LPCWSTR lpszText)
     {
         v = v * 10 + (*p++ - L'0');
         if (v > 1LL + INT_MAX)
-            v = 1LL + INT_MAX;   // saturate; the clamp below finishes the job
+            v = 1LL + INT_MAX;  // saturate; the clamp below finishes the job
     }
     return ClampToInt(negative ? -v : v);
 }

@@ -7,10 +7,15 @@
 // One item of a position list.
 struct PosItem
 {
-    enum Kind { kOffset = 0, kCentre = 1, kPercent = 2 };
-    int nKind = kOffset;   // 0 from the near edge, 1 from the centre, 2 percentage of the span
-    int bFarEdge = 0;      // 1 when the item had a '-': from the far edge (0) or subtract (1)
-    float fValue = 0.0f;   // the number as written, without its sign; always finite
+    enum Kind
+    {
+        kOffset = 0,
+        kCentre = 1,
+        kPercent = 2
+    };
+    int nKind = kOffset;  // 0 from the near edge, 1 from the centre, 2 percentage of the span
+    int bFarEdge = 0;     // 1 when the item had a '-': from the far edge (0) or subtract (1)
+    float fValue = 0.0f;  // the number as written, without its sign; always finite
 };
 
 // Up to four items of a "pos" or "menupos" text.

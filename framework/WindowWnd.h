@@ -40,8 +40,8 @@ public:
     static HINSTANCE GetModuleInstance();
 
 protected:
-    virtual LPCWSTR GetWindowClassName() const;   // null: no class, Create fails
-    virtual LPCWSTR GetSuperClassName() const;    // null: a plain class
+    virtual LPCWSTR GetWindowClassName() const;  // null: no class, Create fails
+    virtual LPCWSTR GetSuperClassName() const;   // null: a plain class
     virtual UINT GetClassStyle() const;
     virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     // After WM_NCDESTROY, with the handle already cleared; a subclass may delete itself here.

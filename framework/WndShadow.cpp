@@ -25,7 +25,7 @@ struct ShadowState
     bool bInitialised = false;
     UpdateLayeredWindowFn pfnUpdateLayeredWindow = nullptr;
     HINSTANCE hInstance = nullptr;
-    std::map<HWND, CWndShadow*> shadows;   // parent window -> its shadow
+    std::map<HWND, CWndShadow*> shadows;  // parent window -> its shadow
 };
 
 ShadowState& State()

@@ -36,10 +36,10 @@ public:
     // Image mode: the image (not owned) and how far the shadow reaches beyond each edge. TRUE.
     BOOL SetImage(Gdiplus::Image* pImage, int nLeft, int nTop, int nRight, int nBottom);
     // Region mode parameters; FALSE and unchanged when out of range.
-    BOOL SetSize(int nSize);            // -20..20
-    BOOL SetSharpness(unsigned int nSharpness);   // 0..20
-    BOOL SetDarkness(unsigned int nDarkness);     // 0..255
-    BOOL SetPosition(int x, int y);     // -20..20 each
+    BOOL SetSize(int nSize);                     // -20..20
+    BOOL SetSharpness(unsigned int nSharpness);  // 0..20
+    BOOL SetDarkness(unsigned int nDarkness);    // 0..255
+    BOOL SetPosition(int x, int y);              // -20..20 each
     BOOL SetColor(COLORREF crColor);
 
     HWND GetShadowHwnd() const { return m_hWnd; }
@@ -76,7 +76,7 @@ private:
     bool m_bUpdatePending = false;
     COLORREF m_color = 0;
     bool m_bImageMode = false;
-    Gdiplus::Image* m_pImage = nullptr;   // not owned
+    Gdiplus::Image* m_pImage = nullptr;  // not owned
     int m_nLeft = 0;
     int m_nTop = 0;
     int m_nRight = 0;

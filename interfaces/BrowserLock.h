@@ -8,10 +8,11 @@
 #include <wchar.h>
 #include <windows.h>
 
-enum {
-    kBrowserListChars = 4096,   // list buffer of GetBrowserList
-    kBrowserTextChars = 1024,   // every other buffer
-    kLockUrlMaxChars = 1023,    // a home page must round-trip through a kBrowserTextChars buffer
+enum
+{
+    kBrowserListChars = 4096,  // list buffer of GetBrowserList
+    kBrowserTextChars = 1024,  // every other buffer
+    kLockUrlMaxChars = 1023,   // a home page must round-trip through a kBrowserTextChars buffer
 };
 
 extern "C" {
@@ -56,11 +57,13 @@ typedef int(__cdecl* PFN_UnlockDefaultBrowser)();
 // text without a scheme) and the library (which checks again): "http://" or "https://" in any case,
 // a non-empty host (with a numeric port, if any), no C0 or C1 control character, at most
 // kLockUrlMaxChars characters.
-inline bool IsLockableHomePageUrl(const wchar_t* url) {
+inline bool IsLockableHomePageUrl(const wchar_t* url)
+{
     if (!url) return false;
     size_t length = wcslen(url);
     if (length == 0 || length > kLockUrlMaxChars) return false;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < length; ++i)
+    {
         wchar_t c = url[i];
         if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return false;
     }
@@ -75,12 +78,15 @@ inline bool IsLockableHomePageUrl(const wchar_t* url) {
     for (size_t i = start; i < end; ++i)
         if (url[i] == L'@') hostStart = i + 1;
     size_t hostEnd = hostStart;
-    if (hostEnd < end && url[hostEnd] == L'[') {
+    if (hostEnd < end && url[hostEnd] == L'[')
+    {
         while (hostEnd < end && url[hostEnd] != L']') ++hostEnd;
         if (hostEnd == end || hostEnd == hostStart + 1) return false;
         ++hostEnd;  // past ']'
         if (hostEnd < end && url[hostEnd] != L':') return false;
-    } else {
+    }
+    else
+    {
         while (hostEnd < end && url[hostEnd] != L':') ++hostEnd;
         if (hostEnd == hostStart) return false;
     }

@@ -12,15 +12,16 @@
 // Control id the sender writes and the receiver requires.
 #define MT_INTERPROCESS_UID 100
 
-struct InterprocessMessageRecord {
+struct InterprocessMessageRecord
+{
     WCHAR szAppName[128];     // up to 127 characters
     UINT32 uID;               // MT_INTERPROCESS_UID
     WCHAR szControlName[64];  // the sender leaves it empty
     UINT32 uMsg;
     UINT32 wParam;
     INT32 lParam;
-    WCHAR szInfo[10240];      // up to 10,239 characters
-    UINT32 uSpare;            // zero
+    WCHAR szInfo[10240];  // up to 10,239 characters
+    UINT32 uSpare;        // zero
 };
 
 // The record a handler receives as control MT_INTERPROCESS_UID (lParam), or null. Other senders use

@@ -7,25 +7,32 @@
 
 #include "interfaces/EngineLog.h"
 
-enum { kLeakRepairPayloadSize = 920, kLeakRepairFirstCode = 28, kLeakRepairLastType = 8 };
+enum
+{
+    kLeakRepairPayloadSize = 920,
+    kLeakRepairFirstCode = 28,
+    kLeakRepairLastType = 8
+};
 
 // Notification types. Every OnMessage gets a zeroed buffer of kLeakRepairPayloadSize bytes with the
 // type's record at its start (type 2 too), so a receiver may always copy the whole payload.
-enum LeakNotifyType {
-    kLeakScanTotal = 0,        // INT32: number of patches the scan checks (N)
-    kLeakScanItem = 1,         // LeakRepairItem; exactly N of them follow type 0
-    kLeakScanDone = 2,         // nothing
-    kLeakDownloadStart = 3,    // LeakProgressData (patchId)
-    kLeakDownloadProgress = 4, // LeakProgressData; at most one per whole percent, the last always
-    kLeakDownloaded = 5,       // LeakProgressData (patchId): size and SHA-256 verified
-    kLeakFailed = 6,           // LeakFailureData
-    kLeakRebootNeeded = 7,     // LeakProgressData (patchId), after that patch's type 8
-    kLeakInstalled = 8,        // LeakProgressData (patchId)
+enum LeakNotifyType
+{
+    kLeakScanTotal = 0,         // INT32: number of patches the scan checks (N)
+    kLeakScanItem = 1,          // LeakRepairItem; exactly N of them follow type 0
+    kLeakScanDone = 2,          // nothing
+    kLeakDownloadStart = 3,     // LeakProgressData (patchId)
+    kLeakDownloadProgress = 4,  // LeakProgressData; at most one per whole percent, the last always
+    kLeakDownloaded = 5,        // LeakProgressData (patchId): size and SHA-256 verified
+    kLeakFailed = 6,            // LeakFailureData
+    kLeakRebootNeeded = 7,      // LeakProgressData (patchId), after that patch's type 8
+    kLeakInstalled = 8,         // LeakProgressData (patchId)
 };
 
 // The codes of the worker requests the leak relays send: kLeakRepairFirstCode + the type. A record
 // whose type is out of range, or one a page put into the queue itself (its fence), comes as 0.
-enum LeakRelayRequest {
+enum LeakRelayRequest
+{
     kLeakRequestQueued = 0,
     kLeakRequestScanTotal = kLeakRepairFirstCode + kLeakScanTotal,
     kLeakRequestScanItem = kLeakRepairFirstCode + kLeakScanItem,
@@ -39,29 +46,37 @@ enum LeakRelayRequest {
 };
 
 // Where a patch failed (LeakFailureData::stage).
-enum LeakFailureStage { kLeakStageDownload = 1, kLeakStageVerify = 2, kLeakStageInstall = 3 };
+enum LeakFailureStage
+{
+    kLeakStageDownload = 1,
+    kLeakStageVerify = 2,
+    kLeakStageInstall = 3
+};
 
-class ILeakRepairCallback {
+class ILeakRepairCallback
+{
 public:
     // Runs on the engine's threads; returns 1.
     virtual int OnMessage(int type, void* data) = 0;
 };
 
 // One patch as the engine reports it (notification type 1).
-struct LeakRepairItem {
+struct LeakRepairItem
+{
     INT32 reserved0;
     INT32 reserved1;
-    INT32 missing;     // nonzero when the patch is missing
-    INT32 patchId;     // above 0
+    INT32 missing;  // nonzero when the patch is missing
+    INT32 patchId;  // above 0
     WCHAR kb[128];
     WCHAR title[256];
     WCHAR summary[64];
-    INT32 severity;    // 3 or more: high risk
+    INT32 severity;  // 3 or more: high risk
     INT32 downloadSize;
 };
 
 // Types 3, 4, 5, 7 and 8.
-struct LeakProgressData {
+struct LeakProgressData
+{
     INT32 patchId;
     UINT32 total;
     UINT32 done;
@@ -72,13 +87,15 @@ struct LeakProgressData {
 // ERROR_CRC for a SHA-256 mismatch, ERROR_NOT_FOUND for an id the list does not offer here); for
 // stage 3 the installer's exit code, or ERROR_INSTALL_FAILURE when it reported success but the
 // patch's rule still finds it missing.
-struct LeakFailureData {
+struct LeakFailureData
+{
     INT32 patchId;
     INT32 stage;
     UINT32 error;
 };
 
-struct LeakRepairInitBlock {
+struct LeakRepairInitBlock
+{
     WCHAR rulePath[266];
     WCHAR tempFolder[260];
     ILeakRepairCallback* callback;
@@ -87,7 +104,8 @@ struct LeakRepairInitBlock {
 
 // One queued notification: the worker-request code (28 + type for types 0 to 8, else 0) and the
 // engine's record copied by value.
-struct LeakRepairMessage {
+struct LeakRepairMessage
+{
     INT32 code;
     BYTE payload[kLeakRepairPayloadSize];
 };
@@ -118,14 +136,15 @@ static_assert(sizeof(LeakRepairInitBlock) == 1072, "LeakRepairInitBlock");
 // 2 s and no callback of the stopped job follows it; the task then takes no new job until ResetJob.
 // Repair during a repair appends its ids. Uninit joins every engine thread: no OnMessage and no ILog
 // call follows it. Never call Uninit or Free from inside OnMessage.
-class ILeakRepairTask {
+class ILeakRepairTask
+{
 public:
-    virtual int Init(LeakRepairInitBlock* block) = 0;         // 0
-    virtual int Scan(int kind) = 0;                           // 1, always -1
-    virtual void StopJob() = 0;                               // 2
-    virtual int Repair(int count, const INT32* patchIds) = 0; // 3, ids copied before it returns
-    virtual void ResetJob() = 0;                              // 4
-    virtual void Uninit() = 0;                                // 5
+    virtual int Init(LeakRepairInitBlock* block) = 0;          // 0
+    virtual int Scan(int kind) = 0;                            // 1, always -1
+    virtual void StopJob() = 0;                                // 2
+    virtual int Repair(int count, const INT32* patchIds) = 0;  // 3, ids copied before it returns
+    virtual void ResetJob() = 0;                               // 4
+    virtual void Uninit() = 0;                                 // 5
 };
 
 // The two exports of REVizi.dll (undecorated names). Free uninitialises a task that is still

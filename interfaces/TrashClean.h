@@ -7,7 +7,8 @@
 
 #include "interfaces/EngineLog.h"
 
-enum {
+enum
+{
     kTrashCleanPayloadSize = 2080,
     kTrashTitleChars = 256,  // 255 characters and the NUL
     kTrashNameChars = 258,   // 257 characters and the NUL
@@ -17,23 +18,26 @@ enum {
 // Notification types the engine passes to ITrashCleanCallback::OnMessage. The engine sends only
 // 1, 3, 6, 8 and 9; the others are what a queue must tolerate. The trash relays send each record
 // to its page as a worker request with its type as the code.
-enum TrashCleanNotification {
+enum TrashCleanNotification
+{
     kTrashResetBeforeScan = 0,  // drop pending notifications
     kTrashScanFinished = 1,
-    kTrashCounted = 2,          // only counted
+    kTrashCounted = 2,  // only counted
     kTrashItemScanned = 3,
-    kTrashResetBeforeClean = 5, // drop pending notifications
+    kTrashResetBeforeClean = 5,  // drop pending notifications
     kTrashCleanFinished = 6,
     kTrashItemCleaned = 8,
     kTrashFileCleaned = 9,
 };
 
-struct TrashCleanType {
+struct TrashCleanType
+{
     INT32 categoryId;
     WCHAR title[kTrashTitleChars];
 };
 
-struct TrashCleanItem {
+struct TrashCleanItem
+{
     INT32 categoryId;  // the engine's own note; callers do not read it
     INT32 itemId;
     WCHAR name[kTrashNameChars];
@@ -48,7 +52,8 @@ struct TrashCleanItem {
 //   6 clean finished: sizeBytes freed, fileCount deleted, runSerial, skippedCount.
 // The n-th StartScan of a task is scan n; cleans are numbered apart. A stop cuts a job between
 // files: a cut scan sends no 1, a cut clean no 6; a stop after the last item (or file) cuts nothing.
-struct TrashCleanEventData {
+struct TrashCleanEventData
+{
     INT32 categoryId;
     INT32 itemId;
     INT64 sizeBytes;
@@ -59,7 +64,8 @@ struct TrashCleanEventData {
 };
 
 // One queued notification: the engine's record copied by value.
-struct TrashCleanMessage {
+struct TrashCleanMessage
+{
     INT32 type;
     INT32 reserved;  // always 0
     BYTE payload[kTrashCleanPayloadSize];
@@ -86,7 +92,8 @@ static_assert(sizeof(TrashCleanEventData) == 2080, "32-bit TrashCleanEventData")
 static_assert(sizeof(TrashCleanMessage) == 2088, "32-bit TrashCleanMessage");
 #endif
 
-class ITrashCleanCallback {
+class ITrashCleanCallback
+{
 public:
     // Runs on the engine's threads; returns 1.
     virtual int OnMessage(int type, void* data) = 0;
@@ -94,18 +101,19 @@ public:
 
 // Exactly these eight slots and no virtual destructor: the task is returned with
 // FreeTrashCleanTask, never deleted by the caller.
-class ITrashCleanTask {
+class ITrashCleanTask
+{
 public:
     virtual int Init(const WCHAR* rulePath, ILog* log, ITrashCleanCallback* callback) = 0;  // 0
-    virtual TrashCleanItem* GetItems(int* count) = 0;                                      // 1
-    virtual TrashCleanType* GetTypes(int* count) = 0;                                      // 2
-    virtual void FreeArray(void* array) = 0;                                               // 3
+    virtual TrashCleanItem* GetItems(int* count) = 0;                                       // 1
+    virtual TrashCleanType* GetTypes(int* count) = 0;                                       // 2
+    virtual void FreeArray(void* array) = 0;                                                // 3
     // 4 and 6 copy `itemIds` before returning; nonzero (the run's serial) when a job was queued.
-    virtual int StartScan(int count, const INT32* itemIds) = 0;                            // 4
+    virtual int StartScan(int count, const INT32* itemIds) = 0;  // 4
     // 5 and 7 return once that kind's job has ended and none of its callbacks can follow.
-    virtual void StopScan() = 0;                                                           // 5
-    virtual int StartClean(int count, const INT32* itemIds) = 0;                           // 6
-    virtual void StopClean() = 0;                                                          // 7
+    virtual void StopScan() = 0;                                  // 5
+    virtual int StartClean(int count, const INT32* itemIds) = 0;  // 6
+    virtual void StopClean() = 0;                                 // 7
 };
 
 extern "C" {

@@ -13,14 +13,15 @@
 
 // The target is the page control (a framework object) that the window routes the request to; this
 // boundary does not need its type, so it travels as an opaque pointer.
-struct WorkerMessageBlock {
-    INT32 word0;       // free for the sender
-    INT32 word1;       // free for the sender
-    INT32 word2;       // free for the sender
-    INT32 word3;       // free for the sender
-    void* payload;     // the request's record, or null
-    INT32 word5;       // free for the sender
-    void* target;      // page control that gets the request
+struct WorkerMessageBlock
+{
+    INT32 word0;    // free for the sender
+    INT32 word1;    // free for the sender
+    INT32 word2;    // free for the sender
+    INT32 word3;    // free for the sender
+    void* payload;  // the request's record, or null
+    INT32 word5;    // free for the sender
+    void* target;   // page control that gets the request
 };
 
 #if defined(__i386__)
@@ -36,27 +37,29 @@ static_assert(sizeof(WorkerMessageBlock) == 40, "natural layout");
 
 // Request codes the back-ends, the shell and the check-up's threads send. The engines' relays send
 // the engines' own notification types (TrashClean.h, LeakRepair.h).
-enum WorkerRequestCode {
-    kRequestCheckupScanStep = 12,   // CheckupScanStep, borrowed; word 0 the run, word 3 1 on the last
-    kRequestOptimiseRunItem = 14,   // RunItemRecord, borrowed
-    kRequestOptimiseItem = 15,      // OptimiseItemRecord, borrowed
-    kRequestOptimiseStart = 16,     // four INT32 category flags, borrowed
-    kRequestOptimiseEnd = 17,       // four INT32 category flags, borrowed
-    kRequestRunItem = 21,           // new RunItemRecord: the receiver deletes it
-    kRequestRunEnd = 22,            // no payload
-    kRequestCheckup = 24,           // from the shell, no payload: start a check-up run
-    kRequestCheckupRowDone = 25,    // INT32 node id, borrowed: the row's done label
-    kRequestCheckupFinished = 26,   // no payload; word 0 the run: the one-click repair has ended
+enum WorkerRequestCode
+{
+    kRequestCheckupScanStep = 12,  // CheckupScanStep, borrowed; word 0 the run, word 3 1 on the last
+    kRequestOptimiseRunItem = 14,  // RunItemRecord, borrowed
+    kRequestOptimiseItem = 15,     // OptimiseItemRecord, borrowed
+    kRequestOptimiseStart = 16,    // four INT32 category flags, borrowed
+    kRequestOptimiseEnd = 17,      // four INT32 category flags, borrowed
+    kRequestRunItem = 21,          // new RunItemRecord: the receiver deletes it
+    kRequestRunEnd = 22,           // no payload
+    kRequestCheckup = 24,          // from the shell, no payload: start a check-up run
+    kRequestCheckupRowDone = 25,   // INT32 node id, borrowed: the row's done label
+    kRequestCheckupFinished = 26,  // no payload; word 0 the run: the one-click repair has ended
     // The check-up's repair thread hands its display changes over with these (after the pages'
     // codes 1 to 36); word 0 of the block carries the check-up's run number.
-    kRequestCheckupStatus = 37,       // wide text of the status line, borrowed
-    kRequestCheckupRowFailed = 38,    // INT32 node id, borrowed: the row's repair failed
-    kRequestCheckupRowHandled = 39,   // INT32 node id, borrowed: the row is repaired
+    kRequestCheckupStatus = 37,      // wide text of the status line, borrowed
+    kRequestCheckupRowFailed = 38,   // INT32 node id, borrowed: the row's repair failed
+    kRequestCheckupRowHandled = 39,  // INT32 node id, borrowed: the row is repaired
 };
 
 // Sends one request with a zeroed block; returns the window's result. Nothing is sent (0) when the
 // window or the target is null: a request without a target has no page to go to.
-inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* target) {
+inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* target)
+{
     if (!hwnd || !target) return 0;
     WorkerMessageBlock block;
     ZeroMemory(&block, sizeof(block));
@@ -69,16 +72,19 @@ inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* targe
 // when the window answers that it handed the request on; when nothing took it (no window or target,
 // the window gone, the block dropped) it is still the sender's, and is freed here.
 template <class Record>
-void HandOverWorkerRecord(HWND hwnd, int code, Record* record, void* target) {
+void HandOverWorkerRecord(HWND hwnd, int code, Record* record, void* target)
+{
     if (!SendWorkerRequest(hwnd, code, record, target)) delete record;
 }
 
 // The same with the small values some requests carry in words 0 to 3 and 5 (progress and row
 // numbers of the repair and accelerate threads).
-struct WorkerRequestWords {
+struct WorkerRequestWords
+{
     INT32 word0, word1, word2, word3, word5;
 };
-inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* target, const WorkerRequestWords& words) {
+inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* target, const WorkerRequestWords& words)
+{
     if (!hwnd || !target) return 0;
     WorkerMessageBlock block;
     ZeroMemory(&block, sizeof(block));
@@ -94,11 +100,13 @@ inline LRESULT SendWorkerRequest(HWND hwnd, int code, void* payload, void* targe
 
 // Where a thread's requests go: the main window and the page control, both found on the window
 // thread before the thread starts (a worker thread never looks a control up itself).
-struct WorkerRequestTarget {
+struct WorkerRequestTarget
+{
     HWND hwnd;
     void* target;
     LRESULT Send(int code, void* payload = nullptr) const { return SendWorkerRequest(hwnd, code, payload, target); }
-    LRESULT Send(int code, void* payload, const WorkerRequestWords& words) const {
+    LRESULT Send(int code, void* payload, const WorkerRequestWords& words) const
+    {
         return SendWorkerRequest(hwnd, code, payload, target, words);
     }
 };

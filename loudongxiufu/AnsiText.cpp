@@ -1,6 +1,7 @@
 #include "loudongxiufu/AnsiText.h"
 
-bool ToAnsiExact(const wchar_t* text, CStringA& out) {
+bool ToAnsiExact(const wchar_t* text, CStringA& out)
+{
     out.Empty();
     if (!text) return false;
     int len = lstrlenW(text);

@@ -2,23 +2,27 @@
 
 #include <cstring>
 
-MVCLeakRepairCallback::~MVCLeakRepairCallback() {
+MVCLeakRepairCallback::~MVCLeakRepairCallback()
+{
     // A relay still waiting here would be a teardown-order fault; wake it rather than strand it.
     if (m_event.IsValid()) SetEvent(m_event.Get());
 }
 
-HANDLE MVCLeakRepairCallback::Event() {
+HANDLE MVCLeakRepairCallback::Event()
+{
     CriticalSectionLock hold(m_lock);
     return m_event.Get();
 }
 
-int MVCLeakRepairCallback::CreateQueueEvent() {
+int MVCLeakRepairCallback::CreateQueueEvent()
+{
     CriticalSectionLock hold(m_lock);
     if (!m_event.IsValid()) m_event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     return m_event.IsValid() ? 1 : 0;
 }
 
-int MVCLeakRepairCallback::OnMessage(int type, void* data) {
+int MVCLeakRepairCallback::OnMessage(int type, void* data)
+{
     if (!data) return 1;
     LeakRepairMessage message;
     std::memset(&message, 0, sizeof(message));
@@ -28,7 +32,8 @@ int MVCLeakRepairCallback::OnMessage(int type, void* data) {
     return 1;
 }
 
-void MVCLeakRepairCallback::PushMessage(const LeakRepairMessage* message) {
+void MVCLeakRepairCallback::PushMessage(const LeakRepairMessage* message)
+{
     if (!message) return;
     HANDLE event;
     {
@@ -40,7 +45,8 @@ void MVCLeakRepairCallback::PushMessage(const LeakRepairMessage* message) {
     if (event) SetEvent(event);
 }
 
-BOOL MVCLeakRepairCallback::TakeAll(std::vector<LeakRepairMessage>& out) {
+BOOL MVCLeakRepairCallback::TakeAll(std::vector<LeakRepairMessage>& out)
+{
     CriticalSectionLock hold(m_lock);
     if (m_queue.empty()) return FALSE;
     out.swap(m_queue);
@@ -48,7 +54,8 @@ BOOL MVCLeakRepairCallback::TakeAll(std::vector<LeakRepairMessage>& out) {
     return TRUE;
 }
 
-int MVCLeakRepairCallback::WaitForMessage(DWORD ms) {
+int MVCLeakRepairCallback::WaitForMessage(DWORD ms)
+{
     HANDLE event = Event();
     if (!event) return 0;
     WaitForSingleObject(event, ms);
@@ -56,7 +63,8 @@ int MVCLeakRepairCallback::WaitForMessage(DWORD ms) {
     return 1;
 }
 
-void MVCLeakRepairCallback::SignalEvent() {
+void MVCLeakRepairCallback::SignalEvent()
+{
     HANDLE event = Event();
     if (event) SetEvent(event);
 }

@@ -10,7 +10,8 @@
 #include "platform/CriticalSection.h"
 #include "platform/HandleOwners.h"
 
-class MVCLeakRepairCallback : public ILeakRepairCallback {
+class MVCLeakRepairCallback : public ILeakRepairCallback
+{
 public:
     MVCLeakRepairCallback() = default;
     virtual int OnMessage(int type, void* data) override;

@@ -5,9 +5,13 @@
 #include "interfaces/EngineLog.h"
 #include "platform/String.h"
 
-class MVGUICLog : public ILog {
+class MVGUICLog : public ILog
+{
 public:
-    enum { kLineBytes = 10240 };
+    enum
+    {
+        kLineBytes = 10240
+    };
 
     // module: wide, converted to the ANSI code page; fileName: a file of the program folder.
     MVGUICLog(const wchar_t* module, const wchar_t* fileName);

@@ -6,14 +6,17 @@ CTaskCleanCallback::CTaskCleanCallback() { CreateEvent(); }
 
 CTaskCleanCallback::~CTaskCleanCallback() { Clear(); }
 
-int CTaskCleanCallback::CreateEvent() {
+int CTaskCleanCallback::CreateEvent()
+{
     CriticalSectionLock hold(m_lock);
     if (!m_event.IsValid()) m_event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     return m_event.IsValid() ? 1 : 0;
 }
 
-int CTaskCleanCallback::OnMessage(int type, void* data) {
-    switch (type) {
+int CTaskCleanCallback::OnMessage(int type, void* data)
+{
+    switch (type)
+    {
     case kTrashResetBeforeScan:
     case kTrashResetBeforeClean:
         Clear();
@@ -25,7 +28,8 @@ int CTaskCleanCallback::OnMessage(int type, void* data) {
     case kTrashItemScanned:
     case kTrashCleanFinished:
     case kTrashItemCleaned:
-    case kTrashFileCleaned: {
+    case kTrashFileCleaned:
+    {
         // The engine guarantees 2,080 readable bytes; a missing record still reports the event.
         TrashCleanMessage message;
         std::memset(&message, 0, sizeof(message));
@@ -40,7 +44,8 @@ int CTaskCleanCallback::OnMessage(int type, void* data) {
     return 1;
 }
 
-int CTaskCleanCallback::PushMessage(const TrashCleanMessage* message) {
+int CTaskCleanCallback::PushMessage(const TrashCleanMessage* message)
+{
     if (!message) return 0;
     HANDLE event;
     {
@@ -52,12 +57,14 @@ int CTaskCleanCallback::PushMessage(const TrashCleanMessage* message) {
     return 1;
 }
 
-void CTaskCleanCallback::Clear() {
+void CTaskCleanCallback::Clear()
+{
     CriticalSectionLock hold(m_lock);
     m_queue.clear();
 }
 
-BOOL CTaskCleanCallback::TakeAll(std::vector<TrashCleanMessage>& out) {
+BOOL CTaskCleanCallback::TakeAll(std::vector<TrashCleanMessage>& out)
+{
     CriticalSectionLock hold(m_lock);
     if (m_queue.empty()) return FALSE;
     out.swap(m_queue);
@@ -65,7 +72,8 @@ BOOL CTaskCleanCallback::TakeAll(std::vector<TrashCleanMessage>& out) {
     return TRUE;
 }
 
-int CTaskCleanCallback::WaitForMessage(DWORD ms) {
+int CTaskCleanCallback::WaitForMessage(DWORD ms)
+{
     HANDLE event;
     {
         CriticalSectionLock hold(m_lock);
@@ -77,7 +85,8 @@ int CTaskCleanCallback::WaitForMessage(DWORD ms) {
     return 1;
 }
 
-int CTaskCleanCallback::SignalEvent() {
+int CTaskCleanCallback::SignalEvent()
+{
     HANDLE event;
     {
         CriticalSectionLock hold(m_lock);

@@ -9,7 +9,8 @@
 #include "platform/CriticalSection.h"
 #include "platform/HandleOwners.h"
 
-class CTaskCleanCallback : public ITrashCleanCallback {
+class CTaskCleanCallback : public ITrashCleanCallback
+{
 public:
     CTaskCleanCallback();
     virtual int OnMessage(int type, void* data) override;

@@ -65,7 +65,8 @@ struct GridCellControlAccess : CControlBase
 };
 
 CDuiGridCtrlMorvel::CDuiGridCtrlMorvel(HWND hWnd, CDuiObject* pParent)
-    : CDuiPanel(hWnd, pParent), m_strTitleFont(DuiSystem::Instance()->ChooseDefaultFont(CString()))
+    : CDuiPanel(hWnd, pParent),
+      m_strTitleFont(DuiSystem::Instance()->ChooseDefaultFont(CString()))
 {
 }
 

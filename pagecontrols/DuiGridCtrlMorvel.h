@@ -238,7 +238,7 @@ protected:
     int m_nBkTransparent = 30;
     BOOL m_bWrap = FALSE;
     BOOL m_bColumnSep = FALSE;
-    int m_nHoverRow = 0;          // row 0 until the mouse first moves
+    int m_nHoverRow = 0;  // row 0 until the mouse first moves
     int m_nDownRow = -1;
     BOOL m_bDownRow = FALSE;
     int m_nFirstViewRow = 0;
@@ -251,7 +251,7 @@ protected:
     int m_nTipOffset = 0;
     BOOL m_bModifyColumn = FALSE;
     int m_nShowLeftImage = 1;
-    int m_nDragState = 0;         // 0 idle, 1 released over a separator, 2 dragging
+    int m_nDragState = 0;  // 0 idle, 1 released over a separator, 2 dragging
     BOOL m_bOverSeparator = FALSE;
     int m_nDragColumn = -1;
     int m_nLeftImageWidth = 0;
@@ -259,7 +259,7 @@ protected:
     SkinImage m_imgHeader;
     SkinImage m_imgColumnSep;
     SkinImage m_imgRowSep;
-    SkinImage m_imgCheck;         // size: one of the six frames
+    SkinImage m_imgCheck;  // size: one of the six frames
 
     // Cell controls and dispatch.
     std::vector<CControlBase*> m_vecParked;  // removed during a dispatch, owned
@@ -274,9 +274,9 @@ protected:
     int m_nRenderedHOffset = -1;
     int m_nRenderCount = 0;
     int m_nRowRenderCount = 0;
-    int m_nChangedFrom = -1;      // rows changed since the cache was drawn; -1: none
+    int m_nChangedFrom = -1;  // rows changed since the cache was drawn; -1: none
     int m_nChangedTo = -1;
-    GridViewport m_vpRendered;    // the viewport the cache was last drawn for
+    GridViewport m_vpRendered;  // the viewport the cache was last drawn for
     int m_nRenderedLeftPos = 0;
     CResultFont m_fontTitle;      // A: header titles
     CResultFont m_fontBody;       // B: one-line texts, contents and the cut test

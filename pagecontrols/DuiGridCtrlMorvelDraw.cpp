@@ -20,7 +20,8 @@ int ClampToInt(long long v)
 class CScopedClip
 {
 public:
-    CScopedClip(HDC hdc, const CRect& rc) : m_hdc(hdc), m_nSaved(::SaveDC(hdc))
+    CScopedClip(HDC hdc, const CRect& rc) : m_hdc(hdc),
+                                            m_nSaved(::SaveDC(hdc))
     {
         ::IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
     }

@@ -71,7 +71,8 @@ struct TreeCellControlAccess : CControlBase
 };
 
 CDuiTreeCtrlMorvel::CDuiTreeCtrlMorvel(HWND hWnd, CDuiObject* pParent)
-    : CDuiTreeBase(hWnd, pParent), m_strFontTitle(DuiSystem::Instance()->ChooseDefaultFont(CString()))
+    : CDuiTreeBase(hWnd, pParent),
+      m_strFontTitle(DuiSystem::Instance()->ChooseDefaultFont(CString()))
 {
     m_bDblClk = TRUE;
     m_imageSeparator.nFrames = 1;

@@ -152,9 +152,9 @@ protected:
     // What one paint works from.
     struct PaintFrame
     {
-        int nWidth = 0;        // W: the control's width less the bar
-        int nFirstRow = 0;     // first visible row drawn
-        int nTopCut = 0;       // how much of it is scrolled away
+        int nWidth = 0;     // W: the control's width less the bar
+        int nFirstRow = 0;  // first visible row drawn
+        int nTopCut = 0;    // how much of it is scrolled away
         int nCacheHeight = 0;
     };
     struct RowStyle;
@@ -253,11 +253,11 @@ protected:
     int m_nBkTransparent = 30;
     int m_nUnused = 0;
     int m_nWrap = 0;
-    int m_nHoverRow = 0;       // row 0 shows as hovered until the mouse first moves
-    int m_nPushRow = -1;       // never set: no row shows pressed
-    int m_nDownRow = 0;        // "down-row", kept only
+    int m_nHoverRow = 0;  // row 0 shows as hovered until the mouse first moves
+    int m_nPushRow = -1;  // never set: no row shows pressed
+    int m_nDownRow = 0;   // "down-row", kept only
     int m_nFirstViewRow = 0;
-    int m_nScrollOffset = 0;   // content pixels above the control's top, as of the last paint
+    int m_nScrollOffset = 0;  // content pixels above the control's top, as of the last paint
     int m_nVisibleRowCount = 0;
     int m_nGridTip = 1;
     int m_nTipNodeId = 0;
@@ -283,9 +283,9 @@ protected:
     // Drawing state.
     CResultFont m_fontBody;
     CResultFont m_fontTitle;
-    CPremultipliedImage m_stripCopy;        // the control's own image strip ("image")
-    CImageCopyCache m_imageCopies;          // node and cell images from files
+    CPremultipliedImage m_stripCopy;  // the control's own image strip ("image")
+    CImageCopyCache m_imageCopies;    // node and cell images from files
     CWashedBackground m_washedBackground;
     int m_nRenderCount = 0;
-    int m_nRenderedOffset = -1;             // scroll offset the cache was rendered at
+    int m_nRenderedOffset = -1;  // scroll offset the cache was rendered at
 };

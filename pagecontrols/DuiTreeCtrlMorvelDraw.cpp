@@ -153,8 +153,7 @@ void CDuiTreeCtrlMorvel::RenderRow(CResultRowPainter& painter, RowStyle& style, 
     }
     // Hover fill: a position left at -1 draws none.
     if (bHover && m_clrRowHover != 0 && node.nHoverColorPosX != -1 && node.nHoverColorWidth != -1)
-        painter.Fill(CRect(node.nHoverColorPosX, Y, ClampToInt(static_cast<long long>(node.nHoverColorPosX) +
-                                                                 node.nHoverColorWidth),
+        painter.Fill(CRect(node.nHoverColorPosX, Y, ClampToInt(static_cast<long long>(node.nHoverColorPosX) + node.nHoverColorWidth),
                            Y + h),
                      m_clrRowHover);
     // Check box.
@@ -272,7 +271,7 @@ void CDuiTreeCtrlMorvel::RenderRow(CResultRowPainter& painter, RowStyle& style, 
         Gdiplus::ARGB clrText = clr;
         if (bLink)
             clrText = (bHover && node.nHoverItem == static_cast<int>(k)) ? m_clrTextHover
-                                                                          : (item.clrText != 0 ? item.clrText : m_clrText);
+                                                                         : (item.clrText != 0 ? item.clrText : m_clrText);
         const CString& strText = bLink ? item.strLink : item.strTitle;
         const int x32 = ClampToInt(x);
         // A cell with no room draws no text: a box of width 0 would not hold it.

@@ -45,7 +45,12 @@ void CDuiTreeCtrlMorvel::ComputeLevelsAndHidden()
     // trail. A node below its parent has the parent's level plus one and is hidden when the parent
     // is collapsed or hidden. The nodes of a loop each reach every node of the loop: their level is
     // the loop's length and they are hidden when any of them is collapsed.
-    enum : char { kNew = 0, kOnTrail = 1, kSettled = 2 };
+    enum : char
+    {
+        kNew = 0,
+        kOnTrail = 1,
+        kSettled = 2
+    };
     std::vector<char> vecState(static_cast<size_t>(n), kNew);
     std::vector<int> vecTrailPos(static_cast<size_t>(n), 0);
     std::vector<int> trail;

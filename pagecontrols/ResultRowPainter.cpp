@@ -16,7 +16,9 @@ const int kLongText = 512;
 }  // namespace
 
 CResultRowPainter::CResultRowPainter(HDC hdc)
-    : m_hdc(hdc), m_hOldFont(::GetCurrentObject(hdc, OBJ_FONT)), m_nOldMode(::SetBkMode(hdc, TRANSPARENT))
+    : m_hdc(hdc),
+      m_hOldFont(::GetCurrentObject(hdc, OBJ_FONT)),
+      m_nOldMode(::SetBkMode(hdc, TRANSPARENT))
 {
 }
 

@@ -3,7 +3,8 @@
 // no code path can leave the section held or forget to delete it.
 #include <windows.h>
 
-class CriticalSection {
+class CriticalSection
+{
 public:
     CriticalSection() { InitializeCriticalSection(&m_cs); }
     ~CriticalSection() { DeleteCriticalSection(&m_cs); }
@@ -18,7 +19,8 @@ private:
     CRITICAL_SECTION m_cs;
 };
 
-class CriticalSectionLock {
+class CriticalSectionLock
+{
 public:
     explicit CriticalSectionLock(CriticalSection& cs) : m_cs(cs) { m_cs.Enter(); }
     ~CriticalSectionLock() { m_cs.Leave(); }

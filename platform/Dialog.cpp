@@ -6,7 +6,8 @@ HINSTANCE g_hResourceInstance = nullptr;
 
 }  // namespace
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate),
+                                                       m_pParentWnd(pParentWnd) {}
 
 CDialog::~CDialog() = default;
 

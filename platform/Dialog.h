@@ -33,9 +33,9 @@ public:
     static HINSTANCE GetResourceInstance();
 
 protected:
-    virtual BOOL OnInitDialog();   // TRUE
-    virtual void OnOK();           // EndDialog(IDOK)
-    virtual void OnCancel();       // EndDialog(IDCANCEL)
+    virtual BOOL OnInitDialog();  // TRUE
+    virtual void OnOK();          // EndDialog(IDOK)
+    virtual void OnCancel();      // EndDialog(IDCANCEL)
     // The window that owns the modal window and is disabled meanwhile: the parent's window.
     virtual HWND FindModalOwner();
 

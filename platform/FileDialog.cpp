@@ -2,7 +2,9 @@
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCWSTR lpszDefExt, LPCWSTR lpszFileName, DWORD dwFlags,
                          LPCWSTR lpszFilter, HWND hWndOwner, int nPathChars)
-    : m_ofn(), m_bOpen(bOpenFileDialog), m_strDefExt(lpszDefExt),
+    : m_ofn(),
+      m_bOpen(bOpenFileDialog),
+      m_strDefExt(lpszDefExt),
       m_path(static_cast<size_t>(nPathChars > 1 ? nPathChars : MAX_PATH), L'\0')
 {
     // "a|b|c|d||" becomes "a\0b\0c\0d\0\0".

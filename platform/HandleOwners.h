@@ -104,7 +104,8 @@ private:
 class CWindowDCHandle
 {
 public:
-    explicit CWindowDCHandle(HWND hWnd) : m_hWnd(hWnd), m_hDC(::GetDC(hWnd)) {}
+    explicit CWindowDCHandle(HWND hWnd) : m_hWnd(hWnd),
+                                          m_hDC(::GetDC(hWnd)) {}
     ~CWindowDCHandle()
     {
         if (m_hDC)

@@ -27,7 +27,7 @@ HGDIOBJ CMemoryDC::SelectObject(HGDIOBJ hObject)
     case OBJ_FONT: nKind = kFont; break;
     case OBJ_BRUSH: nKind = kBrush; break;
     case OBJ_PEN: nKind = kPen; break;
-    default: return nullptr;   // regions and palettes are not selected through here
+    default: return nullptr;  // regions and palettes are not selected through here
     }
     HGDIOBJ hOld = ::SelectObject(m_hDC, hObject);
     if (!hOld || hOld == HGDI_ERROR)

@@ -31,7 +31,14 @@ public:
     void RestoreObjects();
 
 private:
-    enum { kBitmap, kFont, kBrush, kPen, kKinds };
+    enum
+    {
+        kBitmap,
+        kFont,
+        kBrush,
+        kPen,
+        kKinds
+    };
     HDC m_hDC = nullptr;
     HGDIOBJ m_original[kKinds] = {};
 };

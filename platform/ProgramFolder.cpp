@@ -14,12 +14,14 @@ std::wstring ReadWithGrowingBuffer(const BufferReader& read, size_t startSize)
 {
     size_t size = std::clamp<size_t>(startSize, 1, kMaxPathChars);
     std::wstring buffer;
-    for (;;) {
+    for (;;)
+    {
         buffer.assign(size, L'\0');
         const size_t written = read(&buffer[0], size);
         if (written == 0)
             return std::wstring();
-        if (written < size) {
+        if (written < size)
+        {
             buffer.resize(written);
             return buffer;
         }
@@ -47,7 +49,8 @@ CString ModuleFolder(HMODULE hModule)
     const wchar_t* fwd = std::wcsrchr(name, L'/');
     if (fwd && (!slash || fwd > slash))
         slash = fwd;
-    if (!slash) {
+    if (!slash)
+    {
         // Only a drive: "C:".
         const wchar_t* colon = std::wcschr(name, L':');
         return colon ? CString(name, static_cast<int>(colon - name) + 1) + L"\\" : CString();

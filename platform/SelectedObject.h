@@ -6,7 +6,8 @@ class CSelectedObject
 {
 public:
     CSelectedObject(HDC hdc, HGDIOBJ hObject)
-        : m_hDC(hdc), m_hOld((hdc && hObject) ? ::SelectObject(hdc, hObject) : nullptr) {}
+        : m_hDC(hdc),
+          m_hOld((hdc && hObject) ? ::SelectObject(hdc, hObject) : nullptr) {}
     ~CSelectedObject()
     {
         if (m_hDC && m_hOld && m_hOld != HGDI_ERROR)

@@ -43,9 +43,9 @@ public:
     static CString ArgumentsOf(LPCWSTR lpszCommandLine);
 
     HINSTANCE m_hInstance = nullptr;
-    CString m_strCmdLine;         // the argument text (ArgumentsOf the process command line)
+    CString m_strCmdLine;  // the argument text (ArgumentsOf the process command line)
     int m_nCmdShow = SW_SHOWNORMAL;
-    CWnd* m_pMainWnd = nullptr;   // not owned
+    CWnd* m_pMainWnd = nullptr;  // not owned
     CString m_strAppName;
     CString m_strRegistryKey;
 

@@ -53,9 +53,13 @@ public:
 
     // Small conveniences over the window handle.
     LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) const
-    { return ::SendMessageW(m_hWnd, uMsg, wParam, lParam); }
+    {
+        return ::SendMessageW(m_hWnd, uMsg, wParam, lParam);
+    }
     BOOL PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) const
-    { return m_hWnd ? ::PostMessageW(m_hWnd, uMsg, wParam, lParam) : FALSE; }
+    {
+        return m_hWnd ? ::PostMessageW(m_hWnd, uMsg, wParam, lParam) : FALSE;
+    }
     BOOL ShowWindow(int nCmdShow) const { return m_hWnd ? ::ShowWindow(m_hWnd, nCmdShow) : FALSE; }
     BOOL IsWindowVisible() const { return m_hWnd && ::IsWindowVisible(m_hWnd); }
     DWORD GetStyle() const { return m_hWnd ? static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)) : 0; }
@@ -116,5 +120,5 @@ private:
     WNDPROC m_pfnSuper = nullptr;
     int m_nDispatchDepth = 0;
     bool m_bDeletePending = false;
-    bool m_bDeleted = false;   // guards against a second delete from a nested dispatch
+    bool m_bDeleted = false;  // guards against a second delete from a nested dispatch
 };

@@ -6,7 +6,8 @@
 namespace {
 
 // Owner of one directory search.
-class FindHandle {
+class FindHandle
+{
 public:
     explicit FindHandle(HANDLE handle) : m_handle(handle) {}
     ~FindHandle()
@@ -51,12 +52,13 @@ void ForEachEntry(const std::wstring& search, Fn&& onEntry)
     } while (FindNextFileW(find.Get(), &data));
 }
 
-} // namespace
+}  // namespace
 
 CBrowseDir::CBrowseDir()
 {
     DWORD size = GetCurrentDirectoryA(0, nullptr);
-    if (size > 0) {
+    if (size > 0)
+    {
         m_root.assign(size, '\0');
         DWORD length = GetCurrentDirectoryA(size, m_root.data());
         m_root.resize(length < size ? length : 0);
@@ -112,11 +114,13 @@ BOOL CBrowseDir::WalkDir(const std::string& folder, const char* pattern, bool re
     std::vector<std::string> files;
     std::vector<std::string> folders;
     ReadFolder(folder, pattern, &files, recursive ? &folders : nullptr);
-    for (const std::string& file : files) {
+    for (const std::string& file : files)
+    {
         if (!OnFile(file.c_str()))
             return FALSE;
     }
-    for (const std::string& sub : folders) {
+    for (const std::string& sub : folders)
+    {
         if (!FirstVisit(sub))
             continue;
         OnFolder(sub.c_str(), folder.c_str());
@@ -131,7 +135,8 @@ void CBrowseDir::ListFiles(const std::string& folder, const char* pattern, bool 
 {
     std::vector<std::string> folders;
     ReadFolder(folder, pattern, &files, recursive ? &folders : nullptr);
-    for (const std::string& sub : folders) {
+    for (const std::string& sub : folders)
+    {
         if (!FirstVisit(sub))
             continue;
         OnFolder(sub.c_str(), folder.c_str());
@@ -157,14 +162,16 @@ void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std:
             path += '\\';
         return true;
     };
-    if (files) {
+    if (files)
+    {
         ForEachEntry(base + AnsiToWide(pattern ? pattern : "*"), [&](const WIN32_FIND_DATAW& data) {
             std::string path;
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && join(data, false, path))
                 files->push_back(std::move(path));
         });
     }
-    if (folders) {
+    if (folders)
+    {
         ForEachEntry(base + L"*", [&](const WIN32_FIND_DATAW& data) {
             std::string path;
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && join(data, true, path))
@@ -176,7 +183,7 @@ void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std:
 bool CBrowseDir::FirstVisit(const std::string& folder)
 {
     CKernelHandle handle(CreateFileW(AnsiToWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
     if (!handle.IsValid() || !GetFileInformationByHandle(handle.Get(), &info))
         return false;

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-class CBrowseDir {
+class CBrowseDir
+{
 public:
     // The root starts as the process's current directory.
     CBrowseDir();

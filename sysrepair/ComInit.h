@@ -5,7 +5,8 @@
 
 #include <windows.h>
 
-class ComInit {
+class ComInit
+{
 public:
     ComInit();
     ~ComInit();

@@ -12,7 +12,8 @@ void CppSQLite3DB::Open(const char* path, int flags)
     Close();
     sqlite3* db = nullptr;
     int status = sqlite3_open_v2(path ? path : "", &db, flags, nullptr);
-    if (status != SQLITE_OK) {
+    if (status != SQLITE_OK)
+    {
         CppSQLite3Exception error(status, db ? sqlite3_errmsg(db) : sqlite3_errstr(status));
         sqlite3_close(db);
         throw error;
@@ -23,7 +24,8 @@ void CppSQLite3DB::Open(const char* path, int flags)
 
 void CppSQLite3DB::Close()
 {
-    if (m_db) {
+    if (m_db)
+    {
         // A query or statement still alive keeps the connection until it is finalised.
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -133,7 +135,7 @@ sqlite3_stmt* CppSQLite3DB::Compile(const char* sql)
     int status = sqlite3_prepare_v2(m_db, sql ? sql : "", -1, &statement, nullptr);
     if (status != SQLITE_OK)
         throw CppSQLite3Exception(status, sqlite3_errmsg(m_db));
-    if (!statement)   // only blanks or comments
+    if (!statement)  // only blanks or comments
         throw CppSQLite3Exception(kCppSQLiteError, "Null Virtual Machine pointer");
     return statement;
 }

@@ -6,7 +6,8 @@
 #include "sysrepair/CppSQLite3Statement.h"
 #include "sysrepair/CppSQLite3Table.h"
 
-class CppSQLite3DB {
+class CppSQLite3DB
+{
 public:
     CppSQLite3DB() = default;
     CppSQLite3DB(const CppSQLite3DB&) = delete;

@@ -4,7 +4,8 @@
 // The wrapper's own checks use this code.
 constexpr int kCppSQLiteError = 1000;
 
-class CppSQLite3Exception {
+class CppSQLite3Exception
+{
 public:
     // freeMessage: the message came from the SQLite formatter and is freed here.
     CppSQLite3Exception(int code, const char* message, bool freeMessage = false);

@@ -5,20 +5,20 @@
 #include "sysrepair/CppSQLite3Exception.h"
 
 CppSQLite3Query::CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool eof, bool ownsStatement)
-    : m_db(db)
-    , m_statement(statement)
-    , m_eof(eof)
-    , m_columns(statement ? sqlite3_column_count(statement) : 0)
-    , m_ownsStatement(ownsStatement)
+    : m_db(db),
+      m_statement(statement),
+      m_eof(eof),
+      m_columns(statement ? sqlite3_column_count(statement) : 0),
+      m_ownsStatement(ownsStatement)
 {
 }
 
 CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept
-    : m_db(other.m_db)
-    , m_statement(other.m_statement)
-    , m_eof(other.m_eof)
-    , m_columns(other.m_columns)
-    , m_ownsStatement(other.m_ownsStatement)
+    : m_db(other.m_db),
+      m_statement(other.m_statement),
+      m_eof(other.m_eof),
+      m_columns(other.m_columns),
+      m_ownsStatement(other.m_ownsStatement)
 {
     other.m_statement = nullptr;
     other.m_ownsStatement = false;
@@ -27,7 +27,8 @@ CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept
 
 CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         Release();
         m_db = other.m_db;
         m_statement = other.m_statement;
@@ -62,8 +63,10 @@ int CppSQLite3Query::NumFields() const
 int CppSQLite3Query::FieldIndex(const char* name) const
 {
     CheckStatement();
-    if (name) {
-        for (int field = 0; field < m_columns; ++field) {
+    if (name)
+    {
+        for (int field = 0; field < m_columns; ++field)
+        {
             const char* column = sqlite3_column_name(m_statement, field);
             if (column && std::strcmp(name, column) == 0)
                 return field;
@@ -167,7 +170,8 @@ void CppSQLite3Query::NextRow()
     int status = sqlite3_step(m_statement);
     if (status == SQLITE_ROW)
         return;
-    if (status == SQLITE_DONE) {
+    if (status == SQLITE_DONE)
+    {
         m_eof = true;
         return;
     }
@@ -179,7 +183,8 @@ void CppSQLite3Query::NextRow()
 
 void CppSQLite3Query::Finalize()
 {
-    if (m_statement && m_ownsStatement) {
+    if (m_statement && m_ownsStatement)
+    {
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
     }

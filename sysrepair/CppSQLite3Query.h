@@ -4,7 +4,8 @@
 
 #include "sqlite3.h"
 
-class CppSQLite3Query {
+class CppSQLite3Query
+{
 public:
     CppSQLite3Query() = default;
     CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool eof, bool ownsStatement);

@@ -3,21 +3,22 @@
 #include "sysrepair/CppSQLite3Exception.h"
 
 CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* statement)
-    : m_db(db)
-    , m_statement(statement)
+    : m_db(db),
+      m_statement(statement)
 {
 }
 
 CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept
-    : m_db(other.m_db)
-    , m_statement(other.m_statement)
+    : m_db(other.m_db),
+      m_statement(other.m_statement)
 {
     other.m_statement = nullptr;
 }
 
 CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other) noexcept
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         Finalize();
         m_db = other.m_db;
         m_statement = other.m_statement;
@@ -35,7 +36,8 @@ int CppSQLite3Statement::ExecUpdate()
 {
     CheckStatement();
     int status = sqlite3_step(m_statement);
-    if (status == SQLITE_DONE) {
+    if (status == SQLITE_DONE)
+    {
         int changed = sqlite3_changes(m_db);
         sqlite3_reset(m_statement);
         return changed;
@@ -108,7 +110,8 @@ void CppSQLite3Statement::Reset()
 
 void CppSQLite3Statement::Finalize()
 {
-    if (m_statement) {
+    if (m_statement)
+    {
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
     }

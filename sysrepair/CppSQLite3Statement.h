@@ -4,7 +4,8 @@
 #include "sqlite3.h"
 #include "sysrepair/CppSQLite3Query.h"
 
-class CppSQLite3Statement {
+class CppSQLite3Statement
+{
 public:
     CppSQLite3Statement() = default;
     CppSQLite3Statement(sqlite3* db, sqlite3_stmt* statement);

@@ -7,24 +7,25 @@
 #include "sysrepair/CppSQLite3Exception.h"
 
 CppSQLite3Table::CppSQLite3Table(char** results, int rows, int columns)
-    : m_columns(columns)
-    , m_rows(rows)
-    , m_results(results)
+    : m_columns(columns),
+      m_rows(rows),
+      m_results(results)
 {
 }
 
 CppSQLite3Table::CppSQLite3Table(CppSQLite3Table&& other) noexcept
-    : m_columns(other.m_columns)
-    , m_rows(other.m_rows)
-    , m_currentRow(other.m_currentRow)
-    , m_results(other.m_results)
+    : m_columns(other.m_columns),
+      m_rows(other.m_rows),
+      m_currentRow(other.m_currentRow),
+      m_results(other.m_results)
 {
     other.m_results = nullptr;
 }
 
 CppSQLite3Table& CppSQLite3Table::operator=(CppSQLite3Table&& other) noexcept
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         Finalize();
         m_columns = other.m_columns;
         m_rows = other.m_rows;
@@ -127,7 +128,8 @@ bool CppSQLite3Table::FieldIsNull(const char* name) const
 
 void CppSQLite3Table::Finalize()
 {
-    if (m_results) {
+    if (m_results)
+    {
         sqlite3_free_table(m_results);
         m_results = nullptr;
     }
@@ -142,8 +144,10 @@ void CppSQLite3Table::CheckResults() const
 int CppSQLite3Table::FieldIndex(const char* name) const
 {
     CheckResults();
-    if (name) {
-        for (int field = 0; field < m_columns; ++field) {
+    if (name)
+    {
+        for (int field = 0; field < m_columns; ++field)
+        {
             if (m_results[field] && std::strcmp(name, m_results[field]) == 0)
                 return field;
         }

@@ -1,7 +1,8 @@
 // A whole result held in memory, one selected row at a time. Move-only: the result is freed once.
 #pragma once
 
-class CppSQLite3Table {
+class CppSQLite3Table
+{
 public:
     CppSQLite3Table() = default;
     CppSQLite3Table(char** results, int rows, int columns);

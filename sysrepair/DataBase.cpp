@@ -17,9 +17,11 @@ const char kLogModule[] = "SysRepair";
 void ReadRules(CppSQLite3DB& db, const char* sql, RuleList& rules)
 {
     CppSQLite3Query query = db.ExecQuery(sql);
-    while (!query.Eof()) {
+    while (!query.Eof())
+    {
         const char* rule = query.FieldValue(0);
-        if (rule && *rule) {
+        if (rule && *rule)
+        {
             std::string ansi = Utf8ToAnsi(rule);
             if (!ansi.empty())
                 rules.push_back(std::move(ansi));
@@ -28,13 +30,13 @@ void ReadRules(CppSQLite3DB& db, const char* sql, RuleList& rules)
     }
 }
 
-} // namespace
+}  // namespace
 
 DataBase::DataBase() : DataBase(std::string(), std::string()) {}
 
 DataBase::DataBase(std::string key, std::string path)
-    : m_key(key.empty() ? std::string(kDefaultRuleDbKey) : std::move(key))
-    , m_path(path.empty() ? DefaultPath() : std::move(path))
+    : m_key(key.empty() ? std::string(kDefaultRuleDbKey) : std::move(key)),
+      m_path(path.empty() ? DefaultPath() : std::move(path))
 {
 }
 
@@ -72,7 +74,8 @@ bool DataBase::Load(RuleList* type1, RuleList* type2)
         type2->clear();
     m_lastErrorCode = 0;
     m_lastErrorMessage.clear();
-    try {
+    try
+    {
         CppSQLite3DB db;
         // Read-only: a missing file stays missing and a foreign one is never written.
         db.Open(AnsiToUtf8(m_path).c_str(), SQLITE_OPEN_READONLY);
@@ -80,14 +83,17 @@ bool DataBase::Load(RuleList* type1, RuleList* type2)
         std::size_t length = std::min(m_key.size(), kRuleDbKeyMaxLength);
         std::memcpy(key, m_key.data(), length);
         db.SetKey(key, static_cast<int>(length));
-        if (db.TableExists("rules")) {
+        if (db.TableExists("rules"))
+        {
             if (type2)
                 ReadRules(db, "select rule1 from rules where type=2", *type2);
             if (type1)
                 ReadRules(db, "select rule1 from rules where type=1", *type1);
         }
         return true;
-    } catch (const CppSQLite3Exception& error) {
+    }
+    catch (const CppSQLite3Exception& error)
+    {
         if (type1)
             type1->clear();
         if (type2)

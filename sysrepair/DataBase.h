@@ -6,7 +6,8 @@
 
 using RuleList = std::vector<std::string>;
 
-class DataBase {
+class DataBase
+{
 public:
     // The built-in key and "rpr.bin" in the program folder.
     DataBase();

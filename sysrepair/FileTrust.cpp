@@ -12,7 +12,8 @@
 
 namespace {
 
-class CatalogAdmin {
+class CatalogAdmin
+{
 public:
     CatalogAdmin() { m_ok = CryptCATAdminAcquireContext(&m_admin, nullptr, 0) != FALSE; }
     ~CatalogAdmin()
@@ -30,7 +31,8 @@ private:
     bool m_ok = false;
 };
 
-class CatalogContext {
+class CatalogContext
+{
 public:
     CatalogContext(const CatalogAdmin& admin, BYTE* hash, DWORD hashSize) : m_admin(admin.Get())
     {
@@ -90,7 +92,8 @@ bool MayCarrySignature(HANDLE file)
 }
 
 // A module mapped as plain data, for reading its resources.
-class DataModule {
+class DataModule
+{
 public:
     explicit DataModule(const wchar_t* path) : m_module(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
     ~DataModule()
@@ -117,7 +120,8 @@ bool ReadVersionBlock(const wchar_t* path, std::vector<BYTE>& block)
         HGLOBAL loaded = resource ? LoadResource(module.Get(), resource) : nullptr;
         const void* data = loaded ? LockResource(loaded) : nullptr;
         DWORD size = resource ? SizeofResource(module.Get(), resource) : 0;
-        if (data && size > 0) {
+        if (data && size > 0)
+        {
             const BYTE* bytes = static_cast<const BYTE*>(data);
             block.assign(bytes, bytes + size);
             return true;
@@ -135,14 +139,15 @@ std::wstring HexText(const BYTE* bytes, DWORD count)
 {
     std::wstring hex;
     wchar_t pair[3];
-    for (DWORD i = 0; i < count; ++i) {
+    for (DWORD i = 0; i < count; ++i)
+    {
         std::swprintf(pair, 3, L"%02X", bytes[i]);
         hex += pair;
     }
     return hex;
 }
 
-} // namespace
+}  // namespace
 
 BOOL IsFileSigned(const wchar_t* path)
 {
@@ -174,7 +179,8 @@ BOOL IsFileSigned(const wchar_t* path)
     WINTRUST_CATALOG_INFO catalogInfo = {};
     CATALOG_INFO catalogFile = {};
     catalogFile.cbStruct = sizeof(catalogFile);
-    if (catalog.Get() && CryptCATCatalogInfoFromContext(catalog.Get(), &catalogFile, 0)) {
+    if (catalog.Get() && CryptCATCatalogInfoFromContext(catalog.Get(), &catalogFile, 0))
+    {
         catalogInfo.cbStruct = sizeof(catalogInfo);
         catalogInfo.pcwszCatalogFilePath = catalogFile.wszCatalogFile;
         catalogInfo.pcwszMemberTag = memberTag.c_str();
@@ -182,7 +188,9 @@ BOOL IsFileSigned(const wchar_t* path)
         trust.dwUnionChoice = WTD_CHOICE_CATALOG;
         trust.pCatalog = &catalogInfo;
         trust.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
-    } else {
+    }
+    else
+    {
         if (!maySign)
             return FALSE;
         fileInfo.cbStruct = sizeof(fileInfo);

@@ -11,7 +11,7 @@ FARPROC Kernel32Proc(const char* name)
     return kernel ? GetProcAddress(kernel, name) : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 FsRedirectionOff::FsRedirectionOff(bool active)
 {

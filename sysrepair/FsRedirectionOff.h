@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-class FsRedirectionOff {
+class FsRedirectionOff
+{
 public:
     explicit FsRedirectionOff(bool active);
     ~FsRedirectionOff();

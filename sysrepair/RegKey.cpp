@@ -2,7 +2,8 @@
 
 RegKey& RegKey::operator=(RegKey&& other) noexcept
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         Reset();
         m_key = other.m_key;
         other.m_key = nullptr;
@@ -32,7 +33,8 @@ LONG RegKey::Create(HKEY root, const wchar_t* path, REGSAM access, DWORD* dispos
 
 void RegKey::Reset()
 {
-    if (m_key) {
+    if (m_key)
+    {
         RegCloseKey(m_key);
         m_key = nullptr;
     }

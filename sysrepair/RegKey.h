@@ -3,7 +3,8 @@
 
 #include <windows.h>
 
-class RegKey {
+class RegKey
+{
 public:
     RegKey() = default;
     ~RegKey() { Reset(); }

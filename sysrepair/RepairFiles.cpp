@@ -14,7 +14,7 @@ bool HasExtension(const std::wstring& path, const wchar_t* extension)
     return found && lstrcmpiW(found, extension) == 0;
 }
 
-} // namespace
+}  // namespace
 
 BOOL DeleteShortcutFile(const ShortcutRepairRecord& item)
 {
@@ -45,7 +45,8 @@ BOOL OpenItem(const wchar_t* path)
     if (!path || !path[0])
         return FALSE;
     std::wstring file = path;
-    if (HasExtension(file, L".lnk")) {
+    if (HasExtension(file, L".lnk"))
+    {
         wchar_t target[MAX_PATH] = {};
         if (!GetShortcutTarget(path, target, MAX_PATH) || !HasExtension(target, L".exe"))
             return FALSE;

@@ -27,10 +27,12 @@ LONG ReadValueText(HKEY key, const wchar_t* name, std::wstring& text)
     DWORD type = 0;
     LONG status = ERROR_MORE_DATA;
     // The value may grow between two calls; a few rounds settle it.
-    for (int round = 0; round < 4 && status == ERROR_MORE_DATA; ++round) {
+    for (int round = 0; round < 4 && status == ERROR_MORE_DATA; ++round)
+    {
         DWORD bytes = static_cast<DWORD>(data.size() - sizeof(wchar_t));
         status = RegQueryValueExW(key, name, nullptr, &type, data.data(), &bytes);
-        if (status == ERROR_MORE_DATA) {
+        if (status == ERROR_MORE_DATA)
+        {
             data.resize(bytes + sizeof(wchar_t));
             continue;
         }

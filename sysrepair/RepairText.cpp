@@ -32,7 +32,7 @@ std::string FromWide(std::wstring_view text, UINT codePage)
 
 constexpr std::size_t kStackChars = 512;
 
-} // namespace
+}  // namespace
 
 std::string WideToAnsi(std::wstring_view text) { return FromWide(text, CP_ACP); }
 std::wstring AnsiToWide(std::string_view text) { return ToWide(text, CP_ACP); }
@@ -54,7 +54,8 @@ bool WideToAnsiExact(std::wstring_view text, std::string& ansi)
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), ansi.data(), bytes,
                         nullptr, nullptr);
     // A round trip catches what the flags let through on systems without best-fit tables.
-    if (AnsiToWide(ansi) != text) {
+    if (AnsiToWide(ansi) != text)
+    {
         ansi.clear();
         return false;
     }
@@ -126,11 +127,15 @@ std::string EscapeUrl(std::string_view text)
     static const char kHex[] = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(text.size() * 3);
-    for (char c : text) {
+    for (char c : text)
+    {
         unsigned char byte = static_cast<unsigned char>(c);
-        if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) {
+        if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))
+        {
             escaped += c;
-        } else {
+        }
+        else
+        {
             escaped += '%';
             escaped += kHex[byte >> 4];
             escaped += kHex[byte & 0x0F];
@@ -145,7 +150,8 @@ bool CopyToField(wchar_t* field, std::size_t size, std::wstring_view text)
         return text.empty();
     std::size_t count = text.size();
     bool whole = true;
-    if (count > size - 1) {
+    if (count > size - 1)
+    {
         count = size - 1;
         whole = false;
         // A high surrogate whose partner falls outside the field goes with it.

@@ -3,7 +3,8 @@
 
 #include <windows.h>
 
-class ServiceHandle {
+class ServiceHandle
+{
 public:
     ServiceHandle() = default;
     explicit ServiceHandle(SC_HANDLE handle) : m_handle(handle) {}

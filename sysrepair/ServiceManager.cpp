@@ -16,7 +16,8 @@ BOOL ServiceManager::Close()
 
 BOOL ServiceManager::DeviceControl(DWORD code, void* input, DWORD inputSize, void* output, DWORD* outputSize)
 {
-    if (!m_device.IsValid()) {
+    if (!m_device.IsValid())
+    {
         SetLastError(ERROR_BAD_UNIT);
         return FALSE;
     }
@@ -30,7 +31,8 @@ BOOL ServiceManager::DeviceControl(DWORD code, void* input, DWORD inputSize, voi
 
 int ServiceManager::Release()
 {
-    if (m_manager && InterlockedDecrement(&m_managerRefs) <= 0) {
+    if (m_manager && InterlockedDecrement(&m_managerRefs) <= 0)
+    {
         m_managerRefs = 0;
         m_manager.Reset();
     }
@@ -41,8 +43,10 @@ int ServiceManager::Release()
 
 DWORD ServiceManager::AcquireManager(int acquire)
 {
-    if (acquire) {
-        if (!m_manager) {
+    if (acquire)
+    {
+        if (!m_manager)
+        {
             m_manager.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
             if (!m_manager)
                 return GetLastError();
@@ -50,7 +54,8 @@ DWORD ServiceManager::AcquireManager(int acquire)
         InterlockedIncrement(&m_managerRefs);
         return 0;
     }
-    if (m_manager && InterlockedDecrement(&m_managerRefs) <= 0) {
+    if (m_manager && InterlockedDecrement(&m_managerRefs) <= 0)
+    {
         m_managerRefs = 0;
         m_manager.Reset();
     }
@@ -67,9 +72,11 @@ DWORD ServiceManager::InstallDriver(const wchar_t* driverPath, const wchar_t* se
     ServiceHandle service(CreateServiceW(m_manager.Get(), serviceName, displayName, SERVICE_ALL_ACCESS,
                                          SERVICE_KERNEL_DRIVER, SERVICE_SYSTEM_START, SERVICE_ERROR_NORMAL, driverPath,
                                          nullptr, nullptr, nullptr, nullptr, nullptr));
-    if (!service) {
+    if (!service)
+    {
         error = GetLastError();
-        if (error == ERROR_SERVICE_EXISTS) {
+        if (error == ERROR_SERVICE_EXISTS)
+        {
             service.Reset(OpenServiceW(m_manager.Get(), serviceName, SERVICE_ALL_ACCESS));
             error = !service ? GetLastError()
                     : ChangeServiceConfigW(service.Get(), SERVICE_KERNEL_DRIVER, SERVICE_SYSTEM_START,
@@ -78,10 +85,13 @@ DWORD ServiceManager::InstallDriver(const wchar_t* driverPath, const wchar_t* se
                         ? 0
                         : GetLastError();
         }
-    } else {
+    }
+    else
+    {
         error = 0;
     }
-    if (!error && !StartServiceW(service.Get(), 0, nullptr)) {
+    if (!error && !StartServiceW(service.Get(), 0, nullptr))
+    {
         error = GetLastError();
         if (error == ERROR_SERVICE_ALREADY_RUNNING)
             error = 0;
@@ -99,18 +109,23 @@ DWORD ServiceManager::RemoveDriver(const wchar_t* serviceName)
     if (error)
         return error;
     ServiceHandle service(OpenServiceW(m_manager.Get(), serviceName, SERVICE_ALL_ACCESS));
-    if (!service) {
+    if (!service)
+    {
         error = GetLastError();
         if (error == ERROR_SERVICE_DOES_NOT_EXIST)
             error = 0;
-    } else {
+    }
+    else
+    {
         SERVICE_STATUS status = {};
-        if (!ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) {
+        if (!ControlService(service.Get(), SERVICE_CONTROL_STOP, &status))
+        {
             DWORD stopError = GetLastError();
             if (stopError != ERROR_SERVICE_NOT_ACTIVE)
                 error = stopError;
         }
-        if (!error && !DeleteService(service.Get())) {
+        if (!error && !DeleteService(service.Get()))
+        {
             error = GetLastError();
             if (error == ERROR_SERVICE_MARKED_FOR_DELETE)
                 error = 0;

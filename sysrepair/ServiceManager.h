@@ -10,7 +10,8 @@
 // The device the protection driver creates.
 constexpr wchar_t kProtectionDevice[] = L"\\\\.\\voRozEzuza";
 
-class ServiceManager {
+class ServiceManager
+{
 public:
     ServiceManager() = default;
     ~ServiceManager() { Release(); }

@@ -8,7 +8,8 @@
 
 #include "sysrepair/ComInit.h"
 
-class ShortcutReader {
+class ShortcutReader
+{
 public:
     ShortcutReader();
     ~ShortcutReader();

@@ -23,11 +23,13 @@ unsigned char ChooseOffset(const unsigned char* bytes, int length)
         ++counts[bytes[i]];
     unsigned char best = 1;
     int bestCost = -1;
-    for (int offset = 1; offset < 256; ++offset) {
+    for (int offset = 1; offset < 256; ++offset)
+    {
         if (offset == kQuote)
             continue;
         int cost = counts[offset] + counts[(offset + 1) & 0xFF] + counts[(offset + kQuote) & 0xFF];
-        if (bestCost < 0 || cost < bestCost) {
+        if (bestCost < 0 || cost < bestCost)
+        {
             bestCost = cost;
             best = static_cast<unsigned char>(offset);
         }
@@ -35,7 +37,7 @@ unsigned char ChooseOffset(const unsigned char* bytes, int length)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 SqlBlobCodec::~SqlBlobCodec()
 {
@@ -67,7 +69,8 @@ void SqlBlobCodec::SetBinary(const unsigned char* bytes, int length)
 {
     if (length < 0 || (length > 0 && !bytes))
         throw CppSQLite3Exception(kCppSQLiteError, "Cannot encode binary");
-    if (length == 0) {
+    if (length == 0)
+    {
         unsigned char* out = AllocBuffer(1);
         out[0] = 'x';
         m_encoded = true;
@@ -78,12 +81,16 @@ void SqlBlobCodec::SetBinary(const unsigned char* bytes, int length)
     unsigned char* out = AllocBuffer(2 * length + 1);
     int written = 0;
     out[written++] = offset;
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length; ++i)
+    {
         unsigned char c = static_cast<unsigned char>(bytes[i] - offset);
-        if (NeedsEscape(c)) {
+        if (NeedsEscape(c))
+        {
             out[written++] = kEscape;
             out[written++] = c == 0x00 ? 0x01 : (c == kEscape ? 0x02 : 0x03);
-        } else {
+        }
+        else
+        {
             out[written++] = c;
         }
     }
@@ -103,10 +110,12 @@ void SqlBlobCodec::SetEncoded(const char* text)
 
 const char* SqlBlobCodec::GetEncoded()
 {
-    if (!m_encoded) {
+    if (!m_encoded)
+    {
         if (!m_buffer)
             SetBinary(nullptr, 0);
-        else {
+        else
+        {
             unsigned char* bytes = m_buffer;
             int length = m_length;
             m_buffer = nullptr;
@@ -119,7 +128,8 @@ const char* SqlBlobCodec::GetEncoded()
 
 const unsigned char* SqlBlobCodec::GetBinary(int& length)
 {
-    if (m_encoded) {
+    if (m_encoded)
+    {
         if (!m_buffer || m_length < 1)
             throw CppSQLite3Exception(kCppSQLiteError, "Cannot decode binary");
         unsigned char* decoded = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(m_length)));
@@ -127,11 +137,14 @@ const unsigned char* SqlBlobCodec::GetBinary(int& length)
             throw CppSQLite3Exception(kCppSQLiteError, "Cannot allocate memory");
         unsigned char offset = m_buffer[0];
         int written = 0;
-        for (int i = 1; i < m_length; ++i) {
+        for (int i = 1; i < m_length; ++i)
+        {
             unsigned char c = m_buffer[i];
-            if (c == kEscape) {
+            if (c == kEscape)
+            {
                 unsigned char code = i + 1 < m_length ? m_buffer[++i] : 0;
-                if (code < 0x01 || code > 0x03) {
+                if (code < 0x01 || code > 0x03)
+                {
                     std::free(decoded);
                     throw CppSQLite3Exception(kCppSQLiteError, "Cannot decode binary");
                 }

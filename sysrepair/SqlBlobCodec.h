@@ -5,7 +5,8 @@
 
 #include <cstddef>
 
-class SqlBlobCodec {
+class SqlBlobCodec
+{
 public:
     SqlBlobCodec() = default;
     ~SqlBlobCodec();
@@ -23,6 +24,6 @@ public:
 
 private:
     unsigned char* m_buffer = nullptr;
-    int m_length = 0;          // bytes held (without the text's terminator)
+    int m_length = 0;  // bytes held (without the text's terminator)
     bool m_encoded = false;
 };

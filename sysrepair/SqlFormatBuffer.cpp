@@ -21,7 +21,8 @@ const char* SqlFormatBuffer::Format(const char* format, ...)
 
 void SqlFormatBuffer::Clear()
 {
-    if (m_text) {
+    if (m_text)
+    {
         sqlite3_free(m_text);
         m_text = nullptr;
     }

@@ -1,7 +1,8 @@
 // One SQL text formatted printf-style by the SQLite formatter ("%q", "%Q" quote their argument).
 #pragma once
 
-class SqlFormatBuffer {
+class SqlFormatBuffer
+{
 public:
     SqlFormatBuffer() = default;
     ~SqlFormatBuffer();

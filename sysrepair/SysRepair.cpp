@@ -15,7 +15,8 @@ const wchar_t* const kTrustKeyLevels[] = {L"software", L"MVSoft", L"SysRepair"};
 const wchar_t* const kAssociationNames[] = {L"EXE文件", L"SCF文件", L"CMD文件", L"COM文件", L"BAT文件"};
 
 // Reads the trust values of one scan through one open key.
-class TrustReader {
+class TrustReader
+{
 public:
     TrustReader() { m_key.Open(HKEY_LOCAL_MACHINE, kTrustKey, KEY_QUERY_VALUE); }
     int Read(const wchar_t* valueName) const
@@ -31,7 +32,8 @@ private:
 // The value that holds an item's trust; null for types without one.
 const wchar_t* TrustValueName(const SysRepairItem& item)
 {
-    switch (item.type) {
+    switch (item.type)
+    {
     case kRepairBrowser:
     case kRepairExplorer:
         return item.registry.identifier;
@@ -63,7 +65,8 @@ void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanBrowserAddons();
     TrustReader trust;
-    for (const RegistryRepairRecord& record : repair.BrowserItems()) {
+    for (const RegistryRepairRecord& record : repair.BrowserItems())
+    {
         SysRepairItem item =
             NewItem(kRepairBrowser, record.displayName, record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
         item.advice = record.attention ? kAdviceKeep : kAdviceDelete;
@@ -77,7 +80,8 @@ void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanShortcutFolders();
     TrustReader trust;
-    for (const ShortcutRepairRecord& record : repair.Shortcuts()) {
+    for (const ShortcutRepairRecord& record : repair.Shortcuts())
+    {
         SysRepairItem item = NewItem(kRepairShortcut, record.linkPath, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
         item.advice = record.targetPresent ? kAdviceKeep : kAdviceDelete;
         item.trust = trust.Read(record.linkPath);
@@ -89,7 +93,8 @@ void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
 void AddAssociations(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanFileAssociations();
-    for (const AssociationRepairRecord& record : repair.Associations()) {
+    for (const AssociationRepairRecord& record : repair.Associations())
+    {
         SysRepairItem item = NewItem(kRepairAssociation, kAssociationNames[record.index], L"文件关联");
         item.advice = record.matches ? kAdviceKeep : kAdviceDelete;
         item.trust = -1;
@@ -102,7 +107,8 @@ void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanShellExtensions();
     TrustReader trust;
-    for (const RegistryRepairRecord& record : repair.ExplorerItems()) {
+    for (const RegistryRepairRecord& record : repair.ExplorerItems())
+    {
         SysRepairItem item = NewItem(kRepairExplorer, record.displayName, L"资源管理器组件");
         if (!record.attention)
             item.advice = kAdviceKeep;
@@ -120,27 +126,32 @@ bool WriteTrust(const SysRepairItem& item, const wchar_t* text, bool create)
     if (!valueName)
         return false;
     RegKey key;
-    if (create) {
+    if (create)
+    {
         HKEY parent = HKEY_LOCAL_MACHINE;
-        for (const wchar_t* level : kTrustKeyLevels) {
+        for (const wchar_t* level : kTrustKeyLevels)
+        {
             RegKey next;
             if (next.Create(parent, level, KEY_CREATE_SUB_KEY | KEY_SET_VALUE) != ERROR_SUCCESS)
                 return false;
             key = std::move(next);
             parent = key.Get();
         }
-    } else if (key.Open(HKEY_LOCAL_MACHINE, kTrustKey, KEY_SET_VALUE) != ERROR_SUCCESS) {
+    }
+    else if (key.Open(HKEY_LOCAL_MACHINE, kTrustKey, KEY_SET_VALUE) != ERROR_SUCCESS)
+    {
         return false;
     }
     return WriteValueText(key.Get(), valueName, text) == ERROR_SUCCESS;
 }
 
-} // namespace
+}  // namespace
 
 void ScanSysItems(SysRepairItemList& items, int type, const SysRepairSettings& settings)
 {
     WinRepair repair(settings);
-    switch (type) {
+    switch (type)
+    {
     case kRepairHomePage:
         AddHomePage(repair, items);
         break;
@@ -163,14 +174,17 @@ void ScanSysItems(SysRepairItemList& items, int type, const SysRepairSettings& s
 
 BOOL RepairSysItem(const SysRepairItem& item)
 {
-    switch (item.type) {
-    case kRepairBrowser: {
+    switch (item.type)
+    {
+    case kRepairBrowser:
+    {
         WinRepair repair;
         return repair.RepairBrowserItem(item.registry);
     }
     case kRepairShortcut:
         return DeleteShortcutFile(item.shortcut);
-    case kRepairAssociation: {
+    case kRepairAssociation:
+    {
         WinRepair repair;
         return repair.RestoreAssociation(item.association);
     }

@@ -12,24 +12,26 @@
 constexpr std::size_t kRepairTextChars = 260;
 
 // One browser add-on, ActiveX component or Explorer handler.
-struct RegistryRepairRecord {
+struct RegistryRepairRecord
+{
     RegistryRepairRecord() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
-    wchar_t identifier[kRepairTextChars];     // class identifier in braces, or a key name
-    wchar_t reserved[kRepairTextChars];       // always empty
-    wchar_t modulePath[kRepairTextChars];     // default value of the class's InprocServer32 key
+    wchar_t identifier[kRepairTextChars];  // class identifier in braces, or a key name
+    wchar_t reserved[kRepairTextChars];    // always empty
+    wchar_t modulePath[kRepairTextChars];  // default value of the class's InprocServer32 key
     wchar_t displayName[kRepairTextChars];
-    wchar_t valueName[kRepairTextChars];      // registry value that holds the item (Explorer items)
+    wchar_t valueName[kRepairTextChars];  // registry value that holds the item (Explorer items)
     wchar_t valueData[kRepairTextChars];
-    wchar_t keyPath[kRepairTextChars];        // key that holds the item
-    std::int32_t kind;                        // RegistryItemKind
-    std::uint8_t is64;                        // found in the 64-bit registry view
+    wchar_t keyPath[kRepairTextChars];  // key that holds the item
+    std::int32_t kind;                  // RegistryItemKind
+    std::uint8_t is64;                  // found in the 64-bit registry view
     std::uint8_t attention;
-    std::uint8_t noSettingsKey;               // no key of its own under Ext\Settings
-    std::uint8_t modulePresent;               // module is an existing file, not a folder
+    std::uint8_t noSettingsKey;  // no key of its own under Ext\Settings
+    std::uint8_t modulePresent;  // module is an existing file, not a folder
 };
 
-enum RegistryItemKind : std::int32_t {
+enum RegistryItemKind : std::int32_t
+{
     kKindBrowserAddon = 0,
     kKindToolbarLinks = 1,
     kKindMenuExtension = 2,
@@ -39,27 +41,30 @@ enum RegistryItemKind : std::int32_t {
 };
 
 // One desktop or start-menu shortcut.
-struct ShortcutRepairRecord {
+struct ShortcutRepairRecord
+{
     ShortcutRepairRecord() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
     wchar_t linkPath[kRepairTextChars];
     wchar_t targetPath[kRepairTextChars];
     std::uint8_t targetPresent;
-    std::int32_t startMenu;                   // 1: found in a start menu, 0: on a desktop
+    std::int32_t startMenu;  // 1: found in a start menu, 0: on a desktop
 };
 
 // The open command of one executable file type.
-struct AssociationRepairRecord {
+struct AssociationRepairRecord
+{
     AssociationRepairRecord() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
     wchar_t currentCommand[kRepairTextChars];
     wchar_t expectedCommand[kRepairTextChars];
     wchar_t keyPath[kRepairTextChars];
     std::uint8_t matches;
-    std::int32_t index;                       // 0 exe, 1 scr, 2 cmd, 3 com, 4 bat
+    std::int32_t index;  // 0 exe, 1 scr, 2 cmd, 3 com, 4 bat
 };
 
-enum SysRepairType : std::int32_t {
+enum SysRepairType : std::int32_t
+{
     kRepairHomePage = 0,
     kRepairBrowser = 1,
     kRepairShortcut = 2,
@@ -67,7 +72,8 @@ enum SysRepairType : std::int32_t {
     kRepairExplorer = 4,
 };
 
-enum SysRepairAdvice : std::int32_t {
+enum SysRepairAdvice : std::int32_t
+{
     kAdviceKeep = 0,
     kAdviceDelete = 1,
     kAdviceDisable = 2,
@@ -77,17 +83,18 @@ enum SysRepairAdvice : std::int32_t {
 };
 
 // One item of a system-repair category, as the pages list, repair and trust it.
-struct SysRepairItem {
+struct SysRepairItem
+{
     SysRepairItem() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
     wchar_t name[kRepairTextChars];
     wchar_t category[kRepairTextChars];
-    std::int32_t type;                        // SysRepairType
-    std::int32_t advice;                      // SysRepairAdvice
-    std::int32_t trust;                       // 1 trusted, 0 not, -1 no trust value for the type
-    RegistryRepairRecord registry;            // types 1 and 4
-    ShortcutRepairRecord shortcut;            // type 2
-    AssociationRepairRecord association;      // type 3
+    std::int32_t type;                    // SysRepairType
+    std::int32_t advice;                  // SysRepairAdvice
+    std::int32_t trust;                   // 1 trusted, 0 not, -1 no trust value for the type
+    RegistryRepairRecord registry;        // types 1 and 4
+    ShortcutRepairRecord shortcut;        // type 2
+    AssociationRepairRecord association;  // type 3
 };
 
 using SysRepairItemList = std::vector<SysRepairItem>;

@@ -3,7 +3,8 @@
 
 #include <string>
 
-struct SysRepairSettings {
+struct SysRepairSettings
+{
     // The rule database's cipher key; "" takes the built-in default the shipped file uses.
     std::string ruleDbKey;
     // The rule database's path in the ANSI code page; "" takes "rpr.bin" in the program folder.

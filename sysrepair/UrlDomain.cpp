@@ -7,11 +7,64 @@ namespace {
 
 // Public suffixes the rules are written against, each a label-aligned ending.
 constexpr std::string_view kSuffixes[] = {
-    ".com", ".cn", ".com.cn", ".gov", ".net", ".edu.cn", ".net.cn", ".org.cn", ".co.jp", ".gov.cn", ".co.uk",
-    ".ac.cn", ".edu", ".tv", ".info", ".ac", ".ag", ".am", ".at", ".be", ".biz", ".bz", ".cc", ".de", ".es",
-    ".eu", ".fm", ".gs", ".hk", ".in", ".io", ".it", ".jp", ".la", ".md", ".ms", ".name", ".nl", ".nu", ".org",
-    ".pl", ".ru", ".sc", ".se", ".sg", ".sh", ".tc", ".tk", ".tw", ".us", ".co", ".uk", ".vc", ".vg", ".ws",
-    ".il", ".li", ".nz",
+    ".com",
+    ".cn",
+    ".com.cn",
+    ".gov",
+    ".net",
+    ".edu.cn",
+    ".net.cn",
+    ".org.cn",
+    ".co.jp",
+    ".gov.cn",
+    ".co.uk",
+    ".ac.cn",
+    ".edu",
+    ".tv",
+    ".info",
+    ".ac",
+    ".ag",
+    ".am",
+    ".at",
+    ".be",
+    ".biz",
+    ".bz",
+    ".cc",
+    ".de",
+    ".es",
+    ".eu",
+    ".fm",
+    ".gs",
+    ".hk",
+    ".in",
+    ".io",
+    ".it",
+    ".jp",
+    ".la",
+    ".md",
+    ".ms",
+    ".name",
+    ".nl",
+    ".nu",
+    ".org",
+    ".pl",
+    ".ru",
+    ".sc",
+    ".se",
+    ".sg",
+    ".sh",
+    ".tc",
+    ".tk",
+    ".tw",
+    ".us",
+    ".co",
+    ".uk",
+    ".vc",
+    ".vg",
+    ".ws",
+    ".il",
+    ".li",
+    ".nz",
 };
 
 bool EndsWith(std::string_view text, std::string_view tail)
@@ -23,13 +76,15 @@ bool IsIpv4(std::string_view host)
 {
     int parts = 0;
     std::size_t start = 0;
-    while (start <= host.size()) {
+    while (start <= host.size())
+    {
         std::size_t dot = host.find('.', start);
         std::string_view part = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty() || part.size() > 3)
             return false;
         int value = 0;
-        for (char c : part) {
+        for (char c : part)
+        {
             if (c < '0' || c > '9')
                 return false;
             value = value * 10 + (c - '0');
@@ -49,9 +104,11 @@ bool IsIpv4(std::string_view host)
 std::string LowerAscii(std::string_view text)
 {
     std::string lower(text);
-    for (std::size_t i = 0; i < lower.size(); ++i) {
+    for (std::size_t i = 0; i < lower.size(); ++i)
+    {
         unsigned char c = static_cast<unsigned char>(lower[i]);
-        if (IsDBCSLeadByte(c)) {
+        if (IsDBCSLeadByte(c))
+        {
             ++i;
             continue;
         }
@@ -61,7 +118,7 @@ std::string LowerAscii(std::string_view text)
     return lower;
 }
 
-} // namespace
+}  // namespace
 
 std::string GetHostFromUrl(std::string_view url)
 {
@@ -91,7 +148,8 @@ std::string GetDomainFromUrl(std::string_view url)
     // The cut is the dot that opens the longest known suffix, else the last dot; the domain keeps
     // one more label before it.
     std::size_t longest = 0;
-    for (std::string_view suffix : kSuffixes) {
+    for (std::string_view suffix : kSuffixes)
+    {
         if (suffix.size() > longest && EndsWith(host, suffix))
             longest = suffix.size();
     }

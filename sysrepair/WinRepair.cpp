@@ -37,11 +37,11 @@ bool IsBareName(const std::wstring& path)
     return path.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
-} // namespace
+}  // namespace
 
 WinRepair::WinRepair(SysRepairSettings settings)
-    : m_settings(std::move(settings))
-    , m_wow64(IsWow64() != FALSE)
+    : m_settings(std::move(settings)),
+      m_wow64(IsWow64() != FALSE)
 {
 }
 
@@ -62,7 +62,8 @@ void WinRepair::ListKey(HKEY root, const std::wstring& path, bool view64)
 
 void WinRepair::ListKeyInBothViews(HKEY root, const std::wstring& path)
 {
-    if (!m_wow64) {
+    if (!m_wow64)
+    {
         ListKey(root, path, false);
         return;
     }
@@ -94,14 +95,16 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     const bool pathFits = FillField(entry.parentPath, path);
 
     std::wstring lastSubkey;
-    for (DWORD index = 0; index < subkeys; ++index) {
+    for (DWORD index = 0; index < subkeys; ++index)
+    {
         wchar_t name[kMaxKeyNameChars];
         DWORD length = kMaxKeyNameChars;
         if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             continue;
         lastSubkey.assign(name, length);
         QueueKey(path.empty() ? lastSubkey : path + L'\\' + lastSubkey);
-        if (pathFits) {
+        if (pathFits)
+        {
             RegistryEntryRecord subkey = entry;
             FillField(subkey.name, lastSubkey);
             m_subkeyEntries.push_back(subkey);
@@ -118,12 +121,14 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     if (data.size() < maxData + sizeof(wchar_t))
         data.resize(maxData + sizeof(wchar_t));
     FillField(entry.name, lastSubkey);
-    for (DWORD index = 0; index < values; ++index) {
+    for (DWORD index = 0; index < values; ++index)
+    {
         DWORD nameLength = kMaxValueNameChars;
         DWORD type = 0;
         DWORD dataLength = static_cast<DWORD>(data.size());
         LONG status = RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
-        if (status == ERROR_MORE_DATA && dataLength > data.size()) {
+        if (status == ERROR_MORE_DATA && dataLength > data.size())
+        {
             // The value grew since the key was asked.
             data.resize(dataLength + sizeof(wchar_t));
             nameLength = kMaxValueNameChars;
@@ -148,7 +153,8 @@ void WinRepair::WalkKey(HKEY root, const std::wstring& path, bool recursive)
     m_pendingKeys.clear();
     m_queuedKeys.clear();
     ListKeyInBothViews(root, path);
-    while (recursive && !m_pendingKeys.empty()) {
+    while (recursive && !m_pendingKeys.empty())
+    {
         std::wstring next = std::move(m_pendingKeys.front());
         m_pendingKeys.pop_front();
         ListKeyInBothViews(root, next);
@@ -167,7 +173,8 @@ WinRepair::ModuleVerdict& WinRepair::JudgeModule(const std::wstring& path, bool 
     verdict.path = path;
     {
         FsRedirectionOff redirectionOff(m_wow64 && view64);
-        if (IsBareName(path) && !path.empty()) {
+        if (IsBareName(path) && !path.empty())
+        {
             // The loader finds a module named without a folder on its search path.
             wchar_t resolved[MAX_PATH];
             DWORD length = SearchPathW(nullptr, path.c_str(), nullptr, MAX_PATH, resolved, nullptr);
@@ -191,7 +198,8 @@ bool WinRepair::TargetPresent(const wchar_t* target)
 
 bool WinRepair::ModuleSigned(ModuleVerdict& verdict, bool view64)
 {
-    if (verdict.isSigned < 0) {
+    if (verdict.isSigned < 0)
+    {
         FsRedirectionOff redirectionOff(m_wow64 && view64);
         verdict.isSigned = verdict.present && IsFileSigned(verdict.path.c_str()) ? 1 : 0;
     }
@@ -200,7 +208,8 @@ bool WinRepair::ModuleSigned(ModuleVerdict& verdict, bool view64)
 
 bool WinRepair::ModuleHasNotice(ModuleVerdict& verdict, bool view64)
 {
-    if (verdict.hasNotice < 0) {
+    if (verdict.hasNotice < 0)
+    {
         FsRedirectionOff redirectionOff(m_wow64 && view64);
         verdict.hasNotice = verdict.present && !GetFileLegalNotice(verdict.path.c_str()).empty() ? 1 : 0;
     }
@@ -210,9 +219,11 @@ bool WinRepair::ModuleHasNotice(ModuleVerdict& verdict, bool view64)
 BOOL WinRepair::RepairBrowserItem(const RegistryRepairRecord& record)
 {
     const REGSAM view = ViewAccess(record.is64 != 0);
-    switch (record.kind) {
+    switch (record.kind)
+    {
     case kKindBrowserAddon:
-    case kKindActiveX: {
+    case kKindActiveX:
+    {
         if (!record.identifier[0])
             return FALSE;
         std::wstring path = std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\") + record.identifier;
@@ -225,7 +236,8 @@ BOOL WinRepair::RepairBrowserItem(const RegistryRepairRecord& record)
         bool versionWritten = WriteValueText(key.Get(), L"Version", L"*") == ERROR_SUCCESS;
         return flagsWritten && versionWritten;
     }
-    case kKindToolbarLinks: {
+    case kKindToolbarLinks:
+    {
         RegKey key;
         if (key.Open(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Internet Explorer\\Toolbar", KEY_SET_VALUE | view) !=
             ERROR_SUCCESS)
@@ -233,14 +245,15 @@ BOOL WinRepair::RepairBrowserItem(const RegistryRepairRecord& record)
         return RegDeleteValueW(key.Get(), L"LinksFolderName") == ERROR_SUCCESS;
     }
     case kKindMenuExtension:
-    case kKindBrowserExtension: {
+    case kKindBrowserExtension:
+    {
         // An empty name would delete every subkey of the parent.
         const wchar_t* name = record.kind == kKindMenuExtension ? record.displayName : record.identifier;
         if (!name[0])
             return FALSE;
         HKEY root = record.kind == kKindMenuExtension ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
         const wchar_t* parent = record.kind == kKindMenuExtension ? L"Software\\Microsoft\\Internet Explorer\\MenuExt"
-                                                                   : L"Software\\Microsoft\\Internet Explorer\\Extensions";
+                                                                  : L"Software\\Microsoft\\Internet Explorer\\Extensions";
         RegKey key;
         if (key.Open(root, parent, KEY_READ | KEY_WRITE | DELETE | view) != ERROR_SUCCESS)
             return FALSE;

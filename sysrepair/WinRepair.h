@@ -19,7 +19,8 @@
 
 class ShortcutReader;
 
-class WinRepair {
+class WinRepair
+{
 public:
     explicit WinRepair(SysRepairSettings settings = SysRepairSettings());
     virtual ~WinRepair();
@@ -71,15 +72,17 @@ protected:
 
 private:
     // What the scans ask of one module file, asked once per scan.
-    struct ModuleVerdict {
-        std::wstring path;     // as tested: bare names resolved through the search path
+    struct ModuleVerdict
+    {
+        std::wstring path;  // as tested: bare names resolved through the search path
         bool present = false;
-        int isSigned = -1;     // -1 not asked yet
+        int isSigned = -1;  // -1 not asked yet
         int hasNotice = -1;
     };
 
     // The default value of a class key and of its InprocServer32 key.
-    struct ClassInfo {
+    struct ClassInfo
+    {
         std::wstring displayName;
         std::wstring modulePath;
         bool hasDisplayName = false;

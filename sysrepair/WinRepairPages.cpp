@@ -16,7 +16,8 @@ std::vector<std::string> DomainsOf(const RuleList& rules)
 {
     std::vector<std::string> domains;
     domains.reserve(rules.size());
-    for (const std::string& rule : rules) {
+    for (const std::string& rule : rules)
+    {
         // A rule without a host would equal every URL without one ("file:///...").
         std::string domain = GetDomainFromUrl(rule);
         if (!domain.empty())
@@ -28,14 +29,15 @@ std::vector<std::string> DomainsOf(const RuleList& rules)
 bool MatchesAny(const std::vector<std::string>& domains, const std::string& url)
 {
     std::string domain = GetDomainFromUrl(url);
-    for (const std::string& rule : domains) {
+    for (const std::string& rule : domains)
+    {
         if (rule == domain)
             return true;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void WinRepair::ScanShortcutFolders()
 {
@@ -65,7 +67,8 @@ void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bo
         return;
     if (!m_linkReader)
         m_linkReader = std::make_unique<ShortcutReader>();
-    for (const std::string& link : links) {
+    for (const std::string& link : links)
+    {
         ShortcutRepairRecord record;
         if (!FillField(record.linkPath, AnsiToWide(link)))
             continue;
@@ -81,7 +84,8 @@ void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bo
 void WinRepair::CollectStartPages(HKEY root)
 {
     WalkKey(root, kBrowserMain, false);
-    for (const RegistryEntryRecord& entry : m_valueEntries) {
+    for (const RegistryEntryRecord& entry : m_valueEntries)
+    {
         if (lstrcmpiW(entry.valueName, L"Start Page") == 0 || lstrcmpiW(entry.valueName, L"Default_Page_URL") == 0)
             m_homePageEntries.push_back(entry);
     }
@@ -97,7 +101,8 @@ BOOL WinRepair::CheckHomePage()
     m_homePageEntries.clear();
     CollectStartPages(HKEY_CURRENT_USER);
     CollectStartPages(HKEY_LOCAL_MACHINE);
-    for (const RegistryEntryRecord& entry : m_homePageEntries) {
+    for (const RegistryEntryRecord& entry : m_homePageEntries)
+    {
         std::string url = WideToAnsi(entry.valueData);
         if (MatchesType2Rule(url))
             return TRUE;

@@ -31,7 +31,8 @@ const wchar_t* const kHandlerKeys[] = {
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellIconOverlayIdentifiers",
 };
 
-struct AssociationKey {
+struct AssociationKey
+{
     const wchar_t* keyPath;
     const wchar_t* command;
 };
@@ -75,18 +76,20 @@ std::wstring ExpandPath(const std::wstring& path)
     return expanded;
 }
 
-} // namespace
+}  // namespace
 
 void WinRepair::AddBrowserRecords(HKEY root, const wchar_t* path, int kind)
 {
-    for (const RegistryEntryRecord& entry : m_subkeyEntries) {
+    for (const RegistryEntryRecord& entry : m_subkeyEntries)
+    {
         if (kind == kKindActiveX && !wcschr(entry.name, L'{'))
             continue;
         RegistryRepairRecord record;
         record.kind = kind;
         record.is64 = entry.is64;
         FillField(record.identifier, entry.name);
-        if (kind == kKindBrowserExtension) {
+        if (kind == kKindBrowserExtension)
+        {
             std::wstring keyPath = std::wstring(path) + L'\\' + entry.name;
             FillField(record.keyPath, keyPath);
             RegKey key;
@@ -95,7 +98,9 @@ void WinRepair::AddBrowserRecords(HKEY root, const wchar_t* path, int kind)
             std::wstring buttonText;
             ReadValueText(key.Get(), L"ButtonText", buttonText);
             FillField(record.displayName, buttonText);
-        } else if (kind == kKindMenuExtension) {
+        }
+        else if (kind == kKindMenuExtension)
+        {
             FillField(record.displayName, entry.name);
         }
         m_browserItems.push_back(record);
@@ -113,7 +118,8 @@ void WinRepair::ScanBrowserAddons()
     AddBrowserRecords(HKEY_LOCAL_MACHINE, kExtensions, kKindBrowserExtension);
 
     WalkKey(HKEY_LOCAL_MACHINE, kToolbar, false);
-    for (const RegistryEntryRecord& entry : m_valueEntries) {
+    for (const RegistryEntryRecord& entry : m_valueEntries)
+    {
         if (lstrcmpiW(entry.valueName, L"LinksFolderName") != 0 || !entry.valueData[0])
             continue;
         RegistryRepairRecord record;
@@ -138,14 +144,18 @@ void WinRepair::CheckAddon(RegistryRepairRecord& record)
     std::wstring settingsPath = std::wstring(kExtSettings) + record.identifier;
     record.noSettingsKey = settings.Open(HKEY_CURRENT_USER, settingsPath.c_str(), KEY_READ | ViewAccess(view64)) != ERROR_SUCCESS;
 
-    switch (record.kind) {
+    switch (record.kind)
+    {
     case kKindBrowserAddon:
-    case kKindActiveX: {
+    case kKindActiveX:
+    {
         RegKey classKey;
-        if (OpenClass(record.identifier, view64, classKey)) {
+        if (OpenClass(record.identifier, view64, classKey))
+        {
             ClassInfo info;
             ReadClass(classKey.Get(), view64, info.displayName, info.modulePath, info.hasDisplayName);
-            if (info.hasDisplayName) {
+            if (info.hasDisplayName)
+            {
                 FillField(record.displayName, info.displayName);
                 FillField(record.modulePath, info.modulePath);
                 record.modulePresent = !info.modulePath.empty() && JudgeModule(info.modulePath, view64).present;
@@ -179,7 +189,8 @@ const WinRepair::ClassInfo* WinRepair::HandlerClass(const wchar_t* identifier, b
         return found->second.get();
     std::unique_ptr<ClassInfo> info;
     RegKey classKey;
-    if (OpenClass(identifier, view64, classKey)) {
+    if (OpenClass(identifier, view64, classKey))
+    {
         info = std::make_unique<ClassInfo>();
         ReadClass(classKey.Get(), view64, info->displayName, info->modulePath, info->hasDisplayName);
     }
@@ -189,7 +200,8 @@ const WinRepair::ClassInfo* WinRepair::HandlerClass(const wchar_t* identifier, b
 void WinRepair::ScanHandlerKey(const wchar_t* path)
 {
     WalkKey(HKEY_LOCAL_MACHINE, path, true);
-    for (const RegistryEntryRecord& entry : m_valueEntries) {
+    for (const RegistryEntryRecord& entry : m_valueEntries)
+    {
         if (entry.valueName[0] || !entry.valueData[0])
             continue;
         const bool view64 = entry.is64 != 0;
@@ -210,13 +222,16 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
         FillField(record.modulePath, info.modulePath);
 
         std::wstring expanded = ExpandPath(info.modulePath);
-        if (!expanded.empty()) {
+        if (!expanded.empty())
+        {
             ModuleVerdict& verdict = JudgeModule(expanded, view64);
             record.modulePresent = verdict.present;
             // A missing module is neither signed nor has a notice, and a module without a notice
             // needs attention whether signed or not: the signature, the costly question, comes last.
             record.attention = !verdict.present || !ModuleHasNotice(verdict, view64) || ModuleSigned(verdict, view64);
-        } else {
+        }
+        else
+        {
             record.attention = 1;
         }
         m_explorerItems.push_back(record);
@@ -226,13 +241,15 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
 void WinRepair::ScanFileAssociations()
 {
     m_associations.clear();
-    for (int index = 0; index < kAssociationCount; ++index) {
+    for (int index = 0; index < kAssociationCount; ++index)
+    {
         AssociationRepairRecord record;
         record.index = index;
         FillField(record.expectedCommand, kAssociations[index].command);
         FillField(record.keyPath, kAssociations[index].keyPath);
         RegKey key;
-        if (key.Open(HKEY_CLASSES_ROOT, kAssociations[index].keyPath, KEY_READ) == ERROR_SUCCESS) {
+        if (key.Open(HKEY_CLASSES_ROOT, kAssociations[index].keyPath, KEY_READ) == ERROR_SUCCESS)
+        {
             std::wstring command;
             ReadValueText(key.Get(), nullptr, command);
             FillField(record.currentCommand, command);

@@ -15,7 +15,7 @@ Fn LookUp(const wchar_t* module, const char* name)
     return handle ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(handle, name))) : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 BOOL IsWow64()
 {
@@ -33,10 +33,12 @@ std::wstring GetRegistryKeyName(HKEY key)
     if (!ntQueryKey || !key)
         return {};
     std::vector<BYTE> info(512);
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 4; ++round)
+    {
         ULONG needed = 0;
         LONG status = ntQueryKey(key, kKeyNameInformation, info.data(), static_cast<ULONG>(info.size()), &needed);
-        if (status >= 0) {
+        if (status >= 0)
+        {
             ULONG bytes = *reinterpret_cast<const ULONG*>(info.data());
             if (bytes > info.size() - sizeof(ULONG))
                 return {};

@@ -13,7 +13,8 @@ namespace {
 size_t LastBackslash(const std::string& path)
 {
     size_t found = std::string::npos;
-    for (size_t i = 0; i < path.size(); ++i) {
+    for (size_t i = 0; i < path.size(); ++i)
+    {
         if (IsAnsiLeadByte(path[i]))
             ++i;
         else if (path[i] == '\\')
@@ -22,7 +23,7 @@ size_t LastBackslash(const std::string& path)
     return found;
 }
 
-} // namespace
+}  // namespace
 
 std::string GetExeDirectory()
 {

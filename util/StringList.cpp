@@ -22,11 +22,14 @@ void StringList::Add(const std::string& text)
 int StringList::AddAll(const StringList& other)
 {
     const int count = other.Count();
-    if (&other == this) {
+    if (&other == this)
+    {
         // vector::insert must not read from the vector it grows.
         const std::vector<std::string> copy = entries_;
         entries_.insert(entries_.end(), copy.begin(), copy.end());
-    } else {
+    }
+    else
+    {
         entries_.insert(entries_.end(), other.entries_.begin(), other.entries_.end());
     }
     return count;
@@ -49,7 +52,8 @@ std::string StringList::Join(const std::string& separator) const
 void StringList::Join(const std::string& separator, std::string& out) const
 {
     out.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    for (size_t i = 0; i < entries_.size(); ++i)
+    {
         if (i != 0)
             out += separator;
         out += entries_[i];
@@ -84,7 +88,8 @@ int StringList::RemoveDuplicates()
         keep[i] = seen.insert(entries_[i]).second;
     std::vector<std::string> kept;
     kept.reserve(seen.size());
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    for (size_t i = 0; i < entries_.size(); ++i)
+    {
         if (keep[i])
             kept.push_back(std::move(entries_[i]));
     }

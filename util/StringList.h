@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-class StringList {
+class StringList
+{
 public:
     StringList() = default;
     explicit StringList(const std::list<std::string>& entries);
@@ -38,7 +39,11 @@ public:
     // Returns the number of entries removed.
     int RemoveDuplicates();
 
-    enum SortOrder { kAscending = 0, kDescending = 1 };
+    enum SortOrder
+    {
+        kAscending = 0,
+        kDescending = 1
+    };
     // Byte-wise sort; any order but 0 and 1 leaves the list as it is and returns false.
     bool Sort(int order);
 

@@ -28,7 +28,8 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 std::string ConvertCase(const std::string& text, char (*convert)(char))
 {
     std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
+    for (size_t i = 0; i < out.size(); ++i)
+    {
         if (IsAnsiLeadByte(out[i]))
             ++i;
         else
@@ -44,14 +45,16 @@ std::string ZeroPadded(const std::string& digits, int width)
     return std::string(static_cast<size_t>(width) - digits.size(), '0') + digits;
 }
 
-template <typename T> std::string StreamText(T value)
+template <typename T>
+std::string StreamText(T value)
 {
     std::ostringstream out;
     out << value;
     return out.str();
 }
 
-template <typename Manip> int StreamInt(const std::string& text, Manip base)
+template <typename Manip>
+int StreamInt(const std::string& text, Manip base)
 {
     // Extraction stores 0 when nothing can be read and the int limit when the number overflows.
     std::istringstream in(text);
@@ -60,7 +63,7 @@ template <typename Manip> int StreamInt(const std::string& text, Manip base)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 bool IsAnsiLeadByte(char c)
 {
@@ -105,7 +108,8 @@ void StrReplaceAll(std::string& text, const std::string& from, const std::string
         return;
     std::string out;
     size_t done = 0;
-    for (; pos != std::string::npos; pos = haystack.find(needle, done)) {
+    for (; pos != std::string::npos; pos = haystack.find(needle, done))
+    {
         out.append(text, done, pos - done);
         out += to;
         done = pos + from.size();
@@ -147,11 +151,15 @@ std::string UrlDecode(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size())
+        {
             out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
-        } else {
+        }
+        else
+        {
             out += text[i];
         }
     }
@@ -163,11 +171,15 @@ std::string UrlEncode(const std::string& text)
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (char c : text)
+    {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80 && !kUrlReservedTable[byte]) {
+        if (byte < 0x80 && !kUrlReservedTable[byte])
+        {
             out += c;
-        } else {
+        }
+        else
+        {
             out += '%';
             out += kHex[byte >> 4];
             out += kHex[byte & 0x0F];
@@ -254,7 +266,8 @@ void StrSplit(const std::string& text, const std::string& delimiters, StringList
 {
     out.Clear();
     size_t begin = text.find_first_not_of(delimiters);
-    while (begin != std::string::npos) {
+    while (begin != std::string::npos)
+    {
         const size_t end = text.find_first_of(delimiters, begin);
         out.Add(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
         begin = end == std::string::npos ? end : text.find_first_not_of(delimiters, end);

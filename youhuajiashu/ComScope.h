@@ -3,11 +3,14 @@
 
 #include <objbase.h>
 
-class ComScope {
+class ComScope
+{
 public:
     explicit ComScope(DWORD model = COINIT_APARTMENTTHREADED)
-        : m_thread(GetCurrentThreadId()), m_ok(SUCCEEDED(CoInitializeEx(nullptr, model))) {}
-    ~ComScope() {
+        : m_thread(GetCurrentThreadId()),
+          m_ok(SUCCEEDED(CoInitializeEx(nullptr, model))) {}
+    ~ComScope()
+    {
         if (m_ok && GetCurrentThreadId() == m_thread) CoUninitialize();
     }
     ComScope(const ComScope&) = delete;

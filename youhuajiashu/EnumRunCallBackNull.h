@@ -3,7 +3,8 @@
 
 #include "interfaces/MVOptimize.h"
 
-class IEnumRunCallBackNull : public IEnumRunCallBack {
+class IEnumRunCallBackNull : public IEnumRunCallBack
+{
 public:
     virtual void OnEnumStart(int) override {}
     virtual void OnScanEnd() override {}
@@ -11,7 +12,8 @@ public:
     virtual void OnEnumProgress(int, int, int) override {}
 };
 
-class ISysOptimizeCallBackNull : public ISysOptimizeCallBack {
+class ISysOptimizeCallBackNull : public ISysOptimizeCallBack
+{
 public:
     virtual void OnScanStart() override {}
     virtual void OnScanEnd() override {}

@@ -9,12 +9,14 @@ namespace {
 const char kSource[] = "youhuajiashu\\Zazovavaopt";
 }
 
-void OptimiserLog(const wchar_t* module, int line, const wchar_t* format) {
+void OptimiserLog(const wchar_t* module, int line, const wchar_t* format)
+{
     CStringA m(module), f(format);
     Info(m, f, kSource, line);
 }
 
-void OptimiserLog(const wchar_t* module, int line, const wchar_t* format, const char* text) {
+void OptimiserLog(const wchar_t* module, int line, const wchar_t* format, const char* text)
+{
     CStringA m(module), f(format);
     Info(m, f, kSource, line, text ? text : "");
 }

@@ -11,17 +11,20 @@ namespace {
 
 const wchar_t kIconFolder[] = L"DARuvuRA\\skins\\ExeIcon\\";
 
-void CreateFolderChain(const CString& folder) {
+void CreateFolderChain(const CString& folder)
+{
     for (int i = folder.Find(L'\\', 3); i >= 0; i = folder.Find(L'\\', i + 1))
         CreateDirectoryW(folder.Left(i), nullptr);
 }
 
-bool IsPlainProgramPath(const CString& programPath, CString& base) {
+bool IsPlainProgramPath(const CString& programPath, CString& base)
+{
     int slash = programPath.ReverseFind(L'\\');
     if (slash < 0) return false;
     // A drive colon only; quotes, slashes and the like mean a command line or a path that would lead
     // out of the icon folder.
-    for (int i = 0; i < programPath.GetLength(); ++i) {
+    for (int i = 0; i < programPath.GetLength(); ++i)
+    {
         wchar_t c = programPath[i];
         if (c < 0x20 || c == L'/' || c == L'"' || c == L'<' || c == L'>' || c == L'|' || c == L'*' || c == L'?')
             return false;
@@ -31,7 +34,8 @@ bool IsPlainProgramPath(const CString& programPath, CString& base) {
     int dot = fileName.ReverseFind(L'.');
     if (dot <= 0 || dot == fileName.GetLength() - 1) return false;
     // "b.exe -min", "b.exe,1": what follows the last dot is an argument, not an extension.
-    for (int i = dot + 1; i < fileName.GetLength(); ++i) {
+    for (int i = dot + 1; i < fileName.GetLength(); ++i)
+    {
         wchar_t c = fileName[i];
         if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))) return false;
     }
@@ -44,14 +48,16 @@ bool IsPlainProgramPath(const CString& programPath, CString& base) {
 
 }  // namespace
 
-CString RunItemIconFile(const CString& programPath, const CString& programFolder) {
+CString RunItemIconFile(const CString& programPath, const CString& programFolder)
+{
     CString base;
     if (!IsPlainProgramPath(programPath, base)) return CString();
     CString icon = programFolder + kIconFolder + base + L".ico";
     return icon.GetLength() < MAX_PATH ? icon : CString();
 }
 
-int GetIconFromFileWith(const wchar_t* library, const char* programPath, const char* iconPath) {
+int GetIconFromFileWith(const wchar_t* library, const char* programPath, const char* iconPath)
+{
     CLibraryHandle lib(LoadLibraryW(library));
     if (!lib.Get()) return -1;
     auto fn = reinterpret_cast<PFN_icePub_getIconFromfile>(
@@ -60,11 +66,13 @@ int GetIconFromFileWith(const wchar_t* library, const char* programPath, const c
     return fn(programPath, iconPath);
 }
 
-int GetIconFromFile(const char* programPath, const char* iconPath) {
+int GetIconFromFile(const char* programPath, const char* iconPath)
+{
     return GetIconFromFileWith(L"icePubDll.dll", programPath, iconPath);
 }
 
-int ExtractRunItemIcon(const CString& programPath) {
+int ExtractRunItemIcon(const CString& programPath)
+{
     CString folder = ProgramFolder();
     CString iconPath = RunItemIconFile(programPath, folder);
     if (iconPath.IsEmpty()) return -3;

@@ -5,7 +5,8 @@
 #include "platform/HandleOwners.h"
 #include "platform/String.h"
 
-class CRunOptLoader {
+class CRunOptLoader
+{
 public:
     // folder empty: the bare name, found by the platform's library search.
     explicit CRunOptLoader(const CString& folder);

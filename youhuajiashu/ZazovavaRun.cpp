@@ -4,37 +4,43 @@
 #include "youhuajiashu/OptimiserLog.h"
 #include "youhuajiashu/RunItemIcon.h"
 
-CZazovavaRun::CZazovavaRun(CRunOptLoader* loader) : m_loader(loader ? loader : GetRunOptLoader(CString())) {
+CZazovavaRun::CZazovavaRun(CRunOptLoader* loader) : m_loader(loader ? loader : GetRunOptLoader(CString()))
+{
     AttachEngine();
 }
 
 CZazovavaRun::~CZazovavaRun() { ReleaseEngine(); }
 
-void CZazovavaRun::AttachEngine() {
+void CZazovavaRun::AttachEngine()
+{
     if (!m_pRunEng) m_pRunEng = m_loader->GetRunEngine();
 }
 
-void CZazovavaRun::ReleaseEngine() {
+void CZazovavaRun::ReleaseEngine()
+{
     if (!m_pRunEng) return;
     m_pRunEng->Stop();
     m_loader->FreeRunEngine(m_pRunEng);
     m_pRunEng = nullptr;
 }
 
-int CZazovavaRun::ExpectedCount() {
+int CZazovavaRun::ExpectedCount()
+{
     CriticalSectionLock hold(m_lock);
     return m_nExpected;
 }
 
 int CZazovavaRun::GetCount(int category) { return m_pRunEng ? m_pRunEng->GetCount(category) : 0; }
 
-int CZazovavaRun::SetRunState(int enable, RunItemRecord* item) {
+int CZazovavaRun::SetRunState(int enable, RunItemRecord* item)
+{
     return m_pRunEng ? m_pRunEng->SetRunState(enable, item) : 0;
 }
 
 int CZazovavaRun::Delete(RunItemRecord* item) { return m_pRunEng ? m_pRunEng->Delete(item) : 0; }
 
-void CZazovavaRun::StartScan() {
+void CZazovavaRun::StartScan()
+{
     if (!m_pRunEng) return;
     int count = GetCount(kRunKindStartup) + GetCount(kRunKindTask) + GetCount(kRunKindService);
     {
@@ -45,13 +51,16 @@ void CZazovavaRun::StartScan() {
     m_pRunEng->Enum(0, this);
 }
 
-int CZazovavaRun::OnRunItem(const RunItemRecord* item) {
+int CZazovavaRun::OnRunItem(const RunItemRecord* item)
+{
     if (!item || item->n[RunItemRecord::kSkip]) return 1;
     RunItemRecord* copy = new RunItemRecord(*item);
     copy->n[RunItemRecord::kRow] = 0;
-    if (copy->n[RunItemRecord::kKind] == kRunKindStartup && FirstOfProgram(copy->s[RunItemRecord::kProgram])) {
+    if (copy->n[RunItemRecord::kKind] == kRunKindStartup && FirstOfProgram(copy->s[RunItemRecord::kProgram]))
+    {
         const CString& program = copy->s[RunItemRecord::kProgram];
-        if (ExtractRunItemIcon(program) != 0) {
+        if (ExtractRunItemIcon(program) != 0)
+        {
             CStringA narrow(program);
             OptimiserLog(kBootModule, 460, L"[%s(%d)] 获取图标出错，程序名称：%s", narrow);
         }
@@ -61,14 +70,16 @@ int CZazovavaRun::OnRunItem(const RunItemRecord* item) {
     return 1;
 }
 
-bool CZazovavaRun::FirstOfProgram(const CString& program) {
+bool CZazovavaRun::FirstOfProgram(const CString& program)
+{
     CString key = program;
     key.MakeLower();
     CriticalSectionLock hold(m_lock);
     return m_iconPrograms.insert(std::wstring(key.GetString(), key.GetLength())).second;
 }
 
-void CZazovavaRun::OnScanEnd() {
+void CZazovavaRun::OnScanEnd()
+{
     SendWorkerRequest(m_hWnd, kRequestRunEnd, nullptr, m_pTarget);
     {
         CriticalSectionLock hold(m_lock);

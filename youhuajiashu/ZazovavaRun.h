@@ -15,7 +15,8 @@
 #include "youhuajiashu/EnumRunCallBackNull.h"
 #include "youhuajiashu/RunOptLoader.h"
 
-class CZazovavaRun : public IEnumRunCallBackNull {
+class CZazovavaRun : public IEnumRunCallBackNull
+{
 public:
     explicit CZazovavaRun(CRunOptLoader* loader = nullptr);
     virtual ~CZazovavaRun();

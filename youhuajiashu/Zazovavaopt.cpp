@@ -5,18 +5,21 @@
 #include "interfaces/WorkerMessage.h"
 #include "youhuajiashu/OptimiserLog.h"
 
-CZazovavaopt::CZazovavaopt(CRunOptLoader* loader) : m_loader(loader ? loader : GetRunOptLoader(CString())) {
+CZazovavaopt::CZazovavaopt(CRunOptLoader* loader) : m_loader(loader ? loader : GetRunOptLoader(CString()))
+{
     AttachEngines();
 }
 
 CZazovavaopt::~CZazovavaopt() { ReleaseEngines(); }
 
-void CZazovavaopt::AttachEngines() {
+void CZazovavaopt::AttachEngines()
+{
     if (!m_pRunEng) m_pRunEng = m_loader->GetRunEngine();
     if (!m_pSysEng) m_pSysEng = m_loader->GetSysEngine();
 }
 
-void CZazovavaopt::ReleaseEngines() {
+void CZazovavaopt::ReleaseEngines()
+{
     IRunOptEng* run;
     ISysOptEng* sys;
     {
@@ -36,7 +39,8 @@ void CZazovavaopt::ReleaseEngines() {
     m_loader->FreeRunEngine(run);
 }
 
-void CZazovavaopt::StopEngines() {
+void CZazovavaopt::StopEngines()
+{
     // Marked first: a pass that reports while the engines stop already finds the scan stopped.
     IRunOptEng* run;
     ISysOptEng* sys;
@@ -50,13 +54,34 @@ void CZazovavaopt::StopEngines() {
     if (sys) sys->Stop();
 }
 
-bool CZazovavaopt::Stopped() { CriticalSectionLock hold(m_lock); return m_bStopped; }
-bool CZazovavaopt::IsScanPending() { CriticalSectionLock hold(m_lock); return m_nPending > 0; }
-int CZazovavaopt::Pending() { CriticalSectionLock hold(m_lock); return m_nPending; }
-int CZazovavaopt::Stage() { CriticalSectionLock hold(m_lock); return m_nStage; }
-int CZazovavaopt::TotalGain() { CriticalSectionLock hold(m_lock); return m_nTotalGain; }
+bool CZazovavaopt::Stopped()
+{
+    CriticalSectionLock hold(m_lock);
+    return m_bStopped;
+}
+bool CZazovavaopt::IsScanPending()
+{
+    CriticalSectionLock hold(m_lock);
+    return m_nPending > 0;
+}
+int CZazovavaopt::Pending()
+{
+    CriticalSectionLock hold(m_lock);
+    return m_nPending;
+}
+int CZazovavaopt::Stage()
+{
+    CriticalSectionLock hold(m_lock);
+    return m_nStage;
+}
+int CZazovavaopt::TotalGain()
+{
+    CriticalSectionLock hold(m_lock);
+    return m_nTotalGain;
+}
 
-int CZazovavaopt::StartScan() {
+int CZazovavaopt::StartScan()
+{
     if (!m_pSysEng) return 0;
     {
         CriticalSectionLock hold(m_lock);
@@ -65,7 +90,8 @@ int CZazovavaopt::StartScan() {
         m_nStage = 0;
         m_bStopped = false;
     }
-    if (!m_pSysEng->Scan(this)) {
+    if (!m_pSysEng->Scan(this))
+    {
         PassNotStarted();
         return 0;
     }
@@ -74,7 +100,8 @@ int CZazovavaopt::StartScan() {
 
 void CZazovavaopt::SendEndRequest() { SendWorkerRequest(m_hWnd, kRequestOptimiseEnd, m_nFlags, m_pTarget); }
 
-void CZazovavaopt::PassNotStarted() {
+void CZazovavaopt::PassNotStarted()
+{
     bool ended;
     {
         CriticalSectionLock hold(m_lock);
@@ -83,7 +110,8 @@ void CZazovavaopt::PassNotStarted() {
     if (ended) SendEndRequest();
 }
 
-void CZazovavaopt::OnScanEnd() {
+void CZazovavaopt::OnScanEnd()
+{
     // Every later stage selected is started from this one end. The stage moves and the pending count
     // grows under the lock before any start call, so an end that arrives before the call returns
     // already finds the new state; the calls themselves run outside the lock.
@@ -98,18 +126,31 @@ void CZazovavaopt::OnScanEnd() {
         stopped = m_bStopped;
         run = m_pRunEng;
         sys = m_pSysEng;
-        if (m_nPending > 0 && stopped) {
+        if (m_nPending > 0 && stopped)
+        {
             // A stopped scan starts nothing more and is not reported as finished.
             --m_nPending;
-        } else if (m_nPending > 0) {
+        }
+        else if (m_nPending > 0)
+        {
             --m_nPending;
-            if (m_nStage == 0) {
-                if (m_nFlags[kFlagBoot] && run) { ++m_nPending; startEnum = true; }
+            if (m_nStage == 0)
+            {
+                if (m_nFlags[kFlagBoot] && run)
+                {
+                    ++m_nPending;
+                    startEnum = true;
+                }
                 m_nStage = 1;
             }
-            for (int i = 1; i <= 3; ++i) {
+            for (int i = 1; i <= 3; ++i)
+            {
                 if (m_nStage != i) continue;
-                if (m_nFlags[i] && sys) { ++m_nPending; categories.push_back(i); }
+                if (m_nFlags[i] && sys)
+                {
+                    ++m_nPending;
+                    categories.push_back(i);
+                }
                 m_nStage = i + 1;
             }
             ended = m_nPending == 0;
@@ -123,16 +164,20 @@ void CZazovavaopt::OnScanEnd() {
     if (ended) SendEndRequest();
 }
 
-int CZazovavaopt::OnRunItem(const RunItemRecord* item) {
+int CZazovavaopt::OnRunItem(const RunItemRecord* item)
+{
     if (!item || item->n[RunItemRecord::kSkip] || Stopped()) return 1;
     bool firstPass = Stage() == 0;
-    if (m_nMode == 1) {
+    if (m_nMode == 1)
+    {
         if (item->n[RunItemRecord::kKind] != kRunKindStartup) return 1;
         RunItemRecord copy(*item);
         copy.n[RunItemRecord::kRow] = 0;
         SendWorkerRequest(m_hWnd, kRequestOptimiseRunItem, &copy, m_pTarget);
         if (!firstPass) Sleep(500);
-    } else {
+    }
+    else
+    {
         RunItemRecord* copy = new RunItemRecord(*item);
         copy->n[RunItemRecord::kRow] = 0;
         HandOverWorkerRecord(m_hWnd, kRequestRunItem, copy, m_pTarget);
@@ -145,7 +190,8 @@ void CZazovavaopt::OnEnumStart(int) { OptimiserLog(kOptimiserModule, 185, L"[%s(
 
 void CZazovavaopt::OnRestoreEnd() { OptimiserLog(kOptimiserModule, 205, L"[%s(%d)] 恢复完成"); }
 
-int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
+int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item)
+{
     if (!item) return 1;
     // Taken with the stop mark: once the engines are released this pass finds none, and one taken
     // before stays valid for the whole call (ReleaseEngines joins this pass before the run engine
@@ -156,7 +202,8 @@ int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
         if (m_bStopped) return 1;
         run = m_pRunEng;
     }
-    if (item->n[OptimiseItemRecord::kId] == 1) {
+    if (item->n[OptimiseItemRecord::kId] == 1)
+    {
         OptimiserLog(kOptimiserModule, 231, L"[%s(%d)] ************获取一级标题");
         OptimiseItemRecord header;
         for (int i = 0; i < 3; ++i) header.n[i] = item->n[i];
@@ -186,19 +233,22 @@ int CZazovavaopt::OnSysOptItem(const OptimiseItemRecord* item) {
     return 1;
 }
 
-void CZazovavaopt::OnScanStart() {
+void CZazovavaopt::OnScanStart()
+{
     if (Stopped()) return;
     SendWorkerRequest(m_hWnd, kRequestOptimiseStart, m_nFlags, m_pTarget);
     OptimiserLog(kOptimiserModule, 197, L"[%s(%d)] 开始扫描...");
 }
 
-int CZazovavaopt::SetRunItemState(int enable, RunItemRecord* item) {
+int CZazovavaopt::SetRunItemState(int enable, RunItemRecord* item)
+{
     return m_pRunEng ? m_pRunEng->SetRunState(enable, item) : 0;
 }
 
 int CZazovavaopt::OptimiseItem(int itemId) { return m_pSysEng ? m_pSysEng->Optimise(itemId) : 0; }
 
-int CZazovavaopt::StartEnum() {
+int CZazovavaopt::StartEnum()
+{
     if (!m_pRunEng) return 0;
     {
         CriticalSectionLock hold(m_lock);
@@ -213,7 +263,8 @@ int CZazovavaopt::DeleteRunItem(RunItemRecord* item) { return m_pRunEng ? m_pRun
 
 int CZazovavaopt::CountRunItems(int category) { return m_pRunEng ? m_pRunEng->GetCount(category) : 0; }
 
-int CZazovavaopt::ScanCategory(int category) {
+int CZazovavaopt::ScanCategory(int category)
+{
     if (!m_pSysEng) return 0;
     {
         CriticalSectionLock hold(m_lock);

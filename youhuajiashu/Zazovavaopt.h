@@ -12,9 +12,16 @@
 #include "youhuajiashu/EnumRunCallBackNull.h"
 #include "youhuajiashu/RunOptLoader.h"
 
-class CZazovavaopt : public IEnumRunCallBackNull, public ISysOptimizeCallBackNull {
+class CZazovavaopt : public IEnumRunCallBackNull, public ISysOptimizeCallBackNull
+{
 public:
-    enum Flag { kFlagBoot = 0, kFlagSystem = 1, kFlagNetwork = 2, kFlagDisk = 3 };
+    enum Flag
+    {
+        kFlagBoot = 0,
+        kFlagSystem = 1,
+        kFlagNetwork = 2,
+        kFlagDisk = 3
+    };
 
     // loader null: the process-wide loader.
     explicit CZazovavaopt(CRunOptLoader* loader = nullptr);
@@ -57,7 +64,7 @@ public:
 
     // Set by the owner before each scan.
     HWND m_hWnd = nullptr;
-    int m_nMode = 0;          // 1 optimisation page, 0 check-up
+    int m_nMode = 0;  // 1 optimisation page, 0 check-up
     INT32 m_nFlags[4] = {0, 0, 0, 0};
     // Engine state.
     int m_nPending = 0;

@@ -33,8 +33,8 @@ double NowMs()
 
 struct FirstPaint
 {
-    double ms = -1;            // start to first paint; negative when it never came
-    bool sawPending = false;   // the update region was seen non-empty before it emptied
+    double ms = -1;           // start to first paint; negative when it never came
+    bool sawPending = false;  // the update region was seen non-empty before it emptied
 };
 
 HWND ShownWindowOf(DWORD pid)
@@ -126,7 +126,7 @@ int wmain(int argc, wchar_t** argv)
         mt_app::EndProcessesOf(program);
         FirstPaint b = Measure(minimal, L"");
         if (i == 0)
-            continue;   // warm-up
+            continue;  // warm-up
         if (a.ms >= 0)
             programMs.push_back(a.ms);
         if (b.ms >= 0)

@@ -198,8 +198,8 @@ double BareEnum(IRunOptEng* engine, LONG& items, LONG& listed)
 struct PageRound
 {
     double listMs = 0;
-    double firstMs = 0;   // until the first row
-    PumpTimes pump;       // of the window thread while it listed
+    double firstMs = 0;  // until the first row
+    PumpTimes pump;      // of the window thread while it listed
     double refillMs = 0;
     int refillDecodes = -1;
     int rows = 0;
@@ -310,13 +310,15 @@ double RequestRoundTrips(int n)
         volatile LONG done;
     } args = {hWnd, n, 0};
     double t0 = Now();
-    HANDLE hThread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        auto* a = static_cast<Args*>(p);
-        for (int i = 0; i < a->n; ++i)
-            SendMessageW(a->hWnd, WM_USER + 6, 0, 0);
-        InterlockedExchange(&a->done, 1);
-        return 0;
-    }, &args, 0, nullptr);
+    HANDLE hThread = CreateThread(
+        nullptr, 0, [](LPVOID p) -> DWORD {
+            auto* a = static_cast<Args*>(p);
+            for (int i = 0; i < a->n; ++i)
+                SendMessageW(a->hWnd, WM_USER + 6, 0, 0);
+            InterlockedExchange(&a->done, 1);
+            return 0;
+        },
+        &args, 0, nullptr);
     PumpUntil([](void* p) -> bool { return static_cast<Args*>(p)->done != 0; }, &args, 60000);
     double t = Now() - t0;
     WaitForSingleObject(hThread, INFINITE);

@@ -12,13 +12,13 @@
 struct CheckupRunProfile
 {
     double junkEndMs = -1, bootEndMs = -1, leakEndMs = -1, systemEndMs = -1, optimiseEndMs = -1;
-    int requests = 0;   // worker requests to the main window
-    int runItems = 0;   // of them 21
-    int paints = 0;     // WM_PAINT served
-    double requestMs = 0;  // inside the page's handling of the requests
-    double paintMs = 0;    // inside the repaints
-    int codeCount[64] = {};      // requests by code
-    double codeMs[64] = {};      // time inside them by code
+    int requests = 0;        // worker requests to the main window
+    int runItems = 0;        // of them 21
+    int paints = 0;          // WM_PAINT served
+    double requestMs = 0;    // inside the page's handling of the requests
+    double paintMs = 0;      // inside the repaints
+    int codeCount[64] = {};  // requests by code
+    double codeMs[64] = {};  // time inside them by code
 };
 
 class CheckupPageRun

@@ -100,8 +100,7 @@ int wmain()
                 ::SetDCBrushColor(dc, ((row + column) % 2) ? RGB(0x33, 0x66, 0xCC) : RGB(0xCC, 0x66, 0x33));
                 ::FillRect(dc, &rc, hBrush);
             }
-        ::GdiFlush();
-    });
+        ::GdiFlush(); });
 
     // (b) the same rectangles as controls of one panel.
     std::wstring gridXml = GridXml();
@@ -109,8 +108,7 @@ int wmain()
     CControlBase* pGrid = gridHost.AddFromXml(gridXml.c_str());
     double dLayout = MedianMs([] {}, [&] {
         pGrid->SetRect(CRect(0, 0, 1000, 1000));
-        pGrid->ReapplyPos();
-    });
+        pGrid->ReapplyPos(); });
     // The panel draws into the host's DIB; the window's own background fill is not timed.
     const CRect rcAll(0, 0, 1000, 1000);
     std::unique_ptr<mt_test::TestDialogHost> coldHost;
@@ -129,8 +127,7 @@ int wmain()
     gridHost.Paint();
     double dWarm = MedianMs([] {}, [&] {
         pGrid->Draw(gridHost.CanvasDC(), rcAll);
-        ::GdiFlush();
-    });
+        ::GdiFlush(); });
 
     // (c) a long list in a scrolled panel.
     std::wstring listXml = ListXml();

@@ -23,23 +23,30 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-double Now() {
+double Now()
+{
     LARGE_INTEGER f, c;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&c);
     return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
 }
 
-double Median(std::vector<double> v) {
+double Median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-class Counter : public IEnumRunCallBack {
+class Counter : public IEnumRunCallBack
+{
 public:
     Counter() : ended(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~Counter() { CloseHandle(ended); }
-    int OnRunItem(const RunItemRecord*) override { ++items; return 1; }
+    int OnRunItem(const RunItemRecord*) override
+    {
+        ++items;
+        return 1;
+    }
     void OnEnumStart(int) override {}
     void OnScanEnd() override { SetEvent(ended); }
     void OnRestoreEnd() override {}
@@ -48,20 +55,23 @@ public:
     HANDLE ended;
 };
 
-int EngineEnum(IRunOptEng* engine) {
+int EngineEnum(IRunOptEng* engine)
+{
     Counter c;
     engine->Enum(0, &c);
     WaitForSingleObject(c.ended, INFINITE);
     return c.items;
 }
 
-int CountValues(HKEY root, const wchar_t* path, REGSAM view) {
+int CountValues(HKEY root, const wchar_t* path, REGSAM view)
+{
     HKEY key;
     if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return 0;
     int n = 0;
     wchar_t name[16384];
     BYTE data[8192];
-    for (DWORD i = 0;; ++i) {
+    for (DWORD i = 0;; ++i)
+    {
         DWORD nameLen = 16384, dataLen = sizeof(data), type;
         if (RegEnumValueW(key, i, name, &nameLen, nullptr, &type, data, &dataLen) != ERROR_SUCCESS) break;
         ++n;
@@ -70,31 +80,38 @@ int CountValues(HKEY root, const wchar_t* path, REGSAM view) {
     return n;
 }
 
-int CountFiles(const CString& folder) {
+int CountFiles(const CString& folder)
+{
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW(folder + L"\\*", &fd);
     if (h == INVALID_HANDLE_VALUE) return 0;
     int n = 0;
-    do { n += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY); } while (FindNextFileW(h, &fd));
+    do {
+        n += !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    } while (FindNextFileW(h, &fd));
     FindClose(h);
     return n;
 }
 
-CString Special(int csidl) {
+CString Special(int csidl)
+{
     wchar_t buf[MAX_PATH] = {0};
     SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf);
     return CString(buf);
 }
 
-int WalkTasks(ITaskFolder* folder) {
+int WalkTasks(ITaskFolder* folder)
+{
     int n = 0;
     ComPtr<IRegisteredTaskCollection> tasks;
     LONG count = 0;
     if (SUCCEEDED(folder->GetTasks(TASK_ENUM_HIDDEN, &tasks)) && SUCCEEDED(tasks->get_Count(&count))) n += count;
     ComPtr<ITaskFolderCollection> children;
     LONG childCount = 0;
-    if (SUCCEEDED(folder->GetFolders(0, &children)) && SUCCEEDED(children->get_Count(&childCount))) {
-        for (LONG i = 1; i <= childCount; ++i) {
+    if (SUCCEEDED(folder->GetFolders(0, &children)) && SUCCEEDED(children->get_Count(&childCount)))
+    {
+        for (LONG i = 1; i <= childCount; ++i)
+        {
             VARIANT index;
             VariantInit(&index);
             index.vt = VT_I4;
@@ -106,11 +123,13 @@ int WalkTasks(ITaskFolder* folder) {
     return n;
 }
 
-int BareListing() {
+int BareListing()
+{
     const wchar_t* run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
     const wchar_t* disabled = L"Software\\MVSoft\\MVOptimize\\DisabledRun";
     int n = 0;
-    for (const wchar_t* path : {run, disabled}) {
+    for (const wchar_t* path : {run, disabled})
+    {
         n += CountValues(HKEY_CURRENT_USER, path, 0);
         n += CountValues(HKEY_LOCAL_MACHINE, path, KEY_WOW64_64KEY);
         n += CountValues(HKEY_LOCAL_MACHINE, path, KEY_WOW64_32KEY);
@@ -119,7 +138,8 @@ int BareListing() {
     n += CountFiles(Special(CSIDL_APPDATA) + L"\\MVSoft\\MVOptimize\\DisabledStartup");
     n += CountFiles(Special(CSIDL_COMMON_APPDATA) + L"\\MVSoft\\MVOptimize\\DisabledStartup");
     ComPtr<ITaskService> service;
-    if (SUCCEEDED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&service)))) {
+    if (SUCCEEDED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&service))))
+    {
         VARIANT empty;
         VariantInit(&empty);
         ComPtr<ITaskFolder> root;
@@ -129,16 +149,19 @@ int BareListing() {
         SysFreeString(slash);
     }
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE);
-    if (manager) {
+    if (manager)
+    {
         DWORD needed = 0, returned = 0, resume = 0;
         EnumServicesStatusExW(manager, SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0, &needed,
                               &returned, &resume, nullptr);
         std::vector<BYTE> buf(needed + 1024);
         resume = 0;
         if (EnumServicesStatusExW(manager, SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, buf.data(),
-                                  (DWORD)buf.size(), &needed, &returned, &resume, nullptr)) {
+                                  (DWORD)buf.size(), &needed, &returned, &resume, nullptr))
+        {
             auto* s = reinterpret_cast<ENUM_SERVICE_STATUS_PROCESSW*>(buf.data());
-            for (DWORD i = 0; i < returned; ++i) {
+            for (DWORD i = 0; i < returned; ++i)
+            {
                 SC_HANDLE h = OpenServiceW(manager, s[i].lpServiceName, SERVICE_QUERY_CONFIG);
                 if (!h) continue;
                 BYTE config[8192];
@@ -154,7 +177,8 @@ int BareListing() {
 
 }  // namespace
 
-int wmain() {
+int wmain()
+{
     ComScope com(COINIT_MULTITHREADED);
     const CString program = L"C:\\engbench\\prog.exe";
     ProgramFileSeed file(program);
@@ -163,13 +187,15 @@ int wmain() {
     std::vector<std::unique_ptr<TaskSeed>> tasks;
     std::vector<std::unique_ptr<ServiceSeed>> services;
     wchar_t name[64];
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300; ++i)
+    {
         wsprintfW(name, L"EngBench%03d", i);
         HKEY root = i % 3 == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
         REGSAM view = i % 3 == 0 ? 0 : (i % 3 == 1 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
         values.emplace_back(new RunValueSeed(root, view, name, CString(L"\"") + program + L"\" /n" + name));
     }
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 30; ++i)
+    {
         wsprintfW(name, L"EngBench%02d.lnk", i);
         links.emplace_back(new ShortcutSeed(name, program, L"/s"));
         wsprintfW(name, L"EngBenchTask%02d", i);
@@ -179,7 +205,8 @@ int wmain() {
     }
     CRunOptLoader loader{CString()};
     IRunOptEng* engine = loader.GetRunEngine();
-    if (!engine) {
+    if (!engine)
+    {
         std::printf("MVOptimize.dll not loaded\n");
         return 1;
     }
@@ -188,7 +215,8 @@ int wmain() {
     int items = 0, bare = 0, counted = 0;
     EngineEnum(engine);  // warm both paths once
     BareListing();
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < kRounds; ++r)
+    {
         double t0 = Now();
         items = EngineEnum(engine);
         double t1 = Now();
@@ -210,7 +238,8 @@ int wmain() {
     CString icon = ProgramFolder() + L"engbench.ico";
     CStringA narrowProgram(program), narrowIcon(icon);
     std::vector<double> iconMs;
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < kRounds; ++r)
+    {
         double t0 = Now();
         GetIconFromFile(narrowProgram, narrowIcon);
         iconMs.push_back(Now() - t0);

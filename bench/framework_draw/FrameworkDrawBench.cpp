@@ -87,8 +87,7 @@ int wmain()
         for (int x = 0; x < kSrc; ++x)
         {
             bool edge = x < 8 || y < 8 || x >= kSrc - 8 || y >= kSrc - 8;
-            image.SetPixel(x, y, edge ? Gdiplus::Color(255, 40, 90, 160)
-                                      : Gdiplus::Color(230, BYTE(x * 4), BYTE(y * 4), 200));
+            image.SetPixel(x, y, edge ? Gdiplus::Color(255, 40, 90, 160) : Gdiplus::Color(230, BYTE(x * 4), BYTE(y * 4), 200));
         }
     DibSurface source(kSrc, kSrc);
     DibSurface wide(kW, kH);
@@ -108,9 +107,11 @@ int wmain()
     };
     std::vector<Row> rows = {
         {"DrawNineGridImage (border 8)",
-         [&] { DrawNineGridImage(&graphics, &image, rcDest, 0, 0, kSrc, kSrc, 8); }, {}},
+         [&] { DrawNineGridImage(&graphics, &image, rcDest, 0, 0, kSrc, kSrc, 8); },
+         {}},
         {"GDI+ DrawImage (one stretch)",
-         [&] { graphics.DrawImage(&image, Gdiplus::Rect(0, 0, kW, kH), 0, 0, kSrc, kSrc, Gdiplus::UnitPixel); }, {}},
+         [&] { graphics.DrawImage(&image, Gdiplus::Rect(0, 0, kW, kH), 0, 0, kSrc, kSrc, Gdiplus::UnitPixel); },
+         {}},
         {"StretchBlt", [&] { StretchBlt(target.dc, 0, 0, kW, kH, source.dc, 0, 0, kSrc, kSrc, SRCCOPY); }, {}},
         {"AlphaBlend (constant 200)",
          [&] {
@@ -119,7 +120,8 @@ int wmain()
          },
          {}},
         {"AlphaBlendGradient (600 rows)",
-         [&] { AlphaBlendGradient(target.dc, wide.dc, rcDest, POINT{0, 0}, 0, 100); }, {}},
+         [&] { AlphaBlendGradient(target.dc, wide.dc, rcDest, POINT{0, 0}, 0, 100); },
+         {}},
     };
 
     auto runOnce = [&](Row& row) {
@@ -130,7 +132,7 @@ int wmain()
         GdiFlush();
         return (NowMs() - t0) / kPerRound;
     };
-    for (Row& row : rows)   // warm caches and code paths
+    for (Row& row : rows)  // warm caches and code paths
         runOnce(row);
     for (int round = 0; round < kRounds; ++round)
         for (Row& row : rows)

@@ -44,7 +44,7 @@ public:
 struct Timing
 {
     double openMs = 0;
-    double repaintMs = 0;   // per hover repaint
+    double repaintMs = 0;  // per hover repaint
     int drawnRows = 0;
 };
 

@@ -22,7 +22,8 @@ constexpr int kThreads = 4;
 constexpr int kLines = 50000;
 
 template <typename Body>
-double LinesPerSecond(Body body) {
+double LinesPerSecond(Body body)
+{
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) threads.emplace_back(body, t);
@@ -31,7 +32,8 @@ double LinesPerSecond(Body body) {
     return kThreads * double(kLines) / secs;
 }
 
-std::string TempFile(const char* name) {
+std::string TempFile(const char* name)
+{
     char dir[MAX_PATH];
     GetTempPathA(MAX_PATH, dir);
     return std::string(dir) + name;
@@ -39,9 +41,14 @@ std::string TempFile(const char* name) {
 
 }  // namespace
 
-int wmain() {
+int wmain()
+{
     CLibraryHandle lib(LoadLibraryW(L"OxLog.dll"));
-    if (!lib.IsLoaded()) { fprintf(stderr, "OxLog.dll not found\n"); return 1; }
+    if (!lib.IsLoaded())
+    {
+        fprintf(stderr, "OxLog.dll not found\n");
+        return 1;
+    }
     auto init = reinterpret_cast<InitLogFn>(reinterpret_cast<void*>(GetProcAddress(lib.Get(), "InitLog")));
     auto info = reinterpret_cast<LineFn>(reinterpret_cast<void*>(GetProcAddress(lib.Get(), "Info")));
     std::string oxPath = TempFile("oxlog_bench.log"), rawPath = TempFile("oxlog_bench_raw.log");
@@ -56,7 +63,8 @@ int wmain() {
     FILE* raw = fopen(rawPath.c_str(), "ab");
     std::mutex m;
     double buffered = LinesPerSecond([&](int t) {
-        for (int n = 0; n < kLines; ++n) {
+        for (int n = 0; n < kLines; ++n)
+        {
             char line[160];
             SYSTEMTIME st;
             GetLocalTime(&st);

@@ -77,7 +77,8 @@ CControlBase* MakeControl(HWND hWnd, const wchar_t* pszTag, const wchar_t* pszNa
 class FillHandler : public CDuiHandler
 {
 public:
-    FillHandler(CDlgBase* pDlg, const Images& images) : m_pDlg(pDlg), m_images(images) {}
+    FillHandler(CDlgBase* pDlg, const Images& images) : m_pDlg(pDlg),
+                                                        m_images(images) {}
 
     LRESULT OnDuiMessage(UINT, CString, UINT uMsg, WPARAM wParam, LPARAM lParam) override
     {
@@ -107,10 +108,8 @@ private:
             int nId = pTree->InsertNode(0, strGroup, kTitles[nGroup], FALSE, -1, 0, L"", -1, L"", -1);
             pTree->SetNodeItem(nId, 0, L"", L"", TRUE, -1, 0, L"");
             pTree->SetNodeItem(nId, 1, L"", L"", TRUE, -1, 0, L"");
-            pTree->AddNodeItemControl(nId, 0, MakeControl(hWnd, L"text", kTitles[nGroup], L"0,12,150,34",
-                                                          kTitles[nGroup]));
-            pTree->AddNodeItemControl(nId, 0, MakeControl(hWnd, L"text", L"", L"150,16,320,34",
-                                                          L"共0项，0.00MB,已选中0.00MB"));
+            pTree->AddNodeItemControl(nId, 0, MakeControl(hWnd, L"text", kTitles[nGroup], L"0,12,150,34", kTitles[nGroup]));
+            pTree->AddNodeItemControl(nId, 0, MakeControl(hWnd, L"text", L"", L"150,16,320,34", L"共0项，0.00MB,已选中0.00MB"));
             pTree->SetCollapseImageFile(m_images.strCollapse.c_str());
             pTree->SetNodeItemStateImage(nId, 0, TRUE);
             pTree->SetNodeCollapsePosX(nId, 0, 680);
@@ -223,9 +222,9 @@ void GridRequest(int i, WorkerMessageBlock& block)
 struct GdiRow
 {
     int nHeight;
-    int nBoxX;          // -1 none
+    int nBoxX;  // -1 none
     int nBoxSize;
-    int nIconX;         // -1 none
+    int nIconX;                                    // -1 none
     std::vector<std::pair<CRect, CString>> cells;  // x range in the rect, text
 };
 
@@ -233,7 +232,10 @@ class GdiRows
 {
 public:
     GdiRows(const Images& images, HDC hdcCanvas)
-        : m_check(images.strCheck), m_icon(images.strIcon), m_hdcCanvas(hdcCanvas), m_rows(kWidth - 8, kHeight + 50)
+        : m_check(images.strCheck),
+          m_icon(images.strIcon),
+          m_hdcCanvas(hdcCanvas),
+          m_rows(kWidth - 8, kHeight + 50)
     {
     }
 
@@ -358,8 +360,7 @@ int wmain()
     WriteStrip(images.strCheckSmall,
                {RGB(128, 128, 128), RGB(192, 192, 192), RGB(0, 160, 0), RGB(0, 0, 0), RGB(0, 255, 0), RGB(0, 0, 0)},
                kSmallCheck);
-    WriteStrip(images.strCollapse, {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(40, 0, 0), RGB(0, 10, 0),
-                                    RGB(0, 20, 0), RGB(0, 30, 0), RGB(0, 40, 0)},
+    WriteStrip(images.strCollapse, {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(40, 0, 0), RGB(0, 10, 0), RGB(0, 20, 0), RGB(0, 30, 0), RGB(0, 40, 0)},
                10);
     WriteStrip(images.strIcon, {RGB(250, 120, 0)}, kIcon);
 
@@ -464,7 +465,9 @@ int wmain()
     pTree->Draw(hdc, rcControl);
     ::BitBlt(sourceDC, 0, 0, kWidth, kHeight, hdc, 0, 0, SRCCOPY);
     // The window paints its background before a control copies itself: both sides start from it.
-    const Side bltSide{[&] { ::BitBlt(hdc, 0, 0, kWidth, kHeight, sourceDC, 0, 0, SRCCOPY); }, [&] { background(); }};
+    const Side bltSide{[&] { ::BitBlt(hdc, 0, 0, kWidth, kHeight, sourceDC, 0, 0, SRCCOPY); }, [&] {
+                           background();
+                       }};
     GdiRows gdi(images, hdc);
 
     auto scrollTo = [](CDuiPanel& control, double fFraction) {
@@ -487,8 +490,12 @@ int wmain()
         CDuiPanel* pSmall;
         std::function<std::vector<GdiRow>()> rows;
     };
-    const Subject subjects[] = {{"tree", pTree, pTreeSmall, [&] { return TreeRows(*pTree); }},
-                                {"grid", pGrid, pGridSmall, [&] { return GridRows(*pGrid); }}};
+    const Subject subjects[] = {{"tree", pTree, pTreeSmall, [&] {
+                                     return TreeRows(*pTree);
+                                 }},
+                                {"grid", pGrid, pGridSmall, [&] {
+                                     return GridRows(*pGrid);
+                                 }}};
     std::printf("\ndrawing, medians of %d runs (ms)        measured   against\n", kRuns);
     for (const Subject& s : subjects)
     {

@@ -56,10 +56,14 @@ std::wstring SpecialFolder(int csidl)
 // A key or folder that the seeding or the platform creates on first use when it is not there yet
 // (the parent of the add-on keys; Wine's catalogue folder, made by the first trust check): taken out
 // again when it was not there before and is left empty.
-class CreatedOnFirstUse {
+class CreatedOnFirstUse
+{
 public:
-    CreatedOnFirstUse(HKEY root, std::wstring key) : m_root(root), m_path(std::move(key)), m_existed(Exists()) {}
-    explicit CreatedOnFirstUse(std::wstring folder) : m_path(std::move(folder)), m_existed(Exists()) {}
+    CreatedOnFirstUse(HKEY root, std::wstring key) : m_root(root),
+                                                     m_path(std::move(key)),
+                                                     m_existed(Exists()) {}
+    explicit CreatedOnFirstUse(std::wstring folder) : m_path(std::move(folder)),
+                                                      m_existed(Exists()) {}
     ~CreatedOnFirstUse()
     {
         if (m_existed)
@@ -95,32 +99,38 @@ std::wstring CatalogueFolder()
 }
 
 // Everything the scans will find, made in the prefix and removed with this object.
-class BenchPrefix {
+class BenchPrefix
+{
 public:
     BenchPrefix()
     {
-        for (int i = 0; i < kModules; ++i) {
+        for (int i = 0; i < kModules; ++i)
+        {
             std::wstring module = modules.File(L"module" + std::to_wstring(i) + L".dll");
             CopyFileW(ProgramFile(i % 2 ? L"sysrepair_notice_en.dll" : L"sysrepair_notice_cn.dll").c_str(),
                       module.c_str(), FALSE);
             modulePaths.push_back(module);
         }
-        for (int i = 0; i < kAddons; ++i) {
+        for (int i = 0; i < kAddons; ++i)
+        {
             std::wstring clsid = Guid(1, i);
             AddClass(clsid, L"Bench add-on " + std::to_wstring(i), modulePaths[i % kModules]);
             keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kHelperObjects + clsid));
         }
-        for (int i = 0; i < kHandlers; ++i) {
+        for (int i = 0; i < kHandlers; ++i)
+        {
             std::wstring clsid = Guid(2, i);
             AddClass(clsid, L"Bench handler " + std::to_wstring(i), modulePaths[i % kModules]);
             keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kContextMenus + L"MtBench" + std::to_wstring(i)));
             keys.back()->SetString(nullptr, clsid);
         }
         menu = std::make_unique<TempFolder>(SpecialFolder(CSIDL_STARTMENU), L"MtBench");
-        for (int folder = 0; folder < kLinkFolders; ++folder) {
+        for (int folder = 0; folder < kLinkFolders; ++folder)
+        {
             std::wstring sub = menu->File(L"group" + std::to_wstring(folder));
             CreateDirectoryW(sub.c_str(), nullptr);
-            for (int i = 0; i < kLinksPerFolder; ++i) {
+            for (int i = 0; i < kLinksPerFolder; ++i)
+            {
                 std::wstring target = i % 2 ? modulePaths[i % kModules] : modules.File(L"gone" + std::to_wstring(i) + L".exe");
                 links.push_back(sub + L"\\link" + std::to_wstring(i) + L".lnk");
                 targets.push_back(target);
@@ -169,7 +179,8 @@ std::size_t WalkTree(HKEY root, const std::wstring& path, bool recursive)
     std::size_t count = 0;
     std::vector<std::wstring> subkeys;
     wchar_t name[256];
-    for (DWORD index = 0;; ++index) {
+    for (DWORD index = 0;; ++index)
+    {
         DWORD length = 256;
         if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
@@ -178,7 +189,8 @@ std::size_t WalkTree(HKEY root, const std::wstring& path, bool recursive)
     }
     std::vector<wchar_t> valueName(16384);
     std::vector<BYTE> data(4096);
-    for (DWORD index = 0;; ++index) {
+    for (DWORD index = 0;; ++index)
+    {
         DWORD nameLength = 16384;
         DWORD dataLength = static_cast<DWORD>(data.size());
         LONG status = RegEnumValueW(key.Get(), index, valueName.data(), &nameLength, nullptr, nullptr, data.data(), &dataLength);
@@ -186,7 +198,8 @@ std::size_t WalkTree(HKEY root, const std::wstring& path, bool recursive)
             break;
         ++count;
     }
-    if (recursive) {
+    if (recursive)
+    {
         for (const std::wstring& sub : subkeys)
             count += WalkTree(root, path + L"\\" + sub, true);
     }
@@ -204,10 +217,13 @@ std::size_t WalkLinks(const std::wstring& folder, bool recursive)
         std::wstring name = data.cFileName;
         if (name == L"." || name == L"..")
             continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        {
             if (recursive)
                 count += WalkLinks(folder + L"\\" + name, true);
-        } else if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".lnk") == 0) {
+        }
+        else if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".lnk") == 0)
+        {
             ++count;
         }
     } while (FindNextFileW(find, &data));
@@ -253,15 +269,18 @@ std::size_t BareEnumeration()
 // The class key and InprocServer32 default values of every class the scans read.
 void ReadClasses(int group, int count)
 {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         std::wstring path = L"CLSID\\" + Guid(group, i);
         RegKey classKey;
         RegKey server;
         wchar_t text[MAX_PATH];
         DWORD bytes = sizeof(text);
-        if (classKey.Open(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ) == ERROR_SUCCESS) {
+        if (classKey.Open(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ) == ERROR_SUCCESS)
+        {
             RegQueryValueExW(classKey.Get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes);
-            if (server.Open(classKey.Get(), L"InprocServer32", KEY_READ) == ERROR_SUCCESS) {
+            if (server.Open(classKey.Get(), L"InprocServer32", KEY_READ) == ERROR_SUCCESS)
+            {
                 bytes = sizeof(text);
                 RegQueryValueExW(server.Get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes);
             }
@@ -283,19 +302,21 @@ std::vector<double> Medians(const std::vector<std::function<void()>>& works)
     for (const auto& work : works)
         work();
     std::vector<std::vector<double>> times(works.size());
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRounds; ++round)
+    {
         for (std::size_t i = 0; i < works.size(); ++i)
             times[i].push_back(Milliseconds(works[i]));
     }
     std::vector<double> medians;
-    for (std::vector<double>& samples : times) {
+    for (std::vector<double>& samples : times)
+    {
         std::sort(samples.begin(), samples.end());
         medians.push_back(samples[kRounds / 2]);
     }
     return medians;
 }
 
-} // namespace
+}  // namespace
 
 int wmain()
 {
@@ -319,7 +340,8 @@ int wmain()
             database.LoadRules(type1, type2);
         },
     };
-    for (int type = kRepairHomePage; type <= kRepairExplorer; ++type) {
+    for (int type = kRepairHomePage; type <= kRepairExplorer; ++type)
+    {
         works.push_back([&prefix, type] {
             SysRepairItemList list;
             ScanSysItems(list, type, prefix.settings);
@@ -327,20 +349,30 @@ int wmain()
     }
     // One scan's worth of each call kind: every module's notice, the signature test of the modules
     // that have one (the Chinese copies), every link's target and its presence, every class.
-    struct CallKind {
+    struct CallKind
+    {
         const char* name;
         std::function<void()> work;
     };
     const std::vector<CallKind> kinds = {
-        {"legal notices", [&] { for (const std::wstring& module : prefix.modulePaths) GetFileLegalNotice(module.c_str()); }},
-        {"signature tests", [&] { for (int i = 0; i < kModules; i += 2) IsFileSigned(prefix.modulePaths[i].c_str()); }},
+        {"legal notices", [&] {
+             for (const std::wstring& module : prefix.modulePaths) GetFileLegalNotice(module.c_str());
+         }},
+        {"signature tests", [&] {
+             for (int i = 0; i < kModules; i += 2) IsFileSigned(prefix.modulePaths[i].c_str());
+         }},
         {"link target reads", [&] {
              ShortcutReader reader;
              wchar_t target[MAX_PATH];
              for (const std::wstring& link : prefix.links) reader.ReadTarget(link.c_str(), target, MAX_PATH);
          }},
-        {"target presence", [&] { for (const std::wstring& target : prefix.targets) GetFileAttributesW(target.c_str()); }},
-        {"class key reads", [&] { ReadClasses(1, kAddons); ReadClasses(2, kHandlers); }},
+        {"target presence", [&] {
+             for (const std::wstring& target : prefix.targets) GetFileAttributesW(target.c_str());
+         }},
+        {"class key reads", [&] {
+             ReadClasses(1, kAddons);
+             ReadClasses(2, kHandlers);
+         }},
     };
     for (const CallKind& kind : kinds)
         works.push_back(kind.work);

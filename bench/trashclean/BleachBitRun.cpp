@@ -17,16 +17,19 @@ const char kUnixProgram[] = "/usr/bin/bleachbit";
 const wchar_t kCleanerId[] = L"mtbench";
 
 
-std::string Utf8(const std::wstring& text) {
+std::string Utf8(const std::wstring& text)
+{
     int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], n, nullptr, nullptr);
     return out;
 }
 
-std::string XmlEscaped(const std::string& text) {
+std::string XmlEscaped(const std::string& text)
+{
     std::string out;
-    for (char c : text) {
+    for (char c : text)
+    {
         if (c == '&') out += "&amp;";
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
@@ -36,14 +39,16 @@ std::string XmlEscaped(const std::string& text) {
     return out;
 }
 
-bool WriteText(const std::wstring& path, const std::string& text) {
+bool WriteText(const std::wstring& path, const std::string& text)
+{
     CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     return file.IsValid() && WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr) &&
            written == text.size();
 }
 
-std::string ReadText(const std::wstring& path) {
+std::string ReadText(const std::wstring& path)
+{
     CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     std::string text;
     char buffer[65536];
@@ -53,15 +58,18 @@ std::string ReadText(const std::wstring& path) {
 }
 
 // The count after the last "Files deleted:" or "Files to be deleted:" line; -1 when there is none.
-long long ReportedFiles(const std::string& output) {
-    for (const char* label : {"Files deleted:", "Files to be deleted:"}) {
+long long ReportedFiles(const std::string& output)
+{
+    for (const char* label : {"Files deleted:", "Files to be deleted:"})
+    {
         size_t at = output.rfind(label);
         if (at != std::string::npos) return std::atoll(output.c_str() + at + std::strlen(label));
     }
     return -1;
 }
 
-std::wstring Wide(const std::string& utf8) {
+std::wstring Wide(const std::string& utf8)
+{
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), nullptr, 0);
     std::wstring out(size_t(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), &out[0], n);
@@ -69,7 +77,8 @@ std::wstring Wide(const std::string& utf8) {
 }
 
 // Wine hands back its converted paths on the process heap.
-std::wstring DosPath(ToDosFn toDos, const char* unixPath) {
+std::wstring DosPath(ToDosFn toDos, const char* unixPath)
+{
     WCHAR* converted = toDos(unixPath);
     std::wstring path = converted ? converted : L"";
     if (converted) HeapFree(GetProcessHeap(), 0, converted);
@@ -78,19 +87,23 @@ std::wstring DosPath(ToDosFn toDos, const char* unixPath) {
 
 }  // namespace
 
-BleachBitRun::BleachBitRun(const std::wstring& scratch) {
+BleachBitRun::BleachBitRun(const std::wstring& scratch)
+{
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     ToDosFn toDos = reinterpret_cast<ToDosFn>(GetProcAddress(kernel, "wine_get_dos_file_name"));
-    if (!toDos || !GetProcAddress(kernel, "wine_get_unix_file_name")) {
+    if (!toDos || !GetProcAddress(kernel, "wine_get_unix_file_name"))
+    {
         m_why = "not running under Wine";
         return;
     }
     std::wstring program = DosPath(toDos, kUnixProgram), shell = DosPath(toDos, "/bin/sh");
-    if (program.empty() || GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (program.empty() || GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
         m_why = "BleachBit is not installed (Debian package bleachbit)";
         return;
     }
-    if (shell.empty()) {
+    if (shell.empty())
+    {
         m_why = "no /bin/sh reachable from Wine";
         return;
     }
@@ -102,7 +115,8 @@ BleachBitRun::BleachBitRun(const std::wstring& scratch) {
     m_program = program;
 }
 
-std::string BleachBitRun::UnixPath(const std::wstring& windowsPath) const {
+std::string BleachBitRun::UnixPath(const std::wstring& windowsPath) const
+{
     ToUnixFn toUnix = reinterpret_cast<ToUnixFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
     char* converted = toUnix ? toUnix(windowsPath.c_str()) : nullptr;
     std::string path = converted ? converted : "";
@@ -110,10 +124,12 @@ std::string BleachBitRun::UnixPath(const std::wstring& windowsPath) const {
     return path;
 }
 
-bool BleachBitRun::WriteCleaner(const std::vector<std::wstring>& roots) {
+bool BleachBitRun::WriteCleaner(const std::vector<std::wstring>& roots)
+{
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cleaner id=\"" + Utf8(kCleanerId) +
                       "\">\n  <label>benchmark</label>\n";
-    for (size_t i = 0; i < roots.size(); ++i) {
+    for (size_t i = 0; i < roots.size(); ++i)
+    {
         std::string unix = UnixPath(roots[i]);
         if (unix.empty()) return false;
         std::string id = "c" + std::to_string(i);
@@ -125,7 +141,8 @@ bool BleachBitRun::WriteCleaner(const std::vector<std::wstring>& roots) {
     return WriteText(m_options + L"\\cleaners\\" + kCleanerId + L".xml", xml);
 }
 
-double BleachBitRun::Run(bool clean, const std::vector<std::wstring>& roots, long long& files) {
+double BleachBitRun::Run(bool clean, const std::vector<std::wstring>& roots, long long& files)
+{
     files = -1;
     if (!Available() || !WriteCleaner(roots)) return -1;
     // Wine starts a Unix program without a process handle to wait on: a shell script of ours runs
@@ -146,7 +163,8 @@ double BleachBitRun::Run(bool clean, const std::vector<std::wstring>& roots, lon
     if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
     CKernelHandle process(pi.hProcess), thread(pi.hThread);
     // Bounded far beyond any run over the benchmark's trees.
-    for (DWORD waited = 0; GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 20) {
+    for (DWORD waited = 0; GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 20)
+    {
         if (waited > 15 * 60 * 1000) return -1;
         Sleep(20);
     }

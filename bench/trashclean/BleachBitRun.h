@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-class BleachBitRun {
+class BleachBitRun
+{
 public:
     // `scratch`: a folder of the benchmark's own for the options folder and the output.
     explicit BleachBitRun(const std::wstring& scratch);
@@ -24,9 +25,9 @@ private:
     std::string UnixPath(const std::wstring& windowsPath) const;
     bool WriteCleaner(const std::vector<std::wstring>& roots);
 
-    std::wstring m_program;     // Windows form of /usr/bin/bleachbit
-    std::wstring m_shell;       // quoted Windows form of /bin/sh
-    std::wstring m_options;     // options folder (Windows form)
-    std::wstring m_output;      // what BleachBit prints goes here
+    std::wstring m_program;  // Windows form of /usr/bin/bleachbit
+    std::wstring m_shell;    // quoted Windows form of /bin/sh
+    std::wstring m_options;  // options folder (Windows form)
+    std::wstring m_output;   // what BleachBit prints goes here
     std::string m_why;
 };

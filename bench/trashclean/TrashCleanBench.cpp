@@ -30,14 +30,16 @@ const int kFoldersPerCategory = 500;  // a smaller count may be given on the com
 const int kFilesPerFolder = 25;
 const int kRounds = 3;
 
-double Now() {
+double Now()
+{
     LARGE_INTEGER f, c;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&c);
     return double(c.QuadPart) / double(f.QuadPart);
 }
 
-std::wstring TempBase() {
+std::wstring TempBase()
+{
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
     return std::wstring(base) + L"mt_trash_bench";
@@ -45,26 +47,31 @@ std::wstring TempBase() {
 
 std::wstring CategoryRoot(const std::wstring& tree, int c) { return tree + L"\\cat" + std::to_wstring(c); }
 
-std::vector<std::wstring> CategoryRoots(const std::wstring& tree) {
+std::vector<std::wstring> CategoryRoots(const std::wstring& tree)
+{
     std::vector<std::wstring> roots;
     for (int c = 0; c < kCategories; ++c) roots.push_back(CategoryRoot(tree, c));
     return roots;
 }
 
 // The tree and the list of its files.
-std::vector<std::wstring> MakeTree(const std::wstring& tree, int foldersPerCategory) {
+std::vector<std::wstring> MakeTree(const std::wstring& tree, int foldersPerCategory)
+{
     std::vector<std::wstring> files;
     files.reserve(size_t(kCategories * foldersPerCategory * kFilesPerFolder));
     CreateDirectoryW(tree.c_str(), nullptr);
     char content[512];
     std::memset(content, 'j', sizeof content);
-    for (int c = 0; c < kCategories; ++c) {
+    for (int c = 0; c < kCategories; ++c)
+    {
         std::wstring root = CategoryRoot(tree, c);
         CreateDirectoryW(root.c_str(), nullptr);
-        for (int d = 0; d < foldersPerCategory; ++d) {
+        for (int d = 0; d < foldersPerCategory; ++d)
+        {
             std::wstring folder = root + L"\\d" + std::to_wstring(d);
             CreateDirectoryW(folder.c_str(), nullptr);
-            for (int f = 0; f < kFilesPerFolder; ++f) {
+            for (int f = 0; f < kFilesPerFolder; ++f)
+            {
                 std::wstring path = folder + L"\\f" + std::to_wstring(f) + L".tmp";
                 HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
                 DWORD written = 0;
@@ -77,10 +84,12 @@ std::vector<std::wstring> MakeTree(const std::wstring& tree, int foldersPerCateg
     return files;
 }
 
-void RemoveTree(const std::wstring& dir) {
+void RemoveTree(const std::wstring& dir)
+{
     WIN32_FIND_DATAW d;
     HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
-    if (h != INVALID_HANDLE_VALUE) {
+    if (h != INVALID_HANDLE_VALUE)
+    {
         do {
             std::wstring name = d.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -93,15 +102,19 @@ void RemoveTree(const std::wstring& dir) {
     RemoveDirectoryW(dir.c_str());
 }
 
-void BareWalk(const std::wstring& dir, long long& files, long long& bytes) {
+void BareWalk(const std::wstring& dir, long long& files, long long& bytes)
+{
     WIN32_FIND_DATAW d;
     HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) return;
     do {
         if (d.cFileName[0] == L'.' && (!d.cFileName[1] || (d.cFileName[1] == L'.' && !d.cFileName[2]))) continue;
-        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        {
             BareWalk(dir + L"\\" + d.cFileName, files, bytes);
-        } else {
+        }
+        else
+        {
             ++files;
             bytes += (static_cast<long long>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
         }
@@ -111,14 +124,17 @@ void BareWalk(const std::wstring& dir, long long& files, long long& bytes) {
 
 // Stands in for the program's queue: copies each record, as the queue does, and wakes the bench
 // on the closing records.
-class BenchCallback : public ITrashCleanCallback {
+class BenchCallback : public ITrashCleanCallback
+{
 public:
     BenchCallback() : m_done(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
     ~BenchCallback() { CloseHandle(m_done); }
-    int OnMessage(int type, void* data) override {
+    int OnMessage(int type, void* data) override
+    {
         std::memcpy(&m_last, data, sizeof m_last);
         if (type == kTrashItemScanned) m_files += m_last.fileCount;
-        if (type == kTrashScanFinished || type == kTrashCleanFinished) {
+        if (type == kTrashScanFinished || type == kTrashCleanFinished)
+        {
             m_closing = m_last;
             SetEvent(m_done);
         }
@@ -133,17 +149,20 @@ private:
     TrashCleanEventData m_last = {};
 };
 
-class NullLog : public ILog {
+class NullLog : public ILog
+{
 public:
     void Log(int, const char*, ...) override {}
 };
 
-struct Engine {
+struct Engine
+{
     PFN_GetTrashCleanTask get = nullptr;
     PFN_FreeTrashCleanTask free = nullptr;
 };
 
-void WriteRules(const std::wstring& path, const std::wstring& tree) {
+void WriteRules(const std::wstring& path, const std::wstring& tree)
+{
     std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvclean>\n";
     const wchar_t* titles[] = {L"系统垃圾", L"上网垃圾", L"系统不常用的文件", L"游戏垃圾"};
     for (int c = 0; c < kCategories; ++c)
@@ -163,24 +182,30 @@ void WriteRules(const std::wstring& path, const std::wstring& tree) {
 }
 
 // One engine task over a tree's rule file, freed when it goes.
-class EngineTask {
+class EngineTask
+{
 public:
-    EngineTask(const Engine& engine, const std::wstring& rules) : m_engine(engine), m_task(engine.get()) {
+    EngineTask(const Engine& engine, const std::wstring& rules) : m_engine(engine),
+                                                                  m_task(engine.get())
+    {
         for (int c = 0; c < kCategories; ++c) m_ids.push_back(101 + c);
         m_ok = m_task && m_task->Init(rules.c_str(), &m_log, &m_callback);
     }
-    ~EngineTask() {
+    ~EngineTask()
+    {
         if (m_task) m_engine.free(m_task);
     }
     // From the start call to the closing record, in seconds; negative on failure.
-    double Scan() {
+    double Scan()
+    {
         if (!m_ok) return -1;
         double t0 = Now();
         m_task->StartScan(int(m_ids.size()), m_ids.data());
         return m_callback.Wait() ? Now() - t0 : -1;
     }
     // Cleans one category's item.
-    double Clean(int category) {
+    double Clean(int category)
+    {
         if (!m_ok) return -1;
         double t0 = Now();
         INT32 id = 101 + category;
@@ -205,10 +230,12 @@ private:
 
 // The engine's first look-up of the profiles folder makes Wine write that folder's default under
 // CurrentVersion: taken out again when it was not there before, so the prefix stays as found.
-class ProfilesDefault {
+class ProfilesDefault
+{
 public:
     ProfilesDefault() : m_existed(Read()) {}
-    ~ProfilesDefault() {
+    ~ProfilesDefault()
+    {
         if (!m_existed) RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKey, kValue);
     }
     ProfilesDefault(const ProfilesDefault&) = delete;
@@ -217,13 +244,15 @@ public:
 private:
     static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion";
     static constexpr const wchar_t* kValue = L"Users";
-    static bool Read() {
+    static bool Read()
+    {
         return RegGetValueW(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     }
     bool m_existed;
 };
 
-double Median(std::vector<double> v) {
+double Median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -231,13 +260,17 @@ double Median(std::vector<double> v) {
 // The engine's checked delete, step by step, on every other folder of `tree`, interleaved with
 // DeleteFileW on the others: the folder opened and resolved once, then per file an open by name
 // relative to it, the resolve of the file, its disposition and the close.
-void DeleteBreakdown(const std::wstring& tree, int folders) {
+void DeleteBreakdown(const std::wstring& tree, int folders)
+{
     double folder = 0, open = 0, resolve = 0, mark = 0, close = 0, plain = 0;
     int checked = 0, plainDone = 0;
-    for (int c = 0; c < kCategories; ++c) {
-        for (int d = 0; d < folders; ++d) {
+    for (int c = 0; c < kCategories; ++c)
+    {
+        for (int d = 0; d < folders; ++d)
+        {
             std::wstring dir = L"\\\\?\\" + CategoryRoot(tree, c) + L"\\d" + std::to_wstring(d);
-            if ((c * folders + d) % 2) {
+            if ((c * folders + d) % 2)
+            {
                 double t0 = Now();
                 for (int f = 0; f < kFilesPerFolder; ++f)
                     plainDone += DeleteFileW((dir + L"\\f" + std::to_wstring(f) + L".tmp").c_str()) != FALSE;
@@ -254,7 +287,8 @@ void DeleteBreakdown(const std::wstring& tree, int folders) {
             GetFinalPathNameByHandleW(h, buffer, 512, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
             folder += Now() - t0;
             if (h == INVALID_HANDLE_VALUE) continue;
-            for (int f = 0; f < kFilesPerFolder; ++f) {
+            for (int f = 0; f < kFilesPerFolder; ++f)
+            {
                 std::wstring name = L"f" + std::to_wstring(f) + L".tmp";
                 UNICODE_STRING text;
                 text.Buffer = &name[0];
@@ -292,23 +326,27 @@ void DeleteBreakdown(const std::wstring& tree, int folders) {
 }
 
 // BleachBit's side of one round, its start-up taken out; negative when it did not run.
-double PeerTime(BleachBitRun& peer, bool clean, const std::wstring& tree, double startup, long long& files) {
+double PeerTime(BleachBitRun& peer, bool clean, const std::wstring& tree, double startup, long long& files)
+{
     double took = peer.Run(clean, CategoryRoots(tree), files);
     return took < 0 ? took : std::max(0.0, took - startup);
 }
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int wmain(int argc, wchar_t** argv)
+{
     const int folders = argc > 1 && _wtoi(argv[1]) > 0 ? _wtoi(argv[1]) : kFoldersPerCategory;
     ProfilesDefault profiles;
     HMODULE module = LoadLibraryW(L"ZIRoravUdere.dll");
     Engine engine;
-    if (module) {
+    if (module)
+    {
         engine.get = reinterpret_cast<PFN_GetTrashCleanTask>(GetProcAddress(module, "GetTrashCleanTask"));
         engine.free = reinterpret_cast<PFN_FreeTrashCleanTask>(GetProcAddress(module, "FreeTrashCleanTask"));
     }
-    if (!engine.get || !engine.free) {
+    if (!engine.get || !engine.free)
+    {
         std::printf("ZIRoravUdere.dll not loadable\n");
         return 1;
     }
@@ -325,38 +363,49 @@ int wmain(int argc, wchar_t** argv) {
 
     BleachBitRun peer(base);
     double startup = -1;
-    if (peer.Available()) {
+    if (peer.Available())
+    {
         // Its start-up: the same cleaner over empty folders, the fastest of three.
         std::wstring emptyTree = base + L"\\empty";
         CreateDirectoryW(emptyTree.c_str(), nullptr);
         for (const std::wstring& root : CategoryRoots(emptyTree)) CreateDirectoryW(root.c_str(), nullptr);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
+        {
             long long none = 0;
             double took = peer.Run(true, CategoryRoots(emptyTree), none);
             if (took >= 0 && (startup < 0 || took < startup)) startup = took;
         }
         std::printf("BleachBit runs natively; its start-up on empty folders: %.3f s\n", startup);
         RemoveTree(emptyTree);
-    } else {
+    }
+    else
+    {
         std::printf("BleachBit's side skipped: %s\n", peer.Why().c_str());
     }
     const bool withPeer = startup >= 0;
 
     std::vector<double> walks, scans, previews;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRounds; ++round)
+    {
         double walk = 0, scan = 0, preview = -1;
         long long files = 0, bytes = 0, previewed = -1;
         EngineTask task(engine, scanRules);
         // Three sides, each first in one round.
-        for (int turn = 0; turn < 3; ++turn) {
+        for (int turn = 0; turn < 3; ++turn)
+        {
             int side = (turn + round) % 3;
-            if (side == 0) {
+            if (side == 0)
+            {
                 double s = Now();
                 for (int c = 0; c < kCategories; ++c) BareWalk(CategoryRoot(scanTree, c), files, bytes);
                 walk = Now() - s;
-            } else if (side == 1) {
+            }
+            else if (side == 1)
+            {
                 scan = task.Scan();
-            } else if (withPeer) {
+            }
+            else if (withPeer)
+            {
                 preview = PeerTime(peer, false, scanTree, startup, previewed);
             }
         }
@@ -372,7 +421,8 @@ int wmain(int argc, wchar_t** argv) {
     RemoveTree(scanTree);
 
     std::vector<double> deletes, cleans, peerCleans;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRounds; ++round)
+    {
         std::wstring bareTree = base + L"\\bare", engineTree = base + L"\\engine", peerTree = base + L"\\peer";
         double s = Now();
         std::vector<std::wstring> bareFiles = MakeTree(bareTree, folders);
@@ -394,14 +444,19 @@ int wmain(int argc, wchar_t** argv) {
         double bare = 0, clean = 0;
         int deleted = 0;
         const size_t perCategory = bareFiles.size() / kCategories;
-        for (int c = 0; c < kCategories; ++c) {
-            for (int side = 0; side < 2; ++side) {
-                if ((side == 0) == ((round + c) % 2 == 0)) {
+        for (int c = 0; c < kCategories; ++c)
+        {
+            for (int side = 0; side < 2; ++side)
+            {
+                if ((side == 0) == ((round + c) % 2 == 0))
+                {
                     double d0 = Now();
                     for (size_t i = c * perCategory; i < (c + 1) * perCategory; ++i)
                         deleted += DeleteFileW(bareFiles[i].c_str()) != FALSE;
                     bare += Now() - d0;
-                } else {
+                }
+                else
+                {
                     clean += task.Clean(c);
                 }
             }
@@ -432,7 +487,8 @@ int wmain(int argc, wchar_t** argv) {
                 clean / bare);
     bench::ResultAtMost("trashclean_bench", "engine scan / bare FindFirstFileW walk", scan / walk, 1.3);
     bench::ResultAtMost("trashclean_bench", "engine clean / bare DeleteFileW", clean / bare, 1.5);
-    if (withPeer) {
+    if (withPeer)
+    {
         double preview = Median(previews), peerClean = Median(peerCleans);
         std::printf("median BleachBit (native, start-up %.3f s taken out): preview %.3f s, clean %.3f s\n", startup,
                     preview, peerClean);
@@ -442,7 +498,9 @@ int wmain(int argc, wchar_t** argv) {
                             preview > 0 ? scan / preview : -1, 1.0);
         bench::ResultAtMost("trashclean_bench", "engine clean / BleachBit clean (native)",
                             peerClean > 0 ? clean / peerClean : -1, 1.0);
-    } else {
+    }
+    else
+    {
         bench::Result("trashclean_bench", "engine against BleachBit", -1, "<= 1", false);
     }
     return 0;

@@ -197,7 +197,9 @@ int wmain()
     std::unique_ptr<mt_test::TestDialogHost> pBuildHost;
     auto buildSide = [&](int nGroups, int nItems) {
         return Side{[&, nGroups, nItems] { BuildTree(*pBuildHost, images, nGroups, nItems); },
-                    [&] { pBuildHost = std::make_unique<mt_test::TestDialogHost>(false, CRect(0, 0, kWidth, kHeight)); }};
+                    [&] {
+                        pBuildHost = std::make_unique<mt_test::TestDialogHost>(false, CRect(0, 0, kWidth, kHeight));
+                    }};
     };
     auto [fBuild10k, fBuild1k] = MeasurePair(buildSide(100, 99), buildSide(10, 99));
     pBuildHost.reset();
@@ -215,7 +217,9 @@ int wmain()
         ::SetDCBrushColor(hdcCanvas, RGB(0xBA, 0xE2, 0xEF));
         ::FillRect(hdcCanvas, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
     };
-    auto background = [&] { backgroundOf(hdc); };
+    auto background = [&] {
+        backgroundOf(hdc);
+    };
 
     GdiRows gdi(images, hdc);
     std::vector<GdiRows::Row> rows = VisibleRows(*pTree);

@@ -29,13 +29,13 @@ enum
 // One checked row, taken on the window thread.
 struct AccelerateWorkItem
 {
-    int nNodeId = 0;      // the row's node in the result tree
-    int nCategory = -1;   // index of its header among the tree's headers (0 the first); -1 none
-    int nItemId = 0;      // the row's item id (its node name)
-    bool bBoot = false;   // a row under the boot header: its start is disabled
+    int nNodeId = 0;            // the row's node in the result tree
+    int nCategory = -1;         // index of its header among the tree's headers (0 the first); -1 none
+    int nItemId = 0;            // the row's item id (its node name)
+    bool bBoot = false;         // a row under the boot header: its start is disabled
     bool bHasBootItem = false;  // the boot item of that id was received in this scan
     RunItemRecord bootItem;
-    CString strName;      // shown as "正在加速：" + name and in the failure line
+    CString strName;  // shown as "正在加速：" + name and in the failure line
 };
 
 // Payload of request 19: heap, freed by the page.
@@ -43,13 +43,13 @@ struct AccelerateReport
 {
     int nGeneration = 0;  // the scan the work was taken from
     int nNodeId = 0;
-    int nResult = 0;      // the engine's result, 0 failed
-    int nDone = 0;        // rows handled in this run, this one included
-    int nTotal = 0;       // rows of this run
-    int nProgress = 0;    // nDone * 100 / nTotal, 0 once that reaches 100
+    int nResult = 0;    // the engine's result, 0 failed
+    int nDone = 0;      // rows handled in this run, this one included
+    int nTotal = 0;     // rows of this run
+    int nProgress = 0;  // nDone * 100 / nTotal, 0 once that reaches 100
     int nCategory = -1;
     int nCategoryState = 0;  // 2: the category's row is done
-    bool bLast = false;   // the run's last row
+    bool bLast = false;      // the run's last row
     CString strName;
 };
 
@@ -75,7 +75,7 @@ public:
         WorkerRequestTarget target{nullptr, nullptr};
         std::shared_ptr<IAccelerateEngine> engine;
         DWORD dwPauseMs = kRowPauseMs;
-        const char* pszModule = "";   // operation-log module and source of the failure lines
+        const char* pszModule = "";  // operation-log module and source of the failure lines
         const char* pszSource = "";
     };
 

@@ -22,9 +22,9 @@ class CCheckupFindings
 public:
     enum class PatchReport
     {
-        kDropped,   // no id, or reported before
+        kDropped,  // no id, or reported before
         kPresent,
-        kMissing,   // stored
+        kMissing,  // stored
     };
 
     // A new run: nothing found; the items cleaned by an earlier run's repairs are listed again.
@@ -86,15 +86,15 @@ public:
 private:
     int m_nExamined = 0;
     int m_nReported = 0;
-    std::vector<INT32> m_vecScanIds;         // requested by the junk scan, sorted
-    std::vector<INT32> m_vecReportedIds;     // reported by it, sorted
+    std::vector<INT32> m_vecScanIds;      // requested by the junk scan, sorted
+    std::vector<INT32> m_vecReportedIds;  // reported by it, sorted
     std::vector<TrashCleanEventData> m_vecJunk;
-    std::vector<INT32> m_vecCleanedIds;      // of this run, sorted
+    std::vector<INT32> m_vecCleanedIds;  // of this run, sorted
     std::vector<RunItemRecord> m_vecBoot;
     int m_nBootTotal = 0;
     int m_nBootReceived = 0;
     std::vector<LeakRepairItem> m_vecPatches;
-    std::vector<INT32> m_vecPatchIds;        // reported patches, any state, sorted
+    std::vector<INT32> m_vecPatchIds;  // reported patches, any state, sorted
     INT32 m_nPatchTotal = 0;
     SysRepairItemList m_vecAnomalies;
     std::vector<OptimiseItemRecord> m_vecOptimise;

@@ -35,11 +35,12 @@ const GroupRow kGroups[] = {
 
 }  // namespace
 
-CCheckupResultTree::CCheckupResultTree(CDuiTreeCtrlMorvel& tree, HWND hHost) : m_tree(tree), m_hHost(hHost) {}
+CCheckupResultTree::CCheckupResultTree(CDuiTreeCtrlMorvel& tree, HWND hHost) : m_tree(tree),
+                                                                               m_hHost(hHost) {}
 
 const wchar_t* CCheckupResultTree::StageGroup(int nStage)
 {
-    static const wchar_t* const kStageGroups[] = {nullptr,   L"dnsu000", L"dnsu000", L"gwld001",
+    static const wchar_t* const kStageGroups[] = {nullptr, L"dnsu000", L"dnsu000", L"gwld001",
                                                   L"xtyc000", L"yhjy000", L"yhjy000"};
     return nStage >= 1 && nStage <= 6 ? kStageGroups[nStage] : nullptr;
 }
@@ -98,10 +99,8 @@ void CCheckupResultTree::BuildGroups()
             m_tree.AddNodeItemControl(nId, 0, pAnimation);
         }
         // Our bold 16-pixel face needs more room than four characters of 20 pixels.
-        m_tree.AddNodeItemControl(nId, 0, NewCellText(group.pszTitle, L"30, 15, 130, 36", group.pszTitle, L"bigbig16",
-                                                      0xFF333333));
-        m_tree.AddNodeItemControl(nId, 0, NewCellText(group.pszSummaryName, L"130, 19, 420, 34", group.pszSummary,
-                                                      L"default", kItemText));
+        m_tree.AddNodeItemControl(nId, 0, NewCellText(group.pszTitle, L"30, 15, 130, 36", group.pszTitle, L"bigbig16", 0xFF333333));
+        m_tree.AddNodeItemControl(nId, 0, NewCellText(group.pszSummaryName, L"130, 19, 420, 34", group.pszSummary, L"default", kItemText));
         m_tree.SetNodeItemStateImage(nId, 0, TRUE);
         m_tree.SetNodeCollapsePosX(nId, 0, 680);
         m_tree.SetNodeCheckBoxPosX(nId, 7);

@@ -16,10 +16,10 @@
 // The four group rows of the result tree, in their order.
 enum class CheckupGroup
 {
-    kSpeed,     // junk and boot items
-    kLeak,      // high-risk patches
-    kSystem,    // system anomalies
-    kAdvice,    // optimisation items and the home-page lock
+    kSpeed,   // junk and boot items
+    kLeak,    // high-risk patches
+    kSystem,  // system anomalies
+    kAdvice,  // optimisation items and the home-page lock
 };
 
 class CCheckupScore

@@ -132,8 +132,12 @@ CString CCheckupTexts::RepairedResult(int nFixed, int nFailed)
 CString CCheckupTexts::StageTip(int nStage)
 {
     static const wchar_t* const kTips[] = {
-        L"正在进行体检：垃圾扫描…",     L"正在进行体检：开机加速项…",       L"正在进行体检：高危漏洞…",
-        L"正在进行体检：系统异常…",     L"正在进行体检：检查主页是否锁定…", L"正在进行体检：优化加速项…",
+        L"正在进行体检：垃圾扫描…",
+        L"正在进行体检：开机加速项…",
+        L"正在进行体检：高危漏洞…",
+        L"正在进行体检：系统异常…",
+        L"正在进行体检：检查主页是否锁定…",
+        L"正在进行体检：优化加速项…",
     };
     if (nStage < 1 || nStage > 6)
         return CString();

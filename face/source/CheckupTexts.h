@@ -58,9 +58,9 @@ struct ScoreBand
         kBlend,  // upper over lower
     };
     Kind kind = Kind::kNone;
-    UINT32 upper = 0;       // the solid colour, or the new colour with alpha a
-    UINT32 lower = 0;       // the old colour with alpha 255 - a (blends only)
-    UINT32 paleUpper = 0;   // the fills' companions
+    UINT32 upper = 0;      // the solid colour, or the new colour with alpha a
+    UINT32 lower = 0;      // the old colour with alpha 255 - a (blends only)
+    UINT32 paleUpper = 0;  // the fills' companions
     UINT32 paleLower = 0;
 
     static ScoreBand Of(int nScore);

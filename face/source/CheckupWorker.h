@@ -39,9 +39,9 @@ struct CheckupRepairRow
     Kind kind = Kind::kOptimise;
     int nNodeId = 0;
     CString strName;
-    int nItemId = 0;          // optimisation item id
-    RunItemRecord boot;       // the stored boot problem
-    SysRepairItem system;     // the stored anomaly
+    int nItemId = 0;       // optimisation item id
+    RunItemRecord boot;    // the stored boot problem
+    SysRepairItem system;  // the stored anomaly
 };
 
 // The engine calls a repair run makes; tests put their own in.
@@ -49,7 +49,8 @@ struct CheckupRepairBackend
 {
     int (*pfnOptimise)(int nItemId);
     int (*pfnDisableBoot)(RunItemRecord* pItem);
-    BOOL (*pfnRepairSystem)(const SysRepairItem& item);
+    BOOL(*pfnRepairSystem)
+    (const SysRepairItem& item);
     void (*pfnScan)(SysRepairItemList& items, int nCategory, const SysRepairSettings& settings);
 
     static CheckupRepairBackend Real();
@@ -65,10 +66,10 @@ public:
     {
         WorkerRequestTarget target = {nullptr, nullptr};
         UINT nRun = 0;
-        HANDLE hExitEvent = nullptr;          // the program's exit ends the thread as well
+        HANDLE hExitEvent = nullptr;  // the program's exit ends the thread as well
         CheckupRepairBackend backend = CheckupRepairBackend::Real();
-        DWORD dwPauseMs = 100;                // scan: after each progress request; repair: 200
-        SysRepairSettings settings;           // scan: the rule database the home-page check reads
+        DWORD dwPauseMs = 100;       // scan: after each progress request; repair: 200
+        SysRepairSettings settings;  // scan: the rule database the home-page check reads
     };
 
     CCheckupWorker() = default;

@@ -30,7 +30,8 @@ CCleanEngineLink::Globals CCleanEngineLink::CleanPageGlobals()
 
 CCleanEngineLink::CCleanEngineLink() : CCleanEngineLink(CleanPageGlobals()) {}
 
-CCleanEngineLink::CCleanEngineLink(const Globals& globals) : m_globals(globals), m_pParts(new CCleanEngineParts) {}
+CCleanEngineLink::CCleanEngineLink(const Globals& globals) : m_globals(globals),
+                                                             m_pParts(new CCleanEngineParts) {}
 
 CCleanEngineLink::~CCleanEngineLink() { Release(kReleaseBoundMs); }
 

@@ -28,9 +28,9 @@ public:
     enum SetupResult
     {
         kReady = 0,
-        kNoLog,        // no engine log object
-        kNoTask,       // library or task missing
-        kInitFailed,   // the rule file could not be read
+        kNoLog,       // no engine log object
+        kNoTask,      // library or task missing
+        kInitFailed,  // the rule file could not be read
         kNoTypes,
         kNoItems,
     };

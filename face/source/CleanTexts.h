@@ -13,12 +13,12 @@
 // The page's figures at one moment, as the status texts need them.
 struct CleanStatusFigures
 {
-    int nState = 0;                 // 0 scanning, 1 scanned, 2 cleaning, 3 cleaned
-    double dTotalKb = 0;            // sum over every shown result
-    double dSelectedKb = 0;         // sum over the selected results
+    int nState = 0;          // 0 scanning, 1 scanned, 2 cleaning, 3 cleaned
+    double dTotalKb = 0;     // sum over every shown result
+    double dSelectedKb = 0;  // sum over the selected results
     INT64 nSelectedFiles = 0;
-    CString strScanningItem;        // name of the item being scanned; empty: none known
-    CString strCurrentPath;         // the last file cleaned
+    CString strScanningItem;  // name of the item being scanned; empty: none known
+    CString strCurrentPath;   // the last file cleaned
     // What the engine reported at the end of the latest clean (type 6), when it has.
     bool bCleanReported = false;
     INT64 nFreedBytes = 0;

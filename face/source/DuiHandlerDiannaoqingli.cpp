@@ -10,8 +10,8 @@ namespace {
 const char kModule[] = "电脑清理";
 const char kSource[] = "face\\source\\DuiHandlerDiannaoqingli";
 
-const CDuiPageHandler::PageTraits kTraits = {L"CDuiHandlerDiannaoqingli",   kModule, kSource,
-                                             CDuiPageHandler::DispatchForm::A, 0,       L"QQnumber_diannaoqingli2",
+const CDuiPageHandler::PageTraits kTraits = {L"CDuiHandlerDiannaoqingli", kModule, kSource,
+                                             CDuiPageHandler::DispatchForm::A, 0, L"QQnumber_diannaoqingli2",
                                              nullptr};
 
 const wchar_t kSelectionTip[] = L"DiannaoqingliCheckTip1";

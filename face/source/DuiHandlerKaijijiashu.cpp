@@ -19,7 +19,12 @@ const char kModule[] = "开机加速";
 const char kSource[] = "face\\source\\DuiHandlerKaijijiashu";
 
 const CDuiPageHandler::PageTraits kTraits = {
-    L"CDuiHandlerKaijijiashu", kModule, kSource, CDuiPageHandler::DispatchForm::B, 1, L"QQnumber_kaijijiashu",
+    L"CDuiHandlerKaijijiashu",
+    kModule,
+    kSource,
+    CDuiPageHandler::DispatchForm::B,
+    1,
+    L"QQnumber_kaijijiashu",
     nullptr,
 };
 
@@ -49,7 +54,10 @@ const CDuiHandlerKaijijiashu::KindGrid CDuiHandlerKaijijiashu::kKindGrids[kGridC
 };
 
 const wchar_t* const CDuiHandlerKaijijiashu::kTabGrids[5] = {
-    L"gridctrl_qidongxiang", L"gridctrl_jihuarenwu", L"gridctrl_ziqidongchajian", L"gridctrl_yingyongruanjianfuwu",
+    L"gridctrl_qidongxiang",
+    L"gridctrl_jihuarenwu",
+    L"gridctrl_ziqidongchajian",
+    L"gridctrl_yingyongruanjianfuwu",
     L"gridctrl_xitongguanjianfuwu",
 };
 
@@ -61,7 +69,8 @@ const wchar_t CDuiHandlerKaijijiashu::kSettingsImage[] = L"DARuvuRA\\skins\\morv
 CDuiHandlerKaijijiashu::CDuiHandlerKaijijiashu() : CDuiHandlerKaijijiashu(nullptr) {}
 
 CDuiHandlerKaijijiashu::CDuiHandlerKaijijiashu(CDlgBase* pDlg)
-    : CDuiPageHandler(kTraits, pDlg), m_pfnLaunch(&::ShellExecuteExW)
+    : CDuiPageHandler(kTraits, pDlg),
+      m_pfnLaunch(&::ShellExecuteExW)
 {
 }
 
@@ -216,7 +225,7 @@ CDuiGridCtrlMorvel* CDuiHandlerKaijijiashu::FindGrid(const wchar_t* pszGrid) con
 {
     CControlBase* pControl = FindDlgControl(pszGrid);
     return pControl && pControl->IsClass(CDuiGridCtrlMorvel::kClassTag) ? static_cast<CDuiGridCtrlMorvel*>(pControl)
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 CDuiHandlerKaijijiashu::RowRef CDuiHandlerKaijijiashu::RowOfItem(int nNumber)

@@ -32,9 +32,9 @@ public:
         const wchar_t* pszCountFormat;
     };
     static const KindGrid kKindGrids[kGridCount];
-    static const wchar_t* const kTabGrids[5];    // the grid of each list tab
-    static const wchar_t kMenuName[];            // "menu_qidongxiang"
-    static const wchar_t kEnabledImage[];        // the row buttons' pictures, below the program folder
+    static const wchar_t* const kTabGrids[5];  // the grid of each list tab
+    static const wchar_t kMenuName[];          // "menu_qidongxiang"
+    static const wchar_t kEnabledImage[];      // the row buttons' pictures, below the program folder
     static const wchar_t kDisabledImage[];
     static const wchar_t kSettingsImage[];
     static constexpr int kIconSize = 24;
@@ -114,7 +114,7 @@ private:
     CImagePathCache m_pictures;
     int m_counts[kGridCount] = {0, 0, 0};
     int m_nHoverRow = -1;
-    int m_nMenuItem = 0;       // number of the item whose row menu was opened last; 0 none
+    int m_nMenuItem = 0;  // number of the item whose row menu was opened last; 0 none
     BOOL m_bListComplete = FALSE;
     CItemFolderOpener::Launch m_pfnLaunch;
 };

@@ -234,7 +234,7 @@ private:
     int m_nRowsCounter = 0;
     bool m_bOneClick = false;
     CString m_strStatus;
-    std::vector<INT32> m_vecCleanRequest;    // the ids the running clean was asked for
+    std::vector<INT32> m_vecCleanRequest;  // the ids the running clean was asked for
     // Rows whose last repair failed, with the text each showed before.
     struct RowTextState
     {
@@ -244,11 +244,11 @@ private:
         int nStart = 0;
     };
     std::map<int, RowTextState> m_mapFailedRows;
-    std::vector<INT32> m_vecRepairPatches;   // the patches sent for repair ("expected")
-    std::vector<INT32> m_vecPatchesDone;     // installed or failed among them
+    std::vector<INT32> m_vecRepairPatches;  // the patches sent for repair ("expected")
+    std::vector<INT32> m_vecPatchesDone;    // installed or failed among them
     int m_nScanSerial = 0;
     int m_nCleanSerial = 0;
-    int m_nPlacedNode = 0;                   // the row the floating controls were placed for
+    int m_nPlacedNode = 0;  // the row the floating controls were placed for
     int m_nScoreBoxes = 0;
     // The score the digits show now (-1: none yet); redrawing the same score would load three
     // pictures for nothing, and most findings change nothing shown.
@@ -265,8 +265,8 @@ private:
     std::unique_ptr<CLeakRelayLink> m_pLeakLink;
     CLeakRepairLibrary m_leakLibrary;
     ILeakRepairTask* m_pLeakTask = nullptr;
-    CLeakRepairSession m_leakFence;          // only its fence is used
-    bool m_bLeakJob = false;                 // a scan or repair was started and not yet stopped
+    CLeakRepairSession m_leakFence;  // only its fence is used
+    bool m_bLeakJob = false;         // a scan or repair was started and not yet stopped
     std::unique_ptr<CCheckupWorker> m_pSystemScan;
     std::unique_ptr<CCheckupWorker> m_pRepair;
 };

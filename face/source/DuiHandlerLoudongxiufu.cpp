@@ -53,8 +53,12 @@ const LeakGroup kGroups[] = {
 
 // The buttons of the page, and which of them each state shows.
 const wchar_t* const kButtons[] = {
-    L"LoudongxiufuChongxinsaomiao", L"LoudongxiufuQuxiao",         L"LoudongxiufuYijianxiufu",
-    L"LoudongxiufuHoutaixiufu",     L"LoudongxiufuChongqidiannao", L"LoudongxiufuQuxiaoxiufu",
+    L"LoudongxiufuChongxinsaomiao",
+    L"LoudongxiufuQuxiao",
+    L"LoudongxiufuYijianxiufu",
+    L"LoudongxiufuHoutaixiufu",
+    L"LoudongxiufuChongqidiannao",
+    L"LoudongxiufuQuxiaoxiufu",
 };
 struct StateButtons
 {
@@ -497,7 +501,7 @@ CDuiTreeCtrlMorvel* CDuiHandlerLoudongxiufu::FindTree() const
 {
     CControlBase* pControl = FindDlgControl(kTree);
     return pControl && pControl->IsClass(CDuiTreeCtrlMorvel::kClassTag) ? static_cast<CDuiTreeCtrlMorvel*>(pControl)
-                                                                           : nullptr;
+                                                                        : nullptr;
 }
 
 std::vector<int> CDuiHandlerLoudongxiufu::RowsOfPatch(INT32 nId) const

@@ -13,7 +13,8 @@ const CDuiPageHandler::PageTraits kTraits = {
 CDuiHandlerQuxiaoloudongxiufu::CDuiHandlerQuxiaoloudongxiufu() : CDuiPageHandler(kTraits, nullptr) {}
 
 CDuiHandlerQuxiaoloudongxiufu::CDuiHandlerQuxiaoloudongxiufu(CDlgBase* pDlg, Answer* pAnswer)
-    : CDuiPageHandler(kTraits, pDlg), m_pAnswer(pAnswer)
+    : CDuiPageHandler(kTraits, pDlg),
+      m_pAnswer(pAnswer)
 {
 }
 

@@ -16,8 +16,8 @@ public:
     // What the asking page reads after the prompt's loop.
     struct Answer
     {
-        bool bShown = false;        // the prompt's window initialised
-        int nAnswer = kNoAnswer;    // 1 confirm, 0 decline, kNoAnswer neither
+        bool bShown = false;      // the prompt's window initialised
+        int nAnswer = kNoAnswer;  // 1 confirm, 0 decline, kNoAnswer neither
     };
 
     CDuiHandlerQuxiaoloudongxiufu();
@@ -40,5 +40,5 @@ private:
     void Answered(int nAnswer);
 
     int m_nAnswer = kNoAnswer;
-    Answer* m_pAnswer = nullptr;   // the asker's record, not owned
+    Answer* m_pAnswer = nullptr;  // the asker's record, not owned
 };

@@ -42,7 +42,8 @@ const wchar_t CDuiHandlerShouye::kScorePicture[] = L".\\DARuvuRA\\skins\\morvelt
 CDuiHandlerShouye::CDuiHandlerShouye() : CDuiHandlerShouye(nullptr) {}
 
 CDuiHandlerShouye::CDuiHandlerShouye(CDlgBase* pDlg)
-    : CDuiPageHandler(kTraits, pDlg), m_record(HomeResultView::InitialRecord())
+    : CDuiPageHandler(kTraits, pDlg),
+      m_record(HomeResultView::InitialRecord())
 {
 }
 

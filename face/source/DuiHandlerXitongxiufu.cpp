@@ -99,7 +99,7 @@ CDuiGridCtrlMorvel* CDuiHandlerXitongxiufu::Grid() const
 {
     CControlBase* pControl = FindDlgControl(kGridName);
     return pControl && pControl->IsClass(CDuiGridCtrlMorvel::kClassTag) ? static_cast<CDuiGridCtrlMorvel*>(pControl)
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 const SysRepairItemList& CDuiHandlerXitongxiufu::GetItems() const
@@ -395,7 +395,7 @@ void CDuiHandlerXitongxiufu::UpdateProgressBar()
 // ---- threads ----------------------------------------------------------------------------------------------
 
 CSysRepairWorker* CDuiHandlerXitongxiufu::CurrentWorker(const std::unique_ptr<CSysRepairWorker>& pWorker,
-                                                         UINT nRunNumber) const
+                                                        UINT nRunNumber) const
 {
     if (!pWorker || pWorker->IsStopRequested() || pWorker->IsFinished() || pWorker->GetRunNumber() != nRunNumber)
         return nullptr;

@@ -90,7 +90,11 @@ public:
     // Back-end, pauses and settings: tests use their own.
     void SetBackend(const SysRepairBackend& backend) { m_backend = backend; }
     void SetPauses(DWORD dwScanMs, DWORD dwFixMs);
-    void SetSettings(const SysRepairSettings& settings) { m_settings = settings; m_bSettingsSet = TRUE; }
+    void SetSettings(const SysRepairSettings& settings)
+    {
+        m_settings = settings;
+        m_bSettingsSet = TRUE;
+    }
 
     static constexpr const char* kModule = "系统修复";
     static constexpr const char* kSource = "face\\source\\DuiHandlerXitongxiufu";
@@ -136,9 +140,9 @@ private:
     int m_nProcessed = 0;
     int m_nSucceeded = 0;
     SysRepairItemSnapshot m_items;
-    const SysRepairItemList* m_pBuiltFrom = nullptr;   // the list the rows were built from
-    std::vector<int> m_vecRunResults;                  // per row of the current run: 1, 0 or -1
-    std::vector<int> m_vecPreRunStates;                // per row: its user state when the run started
+    const SysRepairItemList* m_pBuiltFrom = nullptr;  // the list the rows were built from
+    std::vector<int> m_vecRunResults;                 // per row of the current run: 1, 0 or -1
+    std::vector<int> m_vecPreRunStates;               // per row: its user state when the run started
     int m_nRebuilds = 0;
     int m_nDropped = 0;
     std::function<void(int)> m_fnStepObserver;

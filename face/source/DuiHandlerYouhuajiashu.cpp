@@ -13,7 +13,12 @@ const char kSource[] = "face\\source\\DuiHandlerYouhuajiashu";
 const int kScanPage = 7;
 
 const CDuiPageHandler::PageTraits kTraits = {
-    L"CDuiHandlerYouhuajiashu", kModule, kSource, CDuiPageHandler::DispatchForm::B, 1, L"QQnumber_youhuajiashu2",
+    L"CDuiHandlerYouhuajiashu",
+    kModule,
+    kSource,
+    CDuiPageHandler::DispatchForm::B,
+    1,
+    L"QQnumber_youhuajiashu2",
     nullptr,
 };
 

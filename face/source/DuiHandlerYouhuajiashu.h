@@ -12,10 +12,10 @@ public:
     struct Category
     {
         const wchar_t* pszButton;
-        const wchar_t* pszChecked;     // visible: the category is selected
+        const wchar_t* pszChecked;  // visible: the category is selected
         const wchar_t* pszUnchecked;
     };
-    static const Category kCategories[4];   // boot, system, network, disk
+    static const Category kCategories[4];  // boot, system, network, disk
 
     CDuiHandlerYouhuajiashu();
     explicit CDuiHandlerYouhuajiashu(CDlgBase* pDlg);

@@ -19,8 +19,13 @@ const char kModule[] = "优化加速";
 const char kSource[] = "face\\source\\DuiHandlerYouhuajiashuyijianshaomiao";
 
 const CDuiPageHandler::PageTraits kTraits = {
-    L"CDuiHandlerYouhuajiashuyijianshaomiao", kModule, kSource, CDuiPageHandler::DispatchForm::B, 1,
-    L"QQnumber_youhuajiashu1", nullptr,
+    L"CDuiHandlerYouhuajiashuyijianshaomiao",
+    kModule,
+    kSource,
+    CDuiPageHandler::DispatchForm::B,
+    1,
+    L"QQnumber_youhuajiashu1",
+    nullptr,
 };
 
 enum Request
@@ -40,8 +45,11 @@ const wchar_t kOptimalPos[] = L"536, 5, 610, 25";
 const wchar_t kOptimisablePos[] = L"510, 5, 580, 25";
 
 const wchar_t* const kStateButtons[] = {
-    L"YouhuajiashuQuxiaoshaomiao", L"YouhuajiashuYijianjiashu", L"YouhuajiashuChongxinshaomiao",
-    L"YouhuajiashuYijianshaomiao", L"YouhuajiashuChongxinshaomiaoTxtBtn",
+    L"YouhuajiashuQuxiaoshaomiao",
+    L"YouhuajiashuYijianjiashu",
+    L"YouhuajiashuChongxinshaomiao",
+    L"YouhuajiashuYijianshaomiao",
+    L"YouhuajiashuChongxinshaomiaoTxtBtn",
 };
 
 CString Decimal(int n)
@@ -322,7 +330,7 @@ CDuiTreeCtrlMorvel* CDuiHandlerYouhuajiashuyijianshaomiao::FindTree() const
 {
     CControlBase* pControl = FindDlgControl(kTree);
     return pControl && pControl->IsClass(CDuiTreeCtrlMorvel::kClassTag) ? static_cast<CDuiTreeCtrlMorvel*>(pControl)
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 bool CDuiHandlerYouhuajiashuyijianshaomiao::IsItemRow(CDuiTreeCtrlMorvel* pTree, int nNodeId)
@@ -403,7 +411,7 @@ void CDuiHandlerYouhuajiashuyijianshaomiao::SetSubShow(CControlBase* pControl, B
 }
 
 CControlBase* CDuiHandlerYouhuajiashuyijianshaomiao::CreateCellControl(const wchar_t* pszTag, const CString& strName,
-                                                                     const wchar_t* pszPos) const
+                                                                       const wchar_t* pszPos) const
 {
     CControlBase* pControl = DuiSystem::Instance()->CreateControlFromTag(pszTag, DialogWindow(), nullptr);
     if (!pControl)
@@ -458,7 +466,7 @@ void CDuiHandlerYouhuajiashuyijianshaomiao::AddHeaderRow(CDuiTreeCtrlMorvel* pTr
 }
 
 void CDuiHandlerYouhuajiashuyijianshaomiao::AddItemRow(CDuiTreeCtrlMorvel* pTree, const OptimiseItemRecord& item,
-                                                     int nTop)
+                                                       int nTop)
 {
     // Under the header of the item's top ancestor, which must be a header row of this scan.
     const int nHeader = pTree->FindNodeByName(Decimal(nTop));

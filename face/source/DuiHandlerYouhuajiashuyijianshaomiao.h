@@ -25,8 +25,8 @@ class CDuiText;
 class CDuiHandlerYouhuajiashuyijianshaomiao : public CDuiPageHandler
 {
 public:
-    static const wchar_t kPanel[];   // "tab.youhuajiashuyijianshaomiao"
-    static const wchar_t kTree[];    // "YouhuajiashuTreectrl"
+    static const wchar_t kPanel[];  // "tab.youhuajiashuyijianshaomiao"
+    static const wchar_t kTree[];   // "YouhuajiashuTreectrl"
 
     CDuiHandlerYouhuajiashuyijianshaomiao();
     explicit CDuiHandlerYouhuajiashuyijianshaomiao(CDlgBase* pDlg);
@@ -91,7 +91,7 @@ private:
         CDuiText* pName = nullptr;
         CControlBase* pIgnore = nullptr;
         CDuiText* pState = nullptr;
-        CDuiText* pGain = nullptr;   // header rows
+        CDuiText* pGain = nullptr;  // header rows
     };
 
     CDuiTreeCtrlMorvel* FindTree() const;

@@ -61,7 +61,7 @@ CString& DevicePathOverride()
 }  // namespace
 
 const CDuiHandlerZhuyefanghu::IconParts CDuiHandlerZhuyefanghu::kHomeIcon = {L"iconhttpnormal", L"iconhttpmove",
-                                                                           L"iconhttpclick"};
+                                                                             L"iconhttpclick"};
 const CDuiHandlerZhuyefanghu::IconParts CDuiHandlerZhuyefanghu::kBrowserIcon = {
     L"iconbrowsenormal", L"iconbrowsemove", L"iconbrowseclick"};
 

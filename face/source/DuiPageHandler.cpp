@@ -26,7 +26,8 @@ bool IsFormBGroup(UINT uMsg) { return uMsg == 16 || uMsg == 2 || uMsg == 7 || uM
 
 }  // namespace
 
-CDuiPageHandler::CDuiPageHandler(const PageTraits& traits, CDlgBase* pDlg) : m_pDlg(pDlg), m_traits(traits) {}
+CDuiPageHandler::CDuiPageHandler(const PageTraits& traits, CDlgBase* pDlg) : m_pDlg(pDlg),
+                                                                             m_traits(traits) {}
 
 CDuiPageHandler::~CDuiPageHandler() = default;
 

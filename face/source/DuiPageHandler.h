@@ -55,15 +55,16 @@ public:
     struct Route
     {
         UINT uMsg;
-        const wchar_t* pszName;   // null: any control
-        int nCode;                // code-16 routes: the worker code; kAnyCode: any
+        const wchar_t* pszName;  // null: any control
+        int nCode;               // code-16 routes: the worker code; kAnyCode: any
         Member pfnMember;
     };
 
     struct RouteTable
     {
         template <size_t N>
-        explicit RouteTable(const Route (&routes)[N]) : pRoutes(routes), nCount(N)
+        explicit RouteTable(const Route (&routes)[N]) : pRoutes(routes),
+                                                        nCount(N)
         {
         }
         RouteTable() = default;
@@ -74,14 +75,14 @@ public:
     // What a page says about itself.
     struct PageTraits
     {
-        const wchar_t* pszClassName;   // in the trace line, "CDuiHandlerShouye"
-        const char* pszModule;         // operation-log module, "首页"
-        const char* pszSource;         // source named in its log lines, "face\source\DuiHandlerShouye"
+        const wchar_t* pszClassName;  // in the trace line, "CDuiHandlerShouye"
+        const char* pszModule;        // operation-log module, "首页"
+        const char* pszSource;        // source named in its log lines, "face\source\DuiHandlerShouye"
         DispatchForm form;
-        LRESULT lUnmatched;            // form B: the answer to a message no route takes
-        const wchar_t* pszQQLabel;     // the label the QQ hover colours; null: none
-        const char* pszActionModule;   // module of the common actions' lines; null: pszModule
-        int nSoftwareManagerLine;      // line number of the software manager's failure line; 0: its own
+        LRESULT lUnmatched;           // form B: the answer to a message no route takes
+        const wchar_t* pszQQLabel;    // the label the QQ hover colours; null: none
+        const char* pszActionModule;  // module of the common actions' lines; null: pszModule
+        int nSoftwareManagerLine;     // line number of the software manager's failure line; 0: its own
     };
 
     CDuiPageHandler(const PageTraits& traits, CDlgBase* pDlg);
@@ -167,7 +168,7 @@ protected:
     // already shown.
     void SetLabelColor(const wchar_t* pszLabel, UINT32 argb) const;
 
-    CDlgBase* m_pDlg = nullptr;   // not owned
+    CDlgBase* m_pDlg = nullptr;  // not owned
 
 private:
     PageTraits m_traits;

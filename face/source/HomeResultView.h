@@ -22,11 +22,11 @@ struct HomeResultView
     static constexpr INT32 kEarliestCheckTime = 946684800;
     static const wchar_t kTipsText[];
 
-    bool bScore = false;     // false: the question view
-    int nScore = 0;          // 0..100
-    CString strScore;        // "%d"
-    CString strScorePos;     // "pos" of the score text
-    CString strSentence;     // age and counts
+    bool bScore = false;  // false: the question view
+    int nScore = 0;       // 0..100
+    CString strScore;     // "%d"
+    CString strScorePos;  // "pos" of the score text
+    CString strSentence;  // age and counts
 
     // The record the reader fills: a pending first check-up, nothing else known.
     static CheckupResultRecord InitialRecord();

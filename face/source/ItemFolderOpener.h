@@ -16,7 +16,7 @@ public:
     enum class Result
     {
         kOpened,
-        kNoFolder,     // the path holds no backslash
+        kNoFolder,  // the path holds no backslash
         kNotADirectory,
         kShellFailed,
     };

@@ -10,12 +10,12 @@
 // The figures the two status lines are made from.
 struct LeakStatusFigures
 {
-    int nState = 0;                // 0 scanning, 1 scanned, 2 repairing, 3 repaired
-    CString strCurrentName;        // title of the last patch received
+    int nState = 0;          // 0 scanning, 1 scanned, 2 repairing, 3 repaired
+    CString strCurrentName;  // title of the last patch received
     int nHighRiskCount = 0;
     int nSelectedCount = 0;
-    INT64 nSelectedSize = 0;       // bytes of the ticked patches
-    INT64 nHighRiskSize = 0;       // bytes of the high-risk patches the scan found
+    INT64 nSelectedSize = 0;  // bytes of the ticked patches
+    INT64 nHighRiskSize = 0;  // bytes of the high-risk patches the scan found
     int nRepairTotal = 0;
     int nDownloadedCount = 0;
     int nInstalledCount = 0;

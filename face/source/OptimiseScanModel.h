@@ -23,8 +23,8 @@ public:
         kAccelerating = 2,
         kAccelerated = 3,
     };
-    static constexpr int kCategoryCount = 4;   // boot, system, network, disk
-    static constexpr int kNoTop = -1;          // RegisterParent: the links loop
+    static constexpr int kCategoryCount = 4;  // boot, system, network, disk
+    static constexpr int kNoTop = -1;         // RegisterParent: the links loop
     static constexpr int kBootHeaderParent = kBootHeaderId;
 
     // A new scan: items, boot items, parent links, headers, counts and progress go, the generation
@@ -81,8 +81,8 @@ public:
     int m_nState = kScanning;
     int m_nScanProgress = 0;
     int m_nAccelerateProgress = 0;
-    int m_nAcceleratedCount = 0;    // rows accelerated with success since the scan started
-    int m_nOptimisableCount = 0;    // at the last scan end or cancel
+    int m_nAcceleratedCount = 0;  // rows accelerated with success since the scan started
+    int m_nOptimisableCount = 0;  // at the last scan end or cancel
     CString m_strCurrentName;
     int m_categoryStates[kCategoryCount] = {0, 0, 0, 0};
 

@@ -17,15 +17,15 @@ public:
     // ---- optimisation pages: g_pOptimiseRunopt --------------------------------------------------------
     struct ScanSetup
     {
-        HWND hWnd;          // the main window, receiver of requests 14 to 17
-        void* pTarget;      // the scan page's panel
-        INT32 flags[4];     // boot, system, network, disk
+        HWND hWnd;       // the main window, receiver of requests 14 to 17
+        void* pTarget;   // the scan page's panel
+        INT32 flags[4];  // boot, system, network, disk
     };
     enum class StartResult
     {
         kStarted,
-        kBusy,       // passes of an earlier scan are still out
-        kNoEngine,   // no client or no system engine: nothing will be reported
+        kBusy,      // passes of an earlier scan are still out
+        kNoEngine,  // no client or no system engine: nothing will be reported
     };
     // Sets the client up in optimise mode and starts its scan; the client's fields are left alone
     // when it is busy.

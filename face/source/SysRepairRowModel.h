@@ -25,8 +25,8 @@ struct SysRepairCellSpec
     const wchar_t* pszName;
     const wchar_t* pszPos;
     CString strTitle;
-    const wchar_t* pszImage;    // null: none
-    const wchar_t* pszColor;    // "crtext", null: the control's own
+    const wchar_t* pszImage;  // null: none
+    const wchar_t* pszColor;  // "crtext", null: the control's own
     bool bResponse;
 };
 

@@ -16,11 +16,11 @@ enum SysRepairPageState
 struct SysRepairStatusInput
 {
     int nPageState = kPageScanning;
-    int nCategory = 0;          // category of the running scan
-    int nItemCount = 0;         // items listed
-    int nProcessed = 0;         // marked rows the run has processed
-    int nSucceeded = 0;         // of those, repaired
-    CString strNextName;        // shown name of the item whose index is nProcessed (empty: none)
+    int nCategory = 0;    // category of the running scan
+    int nItemCount = 0;   // items listed
+    int nProcessed = 0;   // marked rows the run has processed
+    int nSucceeded = 0;   // of those, repaired
+    CString strNextName;  // shown name of the item whose index is nProcessed (empty: none)
 };
 
 class CSysRepairStatusText

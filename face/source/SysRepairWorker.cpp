@@ -24,7 +24,7 @@ SysRepairBackend SysRepairBackend::Real()
 struct CSysRepairWorker::ThreadArgs
 {
     std::unique_ptr<Job> pJob;
-    HANDLE hStop = nullptr;   // owned by the worker, which outlives the thread or is never freed
+    HANDLE hStop = nullptr;  // owned by the worker, which outlives the thread or is never freed
 };
 
 CSysRepairWorker::~CSysRepairWorker()

@@ -25,9 +25,12 @@
 struct SysRepairBackend
 {
     void (*pfnScan)(SysRepairItemList& items, int nCategory, const SysRepairSettings& settings);
-    BOOL (*pfnRepair)(const SysRepairItem& item);
-    BOOL (*pfnTrust)(const SysRepairItem& item);
-    BOOL (*pfnUntrust)(const SysRepairItem& item);
+    BOOL(*pfnRepair)
+    (const SysRepairItem& item);
+    BOOL(*pfnTrust)
+    (const SysRepairItem& item);
+    BOOL(*pfnUntrust)
+    (const SysRepairItem& item);
 
     static SysRepairBackend Real();
 };
@@ -37,10 +40,10 @@ struct SysRepairScanStep
 {
     UINT nRunNumber = 0;
     int nCategory = 0;
-    int nProgress = 0;             // after this step; 0 on the last
+    int nProgress = 0;  // after this step; 0 on the last
     BOOL bRebuild = FALSE;
     BOOL bLast = FALSE;
-    SysRepairItemSnapshot items;   // the list to show (shared, never changed)
+    SysRepairItemSnapshot items;  // the list to show (shared, never changed)
 };
 
 // Payload of request 13.
@@ -49,12 +52,12 @@ struct SysRepairFixStep
     static constexpr int kNotMarked = -1;
 
     UINT nRunNumber = 0;
-    int nRow = -1;                 // row visited by this step (-1: a run over no rows)
-    int nResult = kNotMarked;      // 1 repaired, 0 failed, kNotMarked
-    int nProcessed = 0;            // marked rows processed so far
-    int nSucceeded = 0;            // of those, repaired
+    int nRow = -1;             // row visited by this step (-1: a run over no rows)
+    int nResult = kNotMarked;  // 1 repaired, 0 failed, kNotMarked
+    int nProcessed = 0;        // marked rows processed so far
+    int nSucceeded = 0;        // of those, repaired
     int nProgress = 0;
-    BOOL bFinished = FALSE;        // from the step at which the last marked row is done
+    BOOL bFinished = FALSE;  // from the step at which the last marked row is done
 };
 
 class CSysRepairWorker
@@ -73,10 +76,10 @@ public:
         UINT nRunNumber = 0;
         WorkerRequestTarget target = {nullptr, nullptr};
         SysRepairBackend backend = SysRepairBackend::Real();
-        SysRepairSettings settings;        // scan
-        SysRepairItemSnapshot items;       // run: the page's list when the run started
-        std::vector<int> marks;            // run: each row's repair mark, in row order
-        DWORD dwPauseMs = 0;               // after each step
+        SysRepairSettings settings;   // scan
+        SysRepairItemSnapshot items;  // run: the page's list when the run started
+        std::vector<int> marks;       // run: each row's repair mark, in row order
+        DWORD dwPauseMs = 0;          // after each step
         const char* pszLogModule = "";
         const char* pszLogSource = "";
     };
@@ -122,7 +125,7 @@ private:
 
     CKernelHandle m_thread;
     CKernelHandle m_stop;
-    ThreadArgs* m_pArgs = nullptr;   // owned; left to a thread that outlives the destructor's bound
+    ThreadArgs* m_pArgs = nullptr;  // owned; left to a thread that outlives the destructor's bound
     Kind m_kind = Kind::Scan;
     UINT m_nRunNumber = 0;
     BOOL m_bStopRequested = FALSE;

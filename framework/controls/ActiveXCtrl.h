@@ -147,12 +147,12 @@ protected:
     void DestroyChildWindow();
 
     LONG m_cRef = 1;
-    CDuiActiveX* m_pOwner = nullptr;          // not owned
-    CActiveXWnd* m_pWindow = nullptr;         // owned
-    IUnknown* m_pUnkSite = nullptr;           // one reference
-    IViewObject* m_pViewObject = nullptr;     // one reference
+    CDuiActiveX* m_pOwner = nullptr;                // not owned
+    CActiveXWnd* m_pWindow = nullptr;               // owned
+    IUnknown* m_pUnkSite = nullptr;                 // one reference
+    IViewObject* m_pViewObject = nullptr;           // one reference
     IOleInPlaceObject* m_pInPlaceObject = nullptr;  // one reference
-    HACCEL m_hAccel = nullptr;                // one table for every GetWindowContext
+    HACCEL m_hAccel = nullptr;                      // one table for every GetWindowContext
     BOOL m_bLocked = FALSE;
     BOOL m_bFocused = FALSE;
     BOOL m_bCaptured = FALSE;

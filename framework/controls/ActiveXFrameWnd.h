@@ -37,6 +37,6 @@ public:
 
 private:
     LONG m_cRef = 1;
-    CActiveXCtrl* m_pSite;                              // one reference
+    CActiveXCtrl* m_pSite;                               // one reference
     IOleInPlaceActiveObject* m_pActiveObject = nullptr;  // one reference
 };

@@ -11,7 +11,9 @@ CArea::CArea(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent) {}
 CArea::CArea(HWND hWnd, CDuiObject* pParent, UINT uControlID, int nLeft, int nTop, int nRight, int nBottom,
              int nBeginTransparent, int nEndTransparent, COLORREF clr, BOOL bIsVisible)
     : CControlBase(hWnd, pParent, uControlID, CRect(nLeft, nTop, nRight, nBottom), bIsVisible, FALSE, FALSE),
-      m_nBeginTransparent(nBeginTransparent), m_nEndTransparent(nEndTransparent), m_clr(clr)
+      m_nBeginTransparent(nBeginTransparent),
+      m_nEndTransparent(nEndTransparent),
+      m_clr(clr)
 {
 }
 

@@ -65,7 +65,7 @@ protected:
 
     int m_enButtonState = enUnchecked;
     BOOL m_bCheck = FALSE;
-    BOOL m_bDown = FALSE;       // pressed on the control and not released yet
+    BOOL m_bDown = FALSE;  // pressed on the control and not released yet
     BOOL m_bIsFocus = FALSE;
     BOOL m_bShowFocus = TRUE;
     Gdiplus::ARGB m_clrText = 0xFE000000;

@@ -15,8 +15,8 @@ class CChildWindowPlacer
 public:
     struct Place
     {
-        CRect rcWindow;    // the window's rectangle in the host window's client coordinates
-        CRect rcVisible;   // the part of it the enclosing panels show (empty: nothing)
+        CRect rcWindow;   // the window's rectangle in the host window's client coordinates
+        CRect rcVisible;  // the part of it the enclosing panels show (empty: nothing)
     };
 
     // rcContent is in the coordinates of pControl's own rectangle.

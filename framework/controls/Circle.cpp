@@ -26,7 +26,8 @@ CCircle::CCircle(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent) {
 
 CCircle::CCircle(HWND hWnd, CDuiObject* pParent, UINT uControlID, const CRect& rc, Gdiplus::ARGB clr,
                  BOOL bIsVisible)
-    : CControlBase(hWnd, pParent, uControlID, rc, bIsVisible), m_clr(clr)
+    : CControlBase(hWnd, pParent, uControlID, rc, bIsVisible),
+      m_clr(clr)
 {
 }
 
@@ -130,7 +131,7 @@ void CCircle::RenderEllipse(int w, int h)
                 }
                 unsigned a = nSum * colour.GetA() / (255u * n * n);
                 pOut[static_cast<size_t>(y) * w + x] = (a << 24) | ((colour.GetR() * a / 255) << 16) |
-                                                        ((colour.GetG() * a / 255) << 8) | (colour.GetB() * a / 255);
+                                                       ((colour.GetG() * a / 255) << 8) | (colour.GetB() * a / 255);
             }
         }
         BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

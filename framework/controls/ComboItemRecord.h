@@ -7,11 +7,11 @@
 
 struct ComboItemRecord
 {
-    int nImageIndex = 0;                 // resource id of the row image when no file is given
-    CString strImageFile;                // row image file, or empty
-    CString strName;                     // shown in the list and, once chosen, in the box
-    CString strDesc;                     // second text of the row
-    CString strValue;                    // what the combo box takes when the row is chosen
+    int nImageIndex = 0;   // resource id of the row image when no file is given
+    CString strImageFile;  // row image file, or empty
+    CString strName;       // shown in the list and, once chosen, in the box
+    CString strDesc;       // second text of the row
+    CString strValue;      // what the combo box takes when the row is chosen
     Gdiplus::ARGB clrText = 0xFF000000;
     Gdiplus::ARGB clrDesc = 0xFF000000;
 };

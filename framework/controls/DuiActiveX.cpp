@@ -25,7 +25,8 @@ bool IsNullGuid(const GUID& guid)
 
 }  // namespace
 
-CDuiActiveX::CDuiActiveX(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent), m_clsid(GUID_NULL) {}
+CDuiActiveX::CDuiActiveX(HWND hWnd, CDuiObject* pParent) : CControlBase(hWnd, pParent),
+                                                           m_clsid(GUID_NULL) {}
 
 CDuiActiveX::~CDuiActiveX()
 {

@@ -79,8 +79,8 @@ protected:
     BYTE m_bDelayCreate = 0;
     BYTE m_bShowContextMenu = 1;
     BYTE m_bShowScroll = 1;
-    IOleObject* m_pControl = nullptr;         // one reference
-    IConnectionPoint* m_pCP = nullptr;        // one reference
+    IOleObject* m_pControl = nullptr;   // one reference
+    IConnectionPoint* m_pCP = nullptr;  // one reference
     DWORD m_dwEventCookie = 0;
-    CActiveXCtrl* m_pSite = nullptr;          // one reference
+    CActiveXCtrl* m_pSite = nullptr;  // one reference
 };

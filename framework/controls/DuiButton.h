@@ -64,12 +64,12 @@ protected:
 
     int m_enButtonState = enBSNormal;
     Gdiplus::ARGB m_clrText = 0xFF000000;
-    int m_nIndex = 0;          // fade step, 0 .. m_nMaxIndex
+    int m_nIndex = 0;  // fade step, 0 .. m_nMaxIndex
     int m_nMaxIndex = 0;
     int m_bAnimate = 0;
     BOOL m_bIsFocus = FALSE;
     BOOL m_bShowFocus = TRUE;
     std::unique_ptr<Gdiplus::Image> m_pImageBtn;
     CSize m_sizeBtnImage;
-    BOOL m_bRunTime = FALSE;   // the fade runs on the animation tick
+    BOOL m_bRunTime = FALSE;  // the fade runs on the animation tick
 };

@@ -78,9 +78,9 @@ private:
     int m_nListHeight = 0;
     CString m_strImageScroll;
     CString m_strXmlFile;
-    IComboDropList* m_pPopupList = nullptr;   // not owned: the popup deletes itself
-    CDlgPopup* m_pListPopup = nullptr;        // the same object as a window
-    HWND m_hListWnd = nullptr;                // its window: the object lives while it is bound
+    IComboDropList* m_pPopupList = nullptr;  // not owned: the popup deletes itself
+    CDlgPopup* m_pListPopup = nullptr;       // the same object as a window
+    HWND m_hListWnd = nullptr;               // its window: the object lives while it is bound
     std::vector<ComboItemRecord> m_vecItem;
     CString m_strComboValue;
     Gdiplus::ARGB m_clrHover = 0xE10093D1;

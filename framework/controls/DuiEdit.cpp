@@ -190,9 +190,12 @@ HRESULT CDuiEdit::SetAttribute(const CString& strName, const CString& strValue, 
         BOOL CDuiEdit::*pFlag;
     };
     static const FlagName kFlags[] = {
-        {L"password", &CDuiEdit::m_bPassWord},      {L"multiline", &CDuiEdit::m_bMultiLine},
-        {L"wantreturn", &CDuiEdit::m_bWantReturn},  {L"autohscroll", &CDuiEdit::m_bAutoHScroll},
-        {L"autovscroll", &CDuiEdit::m_bAutoVScroll}, {L"number", &CDuiEdit::m_bNumber},
+        {L"password", &CDuiEdit::m_bPassWord},
+        {L"multiline", &CDuiEdit::m_bMultiLine},
+        {L"wantreturn", &CDuiEdit::m_bWantReturn},
+        {L"autohscroll", &CDuiEdit::m_bAutoHScroll},
+        {L"autovscroll", &CDuiEdit::m_bAutoVScroll},
+        {L"number", &CDuiEdit::m_bNumber},
         {L"readonly", &CDuiEdit::m_bReadOnly},
     };
     for (const FlagName& flag : kFlags)

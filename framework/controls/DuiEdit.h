@@ -109,7 +109,7 @@ protected:
     HWND HostWindow() const;
 
     BOOL m_bReadOnly = FALSE;
-    BYTE m_bDown = 0;                 // active
+    BYTE m_bDown = 0;  // active
     int m_buttonState = enSmallNormal;
     int m_EditState = enBoxNormal;
 
@@ -141,13 +141,13 @@ private:
     BOOL m_bAutoVScroll = FALSE;
     BOOL m_bNumber = FALSE;
     int m_nMaxChar = -1;
-    CRect m_rcText;          // the text area
+    CRect m_rcText;  // the text area
     CRect m_rcLeftImage;
     CRect m_rcSmallImage;
     Gdiplus::ARGB m_clrText = 0xFF000000;
     Gdiplus::ARGB m_clrTooltip = 0xFF000000;
     CFont m_font;
     std::unique_ptr<CEdit> m_pEdit;
-    CRect m_rcEditContent;   // where the open edit window lies, in the control's coordinates
+    CRect m_rcEditContent;  // where the open edit window lies, in the control's coordinates
     CChildWindowPlacer m_placer;
 };

@@ -18,7 +18,7 @@ CDuiFlashCtrl::~CDuiFlashCtrl()
 BOOL CDuiFlashCtrl::IsClass(LPCWSTR lpszName) const
 {
     return (lpszName && (wcscmp(lpszName, kClassTag) == 0 || wcscmp(lpszName, CDuiActiveX::kClassTag) == 0)) ? TRUE
-                                                                                                            : FALSE;
+                                                                                                             : FALSE;
 }
 
 HRESULT CDuiFlashCtrl::SetAttribute(const CString& strName, const CString& strValue, BOOL bLoading)

@@ -55,7 +55,8 @@ struct CellControlAccess : CControlBase
 };
 
 CDuiGridCtrl::CDuiGridCtrl(HWND hWnd, CDuiObject* pParent)
-    : CDuiPanel(hWnd, pParent), m_strTitleFont(DuiSystem::Instance()->ChooseDefaultFont(CString()))
+    : CDuiPanel(hWnd, pParent),
+      m_strTitleFont(DuiSystem::Instance()->ChooseDefaultFont(CString()))
 {
     m_bDblClk = TRUE;
 }
@@ -78,9 +79,12 @@ const GridColumnRecord* CDuiGridCtrl::GetColumn(int nColumn) const
 Gdiplus::ARGB* CDuiGridCtrl::FindColor(const CString& strName, Gdiplus::ARGB* pDefault)
 {
     static const GridColorAttribute<CDuiGridCtrl> kColors[] = {
-        {L"crheader", &CDuiGridCtrl::m_clrHeader, 0xFF202020},   {L"crtext", &CDuiGridCtrl::m_clrText, 0xE1404040},
-        {L"crhover", &CDuiGridCtrl::m_clrTextHover, 0xFF800000}, {L"crpush", &CDuiGridCtrl::m_clrTextDown, 0xFF0070EB},
-        {L"crtitle", &CDuiGridCtrl::m_clrTitle, 0xFF202020},     {L"crsep", &CDuiGridCtrl::m_clrSeparator, 0},
+        {L"crheader", &CDuiGridCtrl::m_clrHeader, 0xFF202020},
+        {L"crtext", &CDuiGridCtrl::m_clrText, 0xE1404040},
+        {L"crhover", &CDuiGridCtrl::m_clrTextHover, 0xFF800000},
+        {L"crpush", &CDuiGridCtrl::m_clrTextDown, 0xFF0070EB},
+        {L"crtitle", &CDuiGridCtrl::m_clrTitle, 0xFF202020},
+        {L"crsep", &CDuiGridCtrl::m_clrSeparator, 0},
         {L"crrowhover", &CDuiGridCtrl::m_clrRowHover, 0x00808080},
     };
     return CGridModel::FindColorAttribute(*this, kColors, strName, pDefault);

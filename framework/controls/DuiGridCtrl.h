@@ -206,7 +206,7 @@ protected:
     int m_nBkTransparent = 30;
     BOOL m_bWrap = FALSE;
     BOOL m_bColumnSep = FALSE;
-    int m_nHoverRow = 0;          // row 0 until the mouse first moves
+    int m_nHoverRow = 0;  // row 0 until the mouse first moves
     int m_nDownRow = -1;
     BOOL m_bDownRow = FALSE;
     int m_nFirstViewRow = 0;
@@ -218,26 +218,26 @@ protected:
     int m_nTipItem = -1;
     int m_nTipVOffset = 0;
     BOOL m_bModifyColumn = FALSE;
-    int m_nDragState = 0;         // 0 idle, 1 released over a separator, 2 dragging
+    int m_nDragState = 0;  // 0 idle, 1 released over a separator, 2 dragging
     BOOL m_bOverSeparator = FALSE;
     int m_nDragColumn = -1;
     GridSkinImage m_imgHeader;
     GridSkinImage m_imgColumnSep;
     GridSkinImage m_imgRowSep;
-    GridSkinImage m_imgCheck;         // size: one of the six frames
+    GridSkinImage m_imgCheck;  // size: one of the six frames
     CMeasuredFont m_fontTitle;
     CMeasuredFont m_fontRow;
     std::vector<std::unique_ptr<Gdiplus::StringFormat>> m_vecCellFormats;  // per column, this render
     std::vector<int> m_vecCellFormatKeys;
     CTextStampCache m_stamps;
     // What lies under the grid blended into white, at the grid's place (V x height).
-    CBitmap m_bgBitmap;           // declared before the DC that selects it
+    CBitmap m_bgBitmap;  // declared before the DC that selects it
     CMemoryDC m_bgDC;
     CSize m_sizeBackground;
     BOOL m_bBackgroundValid = FALSE;
     BOOL m_bOwnRepaint = FALSE;
     int m_nSubRowOffset = 0;
-    int m_nRenderedHOffset = 0;   // offsets the cache was rendered at
+    int m_nRenderedHOffset = 0;  // offsets the cache was rendered at
     int m_nRenderedVOffset = 0;
     int m_nRenderCount = 0;
 };

@@ -24,8 +24,8 @@ public:
 
     enum LayoutType
     {
-        enLayoutHorizontal = 0,   // panes top to bottom, bars lying horizontally
-        enLayoutVertical = 1,     // panes left to right
+        enLayoutHorizontal = 0,  // panes top to bottom, bars lying horizontally
+        enLayoutVertical = 1,    // panes left to right
     };
 
     CDuiLayout(HWND hWnd, CDuiObject* pParent);
@@ -91,7 +91,7 @@ private:
     int m_nLayoutType = enLayoutHorizontal;
     std::vector<LayoutPaneRecord> m_vecPanes;
     BOOL m_bInit = FALSE;
-    int m_enButtonState = 0;     // 2 dragging; 1 over a thumb (or released on a bar); else 0
+    int m_enButtonState = 0;  // 2 dragging; 1 over a thumb (or released on a bar); else 0
     BOOL m_bHover = FALSE;
     int m_nCurSplit = -1;
     int m_nSplitWidth = 0;

@@ -37,7 +37,8 @@ bool PtInMoved(const CRect& rc, long long dx, long long dy, const CPoint& point)
 }  // namespace
 
 CDuiListCtrl::CDuiListCtrl(HWND hWnd, CDuiObject* pParent)
-    : CDuiPanel(hWnd, pParent), m_strTitleFont(DuiSystem::Instance()->ChooseDefaultFont(CString()))
+    : CDuiPanel(hWnd, pParent),
+      m_strTitleFont(DuiSystem::Instance()->ChooseDefaultFont(CString()))
 {
     m_bDblClk = TRUE;
     m_pArea = new CArea(hWnd, this, 3, 0, 0, 0, 0, 100, 100, RGB(0xFF, 0xFF, 0xFF), TRUE);
@@ -57,9 +58,12 @@ BOOL CDuiListCtrl::IsClass(LPCWSTR lpszName) const
 Gdiplus::ARGB* CDuiListCtrl::FindColor(const CString& strName, Gdiplus::ARGB* pDefault)
 {
     static const GridColorAttribute<CDuiListCtrl> kColors[] = {
-        {L"crtext", &CDuiListCtrl::m_clrText, 0xE1404040},     {L"crhover", &CDuiListCtrl::m_clrTextHover, 0xFF800000},
-        {L"crpush", &CDuiListCtrl::m_clrTextDown, 0xFF0070EB}, {L"crtitle", &CDuiListCtrl::m_clrTitle, 0xFF202020},
-        {L"crsep", &CDuiListCtrl::m_clrSeparator, 0},          {L"crrowhover", &CDuiListCtrl::m_clrRowHover, 0x00808080},
+        {L"crtext", &CDuiListCtrl::m_clrText, 0xE1404040},
+        {L"crhover", &CDuiListCtrl::m_clrTextHover, 0xFF800000},
+        {L"crpush", &CDuiListCtrl::m_clrTextDown, 0xFF0070EB},
+        {L"crtitle", &CDuiListCtrl::m_clrTitle, 0xFF202020},
+        {L"crsep", &CDuiListCtrl::m_clrSeparator, 0},
+        {L"crrowhover", &CDuiListCtrl::m_clrRowHover, 0x00808080},
     };
     return CGridModel::FindColorAttribute(*this, kColors, strName, pDefault);
 }
@@ -80,7 +84,7 @@ HRESULT CDuiListCtrl::SetAttribute(const CString& strName, const CString& strVal
         return CGridModel::LoadAttributeImage(strValue, 1, GetImageEcm(), m_imgSep) ? LoadingResult(bLoading) : E_FAIL;
     if (strName == L"img-check")
         return CGridModel::LoadAttributeImage(strValue, 6, GetImageEcm(), m_imgCheck) ? LoadingResult(bLoading)
-                                                                                        : E_FAIL;
+                                                                                      : E_FAIL;
     if (strName == L"font-title")
         return LookupFontValue(strValue, m_strTitleFont, m_nTitleFontSize, m_nTitleFontStyle) ? LoadingResult(bLoading)
                                                                                               : E_FAIL;

@@ -109,7 +109,7 @@ protected:
                  const Gdiplus::StringFormat& titleFormat, const Gdiplus::StringFormat& sideFormat);
 
     std::vector<ListRowRecord> m_vecRows;
-    CArea* m_pArea = nullptr;       // owned by the first child list
+    CArea* m_pArea = nullptr;  // owned by the first child list
     CString m_strTitleFont;
     int m_nTitleFontSize = 12;
     int m_nTitleFontStyle = 0;
@@ -121,9 +121,9 @@ protected:
     Gdiplus::ARGB m_clrRowHover = 0x00808080;
     int m_nRowHeight = 50;
     int m_nBkTransparent = 30;
-    BOOL m_bSingleLine = TRUE;      // ends for good with the first row that has content
+    BOOL m_bSingleLine = TRUE;  // ends for good with the first row that has content
     int m_nWrap = 0;
-    int m_nHoverRow = 0;            // row 0 until the mouse first moves
+    int m_nHoverRow = 0;  // row 0 until the mouse first moves
     int m_nDownRow = -1;
     int m_nDownRowFlag = 0;
     int m_nFirstViewRow = 0;
@@ -133,10 +133,10 @@ protected:
     int m_nTipRow = -1;
     int m_nTipVOffset = 0;
     GridSkinImage m_imgSep;
-    GridSkinImage m_imgCheck;       // size: one of the six frames
+    GridSkinImage m_imgCheck;  // size: one of the six frames
     CMeasuredFont m_fontTitle;
     CMeasuredFont m_fontRow;
     int m_nSubRowOffset = 0;
-    int m_nRenderedVOffset = 0;   // offset the cache was rendered at
+    int m_nRenderedVOffset = 0;  // offset the cache was rendered at
     int m_nRenderCount = 0;
 };

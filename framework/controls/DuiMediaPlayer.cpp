@@ -14,7 +14,7 @@ CDuiMediaPlayer::~CDuiMediaPlayer()
 BOOL CDuiMediaPlayer::IsClass(LPCWSTR lpszName) const
 {
     return (lpszName && (wcscmp(lpszName, kClassTag) == 0 || wcscmp(lpszName, CDuiActiveX::kClassTag) == 0)) ? TRUE
-                                                                                                            : FALSE;
+                                                                                                             : FALSE;
 }
 
 void CDuiMediaPlayer::ReleasePlayer()

@@ -65,6 +65,6 @@ private:
     std::unique_ptr<CWnd> m_pWndObject;
     BYTE m_bCreated = 0;
     BYTE m_bDelayCreate = 0;
-    BOOL m_bWindowShown = FALSE;   // shown by the panel (SetWindowVisible)
+    BOOL m_bWindowShown = FALSE;  // shown by the panel (SetWindowVisible)
     CChildWindowPlacer m_placer;
 };

@@ -115,23 +115,23 @@ protected:
     // TRUE when this panel or one above it is loading the file right now.
     BOOL IsLoadingFile(const CString& strFileKey) const;
 
-    BOOL m_bInit = FALSE;          // children loaded
+    BOOL m_bInit = FALSE;  // children loaded
     CString m_strXmlFile;
-    CString m_strLoadingFile;      // files whose "div" is being loaded into this panel: lower case, one a line
+    CString m_strLoadingFile;  // files whose "div" is being loaded into this panel: lower case, one a line
     int m_nVirtualHeight = 0;
     int m_nVirtualWidth = 0;
     CDuiScrollVertical* m_pVScrollBar = nullptr;    // owned by the first child list
     CDuiScrollHorizontal* m_pHScrollBar = nullptr;  // owned by the first child list
     int m_nScrollWidth = 8;
-    int m_nVirtualTop = 0;         // vertical offset of the last scrolled paint
+    int m_nVirtualTop = 0;  // vertical offset of the last scrolled paint
     int m_bEnableScroll = 1;
     int m_nLeftButtonFlag = 0;
     CString m_strPluginFile;
-    CPluginPanelBase* m_pOuterPlugin = nullptr;   // not owned
+    CPluginPanelBase* m_pOuterPlugin = nullptr;  // not owned
 
 private:
     // "plugin": loads the DLL and object, then Init with the dialog's template id and window.
     BOOL LoadPlugin(const CString& strPlugin);
 
-    std::unique_ptr<XDuiPanel> m_pXDuiPanel;   // released before the children go
+    std::unique_ptr<XDuiPanel> m_pXDuiPanel;  // released before the children go
 };

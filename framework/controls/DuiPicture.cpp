@@ -59,8 +59,10 @@ HRESULT CDuiPicture::SetAttribute(const CString& strName, const CString& strValu
         int CDuiPicture::*pField;
     };
     static const IntField kFields[] = {
-        {L"framesize", &CDuiPicture::m_nFrameSize}, {L"width-lt", &CDuiPicture::m_nWLT},
-        {L"height-lt", &CDuiPicture::m_nHLT},       {L"width-rb", &CDuiPicture::m_nWRB},
+        {L"framesize", &CDuiPicture::m_nFrameSize},
+        {L"width-lt", &CDuiPicture::m_nWLT},
+        {L"height-lt", &CDuiPicture::m_nHLT},
+        {L"width-rb", &CDuiPicture::m_nWRB},
         {L"height-rb", &CDuiPicture::m_nHRB},
     };
     for (const IntField& field : kFields)
@@ -99,8 +101,10 @@ void CDuiPicture::RenderPicture(HDC hdcCache, int w, int h)
     {
     case enSMNormal:
     {
-        int x = m_uAlignment == DUI_ALIGN_LEFT ? 0 : m_uAlignment == DUI_ALIGN_RIGHT ? w - fw : (w - fw) / 2;
-        int y = m_uVAlignment == DUI_VALIGN_TOP ? 0 : m_uVAlignment == DUI_VALIGN_BOTTOM ? h - fh : (h - fh) / 2;
+        int x = m_uAlignment == DUI_ALIGN_LEFT ? 0 : m_uAlignment == DUI_ALIGN_RIGHT ? w - fw
+                                                                                     : (w - fw) / 2;
+        int y = m_uVAlignment == DUI_VALIGN_TOP ? 0 : m_uVAlignment == DUI_VALIGN_BOTTOM ? h - fh
+                                                                                         : (h - fh) / 2;
         graphics.DrawImage(pImage, Gdiplus::Rect(x, y, fw, fh), 0, 0, fw, fh, Gdiplus::UnitPixel);
         break;
     }

@@ -49,17 +49,17 @@ protected:
 
     int m_nProgress = 0;
     int m_nMaxProgress = 100;
-    int m_nCount = 0;               // ticks since the last step
-    int m_nTimerCount = 3;          // ticks per step of a running bar
-    int m_nHeadLength = 0;          // borders kept unstretched when an image is drawn
+    int m_nCount = 0;       // ticks since the last step
+    int m_nTimerCount = 3;  // ticks per step of a running bar
+    int m_nHeadLength = 0;  // borders kept unstretched when an image is drawn
     Gdiplus::ARGB m_clrText = 0xFE808080;
     int m_bShowText = 0;
-    Gdiplus::ARGB m_clrBack = 0xFF000000;   // colour mode only
+    Gdiplus::ARGB m_clrBack = 0xFF000000;  // colour mode only
     Gdiplus::ARGB m_clrFore = 0xFF000000;
-    int m_nDrawByColor = 0;                 // 1: colour mode
+    int m_nDrawByColor = 0;  // 1: colour mode
     std::unique_ptr<Gdiplus::Image> m_pImageBack;
     CSize m_sizeBack;
     std::unique_ptr<Gdiplus::Image> m_pImageFore;
     CSize m_sizeFore;
-    BOOL m_bRunTime = FALSE;        // running: the tick advances the value
+    BOOL m_bRunTime = FALSE;  // running: the tick advances the value
 };

@@ -366,7 +366,7 @@ BOOL CDuiRichEdit::OnMouseMove(UINT, CPoint point)
     if (m_rc.PtInRect(point))
     {
         int nButton = m_nButtonState == kStatePressed ? m_nButtonState
-                                                       : (SmallButtonRect().PtInRect(point) ? kStateHover : kStateNormal);
+                                                      : (SmallButtonRect().PtInRect(point) ? kStateHover : kStateNormal);
         bChanged = SetStates(kStateHover, nButton);
     }
     else if (m_nButtonState != kStatePressed)
@@ -493,9 +493,22 @@ int CDuiRichEdit::TranslateKey(UINT nChar, BOOL& bHandled) const
             wchar_t ch;
         };
         static const Shifted kShifted[] = {
-            {'1', L'!'}, {'2', L'@'}, {'3', L'#'}, {'4', L'$'}, {'5', L'%'}, {'6', L'^'},
-            {'7', L'&'}, {'8', L'*'}, {'9', L'('}, {'0', L')'}, {0x3D, L'+'}, {0x5B, L'{'},
-            {0x5D, L'}'}, {0x3B, L':'}, {0x5C, L'|'}, {0x60, L'~'},
+            {'1', L'!'},
+            {'2', L'@'},
+            {'3', L'#'},
+            {'4', L'$'},
+            {'5', L'%'},
+            {'6', L'^'},
+            {'7', L'&'},
+            {'8', L'*'},
+            {'9', L'('},
+            {'0', L')'},
+            {0x3D, L'+'},
+            {0x5B, L'{'},
+            {0x5D, L'}'},
+            {0x3B, L':'},
+            {0x5C, L'|'},
+            {0x60, L'~'},
         };
         bool bMapped = false;
         for (const Shifted& entry : kShifted)

@@ -158,11 +158,11 @@ private:
     int TranslateKey(UINT nChar, BOOL& bHandled) const;
 
     std::unique_ptr<Gdiplus::Image> m_pLeftImage;
-    CSize m_sizeLeftImage;             // frame width, frame height
+    CSize m_sizeLeftImage;  // frame width, frame height
     int m_nLeftImageCount = 0;
     std::unique_ptr<Gdiplus::Image> m_pSmallImage;
     CSize m_sizeSmallImage;
-    BOOL m_bSmallButton = FALSE;       // the small image is a four-state button
+    BOOL m_bSmallButton = FALSE;  // the small image is a four-state button
     int m_nSmallImageCount = 0;
     BYTE m_bLatch = 0;
     BYTE m_bButtonDown = 0;
@@ -170,7 +170,7 @@ private:
     int m_nControlState = kStateNormal;
     CRect m_rcText;
     CString m_strFile;
-    CTxtWinHost* m_pHost = nullptr;   // one reference
+    CTxtWinHost* m_pHost = nullptr;  // one reference
     BOOL m_bPassword = FALSE;
     BOOL m_bMultiline = FALSE;
     BOOL m_bWantReturn = TRUE;

@@ -82,17 +82,17 @@ protected:
     void NotifyPosition();
 
     bool m_bVertical = true;
-    int m_enButtonState = 0;    // thumb: 0 normal, 1 under the pointer, 2 dragged
-    BOOL m_bHover = FALSE;      // the pointer is over the bar
-    BOOL m_bShowScroll = FALSE; // scrollable: page range below the maximum range
+    int m_enButtonState = 0;     // thumb: 0 normal, 1 under the pointer, 2 dragged
+    BOOL m_bHover = FALSE;       // the pointer is over the bar
+    BOOL m_bShowScroll = FALSE;  // scrollable: page range below the maximum range
     int m_nArrowLen = 0;
     int m_nMaxRange = 400;
     int m_nCurrentPos = 0;
-    int m_nPageRange = 0;       // 0: computed by UpdateThumb
+    int m_nPageRange = 0;  // 0: computed by UpdateThumb
     int m_nRowRange = 10;
-    CRect m_rcBlock;            // thumb, host-window coordinates
+    CRect m_rcBlock;  // thumb, host-window coordinates
     BOOL m_bAutoCalcRange = FALSE;
     CImageButton* m_pControlUpImage = nullptr;    // back arrow, owned by the child list
     CImageButton* m_pControlDownImage = nullptr;  // forward arrow, owned by the child list
-    int m_nDownTop = -1;        // drag anchor along the axis, -1 when not dragging
+    int m_nDownTop = -1;                          // drag anchor along the axis, -1 when not dragging
 };

@@ -13,7 +13,7 @@ CDuiScrollHorizontal::CDuiScrollHorizontal(HWND hWnd, CDuiObject* pParent) : CDu
 }
 
 CDuiScrollHorizontal::CDuiScrollHorizontal(HWND hWnd, CDuiObject* pParent, UINT uControlID, const CRect& rc,
-                                       BOOL bIsVisible)
+                                           BOOL bIsVisible)
     : CDuiScroll(hWnd, pParent, uControlID, rc, bIsVisible)
 {
     m_bVertical = false;

@@ -69,15 +69,15 @@ private:
     void RenderBand(Gdiplus::Graphics& graphics, int nBand, int nWidth, int nHeight);
 
     int m_nThumbState = kThumbNormal;
-    BOOL m_bHover = FALSE;             // pointer over the control
+    BOOL m_bHover = FALSE;  // pointer over the control
     int m_nValue = 0;
     int m_nMaxValue = 100;
-    int m_nSliderHeight = 0;           // 0: the control's height less the thumb top
-    int m_nThumbWidth = 0;             // 0: the thumb image's frame width
-    int m_nThumbHeight = 0;            // 0: the thumb image's height
+    int m_nSliderHeight = 0;  // 0: the control's height less the thumb top
+    int m_nThumbWidth = 0;    // 0: the thumb image's frame width
+    int m_nThumbHeight = 0;   // 0: the thumb image's height
     int m_nThumbTop = 0;
     int m_nHeadLength = 0;
-    CRect m_rcThumb;                   // window coordinates, for hit testing
+    CRect m_rcThumb;  // window coordinates, for hit testing
     Gdiplus::ARGB m_clrText = 0xFE808080;
     BOOL m_bShowText = FALSE;
     std::unique_ptr<Gdiplus::Image> m_pImageBack;
@@ -85,5 +85,5 @@ private:
     std::unique_ptr<Gdiplus::Image> m_pImageFore;
     CSize m_sizeFore;
     std::unique_ptr<Gdiplus::Image> m_pImageThumb;
-    CSize m_sizeThumb;                 // frame width (image width / 4), image height
+    CSize m_sizeThumb;  // frame width (image width / 4), image height
 };

@@ -208,13 +208,13 @@ protected:
     std::unique_ptr<Gdiplus::Image> m_buttonImage;
     CSize m_buttonFrameSize;
 
-    BOOL m_bRunTime = FALSE;        // a slide is running
-    int m_nTabXmlDepth = 0;         // "tabxml" files being loaded right now
+    BOOL m_bRunTime = FALSE;  // a slide is running
+    int m_nTabXmlDepth = 0;   // "tabxml" files being loaded right now
     int m_nStripRenders = 0;
 
     // Scratch pair of the slide, kept between ticks (R x B of the control's far corner).
     CSize m_sizeSlide;
-    CBitmap m_slideBitmapOld;       // bitmaps before the DCs that select them
+    CBitmap m_slideBitmapOld;  // bitmaps before the DCs that select them
     CBitmap m_slideBitmapNew;
     CMemoryDC m_slideDCOld;
     CMemoryDC m_slideDCNew;

@@ -154,7 +154,7 @@ protected:
     std::vector<TreeColumnRecord> m_vecColumns;
 
 private:
-    std::vector<CControlBase*> m_vecParked;  // removed during a dispatch, owned
+    std::vector<CControlBase*> m_vecParked;               // removed during a dispatch, owned
     std::unordered_set<CControlBase*> m_setCellControls;  // every control adopted into a cell
     std::vector<CControlBase*> m_vecShownCells;
     std::vector<int> m_vecNodesWithControls;

@@ -29,7 +29,8 @@ HRESULT LoadingResult(BOOL bLoading)
 }  // namespace
 
 CDuiTreeCtrl::CDuiTreeCtrl(HWND hWnd, CDuiObject* pParent)
-    : CDuiTreeBase(hWnd, pParent), m_strFontTitle(DuiSystem::Instance()->ChooseDefaultFont(CString()))
+    : CDuiTreeBase(hWnd, pParent),
+      m_strFontTitle(DuiSystem::Instance()->ChooseDefaultFont(CString()))
 {
     m_imageSeperator.nFrames = 1;
     m_imageCheck.nFrames = 6;
@@ -181,9 +182,12 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& strName, const CString& strVal
         Gdiplus::ARGB CDuiTreeCtrl::*pColour;
     };
     static const ColourAttribute kColours[] = {
-        {L"crtext", &CDuiTreeCtrl::m_clrText},   {L"crhover", &CDuiTreeCtrl::m_clrTextHover},
-        {L"crpush", &CDuiTreeCtrl::m_clrTextPush}, {L"crtitle", &CDuiTreeCtrl::m_clrTitle},
-        {L"crsep", &CDuiTreeCtrl::m_clrSeperator}, {L"crrowhover", &CDuiTreeCtrl::m_clrRowHover},
+        {L"crtext", &CDuiTreeCtrl::m_clrText},
+        {L"crhover", &CDuiTreeCtrl::m_clrTextHover},
+        {L"crpush", &CDuiTreeCtrl::m_clrTextPush},
+        {L"crtitle", &CDuiTreeCtrl::m_clrTitle},
+        {L"crsep", &CDuiTreeCtrl::m_clrSeperator},
+        {L"crrowhover", &CDuiTreeCtrl::m_clrRowHover},
     };
     for (const ColourAttribute& colour : kColours)
     {
@@ -210,8 +214,10 @@ HRESULT CDuiTreeCtrl::SetAttribute(const CString& strName, const CString& strVal
         int CDuiTreeCtrl::*pValue;
     };
     static const IntAttribute kInts[] = {
-        {L"left-pos", &CDuiTreeCtrl::m_nLeftPos},         {L"wrap", &CDuiTreeCtrl::m_bWrap},
-        {L"down-row", &CDuiTreeCtrl::m_bEnableDownRow},    {L"bk-transparent", &CDuiTreeCtrl::m_nBkTransparent},
+        {L"left-pos", &CDuiTreeCtrl::m_nLeftPos},
+        {L"wrap", &CDuiTreeCtrl::m_bWrap},
+        {L"down-row", &CDuiTreeCtrl::m_bEnableDownRow},
+        {L"bk-transparent", &CDuiTreeCtrl::m_nBkTransparent},
         {L"grid-tip", &CDuiTreeCtrl::m_bGridTooltip},
     };
     for (const IntAttribute& attribute : kInts)

@@ -184,11 +184,11 @@ protected:
     int m_nRowHeight = 50;
     int m_nBkTransparent = 30;
     BOOL m_bWrap = FALSE;
-    int m_nHoverRow = 0;      // row 0 shows as hovered until the mouse first moves
+    int m_nHoverRow = 0;  // row 0 shows as hovered until the mouse first moves
     int m_nDownRow = -1;
     BOOL m_bEnableDownRow = FALSE;
     int m_nFirstViewRow = 0;
-    int m_nVirtualTop = 0;    // scroll offset in pixels
+    int m_nVirtualTop = 0;  // scroll offset in pixels
     int m_nVisibleRowCount = 0;
     BOOL m_bGridTooltip = TRUE;
     int m_nTipNodeId = 0;
@@ -201,10 +201,10 @@ protected:
 
     // Layout products.
     BOOL m_bLayoutDue = FALSE;
-    std::vector<int> m_vecRows;        // indices of the rows that are not hidden, in order
-    std::vector<int> m_vecRowOfIndex;  // per node index: its number in m_vecRows, -1 when hidden
+    std::vector<int> m_vecRows;              // indices of the rows that are not hidden, in order
+    std::vector<int> m_vecRowOfIndex;        // per node index: its number in m_vecRows, -1 when hidden
     std::vector<CControlBase*> m_vecPlaced;  // cell controls the current paint placed
-    std::vector<int> m_vecLevel;       // level per node index
+    std::vector<int> m_vecLevel;             // level per node index
     std::vector<char> m_vecHasChildren;
     FontCache m_fontNormal;
     FontCache m_fontTitle;

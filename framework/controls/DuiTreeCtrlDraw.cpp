@@ -307,7 +307,7 @@ void CDuiTreeCtrl::RenderRow(HDC hdcCache, TextStyle& style, int nIndex, int nRo
         Gdiplus::ARGB clr;
         if (bLink)
             clr = (bHover && node.nHoverItem == static_cast<int>(j)) ? m_clrTextHover
-                                                                    : (item.clrText != 0 ? item.clrText : m_clrText);
+                                                                     : (item.clrText != 0 ? item.clrText : m_clrText);
         else if (bHover && m_clrTextHover != 0)
             clr = m_clrTextHover;
         else if (nIndex == m_nDownRow && m_clrTextPush != 0)

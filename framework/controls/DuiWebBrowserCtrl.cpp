@@ -20,7 +20,7 @@ CDuiWebBrowserCtrl::~CDuiWebBrowserCtrl() = default;
 BOOL CDuiWebBrowserCtrl::IsClass(LPCWSTR lpszName) const
 {
     return (lpszName && (wcscmp(lpszName, kClassTag) == 0 || wcscmp(lpszName, CDuiActiveX::kClassTag) == 0)) ? TRUE
-                                                                                                            : FALSE;
+                                                                                                             : FALSE;
 }
 
 BOOL CDuiWebBrowserCtrl::EnableDuiMsg(const CString& strDuiMsg)

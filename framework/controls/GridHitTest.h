@@ -13,15 +13,16 @@ class CGridHitTest
 public:
     struct Frame
     {
-        CRect grid;            // the control's rectangle in the window
+        CRect grid;  // the control's rectangle in the window
         int headerHeight = 0;
-        int hOffset = 0;       // pixels scrolled right
-        int vOffset = 0;       // pixels scrolled down
-        int leftPos = 0;       // the first cell starts this far right of its column
+        int hOffset = 0;  // pixels scrolled right
+        int vOffset = 0;  // pixels scrolled down
+        int leftPos = 0;  // the first cell starts this far right of its column
         int separatorWidth = 0;
     };
 
-    CGridHitTest(const CGridModel& model, const Frame& frame) : m_model(model), m_frame(frame) {}
+    CGridHitTest(const CGridModel& model, const Frame& frame) : m_model(model),
+                                                                m_frame(frame) {}
 
     // The row's band (which does not scroll sideways) holds the point.
     BOOL InRow(CPoint point, int nRow) const;

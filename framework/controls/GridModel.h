@@ -24,17 +24,17 @@ class CControlBase;
 // empty space or makes the first row pass the last.
 struct GridViewport
 {
-    int contentWidth = 0;   // C: the wider of the columns and the visible width
-    int visibleWidth = 0;   // V: the grid's width less the vertical bar
-    int hOffset = 0;        // pixels scrolled to the right
-    int vOffset = 0;        // pixels scrolled down
+    int contentWidth = 0;  // C: the wider of the columns and the visible width
+    int visibleWidth = 0;  // V: the grid's width less the vertical bar
+    int hOffset = 0;       // pixels scrolled to the right
+    int vOffset = 0;       // pixels scrolled down
     int firstRow = 0;
-    int lastRow = -1;       // below firstRow when there are no rows to draw
-    int subRowOffset = 0;   // s: how far the first row is scrolled out of view
-    int rowsHeight = 0;     // height of the visible rows' band
-    int headerHeight = 0;   // the header band drawn and copied: never taller than the control
-    int cacheHeight = 0;    // the drawing cache: the height plus the most the first row can be scrolled out
-    BOOL resetVPos = FALSE; // the vertical position gave a negative offset: put the bar back to 0
+    int lastRow = -1;        // below firstRow when there are no rows to draw
+    int subRowOffset = 0;    // s: how far the first row is scrolled out of view
+    int rowsHeight = 0;      // height of the visible rows' band
+    int headerHeight = 0;    // the header band drawn and copied: never taller than the control
+    int cacheHeight = 0;     // the drawing cache: the height plus the most the first row can be scrolled out
+    BOOL resetVPos = FALSE;  // the vertical position gave a negative offset: put the bar back to 0
 
     int RowCount() const { return lastRow >= firstRow ? lastRow - firstRow + 1 : 0; }
 };

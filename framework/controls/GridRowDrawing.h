@@ -35,7 +35,9 @@ RowEnds DrawRowEnds(Gdiplus::Graphics& graphics, Row& row, int nRow, int y0, int
                     CSize sizeStrip)
 {
     RowEnds ends;
-    auto top = [&](int nHeight) { return y0 + ImageTopInRow(nRowHeight, nHeight, uVAlignment); };
+    auto top = [&](int nHeight) {
+        return y0 + ImageTopInRow(nRowHeight, nHeight, uVAlignment);
+    };
     row.rcCheck.SetRectEmpty();
     if (row.check != -1 && check.image && check.size.cx > 0 && check.size.cy > 0)
     {

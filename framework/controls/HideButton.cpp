@@ -24,7 +24,8 @@ CHideButton::CHideButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect 
                        {clrTextNormal.GetValue(), clrTextHover.GetValue(), clrTextDown.GetValue(),
                         clrTextDisable.GetValue()},
                        bIsVisible, bIsDisable),
-      m_clrTip(clrTip.GetValue()), m_strText(strText)
+      m_clrTip(clrTip.GetValue()),
+      m_strText(strText)
 {
 }
 

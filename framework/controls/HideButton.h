@@ -40,7 +40,7 @@ private:
     void RenderStrip(HDC hDC, int nWidth, int nHeight);
 
     Gdiplus::ARGB m_clrTip = 0xFF383838;
-    CRect m_rcText;             // title box in window coordinates, set while drawing
+    CRect m_rcText;  // title box in window coordinates, set while drawing
     CString m_strText;
     BOOL m_bMouseInside = FALSE;
 };

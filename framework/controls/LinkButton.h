@@ -37,5 +37,5 @@ private:
     void RenderStrip(HDC hDC, int nWidth, int nHeight);
 
     CString m_strLink;
-    CRect m_rcText;             // drawn text in window coordinates, set while drawing
+    CRect m_rcText;  // drawn text in window coordinates, set while drawing
 };

@@ -25,7 +25,9 @@ Gdiplus::ARGB ParseSwatchColor(const CString& strValue, Gdiplus::ARGB clrDefault
 const CPoint CSelectBox::kNoCell(-1, -1);
 
 CSelectBox::CSelectBox(HWND hWnd, CDuiObject* pParent)
-    : CControlBase(hWnd, pParent), m_ptHover(kNoCell), m_ptSelect(kNoCell)
+    : CControlBase(hWnd, pParent),
+      m_ptHover(kNoCell),
+      m_ptSelect(kNoCell)
 {
 }
 

@@ -17,9 +17,9 @@
 // The record of message code 1. It lives on the sender's stack and is valid only during the call.
 struct SelectBoxChoice
 {
-    INT32 nKind;       // 0 image, 1 colour
-    UINT32 crColor;    // ARGB; 0xFF000000 for an image
-    INT32 nIndex;      // cell index (column + columns x row), meaningful for an image
+    INT32 nKind;     // 0 image, 1 colour
+    UINT32 crColor;  // ARGB; 0xFF000000 for an image
+    INT32 nIndex;    // cell index (column + columns x row), meaningful for an image
 };
 
 class CSelectBox : public CControlBase

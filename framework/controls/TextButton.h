@@ -32,5 +32,4 @@ public:
 
 private:
     void RenderStrip(HDC hDC, int nWidth, int nHeight);
-
 };

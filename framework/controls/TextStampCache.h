@@ -56,7 +56,7 @@ private:
     size_t m_nCapacity;
     std::list<std::wstring> m_lru;  // most recent first
     std::unordered_map<std::wstring, std::unique_ptr<Stamp>> m_map;
-    CBitmap m_scratch;              // declared before the DC that selects it
+    CBitmap m_scratch;  // declared before the DC that selects it
     CMemoryDC m_scratchDC;
     DWORD* m_pScratchBits = nullptr;
     int m_nScratchWidth = 0;

@@ -25,7 +25,6 @@ public:
     int GetButtonState() const { return m_enButtonState; }
 
 protected:
-
     CTextStateButton(HWND hWnd, CDuiObject* pParent, const StateColors& colors);
     CTextStateButton(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CString strTitle,
                      const StateColors& colors, BOOL bIsVisible, BOOL bIsDisable);

@@ -165,7 +165,12 @@ void CTreeNodeStore::ComputeShape()
 
     // Each node is settled once: walk up until a settled node, a top or the walk's own trail (a
     // loop, cut at the last node reached), then settle the trail from the top down.
-    enum : char { kNew = 0, kOnTrail = 1, kSettled = 2 };
+    enum : char
+    {
+        kNew = 0,
+        kOnTrail = 1,
+        kSettled = 2
+    };
     std::vector<char> vecState(static_cast<size_t>(n), kNew);
     std::vector<int> trail;
     for (int i = 0; i < n; ++i)

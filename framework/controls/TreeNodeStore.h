@@ -24,10 +24,10 @@ public:
     // The shape of the parent links, one entry per node index.
     struct Shape
     {
-        std::vector<int> vecParent;         // index of the parent the walks follow; -1 at a top
-        std::vector<int> vecDepth;          // ancestors along those links
-        std::vector<int> vecOrder;          // every index, each after its parent's
-        std::vector<char> vecMissingTop;    // the chain's top names a parent id no node has
+        std::vector<int> vecParent;       // index of the parent the walks follow; -1 at a top
+        std::vector<int> vecDepth;        // ancestors along those links
+        std::vector<int> vecOrder;        // every index, each after its parent's
+        std::vector<char> vecMissingTop;  // the chain's top names a parent id no node has
     };
 
     CTreeNodeStore() = default;

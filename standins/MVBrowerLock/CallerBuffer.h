@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-class CallerBuffer {
+class CallerBuffer
+{
 public:
     CallerBuffer(wchar_t* buffer, int bytes)
-        : m_buffer(buffer), m_chars(buffer && bytes > 0 ? size_t(bytes) / sizeof(wchar_t) : 0) {}
+        : m_buffer(buffer),
+          m_chars(buffer && bytes > 0 ? size_t(bytes) / sizeof(wchar_t) : 0) {}
 
     size_t Chars() const { return m_chars; }
     bool Fits(const std::wstring& text) const { return text.size() + 1 <= m_chars; }

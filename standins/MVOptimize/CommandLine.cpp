@@ -6,7 +6,8 @@
 
 namespace mvopt {
 
-CString ExpandVariables(const CString& text) {
+CString ExpandVariables(const CString& text)
+{
     if (text.Find(L'%') < 0) return text;
     DWORD n = ExpandEnvironmentStringsW(text, nullptr, 0);
     if (n == 0) return text;
@@ -15,13 +16,15 @@ CString ExpandVariables(const CString& text) {
     return CString(buf.data());
 }
 
-bool FileExists(const CString& path) {
+bool FileExists(const CString& path)
+{
     if (path.IsEmpty()) return false;
     DWORD a = GetFileAttributesW(path);
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool IsUnderFolder(const CString& path, const CString& folder) {
+bool IsUnderFolder(const CString& path, const CString& folder)
+{
     if (folder.IsEmpty() || path.GetLength() <= folder.GetLength()) return false;
     CString head = path.Left(folder.GetLength());
     if (head.CompareNoCase(folder) != 0) return false;
@@ -30,15 +33,18 @@ bool IsUnderFolder(const CString& path, const CString& folder) {
 
 namespace {
 
-CString Searched(const CString& name) {
+CString Searched(const CString& name)
+{
     if (name.IsEmpty()) return name;
-    if (name.Find(L'\\') >= 0) {
+    if (name.Find(L'\\') >= 0)
+    {
         if (!FileExists(name) && name.ReverseFind(L'.') <= name.ReverseFind(L'\\') && FileExists(name + L".exe"))
             return name + L".exe";
         return name;
     }
     std::vector<wchar_t> buf(MAX_PATH);
-    for (int tries = 0; tries < 2; ++tries) {
+    for (int tries = 0; tries < 2; ++tries)
+    {
         DWORD n = SearchPathW(nullptr, name, L".exe", (DWORD)buf.size(), buf.data(), nullptr);
         if (n == 0) return name;
         if (n < buf.size()) return CString(buf.data());
@@ -47,7 +53,8 @@ CString Searched(const CString& name) {
     return name;
 }
 
-bool HasProgramExtension(const CString& path) {
+bool HasProgramExtension(const CString& path)
+{
     int dot = path.ReverseFind(L'.');
     if (dot <= path.ReverseFind(L'\\')) return false;
     CString ext = path.Mid(dot);
@@ -56,38 +63,54 @@ bool HasProgramExtension(const CString& path) {
     return false;
 }
 
-bool ProgramExists(const CString& candidate) {
+bool ProgramExists(const CString& candidate)
+{
     if (FileExists(candidate)) return true;
     return candidate.ReverseFind(L'.') <= candidate.ReverseFind(L'\\') && FileExists(candidate + L".exe");
 }
 
 }  // namespace
 
-CString ProgramFromCommand(const CString& rawCommand) {
+CString ProgramFromCommand(const CString& rawCommand)
+{
     CString command = ExpandVariables(rawCommand);
     command.Replace(L'/', L'\\');
     command.Trim();
     if (command.IsEmpty()) return CString();
     CString program;
-    if (command[0] == L'"') {
+    if (command[0] == L'"')
+    {
         int close = command.Find(L'"', 1);
         program = close > 0 ? command.Mid(1, close - 1) : command.Mid(1);  // unterminated: the rest
-    } else {
+    }
+    else
+    {
         // Unquoted with blanks: the shortest prefix ending at a blank that names a file, as the
         // system's own start does; otherwise the first word.
         int space = command.Find(L' ');
         program = space < 0 ? command : command.Left(space);
-        for (int at = space; at >= 0; at = command.Find(L' ', at + 1)) {
+        for (int at = space; at >= 0; at = command.Find(L' ', at + 1))
+        {
             CString candidate = command.Left(at);
-            if (ProgramExists(candidate)) { program = candidate; break; }
+            if (ProgramExists(candidate))
+            {
+                program = candidate;
+                break;
+            }
         }
         if (!ProgramExists(program) && ProgramExists(command)) program = command;
         // A program that is gone is still named whole: the shortest prefix ending in a program's
         // extension, rather than the first word ("C:\Program").
-        if (!ProgramExists(program) && !ProgramExists(command)) {
-            for (int at = command.Find(L' ');; at = command.Find(L' ', at + 1)) {
+        if (!ProgramExists(program) && !ProgramExists(command))
+        {
+            for (int at = command.Find(L' ');; at = command.Find(L' ', at + 1))
+            {
                 CString candidate = at < 0 ? command : command.Left(at);
-                if (HasProgramExtension(candidate)) { program = candidate; break; }
+                if (HasProgramExtension(candidate))
+                {
+                    program = candidate;
+                    break;
+                }
                 if (at < 0) break;
             }
         }

@@ -7,12 +7,14 @@ namespace mvopt {
 
 namespace {
 
-struct ThreadStart {
+struct ThreadStart
+{
     PassRunner::Body body;
     PassToken token;
 };
 
-unsigned __stdcall PassThread(void* arg) {
+unsigned __stdcall PassThread(void* arg)
+{
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     start->body(start->token);
@@ -22,10 +24,13 @@ unsigned __stdcall PassThread(void* arg) {
 
 }  // namespace
 
-void WaitHandlingSentMessages(HANDLE h) {
-    for (;;) {
+void WaitHandlingSentMessages(HANDLE h)
+{
+    for (;;)
+    {
         DWORD r = MsgWaitForMultipleObjectsEx(1, &h, INFINITE, QS_SENDMESSAGE, 0);
-        if (r == WAIT_OBJECT_0 + 1) {
+        if (r == WAIT_OBJECT_0 + 1)
+        {
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             continue;
@@ -34,8 +39,10 @@ void WaitHandlingSentMessages(HANDLE h) {
     }
 }
 
-void PassRunner::ReapFinished() {
-    for (size_t i = 0; i < m_passes.size();) {
+void PassRunner::ReapFinished()
+{
+    for (size_t i = 0; i < m_passes.size();)
+    {
         if (WaitForSingleObject(m_passes[i].thread.Get(), 0) == WAIT_OBJECT_0)
             m_passes.erase(m_passes.begin() + i);
         else
@@ -43,7 +50,8 @@ void PassRunner::ReapFinished() {
     }
 }
 
-bool PassRunner::Start(Body body) {
+bool PassRunner::Start(Body body)
+{
     CriticalSectionLock hold(m_lock);
     if (m_closing) return false;
     ReapFinished();
@@ -52,7 +60,8 @@ bool PassRunner::Start(Body body) {
     unsigned id = 0;
     // Suspended until recorded, so a pass that ends at once is still joined by Close.
     HANDLE h = (HANDLE)_beginthreadex(nullptr, 0, &PassThread, start, CREATE_SUSPENDED, &id);
-    if (!h) {
+    if (!h)
+    {
         delete start;
         return false;
     }
@@ -63,18 +72,21 @@ bool PassRunner::Start(Body body) {
     return true;
 }
 
-void PassRunner::CancelAll() {
+void PassRunner::CancelAll()
+{
     CriticalSectionLock hold(m_lock);
     for (Pass& p : m_passes) p.token.m_cancelled->store(true);
 }
 
-void PassRunner::Close() {
+void PassRunner::Close()
+{
     {
         CriticalSectionLock hold(m_lock);
         m_closing = true;
     }
     CancelAll();
-    for (;;) {
+    for (;;)
+    {
         Pass pass;
         {
             CriticalSectionLock hold(m_lock);

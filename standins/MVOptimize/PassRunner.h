@@ -14,7 +14,8 @@
 
 namespace mvopt {
 
-class PassToken {
+class PassToken
+{
 public:
     bool Cancelled() const { return m_cancelled->load(); }
 
@@ -23,7 +24,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
-class PassRunner {
+class PassRunner
+{
 public:
     using Body = std::function<void(const PassToken&)>;
 
@@ -38,7 +40,8 @@ public:
     void Close();
 
 private:
-    struct Pass {
+    struct Pass
+    {
         CKernelHandle thread;
         DWORD threadId = 0;
         PassToken token;

@@ -10,7 +10,8 @@
 
 namespace mvopt {
 
-class RunOptEngine final : public IRunOptEng {
+class RunOptEngine final : public IRunOptEng
+{
 public:
     RunOptEngine();
     int Enum(int reserved, IEnumRunCallBack* callback) override;

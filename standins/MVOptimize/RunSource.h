@@ -12,21 +12,35 @@
 
 namespace mvopt {
 
-enum SourceCode { kSourceRunValue = 1, kSourceStartupFile = 2, kSourceTask = 3, kSourceService = 4 };
+enum SourceCode
+{
+    kSourceRunValue = 1,
+    kSourceStartupFile = 2,
+    kSourceTask = 3,
+    kSourceService = 4
+};
 
-enum {
+enum
+{
     kRecSource = 5,
     kRecRoot = 8,
     kRecView = 11,
     kRecType = 12,
     kRecCheck = 13,
 };
-enum { kRecPlace = 0, kRecEntry = 4, kRecCommand = 5, kRecMark = 7 };
+enum
+{
+    kRecPlace = 0,
+    kRecEntry = 4,
+    kRecCommand = 5,
+    kRecMark = 7
+};
 
 // Returns false to end the listing (the pass was stopped).
 using Emit = std::function<bool(RunItemRecord&)>;
 
-class RunSource {
+class RunSource
+{
 public:
     virtual ~RunSource() = default;
     virtual int Kind() const = 0;

@@ -12,9 +12,14 @@ const wchar_t RunValueSource::kDisabledKey[] = L"Software\\MVSoft\\MVOptimize\\D
 
 namespace {
 
-enum RootCode { kRootUser = 1, kRootMachine = 2 };
+enum RootCode
+{
+    kRootUser = 1,
+    kRootMachine = 2
+};
 
-struct Location {
+struct Location
+{
     int root;
     REGSAM view;
 };
@@ -27,13 +32,15 @@ const Location kLocations[] = {
 
 HKEY RootKey(int code) { return code == kRootUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
-bool ValidLocation(const RunItemRecord& item) {
+bool ValidLocation(const RunItemRecord& item)
+{
     for (const Location& l : kLocations)
         if (l.root == item.n[kRecRoot] && (int)l.view == item.n[kRecView]) return true;
     return false;
 }
 
-bool ListKey(const Location& loc, bool enabled, bool details, const Emit& emit) {
+bool ListKey(const Location& loc, bool enabled, bool details, const Emit& emit)
+{
     RegKey key;
     if (!key.Open(RootKey(loc.root), enabled ? RunValueSource::kRunKey : RunValueSource::kDisabledKey,
                   KEY_QUERY_VALUE | loc.view))
@@ -44,10 +51,12 @@ bool ListKey(const Location& loc, bool enabled, bool details, const Emit& emit) 
         return true;
     std::vector<wchar_t> name(maxName + 2);
     std::vector<BYTE> data(maxData + 4);
-    for (DWORD i = 0;; ++i) {
+    for (DWORD i = 0;; ++i)
+    {
         DWORD nameLen = (DWORD)name.size(), dataLen = (DWORD)data.size(), type = 0;
         LONG r = RegEnumValueW(key.Get(), i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen);
-        if (r == ERROR_MORE_DATA) {  // grew meanwhile
+        if (r == ERROR_MORE_DATA)
+        {  // grew meanwhile
             name.resize(name.size() * 2 + 64);
             data.resize(data.size() * 2 + 256);
             --i;
@@ -66,7 +75,8 @@ bool ListKey(const Location& loc, bool enabled, bool details, const Emit& emit) 
         item.n[kRecType] = (INT32)type;
         item.s[kRecPlace] = RunValueSource::kRunKey;
         item.s[kRecEntry] = CString(name.data(), (int)nameLen);
-        if (details) {
+        if (details)
+        {
             std::vector<BYTE> bytes(data.begin(), data.begin() + dataLen);
             CString command = RegText(bytes);
             item.s[kRecCommand] = command;
@@ -81,7 +91,8 @@ bool ListKey(const Location& loc, bool enabled, bool details, const Emit& emit) 
 }
 
 // Moves one value between the Run key and the disabled key, then reads both back.
-int MoveValue(const RunItemRecord& item, bool toRun) {
+int MoveValue(const RunItemRecord& item, bool toRun)
+{
     REGSAM view = (REGSAM)item.n[kRecView];
     HKEY root = RootKey(item.n[kRecRoot]);
     const wchar_t* fromPath = toRun ? RunValueSource::kDisabledKey : RunValueSource::kRunKey;
@@ -94,7 +105,8 @@ int MoveValue(const RunItemRecord& item, bool toRun) {
     if (!from.Read(name, type, data)) return 0;  // not where the record says: stale
     if (!to.Create(root, toPath, KEY_QUERY_VALUE | KEY_SET_VALUE | view)) return 0;
     if (!to.Write(name, type, data)) return 0;
-    if (RegDeleteValueW(from.Get(), name) != ERROR_SUCCESS) {
+    if (RegDeleteValueW(from.Get(), name) != ERROR_SUCCESS)
+    {
         RegDeleteValueW(to.Get(), name);
         return 0;
     }
@@ -105,24 +117,29 @@ int MoveValue(const RunItemRecord& item, bool toRun) {
 
 }  // namespace
 
-bool RunValueSource::List(bool details, const Emit& emit) {
-    for (const Location& loc : kLocations) {
+bool RunValueSource::List(bool details, const Emit& emit)
+{
+    for (const Location& loc : kLocations)
+    {
         if (!ListKey(loc, true, details, emit)) return false;
         if (!ListKey(loc, false, details, emit)) return false;
     }
     return true;
 }
 
-int RunValueSource::SetState(int enable, const RunItemRecord& item) {
+int RunValueSource::SetState(int enable, const RunItemRecord& item)
+{
     if (!IsSealed(item, kSourceRunValue) || !ValidLocation(item)) return 0;
     return MoveValue(item, enable != 0);
 }
 
-int RunValueSource::Delete(const RunItemRecord& item) {
+int RunValueSource::Delete(const RunItemRecord& item)
+{
     if (!IsSealed(item, kSourceRunValue) || !ValidLocation(item)) return 0;
     REGSAM view = (REGSAM)item.n[kRecView];
     int deleted = 0;
-    for (const wchar_t* path : {kRunKey, kDisabledKey}) {
+    for (const wchar_t* path : {kRunKey, kDisabledKey})
+    {
         RegKey key;
         if (!key.Open(RootKey(item.n[kRecRoot]), path, KEY_QUERY_VALUE | KEY_SET_VALUE | view)) continue;
         if (RegDeleteValueW(key.Get(), item.s[kRecEntry]) == ERROR_SUCCESS && !key.Has(item.s[kRecEntry])) deleted = 1;

@@ -6,7 +6,8 @@
 
 namespace mvopt {
 
-class RunValueSource : public RunSource {
+class RunValueSource : public RunSource
+{
 public:
     int Kind() const override { return kRunKindStartup; }
     int Code() const override { return kSourceRunValue; }

@@ -12,10 +12,14 @@ const wchar_t ServiceSource::kSavedStartKey[] = L"Software\\MVSoft\\MVOptimize\\
 
 namespace {
 
-class ScHandle {
+class ScHandle
+{
 public:
     explicit ScHandle(SC_HANDLE h = nullptr) : m_h(h) {}
-    ~ScHandle() { if (m_h) CloseServiceHandle(m_h); }
+    ~ScHandle()
+    {
+        if (m_h) CloseServiceHandle(m_h);
+    }
     ScHandle(const ScHandle&) = delete;
     ScHandle& operator=(const ScHandle&) = delete;
     SC_HANDLE Get() const { return m_h; }
@@ -24,22 +28,26 @@ private:
     SC_HANDLE m_h;
 };
 
-bool StartsWithSystem(DWORD startType) {
+bool StartsWithSystem(DWORD startType)
+{
     return startType == SERVICE_AUTO_START || startType == SERVICE_BOOT_START || startType == SERVICE_SYSTEM_START;
 }
 
-struct ServiceConfig {
+struct ServiceConfig
+{
     DWORD startType = 0;
     CString binary;
     CString display;
 };
 
-bool QueryConfig(SC_HANDLE service, ServiceConfig& out) {
+bool QueryConfig(SC_HANDLE service, ServiceConfig& out)
+{
     // One call for nearly every service; a larger buffer only when the first is too small.
     std::vector<BYTE> buf(4096);
     DWORD needed = 0;
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data());
-    if (!QueryServiceConfigW(service, config, (DWORD)buf.size(), &needed)) {
+    if (!QueryServiceConfigW(service, config, (DWORD)buf.size(), &needed))
+    {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
         buf.resize(needed);
         config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data());
@@ -53,7 +61,8 @@ bool QueryConfig(SC_HANDLE service, ServiceConfig& out) {
 
 // The description as the service's registry key keeps it: one local read instead of a call to the
 // service manager. Indirect texts ("@file,-id") are left to the service manager.
-CString RegistryDescription(const CString& name, bool& found) {
+CString RegistryDescription(const CString& name, bool& found)
+{
     found = false;
     RegKey key;
     if (!key.Open(HKEY_LOCAL_MACHINE, CString(L"SYSTEM\\CurrentControlSet\\Services\\") + name,
@@ -61,7 +70,8 @@ CString RegistryDescription(const CString& name, bool& found) {
         return CString();
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!key.Read(L"Description", type, data)) {
+    if (!key.Read(L"Description", type, data))
+    {
         found = true;  // no description at all
         return CString();
     }
@@ -72,10 +82,12 @@ CString RegistryDescription(const CString& name, bool& found) {
     return text;
 }
 
-CString Description(SC_HANDLE service) {
+CString Description(SC_HANDLE service)
+{
     std::vector<BYTE> buf(4096);
     DWORD needed = 0;
-    if (!QueryServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, buf.data(), (DWORD)buf.size(), &needed)) {
+    if (!QueryServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, buf.data(), (DWORD)buf.size(), &needed))
+    {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return CString();
         buf.resize(needed);
         if (!QueryServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, buf.data(), needed, &needed)) return CString();
@@ -84,7 +96,8 @@ CString Description(SC_HANDLE service) {
     return d->lpDescription ? CString(d->lpDescription) : CString();
 }
 
-const CString& WindowsFolder() {
+const CString& WindowsFolder()
+{
     static const CString folder = [] {
         wchar_t buf[MAX_PATH] = {0};
         GetWindowsDirectoryW(buf, MAX_PATH);
@@ -98,14 +111,16 @@ bool SameServiceName(const CString& name) { return !name.IsEmpty() && name.FindO
 // Under Wine, two threads of one process calling the service manager at once get each other's
 // calls refused (ERROR_INVALID_HANDLE), which silently dropped services from a listing that ran
 // beside another pass. The engine's service calls therefore take turns.
-CriticalSection& ServiceManagerTurn() {
+CriticalSection& ServiceManagerTurn()
+{
     static CriticalSection turn;
     return turn;
 }
 
 }  // namespace
 
-bool ServiceSource::List(bool details, const Emit& emit) {
+bool ServiceSource::List(bool details, const Emit& emit)
+{
     // Gathered during the turn and handed out after it: a client may call back into the engine.
     std::vector<RunItemRecord> items;
     {
@@ -117,14 +132,16 @@ bool ServiceSource::List(bool details, const Emit& emit) {
     return true;
 }
 
-void ServiceSource::Collect(bool details, std::vector<RunItemRecord>& items) {
+void ServiceSource::Collect(bool details, std::vector<RunItemRecord>& items)
+{
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
     if (!manager.Get()) return;
     std::vector<BYTE> buf;
     DWORD needed = 0, returned = 0, resume = 0;
     EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, nullptr, 0, &needed,
                           &returned, &resume, nullptr);
-    for (int tries = 0; tries < 4 && needed; ++tries) {
+    for (int tries = 0; tries < 4 && needed; ++tries)
+    {
         buf.resize(needed + 1024);
         resume = 0;
         if (EnumServicesStatusExW(manager.Get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL, buf.data(),
@@ -134,7 +151,8 @@ void ServiceSource::Collect(bool details, std::vector<RunItemRecord>& items) {
         if (GetLastError() != ERROR_MORE_DATA) break;
     }
     auto* services = reinterpret_cast<ENUM_SERVICE_STATUS_PROCESSW*>(buf.data());
-    for (DWORD i = 0; i < returned; ++i) {
+    for (DWORD i = 0; i < returned; ++i)
+    {
         ScHandle service(OpenServiceW(manager.Get(), services[i].lpServiceName, SERVICE_QUERY_CONFIG));
         ServiceConfig config;
         if (!service.Get() || !QueryConfig(service.Get(), config)) continue;
@@ -149,7 +167,8 @@ void ServiceSource::Collect(bool details, std::vector<RunItemRecord>& items) {
         item.n[kRecView] = 0;
         item.n[kRecType] = (INT32)config.startType;
         item.s[kRecEntry] = services[i].lpServiceName;
-        if (details) {
+        if (details)
+        {
             // The system's own services are skipped by every client: their description is not read.
             CString description;
             bool found = true;
@@ -165,7 +184,8 @@ void ServiceSource::Collect(bool details, std::vector<RunItemRecord>& items) {
     }
 }
 
-int ServiceSource::SetState(int enable, const RunItemRecord& item) {
+int ServiceSource::SetState(int enable, const RunItemRecord& item)
+{
     if (!IsSealed(item, kSourceService) || !SameServiceName(item.s[kRecEntry])) return 0;
     const CString& name = item.s[kRecEntry];
     CriticalSectionLock turn(ServiceManagerTurn());
@@ -177,13 +197,16 @@ int ServiceSource::SetState(int enable, const RunItemRecord& item) {
     RegKey saved;
     if (!saved.Create(HKEY_LOCAL_MACHINE, kSavedStartKey, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY)) return 0;
     DWORD target;
-    if (enable == 0) {
+    if (enable == 0)
+    {
         if (!StartsWithSystem(config.startType)) return 0;  // stale: it does not start with the system
         std::vector<BYTE> original(sizeof(DWORD));
         memcpy(original.data(), &config.startType, sizeof(DWORD));
         if (!saved.Write(name, REG_DWORD, original)) return 0;
         target = SERVICE_DEMAND_START;
-    } else {
+    }
+    else
+    {
         if (StartsWithSystem(config.startType)) return 0;
         DWORD type = 0;
         std::vector<BYTE> original;
@@ -201,7 +224,8 @@ int ServiceSource::SetState(int enable, const RunItemRecord& item) {
     return 1;
 }
 
-int ServiceSource::Delete(const RunItemRecord& item) {
+int ServiceSource::Delete(const RunItemRecord& item)
+{
     if (!IsSealed(item, kSourceService) || !SameServiceName(item.s[kRecEntry])) return 0;
     const CString& name = item.s[kRecEntry];
     CriticalSectionLock turn(ServiceManagerTurn());

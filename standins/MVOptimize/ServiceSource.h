@@ -9,7 +9,8 @@
 
 namespace mvopt {
 
-class ServiceSource : public RunSource {
+class ServiceSource : public RunSource
+{
 public:
     int Kind() const override { return kRunKindService; }
     int Code() const override { return kSourceService; }

@@ -11,19 +11,22 @@ namespace mvopt {
 
 namespace {
 
-CString SpecialFolder(int csidl) {
+CString SpecialFolder(int csidl)
+{
     wchar_t buf[MAX_PATH] = {0};
     if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf))) return CString();
     return CString(buf);
 }
 
-bool EndsWithNoCase(const CString& text, const wchar_t* tail) {
+bool EndsWithNoCase(const CString& text, const wchar_t* tail)
+{
     int n = lstrlenW(tail);
     return text.GetLength() >= n && text.Right(n).CompareNoCase(tail) == 0;
 }
 
 // Target and arguments of a shortcut, read without resolving (a dangling one keeps its target).
-bool ReadShortcut(ComPtr<IShellLinkW>& link, const CString& path, CString& target, CString& arguments) {
+bool ReadShortcut(ComPtr<IShellLinkW>& link, const CString& path, CString& target, CString& arguments)
+{
     if (!link && FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))))
         return false;
     ComPtr<IPersistFile> file;
@@ -37,22 +40,26 @@ bool ReadShortcut(ComPtr<IShellLinkW>& link, const CString& path, CString& targe
     return true;
 }
 
-bool ValidCode(int code) {
+bool ValidCode(int code)
+{
     return code == StartupFolderSource::kUserFolder || code == StartupFolderSource::kCommonFolder;
 }
 
 // A file name as the record carries it: one plain name, nothing that climbs out of the folder.
-bool PlainFileName(const CString& name) {
+bool PlainFileName(const CString& name)
+{
     return !name.IsEmpty() && name.FindOneOf(L"\\/:") < 0 && name != L"." && name != L"..";
 }
 
-bool MakeFolder(const CString& folder) {
+bool MakeFolder(const CString& folder)
+{
     for (int i = folder.Find(L'\\', 3); i >= 0; i = folder.Find(L'\\', i + 1)) CreateDirectoryW(folder.Left(i), nullptr);
     DWORD a = GetFileAttributesW(folder);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);  // folder ends in a backslash
 }
 
-bool ListFolder(int code, bool enabled, bool details, const Emit& emit) {
+bool ListFolder(int code, bool enabled, bool details, const Emit& emit)
+{
     CString folder = StartupFolderSource::Folder(code, enabled);
     if (folder.IsEmpty()) return true;
     WIN32_FIND_DATAW fd;
@@ -72,15 +79,20 @@ bool ListFolder(int code, bool enabled, bool details, const Emit& emit) {
         item.n[kRecView] = 0;
         item.s[kRecPlace] = StartupFolderSource::Folder(code, true);
         item.s[kRecEntry] = name;
-        if (details) {
+        if (details)
+        {
             CString path = folder + name, command, program;
-            if (EndsWithNoCase(name, L".lnk")) {
+            if (EndsWithNoCase(name, L".lnk"))
+            {
                 CString target, arguments;
-                if (ReadShortcut(link, path, target, arguments)) {
+                if (ReadShortcut(link, path, target, arguments))
+                {
                     program = ProgramFromCommand(CString(L"\"") + target + L"\"");
                     command = arguments.IsEmpty() ? target : target + L" " + arguments;
                 }
-            } else {
+            }
+            else
+            {
                 program = path;
                 command = path;
             }
@@ -99,26 +111,33 @@ bool ListFolder(int code, bool enabled, bool details, const Emit& emit) {
 
 }  // namespace
 
-CString StartupFolderSource::Folder(int code, bool enabled) {
+CString StartupFolderSource::Folder(int code, bool enabled)
+{
     CString base;
-    if (enabled) {
+    if (enabled)
+    {
         base = SpecialFolder(code == kUserFolder ? CSIDL_STARTUP : CSIDL_COMMON_STARTUP);
-    } else {
+    }
+    else
+    {
         base = SpecialFolder(code == kUserFolder ? CSIDL_APPDATA : CSIDL_COMMON_APPDATA);
         if (!base.IsEmpty()) base += L"\\MVSoft\\MVOptimize\\DisabledStartup";
     }
     return base.IsEmpty() ? base : base + L"\\";
 }
 
-bool StartupFolderSource::List(bool details, const Emit& emit) {
-    for (int code : {kUserFolder, kCommonFolder}) {
+bool StartupFolderSource::List(bool details, const Emit& emit)
+{
+    for (int code : {kUserFolder, kCommonFolder})
+    {
         if (!ListFolder(code, true, details, emit)) return false;
         if (!ListFolder(code, false, details, emit)) return false;
     }
     return true;
 }
 
-int StartupFolderSource::SetState(int enable, const RunItemRecord& item) {
+int StartupFolderSource::SetState(int enable, const RunItemRecord& item)
+{
     if (!IsSealed(item, kSourceStartupFile) || !ValidCode(item.n[kRecRoot]) || !PlainFileName(item.s[kRecEntry]))
         return 0;
     CString fromFolder = Folder(item.n[kRecRoot], enable == 0), toFolder = Folder(item.n[kRecRoot], enable != 0);
@@ -129,11 +148,13 @@ int StartupFolderSource::SetState(int enable, const RunItemRecord& item) {
     return FileExists(to) && !FileExists(from) ? 1 : 0;
 }
 
-int StartupFolderSource::Delete(const RunItemRecord& item) {
+int StartupFolderSource::Delete(const RunItemRecord& item)
+{
     if (!IsSealed(item, kSourceStartupFile) || !ValidCode(item.n[kRecRoot]) || !PlainFileName(item.s[kRecEntry]))
         return 0;
     int deleted = 0;
-    for (bool enabled : {true, false}) {
+    for (bool enabled : {true, false})
+    {
         CString folder = Folder(item.n[kRecRoot], enabled);
         if (folder.IsEmpty()) continue;
         CString path = folder + item.s[kRecEntry];

@@ -6,7 +6,8 @@
 
 namespace mvopt {
 
-class StartupFolderSource : public RunSource {
+class StartupFolderSource : public RunSource
+{
 public:
     int Kind() const override { return kRunKindStartup; }
     int Code() const override { return kSourceStartupFile; }
@@ -14,7 +15,11 @@ public:
     int SetState(int enable, const RunItemRecord& item) override;
     int Delete(const RunItemRecord& item) override;
 
-    enum FolderCode { kUserFolder = 1, kCommonFolder = 2 };
+    enum FolderCode
+    {
+        kUserFolder = 1,
+        kCommonFolder = 2
+    };
     // The Startup folder, or the disabled folder, of a folder code; ends in a backslash.
     static CString Folder(int code, bool enabled);
 };

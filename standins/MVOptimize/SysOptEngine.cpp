@@ -7,7 +7,8 @@
 
 namespace mvopt {
 
-struct SettingSpec {
+struct SettingSpec
+{
     int id;
     int category;
     HKEY root;
@@ -23,7 +24,8 @@ struct SettingSpec {
 
 namespace {
 
-struct CategorySpec {
+struct CategorySpec
+{
     int id;
     const wchar_t* name;
     const wchar_t* description;
@@ -65,18 +67,23 @@ const SettingSpec kSettings[] = {
      L"关闭短文件名生成", L"新建文件时不再生成8.3短文件名"},
 };
 
-const SettingSpec* FindSetting(int id) {
+const SettingSpec* FindSetting(int id)
+{
     for (const SettingSpec& s : kSettings)
         if (s.id == id) return &s;
     return nullptr;
 }
 
-std::vector<BYTE> OptimalData(const SettingSpec& spec) {
+std::vector<BYTE> OptimalData(const SettingSpec& spec)
+{
     std::vector<BYTE> data;
-    if (spec.type == REG_DWORD) {
+    if (spec.type == REG_DWORD)
+    {
         data.resize(sizeof(DWORD));
         std::memcpy(data.data(), &spec.optimalNumber, sizeof(DWORD));
-    } else {
+    }
+    else
+    {
         size_t bytes = (lstrlenW(spec.optimalText) + 1) * sizeof(wchar_t);
         data.resize(bytes);
         std::memcpy(data.data(), spec.optimalText, bytes);
@@ -84,7 +91,8 @@ std::vector<BYTE> OptimalData(const SettingSpec& spec) {
     return data;
 }
 
-OptimiseItemRecord ItemRecord(const SettingSpec& spec, bool optimal) {
+OptimiseItemRecord ItemRecord(const SettingSpec& spec, bool optimal)
+{
     OptimiseItemRecord r;
     r.n[0] = 1;
     r.n[OptimiseItemRecord::kOptimisable] = optimal ? 0 : 1;
@@ -99,13 +107,15 @@ OptimiseItemRecord ItemRecord(const SettingSpec& spec, bool optimal) {
 
 }  // namespace
 
-bool SysOptEngine::IsOptimal(const SettingSpec& spec) {
+bool SysOptEngine::IsOptimal(const SettingSpec& spec)
+{
     RegKey key;
     if (!key.Open(spec.root, spec.key, KEY_QUERY_VALUE | KEY_WOW64_64KEY)) return false;
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!key.Read(spec.value, type, data)) return false;
-    if (spec.type == REG_DWORD) {
+    if (spec.type == REG_DWORD)
+    {
         DWORD v = 0;
         if (type != REG_DWORD || data.size() != sizeof(DWORD)) return false;
         std::memcpy(&v, data.data(), sizeof(DWORD));
@@ -114,25 +124,30 @@ bool SysOptEngine::IsOptimal(const SettingSpec& spec) {
     return (type == REG_SZ || type == REG_EXPAND_SZ) && RegText(data) == spec.optimalText;
 }
 
-bool SysOptEngine::Claim(int id) {
+bool SysOptEngine::Claim(int id)
+{
     CriticalSectionLock hold(m_lock);
     return m_delivered.insert(id).second;
 }
 
-int SysOptEngine::Scan(ISysOptimizeCallBack* callback) {
+int SysOptEngine::Scan(ISysOptimizeCallBack* callback)
+{
     if (!callback) return 0;
     return m_passes.Start([this, callback](const PassToken& t) { RunPass(0, true, callback, t); }) ? 1 : 0;
 }
 
-int SysOptEngine::ScanCategory(int category, ISysOptimizeCallBack* callback) {
+int SysOptEngine::ScanCategory(int category, ISysOptimizeCallBack* callback)
+{
     if (!callback || category < kCategorySystem || category > kCategoryDisk) return 0;
     return m_passes.Start([this, category, callback](const PassToken& t) { RunPass(category, false, callback, t); })
                ? 1
                : 0;
 }
 
-void SysOptEngine::RunPass(int category, bool newCycle, ISysOptimizeCallBack* callback, const PassToken& token) {
-    if (newCycle) {
+void SysOptEngine::RunPass(int category, bool newCycle, ISysOptimizeCallBack* callback, const PassToken& token)
+{
+    if (newCycle)
+    {
         CriticalSectionLock hold(m_lock);
         m_delivered.clear();
     }
@@ -141,20 +156,24 @@ void SysOptEngine::RunPass(int category, bool newCycle, ISysOptimizeCallBack* ca
     callback->OnScanEnd();
 }
 
-void SysOptEngine::ReportItems(int category, ISysOptimizeCallBack* callback, const PassToken& token) {
+void SysOptEngine::ReportItems(int category, ISysOptimizeCallBack* callback, const PassToken& token)
+{
     callback->OnScanStart();
-    for (const CategorySpec& c : kCategories) {
+    for (const CategorySpec& c : kCategories)
+    {
         if (category && c.id != category) continue;
         // Read every setting of the category now, so the header's gain is the sum of its items'.
         std::vector<OptimiseItemRecord> items;
         int gain = 0, optimisable = 0;
-        for (const SettingSpec& s : kSettings) {
+        for (const SettingSpec& s : kSettings)
+        {
             if (s.category != c.id) continue;
             items.push_back(ItemRecord(s, IsOptimal(s)));
             gain += items.back().n[OptimiseItemRecord::kGain];
             optimisable |= items.back().n[OptimiseItemRecord::kOptimisable];
         }
-        if (Claim(c.id)) {
+        if (Claim(c.id))
+        {
             OptimiseItemRecord header;
             header.n[0] = 1;
             header.n[OptimiseItemRecord::kOptimisable] = optimisable;
@@ -167,7 +186,8 @@ void SysOptEngine::ReportItems(int category, ISysOptimizeCallBack* callback, con
             if (token.Cancelled()) return;
             callback->OnSysOptItem(&header);
         }
-        for (const OptimiseItemRecord& item : items) {
+        for (const OptimiseItemRecord& item : items)
+        {
             if (!Claim(item.n[OptimiseItemRecord::kId])) continue;
             if (token.Cancelled()) return;
             callback->OnSysOptItem(&item);
@@ -175,7 +195,8 @@ void SysOptEngine::ReportItems(int category, ISysOptimizeCallBack* callback, con
     }
 }
 
-int SysOptEngine::Optimise(int itemId) {
+int SysOptEngine::Optimise(int itemId)
+{
     const SettingSpec* spec = FindSetting(itemId);
     if (!spec) return 0;
     RegKey key;

@@ -13,7 +13,8 @@ namespace mvopt {
 
 struct SettingSpec;
 
-class SysOptEngine final : public ISysOptEng {
+class SysOptEngine final : public ISysOptEng
+{
 public:
     int Scan(ISysOptimizeCallBack* callback) override;
     int ScanCategory(int category, ISysOptimizeCallBack* callback) override;

@@ -15,14 +15,20 @@ namespace mvopt {
 
 namespace {
 
-class Bstr {
+class Bstr
+{
 public:
     Bstr() = default;
     explicit Bstr(const wchar_t* s) : m_b(SysAllocString(s)) {}
     ~Bstr() { SysFreeString(m_b); }
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
-    BSTR* Out() { SysFreeString(m_b); m_b = nullptr; return &m_b; }
+    BSTR* Out()
+    {
+        SysFreeString(m_b);
+        m_b = nullptr;
+        return &m_b;
+    }
     operator BSTR() const { return m_b; }
     CString Text() const { return m_b ? CString(m_b) : CString(); }
 
@@ -31,16 +37,21 @@ private:
 };
 
 // COM on the calling thread for the length of one call; a thread that already has it keeps it.
-class CallCom {
+class CallCom
+{
 public:
     CallCom() : m_hr(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~CallCom() { if (SUCCEEDED(m_hr)) CoUninitialize(); }
+    ~CallCom()
+    {
+        if (SUCCEEDED(m_hr)) CoUninitialize();
+    }
 
 private:
     HRESULT m_hr;
 };
 
-ComPtr<ITaskService> Connect() {
+ComPtr<ITaskService> Connect()
+{
     ComPtr<ITaskService> service;
     if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&service))))
         return nullptr;
@@ -50,7 +61,8 @@ ComPtr<ITaskService> Connect() {
     return service;
 }
 
-ComPtr<ITaskFolder> OpenFolder(ITaskService* service, const CString& path) {
+ComPtr<ITaskFolder> OpenFolder(ITaskService* service, const CString& path)
+{
     ComPtr<ITaskFolder> folder;
     Bstr name(path);
     if (FAILED(service->GetFolder(name, &folder))) return nullptr;
@@ -60,7 +72,8 @@ ComPtr<ITaskFolder> OpenFolder(ITaskService* service, const CString& path) {
 // The scheduler's own store: one XML file per task under System32\Tasks, folders as folders. Read
 // only where the scheduler's interfaces leave something out (some implementations list no tasks in
 // a collection or report no actions).
-CString StorePath(const CString& folderPath, const CString& name) {
+CString StorePath(const CString& folderPath, const CString& name)
+{
     wchar_t system[MAX_PATH] = {0};
     GetSystemDirectoryW(system, MAX_PATH);
     CString path = CString(system) + L"\\Tasks";
@@ -69,12 +82,14 @@ CString StorePath(const CString& folderPath, const CString& name) {
     return path;
 }
 
-CString ReadStoreXml(const CString& path) {
+CString ReadStoreXml(const CString& path)
+{
     CKernelHandle f(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f.IsValid()) return CString();
     std::vector<BYTE> data;
     DWORD size = GetFileSize(f.Get(), nullptr);
-    if (size != INVALID_FILE_SIZE && size < (8u << 20)) {
+    if (size != INVALID_FILE_SIZE && size < (8u << 20))
+    {
         data.resize(size);
         DWORD got = 0;
         if (!ReadFile(f.Get(), data.data(), size, &got, nullptr)) got = 0;
@@ -90,7 +105,8 @@ CString ReadStoreXml(const CString& path) {
     return text;
 }
 
-CString Element(const CString& xml, const wchar_t* tag, int from, int to) {
+CString Element(const CString& xml, const wchar_t* tag, int from, int to)
+{
     CString open = CString(L"<") + tag + L">", close = CString(L"</") + tag + L">";
     int a = xml.Find(open, from);
     if (a < 0 || a >= to) return CString();
@@ -108,7 +124,8 @@ CString Element(const CString& xml, const wchar_t* tag, int from, int to) {
 }
 
 // The first Exec action of a task's XML: command and arguments.
-bool ExecFromXml(const CString& xml, CString& command, CString& arguments) {
+bool ExecFromXml(const CString& xml, CString& command, CString& arguments)
+{
     int exec = xml.Find(L"<Exec>");
     if (exec < 0) return false;
     int end = xml.Find(L"</Exec>", exec);
@@ -118,7 +135,8 @@ bool ExecFromXml(const CString& xml, CString& command, CString& arguments) {
     return !command.IsEmpty();
 }
 
-struct TaskDetails {
+struct TaskDetails
+{
     bool enabled = true;
     CString program, command, description;
 };
@@ -126,9 +144,11 @@ struct TaskDetails {
 void SetExec(TaskDetails& out, const CString& p, const CString& a);
 
 // Everything the listing needs from the task's stored XML alone.
-void DetailsFromXml(const CString& xml, TaskDetails& out) {
+void DetailsFromXml(const CString& xml, TaskDetails& out)
+{
     int settings = xml.Find(L"<Settings>"), settingsEnd = xml.Find(L"</Settings>");
-    if (settings >= 0 && settingsEnd > settings) {
+    if (settings >= 0 && settingsEnd > settings)
+    {
         CString enabled = Element(xml, L"Enabled", settings, settingsEnd);
         out.enabled = enabled.CompareNoCase(L"false") != 0;
     }
@@ -138,13 +158,15 @@ void DetailsFromXml(const CString& xml, TaskDetails& out) {
     if (ExecFromXml(xml, p, a)) SetExec(out, p, a);
 }
 
-void SetExec(TaskDetails& out, const CString& p, const CString& a) {
+void SetExec(TaskDetails& out, const CString& p, const CString& a)
+{
     out.command = a.IsEmpty() ? p : p + L" " + a;
     CString quoted = p.Find(L'"') >= 0 ? p : CString(L"\"") + p + L"\"";
     out.program = ProgramFromCommand(quoted);
 }
 
-void ReadDetails(IRegisteredTask* task, const CString& storePath, TaskDetails& out) {
+void ReadDetails(IRegisteredTask* task, const CString& storePath, TaskDetails& out)
+{
     ComPtr<ITaskDefinition> def;
     if (FAILED(task->get_Definition(&def))) return;
     ComPtr<ITaskSettings> settings;
@@ -157,12 +179,14 @@ void ReadDetails(IRegisteredTask* task, const CString& storePath, TaskDetails& o
         out.description = description.Text();
     ComPtr<IActionCollection> actions;
     LONG count = 0;
-    if (FAILED(def->get_Actions(&actions)) || FAILED(actions->get_Count(&count))) {
+    if (FAILED(def->get_Actions(&actions)) || FAILED(actions->get_Count(&count)))
+    {
         CString p, a;
         if (ExecFromXml(ReadStoreXml(storePath), p, a)) SetExec(out, p, a);
         return;
     }
-    for (LONG i = 1; i <= count; ++i) {
+    for (LONG i = 1; i <= count; ++i)
+    {
         ComPtr<IAction> action;
         ComPtr<IExecAction> exec;
         if (FAILED(actions->get_Item(i, &action)) || FAILED(action.As(&exec))) continue;
@@ -178,7 +202,8 @@ void ReadDetails(IRegisteredTask* task, const CString& storePath, TaskDetails& o
 
 // One folder's tasks: from the scheduler's collection, or, when the collection cannot be read,
 // from its store, whose XML then also gives the details (no call to the scheduler per task).
-bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, const Emit& emit) {
+bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, const Emit& emit)
+{
     auto deliver = [&](const CString& name, IRegisteredTask* task) {
         RunItemRecord item;
         item.n[RunItemRecord::kKind] = kRunKindTask;
@@ -188,7 +213,8 @@ bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, co
         item.n[kRecView] = 0;
         item.s[kRecPlace] = folderPath;
         item.s[kRecEntry] = name;
-        if (details) {
+        if (details)
+        {
             TaskDetails d;
             if (task) ReadDetails(task, StorePath(folderPath, name), d);
             else DetailsFromXml(ReadStoreXml(StorePath(folderPath, name)), d);
@@ -203,8 +229,10 @@ bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, co
     };
     ComPtr<IRegisteredTaskCollection> tasks;
     LONG count = 0;
-    if (SUCCEEDED(folder->GetTasks(TASK_ENUM_HIDDEN, &tasks)) && SUCCEEDED(tasks->get_Count(&count))) {
-        for (LONG i = 1; i <= count; ++i) {
+    if (SUCCEEDED(folder->GetTasks(TASK_ENUM_HIDDEN, &tasks)) && SUCCEEDED(tasks->get_Count(&count)))
+    {
+        for (LONG i = 1; i <= count; ++i)
+        {
             VARIANT index;
             VariantInit(&index);
             index.vt = VT_I4;
@@ -214,10 +242,13 @@ bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, co
             if (FAILED(tasks->get_Item(index, &task)) || FAILED(task->get_Name(name.Out()))) continue;
             if (!deliver(name.Text(), task.Get())) return false;
         }
-    } else {
+    }
+    else
+    {
         WIN32_FIND_DATAW fd;
         HANDLE find = FindFirstFileW(StorePath(folderPath, CString()) + L"\\*", &fd);
-        if (find != INVALID_HANDLE_VALUE) {
+        if (find != INVALID_HANDLE_VALUE)
+        {
             bool go = true;
             do {
                 if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) go = deliver(CString(fd.cFileName), nullptr);
@@ -229,7 +260,8 @@ bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, co
     ComPtr<ITaskFolderCollection> children;
     LONG childCount = 0;
     if (FAILED(folder->GetFolders(0, &children)) || FAILED(children->get_Count(&childCount))) return true;
-    for (LONG i = 1; i <= childCount; ++i) {
+    for (LONG i = 1; i <= childCount; ++i)
+    {
         VARIANT index;
         VariantInit(&index);
         index.vt = VT_I4;
@@ -245,7 +277,8 @@ bool ListFolder(ITaskFolder* folder, const CString& folderPath, bool details, co
 // A task's name is one plain name inside its folder.
 bool PlainTaskName(const CString& name) { return !name.IsEmpty() && name.FindOneOf(L"\\/") < 0; }
 
-bool ReadEnabled(ITaskFolder* folder, const CString& name, bool& enabled, ComPtr<ITaskDefinition>* definition) {
+bool ReadEnabled(ITaskFolder* folder, const CString& name, bool& enabled, ComPtr<ITaskDefinition>* definition)
+{
     ComPtr<IRegisteredTask> task;
     Bstr b(name);
     if (FAILED(folder->GetTask(b, &task))) return false;
@@ -262,7 +295,8 @@ bool ReadEnabled(ITaskFolder* folder, const CString& name, bool& enabled, ComPtr
 
 }  // namespace
 
-bool TaskSource::List(bool details, const Emit& emit) {
+bool TaskSource::List(bool details, const Emit& emit)
+{
     CallCom com;
     ComPtr<ITaskService> service = Connect();
     if (!service) return true;
@@ -270,7 +304,8 @@ bool TaskSource::List(bool details, const Emit& emit) {
     return !root || ListFolder(root.Get(), L"\\", details, emit);
 }
 
-int TaskSource::SetState(int enable, const RunItemRecord& item) {
+int TaskSource::SetState(int enable, const RunItemRecord& item)
+{
     if (!IsSealed(item, kSourceTask) || !PlainTaskName(item.s[kRecEntry])) return 0;
     CallCom com;
     ComPtr<ITaskService> service = Connect();
@@ -297,7 +332,8 @@ int TaskSource::SetState(int enable, const RunItemRecord& item) {
     return ReadEnabled(folder.Get(), item.s[kRecEntry], now, nullptr) && now == want ? 1 : 0;
 }
 
-int TaskSource::Delete(const RunItemRecord& item) {
+int TaskSource::Delete(const RunItemRecord& item)
+{
     if (!IsSealed(item, kSourceTask) || !PlainTaskName(item.s[kRecEntry])) return 0;
     CallCom com;
     ComPtr<ITaskService> service = Connect();

@@ -6,7 +6,8 @@
 
 namespace mvopt {
 
-class TaskSource : public RunSource {
+class TaskSource : public RunSource
+{
 public:
     int Kind() const override { return kRunKindTask; }
     int Code() const override { return kSourceTask; }

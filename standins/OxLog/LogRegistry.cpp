@@ -3,32 +3,41 @@
 namespace oxlog {
 namespace {
 
-HANDLE OpenForAppend(const std::wstring& path) {
+HANDLE OpenForAppend(const std::wstring& path)
+{
     return CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::wstring FoldCase(std::wstring s) {
+std::wstring FoldCase(std::wstring s)
+{
     if (!s.empty()) CharLowerBuffW(&s[0], DWORD(s.size()));
     return s;
 }
 
-std::wstring ModuleFolder() {
+std::wstring ModuleFolder()
+{
     HMODULE self = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(&ModuleFolder), &self);
     std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
+    for (;;)
+    {
         DWORD n = GetModuleFileNameW(self, &path[0], DWORD(path.size()));
         if (n == 0) return std::wstring();
-        if (n < path.size()) { path.resize(n); break; }
+        if (n < path.size())
+        {
+            path.resize(n);
+            break;
+        }
         path.resize(path.size() * 2);
     }
     size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-std::wstring AnsiPathToWide(const char* path) {
+std::wstring AnsiPathToWide(const char* path)
+{
     int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
     if (n <= 1) return std::wstring();
     std::wstring out(size_t(n), L'\0');
@@ -37,41 +46,48 @@ std::wstring AnsiPathToWide(const char* path) {
     return out;
 }
 
-class ExclusiveLock {
+class ExclusiveLock
+{
 public:
     explicit ExclusiveLock(SRWLOCK& l) : l_(l) { AcquireSRWLockExclusive(&l_); }
     ~ExclusiveLock() { ReleaseSRWLockExclusive(&l_); }
     ExclusiveLock(const ExclusiveLock&) = delete;
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
 private:
     SRWLOCK& l_;
 };
 
-class SharedLock {
+class SharedLock
+{
 public:
     explicit SharedLock(SRWLOCK& l) : l_(l) { AcquireSRWLockShared(&l_); }
     ~SharedLock() { ReleaseSRWLockShared(&l_); }
     SharedLock(const SharedLock&) = delete;
     SharedLock& operator=(const SharedLock&) = delete;
+
 private:
     SRWLOCK& l_;
 };
 
 }  // namespace
 
-void LogFile::Write(const std::string& line) {
+void LogFile::Write(const std::string& line)
+{
     ExclusiveLock hold(lock_);
     DWORD written = 0;
     WriteFile(handle_.Get(), line.data(), DWORD(line.size()), &written, nullptr);
 }
 
-LogRegistry& LogRegistry::Instance() {
+LogRegistry& LogRegistry::Instance()
+{
     // Never destroyed: threads may still log while the process ends.
     static LogRegistry* registry = new LogRegistry();
     return *registry;
 }
 
-void LogRegistry::Announce(const char* path, const char* module) {
+void LogRegistry::Announce(const char* path, const char* module)
+{
     if (!path || !*path) return;
     std::wstring wide = AnsiPathToWide(path);
     if (wide.empty()) return;
@@ -82,7 +98,8 @@ void LogRegistry::Announce(const char* path, const char* module) {
     modules_[module ? module : ""] = file;
 }
 
-LogFile* LogRegistry::OpenShared(const std::wstring& path) {
+LogFile* LogRegistry::OpenShared(const std::wstring& path)
+{
     std::wstring key = FoldCase(path);
     for (auto& f : files_)
         if (f->Key() == key) return f.get();
@@ -92,15 +109,18 @@ LogFile* LogRegistry::OpenShared(const std::wstring& path) {
     return files_.back().get();
 }
 
-LogFile* LogRegistry::DefaultFile() {
+LogFile* LogRegistry::DefaultFile()
+{
     if (!default_) default_ = OpenShared(ModuleFolder() + L"operate.log");
     return default_;
 }
 
-LogFile* LogRegistry::FileFor(const char* module) {
+LogFile* LogRegistry::FileFor(const char* module)
+{
     {
         SharedLock hold(lock_);
-        if (module && *module) {
+        if (module && *module)
+        {
             auto it = modules_.find(module);
             if (it != modules_.end()) return it->second;
         }
@@ -111,7 +131,8 @@ LogFile* LogRegistry::FileFor(const char* module) {
     return latest_ ? latest_ : DefaultFile();
 }
 
-void LogRegistry::CloseAll() {
+void LogRegistry::CloseAll()
+{
     modules_.clear();
     latest_ = default_ = nullptr;
     files_.clear();

@@ -14,9 +14,11 @@
 
 namespace oxlog {
 
-class LogFile {
+class LogFile
+{
 public:
-    LogFile(std::wstring key, HANDLE handle) : key_(std::move(key)), handle_(handle) {}
+    LogFile(std::wstring key, HANDLE handle) : key_(std::move(key)),
+                                               handle_(handle) {}
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
     const std::wstring& Key() const { return key_; }
@@ -29,7 +31,8 @@ private:
     SRWLOCK lock_ = SRWLOCK_INIT;
 };
 
-class LogRegistry {
+class LogRegistry
+{
 public:
     static LogRegistry& Instance();
     void Announce(const char* path, const char* module);

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-class InstallGate {
+class InstallGate
+{
 public:
     explicit InstallGate(HANDLE cancel);
     ~InstallGate();

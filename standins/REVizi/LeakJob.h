@@ -10,12 +10,19 @@
 #include "platform/CriticalSection.h"
 #include "platform/HandleOwners.h"
 
-class LeakJob {
+class LeakJob
+{
 public:
-    enum Kind { kScan, kRepair };
+    enum Kind
+    {
+        kScan,
+        kRepair
+    };
 
     LeakJob(Kind kind, LONG generation)
-        : kind(kind), generation(generation), cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+        : kind(kind),
+          generation(generation),
+          cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     LeakJob(const LeakJob&) = delete;
     LeakJob& operator=(const LeakJob&) = delete;
 
@@ -23,7 +30,7 @@ public:
 
     const Kind kind;
     const LONG generation;
-    CKernelHandle cancel;   // manual reset: set by StopJob and Uninit
+    CKernelHandle cancel;  // manual reset: set by StopJob and Uninit
     CKernelHandle thread;
     DWORD threadId = 0;
 

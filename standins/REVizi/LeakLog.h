@@ -6,7 +6,8 @@
 
 #include "interfaces/EngineLog.h"
 
-class LeakLog {
+class LeakLog
+{
 public:
     explicit LeakLog(ILog* log = nullptr) : m_log(log) {}
     void Trace(const std::wstring& text) const { Write(kEngineLogTrace, text); }

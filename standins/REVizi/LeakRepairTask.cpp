@@ -12,14 +12,16 @@
 namespace {
 
 // Copies at most `chars` characters of `text` and always terminates.
-void CopyText(WCHAR* target, size_t capacity, const std::wstring& text) {
+void CopyText(WCHAR* target, size_t capacity, const std::wstring& text)
+{
     size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
     std::memcpy(target, text.data(), n * sizeof(WCHAR));
     target[n] = L'\0';
 }
 
 // The text of a fixed field, or false when it is not terminated inside the field.
-bool FieldText(const WCHAR* field, size_t capacity, std::wstring* out) {
+bool FieldText(const WCHAR* field, size_t capacity, std::wstring* out)
+{
     size_t n = 0;
     while (n < capacity && field[n]) ++n;
     if (n == 0 || n == capacity) return false;
@@ -27,8 +29,10 @@ bool FieldText(const WCHAR* field, size_t capacity, std::wstring* out) {
     return true;
 }
 
-const wchar_t* StageName(int stage) {
-    switch (stage) {
+const wchar_t* StageName(int stage)
+{
+    switch (stage)
+    {
     case kLeakStageDownload: return L"download";
     case kLeakStageVerify: return L"verify";
     default: return L"install";
@@ -37,22 +41,26 @@ const wchar_t* StageName(int stage) {
 
 }  // namespace
 
-struct LeakRepairTask::ThreadStart {
+struct LeakRepairTask::ThreadStart
+{
     LeakRepairTask* task;
     std::shared_ptr<LeakJob> job;
 };
 
-int LeakRepairTask::Init(LeakRepairInitBlock* block) {
+int LeakRepairTask::Init(LeakRepairInitBlock* block)
+{
     if (!block) return 0;
     CriticalSectionLock hold(m_stateLock);
     LeakLog log(block->log);
-    if (m_initialised || m_closing) {
+    if (m_initialised || m_closing)
+    {
         log.Error(L"leak-repair task initialised twice");
         return 0;
     }
     std::wstring rulePath, tempFolder;
     if (!FieldText(block->rulePath, ARRAYSIZE(block->rulePath), &rulePath) ||
-        !FieldText(block->tempFolder, ARRAYSIZE(block->tempFolder), &tempFolder) || !block->callback) {
+        !FieldText(block->tempFolder, ARRAYSIZE(block->tempFolder), &tempFolder) || !block->callback)
+    {
         log.Error(L"leak-repair task: init block lacks the list path, the temporary folder or the callback");
         return 0;
     }
@@ -77,7 +85,8 @@ int LeakRepairTask::Init(LeakRepairInitBlock* block) {
 
 bool LeakRepairTask::AcceptsJobsLocked() const { return m_initialised && m_armed && !m_closing; }
 
-int LeakRepairTask::Scan(int kind) {
+int LeakRepairTask::Scan(int kind)
+{
     if (kind != -1) return 0;
     ReapExited();
     CriticalSectionLock hold(m_stateLock);
@@ -86,13 +95,15 @@ int LeakRepairTask::Scan(int kind) {
     return StartJobLocked(std::make_shared<LeakJob>(LeakJob::kScan, m_generation)) ? 1 : 0;
 }
 
-int LeakRepairTask::Repair(int count, const INT32* patchIds) {
+int LeakRepairTask::Repair(int count, const INT32* patchIds)
+{
     if (count <= 0 || !patchIds) return 0;
     std::vector<INT32> ids(patchIds, patchIds + count);  // the caller frees its array on return
     ReapExited();
     CriticalSectionLock hold(m_stateLock);
     if (!AcceptsJobsLocked()) return 0;
-    if (m_current && !m_current->finished) {
+    if (m_current && !m_current->finished)
+    {
         if (m_current->kind != LeakJob::kRepair) return 0;
         for (INT32 id : ids)
             if (m_current->queued.insert(id).second) m_current->pending.push_back(id);
@@ -105,7 +116,8 @@ int LeakRepairTask::Repair(int count, const INT32* patchIds) {
     return StartJobLocked(job) ? 1 : 0;
 }
 
-void LeakRepairTask::StopJob() {
+void LeakRepairTask::StopJob()
+{
     // Disarm first, then move the generation on: a job started before this point is cancelled and
     // falls silent with the new generation; none can start after it until ResetJob.
     std::vector<std::shared_ptr<LeakJob>> running;
@@ -113,7 +125,8 @@ void LeakRepairTask::StopJob() {
         CriticalSectionLock hold(m_stateLock);
         m_armed = false;
         RetireCurrentLocked();
-        for (const auto& job : m_retired) {
+        for (const auto& job : m_retired)
+        {
             SetEvent(job->cancel.Get());
             if (job->threadId != GetCurrentThreadId()) running.push_back(job);
         }
@@ -132,7 +145,8 @@ void LeakRepairTask::StopJob() {
     ReapExited();
 }
 
-void LeakRepairTask::ResetJob() {
+void LeakRepairTask::ResetJob()
+{
     {
         CriticalSectionLock hold(m_stateLock);
         m_armed = true;
@@ -140,7 +154,8 @@ void LeakRepairTask::ResetJob() {
     ReapExited();
 }
 
-void LeakRepairTask::Uninit() {
+void LeakRepairTask::Uninit()
+{
     std::vector<std::shared_ptr<LeakJob>> jobs;
     {
         CriticalSectionLock hold(m_stateLock);
@@ -172,12 +187,14 @@ void LeakRepairTask::Uninit() {
     m_closing = false;
 }
 
-bool LeakRepairTask::StartJobLocked(const std::shared_ptr<LeakJob>& job) {
+bool LeakRepairTask::StartJobLocked(const std::shared_ptr<LeakJob>& job)
+{
     if (!job->cancel.IsValid()) return false;
     ThreadStart* start = new ThreadStart{this, job};
     unsigned id = 0;
     uintptr_t thread = _beginthreadex(nullptr, 0, &LeakRepairTask::ThreadMain, start, CREATE_SUSPENDED, &id);
-    if (!thread) {
+    if (!thread)
+    {
         delete start;
         m_log.Error(L"cannot start the engine thread");
         return false;
@@ -189,15 +206,18 @@ bool LeakRepairTask::StartJobLocked(const std::shared_ptr<LeakJob>& job) {
     return true;
 }
 
-void LeakRepairTask::RetireCurrentLocked() {
+void LeakRepairTask::RetireCurrentLocked()
+{
     if (!m_current) return;
     m_retired.push_back(m_current);
     m_current.reset();
 }
 
-void LeakRepairTask::ReapExited() {
+void LeakRepairTask::ReapExited()
+{
     CriticalSectionLock hold(m_stateLock);
-    for (size_t i = 0; i < m_retired.size();) {
+    for (size_t i = 0; i < m_retired.size();)
+    {
         const auto& job = m_retired[i];
         if (!job->thread.IsValid() || WaitForSingleObject(job->thread.Get(), 0) == WAIT_OBJECT_0)
             m_retired.erase(m_retired.begin() + i);
@@ -206,15 +226,19 @@ void LeakRepairTask::ReapExited() {
     }
 }
 
-unsigned __stdcall LeakRepairTask::ThreadMain(void* param) {
+unsigned __stdcall LeakRepairTask::ThreadMain(void* param)
+{
     ThreadStart* start = static_cast<ThreadStart*>(param);
     LeakRepairTask* task = start->task;
     std::shared_ptr<LeakJob> job = std::move(start->job);
     delete start;
-    try {
+    try
+    {
         if (job->kind == LeakJob::kScan) task->RunScan(*job);
         else task->RunRepair(*job);
-    } catch (...) {
+    }
+    catch (...)
+    {
         task->m_log.Error(L"engine job ended by an exception");
     }
     {
@@ -225,7 +249,8 @@ unsigned __stdcall LeakRepairTask::ThreadMain(void* param) {
     return 0;
 }
 
-bool LeakRepairTask::Emit(const LeakJob& job, int type, const void* data, size_t bytes) {
+bool LeakRepairTask::Emit(const LeakJob& job, int type, const void* data, size_t bytes)
+{
     BYTE payload[kLeakRepairPayloadSize];
     std::memset(payload, 0, sizeof payload);
     if (data) std::memcpy(payload, data, bytes < sizeof payload ? bytes : sizeof payload);
@@ -235,12 +260,14 @@ bool LeakRepairTask::Emit(const LeakJob& job, int type, const void* data, size_t
     return true;
 }
 
-bool LeakRepairTask::EmitId(const LeakJob& job, int type, INT32 id) {
+bool LeakRepairTask::EmitId(const LeakJob& job, int type, INT32 id)
+{
     LeakProgressData data = {id, 0, 0};
     return Emit(job, type, &data, sizeof data);
 }
 
-bool LeakRepairTask::EmitFailure(const LeakJob& job, INT32 id, int stage, DWORD error) {
+bool LeakRepairTask::EmitFailure(const LeakJob& job, INT32 id, int stage, DWORD error)
+{
     if (job.generation != m_generation) return false;
     m_log.Error(L"patch " + std::to_wstring(id) + L" failed at " + StageName(stage) + L": error " +
                 std::to_wstring(error));
@@ -248,11 +275,13 @@ bool LeakRepairTask::EmitFailure(const LeakJob& job, INT32 id, int stage, DWORD 
     return Emit(job, kLeakFailed, &data, sizeof data);
 }
 
-void LeakRepairTask::RunScan(LeakJob& job) {
+void LeakRepairTask::RunScan(LeakJob& job)
+{
     INT32 total = INT32(m_list.ApplicableCount());
     if (!Emit(job, kLeakScanTotal, &total, sizeof total)) return;
     int missing = 0;
-    for (const PatchEntry& entry : m_list.Entries()) {
+    for (const PatchEntry& entry : m_list.Entries())
+    {
         if (!entry.applies) continue;
         if (job.Cancelled()) return;
         LeakRepairItem item;
@@ -271,7 +300,8 @@ void LeakRepairTask::RunScan(LeakJob& job) {
     Emit(job, kLeakScanDone, nullptr, 0);
 }
 
-bool LeakRepairTask::TakePending(LeakJob& job, bool finish, std::vector<INT32>* ids) {
+bool LeakRepairTask::TakePending(LeakJob& job, bool finish, std::vector<INT32>* ids)
+{
     CriticalSectionLock hold(m_stateLock);
     ids->swap(job.pending);
     job.pending.clear();
@@ -279,24 +309,29 @@ bool LeakRepairTask::TakePending(LeakJob& job, bool finish, std::vector<INT32>* 
     return !ids->empty();
 }
 
-void LeakRepairTask::Release(LeakJob& job, INT32 id) {
+void LeakRepairTask::Release(LeakJob& job, INT32 id)
+{
     CriticalSectionLock hold(m_stateLock);
     job.queued.erase(id);
 }
 
-void LeakRepairTask::RunRepair(LeakJob& job) {
+void LeakRepairTask::RunRepair(LeakJob& job)
+{
     PatchDownloader downloader(m_list.BaseFolder(), m_tempFolder, job.cancel.Get(), m_log);
     PatchInstaller installer(m_tempFolder, job.cancel.Get(), m_log);
     std::vector<INT32> ids;
     // Ids appended while this job downloads join its downloads; those appended while it installs
     // make a further round.
-    while (TakePending(job, true, &ids)) {
+    while (TakePending(job, true, &ids))
+    {
         std::vector<std::pair<const PatchEntry*, PartFile>> fetched;
         do {
-            for (INT32 id : ids) {
+            for (INT32 id : ids)
+            {
                 if (job.Cancelled()) return;
                 const PatchEntry* entry = m_list.Find(id);
-                if (!entry || !entry->applies) {
+                if (!entry || !entry->applies)
+                {
                     Release(job, id);
                     if (!EmitFailure(job, id, kLeakStageDownload, ERROR_NOT_FOUND)) return;
                     continue;
@@ -313,7 +348,8 @@ void LeakRepairTask::RunRepair(LeakJob& job) {
                 PartFile package;
                 PatchDownloader::Outcome got = downloader.Fetch(*entry, progress, &package);
                 if (got.cancelled) return;
-                if (got.stage) {
+                if (got.stage)
+                {
                     Release(job, id);
                     if (!EmitFailure(job, id, got.stage, got.error)) return;
                     continue;
@@ -323,18 +359,21 @@ void LeakRepairTask::RunRepair(LeakJob& job) {
             }
         } while (TakePending(job, false, &ids));
 
-        for (auto& item : fetched) {
+        for (auto& item : fetched)
+        {
             const PatchEntry& entry = *item.first;
             PatchInstaller::Outcome outcome = installer.Install(entry, item.second.Path());
             if (outcome.result == PatchInstaller::kCancelled) return;
             item.second.Discard();  // run or refused, the package has served
             Release(job, entry.id);
-            if (outcome.result == PatchInstaller::kFailed) {
+            if (outcome.result == PatchInstaller::kFailed)
+            {
                 if (!EmitFailure(job, entry.id, outcome.stage, outcome.error)) return;
                 continue;
             }
             if (!EmitId(job, kLeakInstalled, entry.id)) return;
-            if (outcome.needsReboot) {
+            if (outcome.needsReboot)
+            {
                 m_log.Trace(L"patch " + std::to_wstring(entry.id) + L" installed; a restart completes it");
                 if (!EmitId(job, kLeakRebootNeeded, entry.id)) return;
             }

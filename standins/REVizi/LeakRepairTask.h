@@ -14,7 +14,8 @@
 #include "standins/REVizi/PatchList.h"
 
 // Deleted through its own type by FreeLeakRepairTask: the interface has no virtual destructor.
-class LeakRepairTask final : public ILeakRepairTask {
+class LeakRepairTask final : public ILeakRepairTask
+{
 public:
     LeakRepairTask() = default;
     ~LeakRepairTask() { Uninit(); }
@@ -50,7 +51,7 @@ private:
 
     CriticalSection m_stateLock;  // the job list and the flags below
     bool m_initialised = false;
-    bool m_armed = true;          // cleared by StopJob, set again by ResetJob
+    bool m_armed = true;  // cleared by StopJob, set again by ResetJob
     bool m_closing = false;
     std::shared_ptr<LeakJob> m_current;
     std::vector<std::shared_ptr<LeakJob>> m_retired;  // stopped or done, thread not yet joined

@@ -8,7 +8,8 @@ typedef LONG(WINAPI* RtlGetVersionFn)(OSVERSIONINFOW*);
 
 }  // namespace
 
-OsIdentity OsIdentity::Current() {
+OsIdentity OsIdentity::Current()
+{
     OsIdentity id;
     OSVERSIONINFOW info = {};
     info.dwOSVersionInfoSize = sizeof info;
@@ -16,7 +17,8 @@ OsIdentity OsIdentity::Current() {
     RtlGetVersionFn get =
         ntdll ? reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
               : nullptr;
-    if (get && get(&info) == 0) {
+    if (get && get(&info) == 0)
+    {
         id.version.part[0] = info.dwMajorVersion;
         id.version.part[1] = info.dwMinorVersion;
         id.version.part[2] = info.dwBuildNumber;
@@ -24,7 +26,8 @@ OsIdentity OsIdentity::Current() {
     }
     SYSTEM_INFO sys = {};
     GetNativeSystemInfo(&sys);
-    switch (sys.wProcessorArchitecture) {
+    switch (sys.wProcessorArchitecture)
+    {
     case PROCESSOR_ARCHITECTURE_AMD64: id.arch = L"x64"; break;
     case PROCESSOR_ARCHITECTURE_INTEL: id.arch = L"x86"; break;
     case PROCESSOR_ARCHITECTURE_IA64: id.arch = L"ia64"; break;

@@ -6,7 +6,8 @@
 
 #include "standins/REVizi/VersionText.h"
 
-class OsIdentity {
+class OsIdentity
+{
 public:
     static OsIdentity Current();
 

@@ -4,7 +4,8 @@
 
 #include "standins/REVizi/Sha256.h"
 
-DWORD PackageCheck::Verify(HANDLE file, const PatchEntry& entry) {
+DWORD PackageCheck::Verify(HANDLE file, const PatchEntry& entry)
+{
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file, &size)) return GetLastError();
     if (ULONGLONG(size.QuadPart) > entry.size) return ERROR_FILE_TOO_LARGE;

@@ -5,7 +5,8 @@
 
 #include "standins/REVizi/PatchEntry.h"
 
-class PackageCheck {
+class PackageCheck
+{
 public:
     // ERROR_SUCCESS, ERROR_FILE_TOO_LARGE / ERROR_HANDLE_EOF (longer / shorter than listed),
     // ERROR_CRC (same size, other content) or the read error. Reads from the start of `file`.

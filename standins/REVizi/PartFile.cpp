@@ -4,27 +4,33 @@
 
 namespace {
 
-class PartRegistry {
+class PartRegistry
+{
 public:
-    static PartRegistry& Instance() {
+    static PartRegistry& Instance()
+    {
         static PartRegistry registry;
         return registry;
     }
-    void Add(const std::wstring& path) {
+    void Add(const std::wstring& path)
+    {
         CriticalSectionLock hold(m_lock);
         m_paths.insert(Key(path));
     }
-    void Remove(const std::wstring& path) {
+    void Remove(const std::wstring& path)
+    {
         CriticalSectionLock hold(m_lock);
         m_paths.erase(Key(path));
     }
-    bool Holds(const std::wstring& path) {
+    bool Holds(const std::wstring& path)
+    {
         CriticalSectionLock hold(m_lock);
         return m_paths.count(Key(path)) != 0;
     }
 
 private:
-    static std::wstring Key(std::wstring path) {
+    static std::wstring Key(std::wstring path)
+    {
         for (wchar_t& c : path) c = wchar_t(towlower(c));
         return path;
     }
@@ -34,9 +40,11 @@ private:
 
 LONG g_serial = 0;
 
-bool IsOurName(const wchar_t* name) {
+bool IsOurName(const wchar_t* name)
+{
     const wchar_t* p = name;
-    for (int part = 0; part < 2; ++part) {
+    for (int part = 0; part < 2; ++part)
+    {
         if (*p < L'0' || *p > L'9') return false;
         while (*p >= L'0' && *p <= L'9') ++p;
         if (*p++ != L'.') return false;
@@ -44,10 +52,12 @@ bool IsOurName(const wchar_t* name) {
     return _wcsicmp(p, L"part") == 0;
 }
 
-class FindHandle {
+class FindHandle
+{
 public:
     explicit FindHandle(HANDLE h) : m_h(h) {}
-    ~FindHandle() {
+    ~FindHandle()
+    {
         if (m_h != INVALID_HANDLE_VALUE) FindClose(m_h);
     }
     FindHandle(const FindHandle&) = delete;
@@ -62,8 +72,10 @@ private:
 
 PartFile::PartFile(PartFile&& other) noexcept : m_path(std::move(other.m_path)) { other.m_path.clear(); }
 
-PartFile& PartFile::operator=(PartFile&& other) noexcept {
-    if (this != &other) {
+PartFile& PartFile::operator=(PartFile&& other) noexcept
+{
+    if (this != &other)
+    {
         Discard();
         m_path = std::move(other.m_path);
         other.m_path.clear();
@@ -71,7 +83,8 @@ PartFile& PartFile::operator=(PartFile&& other) noexcept {
     return *this;
 }
 
-DWORD PartFile::Create(const std::wstring& folder, INT32 patchId, CKernelHandle* writer) {
+DWORD PartFile::Create(const std::wstring& folder, INT32 patchId, CKernelHandle* writer)
+{
     Discard();
     if (!EnsureFolder(folder)) return GetLastError() ? GetLastError() : ERROR_PATH_NOT_FOUND;
     LONG serial = InterlockedIncrement(&g_serial);
@@ -79,7 +92,8 @@ DWORD PartFile::Create(const std::wstring& folder, INT32 patchId, CKernelHandle*
     // Registered first: a sweep running between the create and the registration must not take it.
     PartRegistry::Instance().Add(path);
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    if (h == INVALID_HANDLE_VALUE)
+    {
         DWORD error = GetLastError();
         PartRegistry::Instance().Remove(path);
         return error ? error : ERROR_CANNOT_MAKE;
@@ -89,14 +103,16 @@ DWORD PartFile::Create(const std::wstring& folder, INT32 patchId, CKernelHandle*
     return ERROR_SUCCESS;
 }
 
-void PartFile::Discard() {
+void PartFile::Discard()
+{
     if (m_path.empty()) return;
     DeleteFileW(m_path.c_str());
     PartRegistry::Instance().Remove(m_path);
     m_path.clear();
 }
 
-void PartFile::Sweep(const std::wstring& folder) {
+void PartFile::Sweep(const std::wstring& folder)
+{
     if (folder.empty()) return;
     WIN32_FIND_DATAW found;
     FindHandle find(FindFirstFileW((folder + L"*.part").c_str(), &found));
@@ -109,9 +125,11 @@ void PartFile::Sweep(const std::wstring& folder) {
     } while (FindNextFileW(find.Get(), &found));
 }
 
-bool PartFile::EnsureFolder(const std::wstring& folder) {
+bool PartFile::EnsureFolder(const std::wstring& folder)
+{
     DWORD attrs = GetFileAttributesW(folder.c_str());
-    if (attrs != INVALID_FILE_ATTRIBUTES) {
+    if (attrs != INVALID_FILE_ATTRIBUTES)
+    {
         if (attrs & FILE_ATTRIBUTE_DIRECTORY) return true;
         SetLastError(ERROR_DIRECTORY);
         return false;
@@ -119,7 +137,8 @@ bool PartFile::EnsureFolder(const std::wstring& folder) {
     std::wstring trimmed = folder;
     while (!trimmed.empty() && (trimmed.back() == L'\\' || trimmed.back() == L'/')) trimmed.pop_back();
     size_t slash = trimmed.find_last_of(L"\\/");
-    if (slash != std::wstring::npos && slash > 0 && trimmed[slash - 1] != L':' && slash + 1 < trimmed.size()) {
+    if (slash != std::wstring::npos && slash > 0 && trimmed[slash - 1] != L':' && slash + 1 < trimmed.size())
+    {
         if (!EnsureFolder(trimmed.substr(0, slash + 1))) return false;
     }
     return CreateDirectoryW(trimmed.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;

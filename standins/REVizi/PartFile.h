@@ -11,7 +11,8 @@
 #include "platform/CriticalSection.h"
 #include "platform/HandleOwners.h"
 
-class PartFile {
+class PartFile
+{
 public:
     PartFile() = default;
     ~PartFile() { Discard(); }

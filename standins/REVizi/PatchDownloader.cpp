@@ -8,14 +8,16 @@
 
 namespace {
 
-PatchDownloader::Outcome Failed(int stage, DWORD error) {
+PatchDownloader::Outcome Failed(int stage, DWORD error)
+{
     PatchDownloader::Outcome out;
     out.stage = stage;
     out.error = error ? error : ERROR_GEN_FAILURE;
     return out;
 }
 
-PatchDownloader::Outcome Cancelled() {
+PatchDownloader::Outcome Cancelled()
+{
     PatchDownloader::Outcome out;
     out.cancelled = true;
     return out;
@@ -24,15 +26,17 @@ PatchDownloader::Outcome Cancelled() {
 }  // namespace
 
 PatchDownloader::Outcome PatchDownloader::Fetch(const PatchEntry& entry, const ProgressFn& progress,
-                                                PartFile* package) const {
+                                                PartFile* package) const
+{
     std::wstring path;
     DWORD error = PatchSource::Resolve(entry.source, m_base, &path);
     if (error == ERROR_NOT_SUPPORTED) m_log.Error(L"source not readable offline: " + entry.source);
     if (error) return Failed(kLeakStageDownload, error);
 
     CKernelHandle source(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!source.IsValid()) {
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!source.IsValid())
+    {
         error = GetLastError();
         m_log.Error(L"patch " + std::to_wstring(entry.id) + L": cannot open source " + path + L" (error " +
                     std::to_wstring(error) + L")");
@@ -44,16 +48,18 @@ PatchDownloader::Outcome PatchDownloader::Fetch(const PatchEntry& entry, const P
         return Failed(kLeakStageDownload, ERROR_BAD_FILE_TYPE);
 
     Outcome copied = Copy(source.Get(), entry, progress, package);
-    if (copied.cancelled || copied.stage) {
+    if (copied.cancelled || copied.stage)
+    {
         package->Discard();
         return copied;
     }
     // Verified on the closed file, read back as it now lies on disk.
     CKernelHandle check(CreateFileW(package->Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     error = check.IsValid() ? PackageCheck::Verify(check.Get(), entry) : GetLastError();
     check.Reset();
-    if (error) {
+    if (error)
+    {
         package->Discard();
         m_log.Error(L"patch " + std::to_wstring(entry.id) + L": package does not match the list (error " +
                     std::to_wstring(error) + L")");
@@ -63,10 +69,12 @@ PatchDownloader::Outcome PatchDownloader::Fetch(const PatchEntry& entry, const P
 }
 
 PatchDownloader::Outcome PatchDownloader::Copy(HANDLE source, const PatchEntry& entry, const ProgressFn& progress,
-                                               PartFile* package) const {
+                                               PartFile* package) const
+{
     CKernelHandle target;
     DWORD error = package->Create(m_temp, entry.id, &target);
-    if (error) {
+    if (error)
+    {
         m_log.Error(L"patch " + std::to_wstring(entry.id) + L": cannot create the download in " + m_temp +
                     L" (error " + std::to_wstring(error) + L")");
         return Failed(kLeakStageDownload, error);
@@ -74,7 +82,8 @@ PatchDownloader::Outcome PatchDownloader::Copy(HANDLE source, const PatchEntry& 
     m_log.Trace(L"patch " + std::to_wstring(entry.id) + L": downloading to " + package->Path());
     std::vector<BYTE> chunk(256 * 1024);
     ULONGLONG done = 0;
-    while (true) {
+    while (true)
+    {
         if (Cancelled()) return ::Cancelled();
         DWORD got = 0;
         if (!ReadFile(source, chunk.data(), DWORD(chunk.size()), &got, nullptr))

@@ -11,18 +11,23 @@
 #include "standins/REVizi/PartFile.h"
 #include "standins/REVizi/PatchEntry.h"
 
-class PatchDownloader {
+class PatchDownloader
+{
 public:
-    struct Outcome {
-        int stage = 0;          // 0 done, else kLeakStageDownload or kLeakStageVerify
+    struct Outcome
+    {
+        int stage = 0;  // 0 done, else kLeakStageDownload or kLeakStageVerify
         DWORD error = 0;
-        bool cancelled = false; // the job was stopped: report nothing
+        bool cancelled = false;  // the job was stopped: report nothing
     };
     // Gets the bytes copied so far; false stops the copy as cancelled.
     typedef std::function<bool(UINT32 done)> ProgressFn;
 
     PatchDownloader(const std::wstring& baseFolder, const std::wstring& tempFolder, HANDLE cancel, const LeakLog& log)
-        : m_base(baseFolder), m_temp(tempFolder), m_cancel(cancel), m_log(log) {}
+        : m_base(baseFolder),
+          m_temp(tempFolder),
+          m_cancel(cancel),
+          m_log(log) {}
 
     // On success `package` owns the verified file; on any failure nothing is left behind.
     Outcome Fetch(const PatchEntry& entry, const ProgressFn& progress, PartFile* package) const;

@@ -7,7 +7,8 @@
 
 #include "standins/REVizi/PatchRule.h"
 
-struct PatchEntry {
+struct PatchEntry
+{
     INT32 id = 0;
     std::wstring kb;       // at most 127 characters
     std::wstring title;    // at most 255

@@ -10,7 +10,8 @@
 
 namespace {
 
-PatchInstaller::Outcome Make(PatchInstaller::Result result, int stage = 0, DWORD error = 0) {
+PatchInstaller::Outcome Make(PatchInstaller::Result result, int stage = 0, DWORD error = 0)
+{
     PatchInstaller::Outcome out;
     out.result = result;
     out.stage = stage;
@@ -22,7 +23,8 @@ const DWORD kExitRebootRequired = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED
 
 }  // namespace
 
-PatchInstaller::Outcome PatchInstaller::Install(const PatchEntry& entry, const std::wstring& package) const {
+PatchInstaller::Outcome PatchInstaller::Install(const PatchEntry& entry, const std::wstring& package) const
+{
     InstallGate gate(m_cancel);
     if (!gate.Held()) return Make(kCancelled);
     if (entry.rule.IsSatisfied()) return Make(kAlreadyInstalled);
@@ -31,7 +33,7 @@ PatchInstaller::Outcome PatchInstaller::Install(const PatchEntry& entry, const s
     {
         // Readers only, no writers and no delete, until CreateProcessW has opened the image.
         CKernelHandle guard(CreateFileW(package.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         DWORD error = guard.IsValid() ? PackageCheck::Verify(guard.Get(), entry) : GetLastError();
         if (error) return Make(kFailed, kLeakStageVerify, error);
 

@@ -11,18 +11,28 @@
 #include "standins/REVizi/LeakLog.h"
 #include "standins/REVizi/PatchEntry.h"
 
-class PatchInstaller {
+class PatchInstaller
+{
 public:
-    enum Result { kInstalled, kAlreadyInstalled, kFailed, kCancelled };
-    struct Outcome {
+    enum Result
+    {
+        kInstalled,
+        kAlreadyInstalled,
+        kFailed,
+        kCancelled
+    };
+    struct Outcome
+    {
         Result result = kFailed;
-        int stage = 0;        // for kFailed: kLeakStageVerify or kLeakStageInstall
+        int stage = 0;  // for kFailed: kLeakStageVerify or kLeakStageInstall
         DWORD error = 0;
         bool needsReboot = false;
     };
 
     PatchInstaller(const std::wstring& workFolder, HANDLE cancel, const LeakLog& log)
-        : m_work(workFolder), m_cancel(cancel), m_log(log) {}
+        : m_work(workFolder),
+          m_cancel(cancel),
+          m_log(log) {}
 
     Outcome Install(const PatchEntry& entry, const std::wstring& package) const;
 

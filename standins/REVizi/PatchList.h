@@ -15,9 +15,15 @@
 #include "standins/REVizi/OsIdentity.h"
 #include "standins/REVizi/PatchEntry.h"
 
-class PatchList {
+class PatchList
+{
 public:
-    enum { kKbChars = 127, kTitleChars = 255, kSummaryChars = 63 };
+    enum
+    {
+        kKbChars = 127,
+        kTitleChars = 255,
+        kSummaryChars = 63
+    };
 
     // False with the reason (already logged) when the file is missing, empty, not XML or has
     // another root.

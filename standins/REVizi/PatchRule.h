@@ -11,10 +11,20 @@
 
 #include <pugixml.hpp>
 
-class PatchRule {
+class PatchRule
+{
 public:
-    enum Scheme { kRegKey, kRegValue, kFileVersion };
-    enum ValueType { kDword, kString };
+    enum Scheme
+    {
+        kRegKey,
+        kRegValue,
+        kFileVersion
+    };
+    enum ValueType
+    {
+        kDword,
+        kString
+    };
 
     // Fills the rule from a <rule> element; false with the reason when it is unusable.
     bool Parse(const pugi::xml_node& node, std::wstring* reason);

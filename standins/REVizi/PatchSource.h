@@ -7,7 +7,8 @@
 
 #include <string>
 
-class PatchSource {
+class PatchSource
+{
 public:
     // ERROR_SUCCESS with the local path, ERROR_NOT_SUPPORTED for a source that is not a local file,
     // ERROR_BAD_PATHNAME for a "file:" URL the shell cannot convert.

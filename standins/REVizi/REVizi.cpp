@@ -2,15 +2,20 @@
 #include "interfaces/LeakRepair.h"
 #include "standins/REVizi/LeakRepairTask.h"
 
-extern "C" ILeakRepairTask* __cdecl GetLeakRepairTask() {
-    try {
+extern "C" ILeakRepairTask* __cdecl GetLeakRepairTask()
+{
+    try
+    {
         return new LeakRepairTask();
-    } catch (...) {
+    }
+    catch (...)
+    {
         return nullptr;
     }
 }
 
-extern "C" void __cdecl FreeLeakRepairTask(ILeakRepairTask* task) {
+extern "C" void __cdecl FreeLeakRepairTask(ILeakRepairTask* task)
+{
     // Only our own tasks come back here; a running one is stopped and joined first.
     LeakRepairTask* own = static_cast<LeakRepairTask*>(task);
     if (!own) return;

@@ -6,12 +6,15 @@
 
 namespace {
 
-class AlgorithmHandle {
+class AlgorithmHandle
+{
 public:
-    AlgorithmHandle() {
+    AlgorithmHandle()
+    {
         if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&m_alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) m_alg = nullptr;
     }
-    ~AlgorithmHandle() {
+    ~AlgorithmHandle()
+    {
         if (m_alg) BCryptCloseAlgorithmProvider(m_alg, 0);
     }
     AlgorithmHandle(const AlgorithmHandle&) = delete;
@@ -22,12 +25,15 @@ private:
     BCRYPT_ALG_HANDLE m_alg = nullptr;
 };
 
-class HashHandle {
+class HashHandle
+{
 public:
-    explicit HashHandle(BCRYPT_ALG_HANDLE alg) {
+    explicit HashHandle(BCRYPT_ALG_HANDLE alg)
+    {
         if (!alg || !BCRYPT_SUCCESS(BCryptCreateHash(alg, &m_hash, nullptr, 0, nullptr, 0, 0))) m_hash = nullptr;
     }
-    ~HashHandle() {
+    ~HashHandle()
+    {
         if (m_hash) BCryptDestroyHash(m_hash);
     }
     HashHandle(const HashHandle&) = delete;
@@ -40,13 +46,15 @@ private:
 
 }  // namespace
 
-bool Sha256::OfFile(HANDLE file, ULONGLONG limit, BYTE* digest, ULONGLONG* bytesRead) {
+bool Sha256::OfFile(HANDLE file, ULONGLONG limit, BYTE* digest, ULONGLONG* bytesRead)
+{
     AlgorithmHandle alg;
     HashHandle hash(alg.Get());
     if (!hash.Get()) return false;
     std::vector<BYTE> chunk(256 * 1024);
     ULONGLONG total = 0;
-    while (total < limit) {
+    while (total < limit)
+    {
         ULONGLONG want = limit - total < chunk.size() ? limit - total : chunk.size();
         DWORD got = 0;
         if (!ReadFile(file, chunk.data(), DWORD(want), &got, nullptr)) return false;

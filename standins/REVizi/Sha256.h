@@ -3,9 +3,13 @@
 
 #include <windows.h>
 
-class Sha256 {
+class Sha256
+{
 public:
-    enum { kDigestBytes = 32 };
+    enum
+    {
+        kDigestBytes = 32
+    };
 
     // Hashes `file` from its current position to its end, reading at most `limit` bytes (the caller
     // compares the size separately). `bytesRead` receives the count. False on a read or CNG failure.

@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
-class VersionText {
+class VersionText
+{
 public:
-    struct Os {
+    struct Os
+    {
         DWORD part[3] = {0, 0, 0};
         int count = 0;  // parts given: a bound compares only these
     };

@@ -20,14 +20,16 @@
 
 class CEngineLogWriter;
 
-struct FolderRule {
+struct FolderRule
+{
     std::wstring pathText;  // as written, variables unexpanded
     CWildcardMask masks;
     int minAgeDays = 0;
     bool recursive = true;
 };
 
-struct CleanItemRule {
+struct CleanItemRule
+{
     int id = 0;
     int categoryId = 0;
     std::wstring name;
@@ -35,12 +37,14 @@ struct CleanItemRule {
     std::vector<CWildcardMask> excludes;  // file and folder names left alone
 };
 
-struct CleanCategoryRule {
+struct CleanCategoryRule
+{
     int id = 0;
     std::wstring title;
 };
 
-class CCleanRules {
+class CCleanRules
+{
 public:
     // Parses the file; false when it is missing, empty or not a rule file (logged as an error).
     bool Load(const wchar_t* path, CEngineLogWriter& log);

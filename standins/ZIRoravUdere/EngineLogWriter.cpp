@@ -8,7 +8,8 @@
 
 #include "standins/ZIRoravUdere/LongPath.h"
 
-std::string CEngineLogWriter::Ansi(const std::wstring& text) {
+std::string CEngineLogWriter::Ansi(const std::wstring& text)
+{
     const wchar_t* shown = longpath::StripPtr(text.c_str());
     int n = WideCharToMultiByte(CP_ACP, 0, shown, -1, nullptr, 0, nullptr, nullptr);
     if (n <= 1) return std::string();
@@ -18,7 +19,8 @@ std::string CEngineLogWriter::Ansi(const std::wstring& text) {
     return out;
 }
 
-void CEngineLogWriter::Write(int level, const char* format, va_list args) {
+void CEngineLogWriter::Write(int level, const char* format, va_list args)
+{
     if (!m_log) return;
     char small[512];
     va_list copy;
@@ -26,7 +28,8 @@ void CEngineLogWriter::Write(int level, const char* format, va_list args) {
     int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (n < 0) return;
-    if (size_t(n) < sizeof small) {
+    if (size_t(n) < sizeof small)
+    {
         m_log->Log(level, "%s", small);
         return;
     }
@@ -35,21 +38,24 @@ void CEngineLogWriter::Write(int level, const char* format, va_list args) {
     m_log->Log(level, "%s", big.data());
 }
 
-void CEngineLogWriter::Trace(const char* format, ...) {
+void CEngineLogWriter::Trace(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     Write(kEngineLogTrace, format, args);
     va_end(args);
 }
 
-void CEngineLogWriter::Warn(const char* format, ...) {
+void CEngineLogWriter::Warn(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     Write(kEngineLogWarning, format, args);
     va_end(args);
 }
 
-void CEngineLogWriter::Error(const char* format, ...) {
+void CEngineLogWriter::Error(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     Write(kEngineLogError, format, args);

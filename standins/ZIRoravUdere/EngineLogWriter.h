@@ -7,7 +7,8 @@
 
 #include "interfaces/EngineLog.h"
 
-class CEngineLogWriter {
+class CEngineLogWriter
+{
 public:
     void Attach(ILog* log) { m_log = log; }
 

@@ -3,10 +3,14 @@
 
 #include "standins/ZIRoravUdere/TrashCleanTask.h"
 
-extern "C" ITrashCleanTask* __cdecl GetTrashCleanTask() {
-    try {
+extern "C" ITrashCleanTask* __cdecl GetTrashCleanTask()
+{
+    try
+    {
         return new CTrashCleanTask();
-    } catch (...) {
+    }
+    catch (...)
+    {
         // No memory or no thread: the caller gets no task.
         return nullptr;
     }

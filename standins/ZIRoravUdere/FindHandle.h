@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
-class FindHandle {
+class FindHandle
+{
 public:
     explicit FindHandle(HANDLE h) : m_h(h) {}
-    ~FindHandle() {
+    ~FindHandle()
+    {
         if (Valid()) FindClose(m_h);
     }
     FindHandle(const FindHandle&) = delete;

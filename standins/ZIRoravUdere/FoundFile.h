@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
-struct FoundFile {
+struct FoundFile
+{
     UINT32 folder = 0;      // in ItemFindings::folders
     UINT32 nameOffset = 0;  // in ItemFindings::names
     UINT32 nameLength = 0;
-    UINT32 rootIndex = 0;   // in ItemFindings::roots; the folder lies below that root
+    UINT32 rootIndex = 0;  // in ItemFindings::roots; the folder lies below that root
     INT64 size = 0;
     DWORD attributes = 0;
 };
 
-struct ItemFindings {
+struct ItemFindings
+{
     std::vector<std::wstring> roots;    // resolved, "\\?\" form; empty for a refused or missing root
     std::vector<std::wstring> folders;  // "\\?\" form
     std::wstring names;
@@ -26,13 +28,15 @@ struct ItemFindings {
     INT64 count = 0;
     int skipped = 0;  // folders refused or unreadable
 
-    std::wstring PathOf(const FoundFile& file) const {
+    std::wstring PathOf(const FoundFile& file) const
+    {
         std::wstring path = folders[file.folder];
         path += L'\\';
         path.append(names, file.nameOffset, file.nameLength);
         return path;
     }
-    void Recount() {
+    void Recount()
+    {
         bytes = 0;
         for (const FoundFile& f : files) bytes += f.size;
         count = INT64(files.size());

@@ -13,51 +13,73 @@
 
 namespace {
 
-struct KnownVariable {
+struct KnownVariable
+{
     const wchar_t* name;
     const KNOWNFOLDERID* id;
 };
 
 const KnownVariable kKnownVariables[] = {
-    {L"INTERNETCACHE", &FOLDERID_InternetCache}, {L"HISTORY", &FOLDERID_History},
-    {L"COOKIES", &FOLDERID_Cookies},             {L"RECENT", &FOLDERID_Recent},
+    {L"INTERNETCACHE", &FOLDERID_InternetCache},
+    {L"HISTORY", &FOLDERID_History},
+    {L"COOKIES", &FOLDERID_Cookies},
+    {L"RECENT", &FOLDERID_Recent},
     {L"LOCALAPPDATALOW", &FOLDERID_LocalAppDataLow},
 };
 
 // Folders a clean must never take as its root, nor anything above them.
 const KNOWNFOLDERID* const kProtectedKnown[] = {
-    &FOLDERID_Windows,         &FOLDERID_System,          &FOLDERID_SystemX86,
-    &FOLDERID_Profile,         &FOLDERID_UserProfiles,    &FOLDERID_Public,
-    &FOLDERID_ProgramFiles,    &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesCommon,
-    &FOLDERID_ProgramFilesCommonX86, &FOLDERID_ProgramData, &FOLDERID_RoamingAppData,
-    &FOLDERID_LocalAppData,    &FOLDERID_LocalAppDataLow, &FOLDERID_Desktop,
-    &FOLDERID_Documents,       &FOLDERID_Downloads,       &FOLDERID_StartMenu,
-    &FOLDERID_CommonStartMenu, &FOLDERID_Fonts,
+    &FOLDERID_Windows,
+    &FOLDERID_System,
+    &FOLDERID_SystemX86,
+    &FOLDERID_Profile,
+    &FOLDERID_UserProfiles,
+    &FOLDERID_Public,
+    &FOLDERID_ProgramFiles,
+    &FOLDERID_ProgramFilesX86,
+    &FOLDERID_ProgramFilesCommon,
+    &FOLDERID_ProgramFilesCommonX86,
+    &FOLDERID_ProgramData,
+    &FOLDERID_RoamingAppData,
+    &FOLDERID_LocalAppData,
+    &FOLDERID_LocalAppDataLow,
+    &FOLDERID_Desktop,
+    &FOLDERID_Documents,
+    &FOLDERID_Downloads,
+    &FOLDERID_StartMenu,
+    &FOLDERID_CommonStartMenu,
+    &FOLDERID_Fonts,
 };
 
-std::wstring KnownFolder(const KNOWNFOLDERID& id) {
+std::wstring KnownFolder(const KNOWNFOLDERID& id)
+{
     PWSTR path = nullptr;
     HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path);
     std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, &CoTaskMemFree);
     return SUCCEEDED(hr) && path ? std::wstring(path) : std::wstring();
 }
 
-std::wstring Upper(std::wstring s) {
+std::wstring Upper(std::wstring s)
+{
     for (wchar_t& c : s) c = wchar_t(std::towupper(c));
     return s;
 }
 
-std::wstring WithoutTrailingSlash(std::wstring path) {
+std::wstring WithoutTrailingSlash(std::wstring path)
+{
     while (path.size() > 3 && path.back() == L'\\') path.pop_back();
     return path;
 }
 
-std::wstring FolderOfModule(HMODULE module) {
+std::wstring FolderOfModule(HMODULE module)
+{
     std::wstring path(MAX_PATH, L'\0');
-    while (true) {
+    while (true)
+    {
         DWORD n = GetModuleFileNameW(module, &path[0], DWORD(path.size()));
         if (n == 0) return std::wstring();
-        if (n < path.size()) {
+        if (n < path.size())
+        {
             path.resize(n);
             break;
         }
@@ -67,7 +89,8 @@ std::wstring FolderOfModule(HMODULE module) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-bool IsReservedDeviceName(const std::wstring& component) {
+bool IsReservedDeviceName(const std::wstring& component)
+{
     std::wstring base = Upper(component.substr(0, component.find(L'.')));
     static const wchar_t* const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
     for (const wchar_t* name : kNames)
@@ -77,7 +100,8 @@ bool IsReservedDeviceName(const std::wstring& component) {
 }
 
 // The long form of an existing path ("\\?\" in, "\\?\" out); the input when it cannot be had.
-std::wstring LongForm(const std::wstring& prefixed) {
+std::wstring LongForm(const std::wstring& prefixed)
+{
     DWORD n = GetLongPathNameW(prefixed.c_str(), nullptr, 0);
     if (n == 0) return prefixed;
     std::wstring out(n, L'\0');
@@ -88,7 +112,8 @@ std::wstring LongForm(const std::wstring& prefixed) {
 }
 
 // The folder as the file system resolves it, links followed; empty when it cannot be opened.
-std::wstring ResolvedFolder(const std::wstring& prefixed) {
+std::wstring ResolvedFolder(const std::wstring& prefixed)
+{
     CKernelHandle folder(CreateFileW(prefixed.c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -98,7 +123,8 @@ std::wstring ResolvedFolder(const std::wstring& prefixed) {
 
 }  // namespace
 
-CRootResolver::CRootResolver() {
+CRootResolver::CRootResolver()
+{
     for (const KNOWNFOLDERID* id : kProtectedKnown) AddProtected(KnownFolder(*id));
     wchar_t buffer[MAX_PATH + 1];
     if (UINT n = GetWindowsDirectoryW(buffer, MAX_PATH + 1); n && n <= MAX_PATH) AddProtected(buffer);
@@ -112,7 +138,8 @@ CRootResolver::CRootResolver() {
         AddProtected(FolderOfModule(self));
 }
 
-void CRootResolver::AddProtected(const std::wstring& path) {
+void CRootResolver::AddProtected(const std::wstring& path)
+{
     if (path.empty()) return;
     std::wstring literal = WithoutTrailingSlash(longpath::Add(path));
     m_protected.push_back(LongForm(literal));
@@ -120,17 +147,21 @@ void CRootResolver::AddProtected(const std::wstring& path) {
     if (!resolved.empty()) m_protected.push_back(resolved);
 }
 
-bool CRootResolver::ExpandVariables(const std::wstring& text, std::wstring& out, std::wstring& undefinedName) {
+bool CRootResolver::ExpandVariables(const std::wstring& text, std::wstring& out, std::wstring& undefinedName)
+{
     out.clear();
     size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < text.size())
+    {
         size_t open = text.find(L'%', pos);
-        if (open == std::wstring::npos) {
+        if (open == std::wstring::npos)
+        {
             out.append(text, pos, std::wstring::npos);
             break;
         }
         size_t close = text.find(L'%', open + 1);
-        if (close == std::wstring::npos || close == open + 1) {
+        if (close == std::wstring::npos || close == open + 1)
+        {
             // A lone or doubled '%' is no variable; such a root is refused as undefined.
             undefinedName = text.substr(open);
             return false;
@@ -139,17 +170,20 @@ bool CRootResolver::ExpandVariables(const std::wstring& text, std::wstring& out,
         std::wstring name = text.substr(open + 1, close - open - 1);
         std::wstring value;
         DWORD n = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
-        if (n > 0) {
+        if (n > 0)
+        {
             value.resize(n);
             DWORD m = GetEnvironmentVariableW(name.c_str(), &value[0], n);
             value.resize(m < n ? m : 0);
         }
-        if (value.empty()) {
+        if (value.empty())
+        {
             std::wstring upper = Upper(name);
             for (const KnownVariable& known : kKnownVariables)
                 if (upper == known.name) value = KnownFolder(*known.id);
         }
-        if (value.empty()) {
+        if (value.empty())
+        {
             undefinedName = name;
             return false;
         }
@@ -159,38 +193,47 @@ bool CRootResolver::ExpandVariables(const std::wstring& text, std::wstring& out,
     return true;
 }
 
-bool CRootResolver::IsPlainAbsolute(const std::wstring& path, std::string& reason) {
-    if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
+bool CRootResolver::IsPlainAbsolute(const std::wstring& path, std::string& reason)
+{
+    if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\')
+    {
         reason = "网络或设备路径";
         return false;
     }
-    if (path.size() < 3 || !std::iswalpha(path[0]) || path[1] != L':' || path[2] != L'\\') {
+    if (path.size() < 3 || !std::iswalpha(path[0]) || path[1] != L':' || path[2] != L'\\')
+    {
         reason = "不是完整的本地路径";
         return false;
     }
     size_t start = 3;
-    while (start <= path.size()) {
+    while (start <= path.size())
+    {
         size_t end = path.find(L'\\', start);
         if (end == std::wstring::npos) end = path.size();
         std::wstring component = path.substr(start, end - start);
-        if (component.empty()) {
+        if (component.empty())
+        {
             if (end == path.size() && start == path.size()) break;  // "C:\" itself
             reason = "路径含空的目录名";
             return false;
         }
-        if (component == L"." || component == L"..") {
+        if (component == L"." || component == L"..")
+        {
             reason = "路径含 . 或 ..";
             return false;
         }
-        if (component.find_first_of(L":*?\"<>|") != std::wstring::npos) {
+        if (component.find_first_of(L":*?\"<>|") != std::wstring::npos)
+        {
             reason = "路径含流名或通配符";
             return false;
         }
-        if (component.back() == L'.' || component.back() == L' ') {
+        if (component.back() == L'.' || component.back() == L' ')
+        {
             reason = "目录名以点或空格结尾";
             return false;
         }
-        if (IsReservedDeviceName(component)) {
+        if (IsReservedDeviceName(component))
+        {
             reason = "路径含设备名";
             return false;
         }
@@ -200,10 +243,12 @@ bool CRootResolver::IsPlainAbsolute(const std::wstring& path, std::string& reaso
 }
 
 CRootResolver::Outcome CRootResolver::Resolve(const std::wstring& pathText, std::wstring& resolved,
-                                              std::string& reason) const {
+                                              std::string& reason) const
+{
     resolved.clear();
     std::wstring expanded, undefinedName;
-    if (!ExpandVariables(pathText, expanded, undefinedName)) {
+    if (!ExpandVariables(pathText, expanded, undefinedName))
+    {
         reason = "未定义的变量 " + CEngineLogWriter::Ansi(undefinedName);
         return kRefused;
     }
@@ -211,46 +256,56 @@ CRootResolver::Outcome CRootResolver::Resolve(const std::wstring& pathText, std:
         if (c == L'/') c = L'\\';
     std::wstring path = WithoutTrailingSlash(expanded);
     if (!IsPlainAbsolute(path, reason)) return kRefused;
-    if (path.size() <= 3) {
+    if (path.size() <= 3)
+    {
         reason = "驱动器根目录";
         return kRefused;
     }
     std::wstring prefixed = longpath::Add(path);
     DWORD attributes = GetFileAttributesW(prefixed.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+    {
         DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        {
             reason = "目录不存在";
             return kMissing;
         }
         reason = "无法访问（错误 " + std::to_string(error) + "）";
         return kRefused;
     }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
         reason = "不是目录";
         return kRefused;
     }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    {
         reason = "目录本身是链接";
         return kRefused;
     }
     std::wstring literal = LongForm(prefixed);
     std::wstring actual = ResolvedFolder(literal);
-    if (actual.empty()) {
+    if (actual.empty())
+    {
         reason = "无法打开目录（错误 " + std::to_string(GetLastError()) + "）";
         return kRefused;
     }
-    if (!longpath::Equal(actual, literal)) {
+    if (!longpath::Equal(actual, literal))
+    {
         reason = "经由链接到达（实际为 " + CEngineLogWriter::Ansi(actual) + "）";
         return kRefused;
     }
     // "\\?\C:\" and a UNC target are not folders a clean may own.
-    if (actual.size() <= 7 || actual.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+    if (actual.size() <= 7 || actual.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+    {
         reason = "驱动器根目录或网络路径";
         return kRefused;
     }
-    for (const std::wstring& folder : m_protected) {
-        if (longpath::IsAtOrBelow(folder, actual)) {
+    for (const std::wstring& folder : m_protected)
+    {
+        if (longpath::IsAtOrBelow(folder, actual))
+        {
             reason = "系统、用户或程序目录（" + CEngineLogWriter::Ansi(folder) + "）";
             return kRefused;
         }

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
-class CRootResolver {
+class CRootResolver
+{
 public:
-    enum Outcome { kResolved, kMissing, kRefused };
+    enum Outcome
+    {
+        kResolved,
+        kMissing,
+        kRefused
+    };
 
     // Collects the protected folders; built per scan on the engine's thread.
     CRootResolver();

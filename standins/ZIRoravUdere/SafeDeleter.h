@@ -13,9 +13,18 @@
 
 #include "platform/HandleOwners.h"
 
-class CSafeDeleter {
+class CSafeDeleter
+{
 public:
-    enum Outcome { kDeleted, kInUse, kVanished, kDenied, kElsewhere, kFailed };
+    enum Outcome
+    {
+        kDeleted,
+        kInUse,
+        kVanished,
+        kDenied,
+        kElsewhere,
+        kFailed
+    };
 
     // `folder` ("\\?\" form) as the scan listed it; `root`: the resolved root it was found under.
     // Anything but kDeleted is the outcome of every file of the folder; `detail` (ANSI) completes it.

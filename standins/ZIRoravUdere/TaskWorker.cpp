@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
-CTaskWorker::CTaskWorker(Runner runner) : m_runner(std::move(runner)) { m_thread = std::thread([this] { Loop(); }); }
+CTaskWorker::CTaskWorker(Runner runner) : m_runner(std::move(runner))
+{
+    m_thread = std::thread([this] { Loop(); });
+}
 
 CTaskWorker::~CTaskWorker() { Shutdown(); }
 
-void CTaskWorker::Post(TrashJob job) {
+void CTaskWorker::Post(TrashJob job)
+{
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_quit) return;
     TrashJobKind kind = job.kind;
@@ -17,7 +21,8 @@ void CTaskWorker::Post(TrashJob job) {
     m_changed.notify_all();
 }
 
-void CTaskWorker::Cancel(TrashJobKind kind) {
+void CTaskWorker::Cancel(TrashJobKind kind)
+{
     std::unique_lock<std::mutex> hold(m_mutex);
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                    [kind](const TrashJob& pending) { return pending.kind == kind; }),
@@ -30,7 +35,8 @@ void CTaskWorker::Cancel(TrashJobKind kind) {
     m_changed.wait(hold, [&] { return !(m_busy && m_busyTicket == ticket); });
 }
 
-void CTaskWorker::Shutdown() {
+void CTaskWorker::Shutdown()
+{
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_quit = true;
@@ -41,9 +47,11 @@ void CTaskWorker::Shutdown() {
     if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id()) m_thread.join();
 }
 
-void CTaskWorker::Loop() {
+void CTaskWorker::Loop()
+{
     std::unique_lock<std::mutex> hold(m_mutex);
-    while (true) {
+    while (true)
+    {
         m_changed.wait(hold, [&] { return m_quit || !m_pending.empty(); });
         if (m_quit) break;
         TrashJob job = std::move(m_pending.front());
@@ -53,9 +61,12 @@ void CTaskWorker::Loop() {
         m_busyTicket = ++m_tickets;
         m_stop.store(false);
         hold.unlock();
-        try {
+        try
+        {
             m_runner(job);
-        } catch (...) {
+        }
+        catch (...)
+        {
             // A job that ran out of memory ends like a stopped one; the task stays usable.
         }
         hold.lock();

@@ -14,15 +14,21 @@
 #include <thread>
 #include <vector>
 
-enum class TrashJobKind { kScan, kClean };
+enum class TrashJobKind
+{
+    kScan,
+    kClean
+};
 
-struct TrashJob {
+struct TrashJob
+{
     TrashJobKind kind;
     int serial;
     std::vector<INT32> ids;
 };
 
-class CTaskWorker {
+class CTaskWorker
+{
 public:
     using Runner = std::function<void(const TrashJob&)>;
 

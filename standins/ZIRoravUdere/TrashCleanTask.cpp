@@ -12,9 +12,11 @@
 namespace {
 
 // Copies at most `chars - 1` characters and the NUL, never ending inside a surrogate pair.
-void CopyCut(WCHAR* dest, size_t chars, const wchar_t* text) {
+void CopyCut(WCHAR* dest, size_t chars, const wchar_t* text)
+{
     size_t n = std::wcslen(text);
-    if (n > chars - 1) {
+    if (n > chars - 1)
+    {
         n = chars - 1;
         if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
     }
@@ -23,7 +25,8 @@ void CopyCut(WCHAR* dest, size_t chars, const wchar_t* text) {
 }
 
 template <class T>
-T* AllocateRecords(size_t count) {
+T* AllocateRecords(size_t count)
+{
     // At least one record, so that an empty list is not mistaken for a failure.
     return static_cast<T*>(std::calloc(count ? count : 1, sizeof(T)));
 }
@@ -36,13 +39,16 @@ CTrashCleanTask::CTrashCleanTask() : m_worker([this](const TrashJob& job) { Run(
 
 CTrashCleanTask::~CTrashCleanTask() { m_worker.Shutdown(); }
 
-int CTrashCleanTask::Init(const WCHAR* rulePath, ILog* log, ITrashCleanCallback* callback) {
-    if (m_initialised) {
+int CTrashCleanTask::Init(const WCHAR* rulePath, ILog* log, ITrashCleanCallback* callback)
+{
+    if (m_initialised)
+    {
         m_log.Error("清理任务已初始化，忽略再次初始化");
         return 0;
     }
     m_log.Attach(log);
-    if (!callback) {
+    if (!callback)
+    {
         m_log.Error("清理任务：没有回调对象");
         return 0;
     }
@@ -52,12 +58,14 @@ int CTrashCleanTask::Init(const WCHAR* rulePath, ILog* log, ITrashCleanCallback*
     return 1;
 }
 
-TrashCleanType* CTrashCleanTask::GetTypes(int* count) {
+TrashCleanType* CTrashCleanTask::GetTypes(int* count)
+{
     if (!m_initialised || !count) return nullptr;
     const std::vector<CleanCategoryRule>& categories = m_rules.Categories();
     TrashCleanType* records = AllocateRecords<TrashCleanType>(categories.size());
     if (!records) return nullptr;
-    for (size_t i = 0; i < categories.size(); ++i) {
+    for (size_t i = 0; i < categories.size(); ++i)
+    {
         records[i].categoryId = categories[i].id;
         CopyCut(records[i].title, kTrashTitleChars, categories[i].title.c_str());
     }
@@ -65,12 +73,14 @@ TrashCleanType* CTrashCleanTask::GetTypes(int* count) {
     return records;
 }
 
-TrashCleanItem* CTrashCleanTask::GetItems(int* count) {
+TrashCleanItem* CTrashCleanTask::GetItems(int* count)
+{
     if (!m_initialised || !count) return nullptr;
     const std::vector<CleanItemRule>& items = m_rules.Items();
     TrashCleanItem* records = AllocateRecords<TrashCleanItem>(items.size());
     if (!records) return nullptr;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < items.size(); ++i)
+    {
         records[i].categoryId = items[i].categoryId;
         records[i].itemId = items[i].id;
         CopyCut(records[i].name, kTrashNameChars, items[i].name.c_str());
@@ -81,14 +91,17 @@ TrashCleanItem* CTrashCleanTask::GetItems(int* count) {
 
 void CTrashCleanTask::FreeArray(void* array) { std::free(array); }
 
-int CTrashCleanTask::Start(TrashJobKind kind, std::atomic<int>& serials, int count, const INT32* itemIds) {
+int CTrashCleanTask::Start(TrashJobKind kind, std::atomic<int>& serials, int count, const INT32* itemIds)
+{
     const char* what = kind == TrashJobKind::kScan ? "扫描" : "清理";
     int serial = ++serials;
-    if (!m_initialised) {
+    if (!m_initialised)
+    {
         m_log.Error("%s #%d 未开始：任务未初始化", what, serial);
         return 0;
     }
-    if (count < 0 || (count > 0 && !itemIds)) {
+    if (count < 0 || (count > 0 && !itemIds))
+    {
         m_log.Error("%s #%d 未开始：项目数 %d，项目列表%s", what, serial, count, itemIds ? "有" : "为空");
         return 0;
     }
@@ -97,11 +110,13 @@ int CTrashCleanTask::Start(TrashJobKind kind, std::atomic<int>& serials, int cou
     return serial;
 }
 
-int CTrashCleanTask::StartScan(int count, const INT32* itemIds) {
+int CTrashCleanTask::StartScan(int count, const INT32* itemIds)
+{
     return Start(TrashJobKind::kScan, m_scanSerials, count, itemIds);
 }
 
-int CTrashCleanTask::StartClean(int count, const INT32* itemIds) {
+int CTrashCleanTask::StartClean(int count, const INT32* itemIds)
+{
     return Start(TrashJobKind::kClean, m_cleanSerials, count, itemIds);
 }
 
@@ -109,20 +124,24 @@ void CTrashCleanTask::StopScan() { m_worker.Cancel(TrashJobKind::kScan); }
 
 void CTrashCleanTask::StopClean() { m_worker.Cancel(TrashJobKind::kClean); }
 
-void CTrashCleanTask::Notify(int type, TrashCleanEventData& data) {
+void CTrashCleanTask::Notify(int type, TrashCleanEventData& data)
+{
     if (m_callback) m_callback->OnMessage(type, &data);
 }
 
-void CTrashCleanTask::Run(const TrashJob& job) {
+void CTrashCleanTask::Run(const TrashJob& job)
+{
     if (job.kind == TrashJobKind::kScan) RunScan(job);
     else RunClean(job);
 }
 
-void CTrashCleanTask::RunScan(const TrashJob& job) {
+void CTrashCleanTask::RunScan(const TrashJob& job)
+{
     CRootResolver resolver;
     std::vector<const CleanItemRule*> planned;
     std::set<int> seen;
-    for (INT32 id : job.ids) {
+    for (INT32 id : job.ids)
+    {
         const CleanItemRule* item = m_rules.FindItem(id);
         if (item && seen.insert(id).second) planned.push_back(item);
     }
@@ -134,8 +153,10 @@ void CTrashCleanTask::RunScan(const TrashJob& job) {
     INT64 files = 0, bytes = 0;
     int skipped = 0;
     TrashCleanEventData data;
-    for (size_t i = 0; i < job.ids.size(); ++i) {
-        if (Stopping()) {
+    for (size_t i = 0; i < job.ids.size(); ++i)
+    {
+        if (Stopping())
+        {
             m_log.Trace("扫描 #%d 已停止：已扫描 %d 个项目", job.serial, int(i));
             return;
         }
@@ -144,12 +165,16 @@ void CTrashCleanTask::RunScan(const TrashJob& job) {
         Clear(data);
         data.itemId = id;
         data.runSerial = job.serial;
-        if (!item) {
+        if (!item)
+        {
             m_log.Warn("扫描：未知项目 %d", id);
-        } else if (reported.insert(id).second) {
+        }
+        else if (reported.insert(id).second)
+        {
             data.categoryId = item->categoryId;
             ItemFindings findings;
-            if (!scanner.Scan(next++, findings)) {
+            if (!scanner.Scan(next++, findings))
+            {
                 m_log.Trace("扫描 #%d 已停止：已扫描 %d 个项目", job.serial, int(i));
                 return;
             }
@@ -159,7 +184,9 @@ void CTrashCleanTask::RunScan(const TrashJob& job) {
             bytes += findings.bytes;
             skipped += findings.skipped;
             m_findings[id] = std::move(findings);
-        } else {
+        }
+        else
+        {
             data.categoryId = item->categoryId;  // repeated in this scan: counted once, zeros here
         }
         Notify(kTrashItemScanned, data);
@@ -173,30 +200,35 @@ void CTrashCleanTask::RunScan(const TrashJob& job) {
                 (long long)files, (long long)bytes, skipped);
 }
 
-bool CTrashCleanTask::WalkUnscanned(const CleanItemRule& item, ItemFindings& out) {
+bool CTrashCleanTask::WalkUnscanned(const CleanItemRule& item, ItemFindings& out)
+{
     CRootResolver resolver;
     CTrashScanner scanner(resolver, m_log, m_worker.StopFlag());
     scanner.Plan({&item});
     return scanner.Scan(0, out);
 }
 
-void CTrashCleanTask::RunClean(const TrashJob& job) {
+void CTrashCleanTask::RunClean(const TrashJob& job)
+{
     CleanTotals totals;
     std::set<int> seen;
     auto stopped = [&] {
         m_log.Trace("清理 #%d 已停止：删除 %lld 个文件，释放 %lld 字节，跳过 %d 个", job.serial, (long long)totals.files,
                     (long long)totals.bytes, totals.skipped);
     };
-    for (INT32 id : job.ids) {
+    for (INT32 id : job.ids)
+    {
         if (Stopping()) return stopped();
         if (!seen.insert(id).second) continue;
         const CleanItemRule* item = m_rules.FindItem(id);
-        if (!item) {
+        if (!item)
+        {
             m_log.Warn("清理：未知项目 %d", id);
             continue;
         }
         auto found = m_findings.find(id);
-        if (found == m_findings.end()) {
+        if (found == m_findings.end())
+        {
             ItemFindings walked;
             if (!WalkUnscanned(*item, walked)) return stopped();
             found = m_findings.emplace(id, std::move(walked)).first;
@@ -215,7 +247,8 @@ void CTrashCleanTask::RunClean(const TrashJob& job) {
 }
 
 bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, ItemFindings& findings,
-                                CleanTotals& totals) {
+                                CleanTotals& totals)
+{
     const bool hadFiles = !findings.files.empty();
     CleanTotals own;
     std::vector<FoundFile> left;
@@ -228,13 +261,16 @@ bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, 
     CSafeDeleter::Outcome folderOutcome = CSafeDeleter::kDeleted;
     std::string folderDetail;
     size_t i = 0;
-    for (; i < findings.files.size(); ++i) {
-        if (Stopping()) {
+    for (; i < findings.files.size(); ++i)
+    {
+        if (Stopping())
+        {
             cut = true;
             break;
         }
         FoundFile& file = findings.files[i];
-        if (file.folder != openFolder) {
+        if (file.folder != openFolder)
+        {
             openFolder = file.folder;
             folderOutcome = deleter.OpenFolder(findings.folders[file.folder], findings.roots[file.rootIndex], folderDetail);
         }
@@ -244,7 +280,8 @@ bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, 
             folderOutcome != CSafeDeleter::kDeleted
                 ? folderOutcome
                 : deleter.Delete(findings.names.c_str() + file.nameOffset, file.nameLength, file.attributes, detail);
-        if (outcome == CSafeDeleter::kDeleted) {
+        if (outcome == CSafeDeleter::kDeleted)
+        {
             ++own.files;
             own.bytes += file.size;
             Clear(data);
@@ -271,7 +308,8 @@ bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, 
     if (cut) return false;
     // An item whose files have all been handled reports, even to a stop that came meanwhile: the
     // page that stops on the last file still marks the row.
-    if (hadFiles && findings.files.empty()) {
+    if (hadFiles && findings.files.empty())
+    {
         Clear(data);
         data.categoryId = item.categoryId;
         data.itemId = item.id;

@@ -12,7 +12,8 @@
 #include "standins/ZIRoravUdere/FoundFile.h"
 #include "standins/ZIRoravUdere/TaskWorker.h"
 
-class CTrashCleanTask final : public ITrashCleanTask {
+class CTrashCleanTask final : public ITrashCleanTask
+{
 public:
     CTrashCleanTask();
     ~CTrashCleanTask();
@@ -32,7 +33,8 @@ private:
     void Run(const TrashJob& job);
     void RunScan(const TrashJob& job);
     void RunClean(const TrashJob& job);
-    struct CleanTotals {
+    struct CleanTotals
+    {
         INT64 files = 0;
         INT64 bytes = 0;
         int skipped = 0;

@@ -13,11 +13,13 @@ const UINT64 kTicksPerDay = 864000000000ULL;  // 100 ns units
 
 UINT64 Ticks(const FILETIME& t) { return (UINT64(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
-bool IsDotName(const wchar_t* name) {
+bool IsDotName(const wchar_t* name)
+{
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-bool Excluded(const CleanItemRule& item, const wchar_t* name) {
+bool Excluded(const CleanItemRule& item, const wchar_t* name)
+{
     for (const CWildcardMask& mask : item.excludes)
         if (mask.Matches(name)) return true;
     return false;
@@ -26,27 +28,36 @@ bool Excluded(const CleanItemRule& item, const wchar_t* name) {
 }  // namespace
 
 CTrashScanner::CTrashScanner(const CRootResolver& resolver, CEngineLogWriter& log, const std::atomic<bool>& stop)
-    : m_resolver(resolver), m_log(log), m_stop(stop) {
+    : m_resolver(resolver),
+      m_log(log),
+      m_stop(stop)
+{
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     m_now = Ticks(now);
 }
 
-void CTrashScanner::Plan(const std::vector<const CleanItemRule*>& items) {
+void CTrashScanner::Plan(const std::vector<const CleanItemRule*>& items)
+{
     m_items = items;
     m_walks.clear();
     m_itemRoots.assign(items.size(), std::vector<std::wstring>());
     m_itemRefusals.assign(items.size(), 0);
-    for (size_t i = 0; i < items.size(); ++i) {
-        for (const FolderRule& rule : items[i]->folders) {
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        for (const FolderRule& rule : items[i]->folders)
+        {
             std::wstring resolved;
             std::string reason;
             CRootResolver::Outcome outcome = m_resolver.Resolve(rule.pathText, resolved, reason);
-            if (outcome == CRootResolver::kRefused) {
+            if (outcome == CRootResolver::kRefused)
+            {
                 m_log.Warn("扫描：项目 %d 拒绝目录 %s：%s", items[i]->id, CEngineLogWriter::Ansi(rule.pathText).c_str(),
                            reason.c_str());
                 ++m_itemRefusals[i];
-            } else if (outcome == CRootResolver::kMissing) {
+            }
+            else if (outcome == CRootResolver::kMissing)
+            {
                 m_log.Trace("扫描：项目 %d 的目录 %s 不存在", items[i]->id, CEngineLogWriter::Ansi(rule.pathText).c_str());
             }
             UINT32 rootIndex = UINT32(m_itemRoots[i].size());
@@ -60,10 +71,13 @@ void CTrashScanner::Plan(const std::vector<const CleanItemRule*>& items) {
 }
 
 // Two walks overlap when one visits a folder the other visits too.
-bool CTrashScanner::AnyOverlap() const {
-    for (size_t a = 0; a < m_walks.size(); ++a) {
+bool CTrashScanner::AnyOverlap() const
+{
+    for (size_t a = 0; a < m_walks.size(); ++a)
+    {
         if (m_walks[a].root.empty()) continue;
-        for (size_t b = a + 1; b < m_walks.size(); ++b) {
+        for (size_t b = a + 1; b < m_walks.size(); ++b)
+        {
             const Walk& x = m_walks[a];
             const Walk& y = m_walks[b];
             if (y.root.empty()) continue;
@@ -75,8 +89,10 @@ bool CTrashScanner::AnyOverlap() const {
     return false;
 }
 
-bool CTrashScanner::NeededLater(const std::wstring& dir, size_t walkIndex) const {
-    for (size_t w = walkIndex + 1; w < m_walks.size(); ++w) {
+bool CTrashScanner::NeededLater(const std::wstring& dir, size_t walkIndex) const
+{
+    for (size_t w = walkIndex + 1; w < m_walks.size(); ++w)
+    {
         const Walk& later = m_walks[w];
         if (later.root.empty()) continue;
         if (longpath::Equal(dir, later.root) || (later.rule->recursive && longpath::IsBelow(dir, later.root)))
@@ -87,13 +103,16 @@ bool CTrashScanner::NeededLater(const std::wstring& dir, size_t walkIndex) const
 
 template <class Visit>
 CTrashScanner::ListStatus CTrashScanner::ForEachEntry(const std::wstring& dir, size_t walkIndex, Visit&& visit,
-                                                      DWORD& error) {
+                                                      DWORD& error)
+{
     std::wstring key;
     std::vector<Entry>* keep = nullptr;
-    if (m_shared) {
+    if (m_shared)
+    {
         key = longpath::FoldCase(dir);
         auto cached = m_listings.find(key);
-        if (cached != m_listings.end()) {
+        if (cached != m_listings.end())
+        {
             for (const Entry& e : cached->second)
                 if (!visit(e.name.c_str(), e.attributes, e.size, e.lastWrite)) return kStopped;
             return kListed;
@@ -105,7 +124,8 @@ CTrashScanner::ListStatus CTrashScanner::ForEachEntry(const std::wstring& dir, s
     std::wstring pattern = dir + L"\\*";
     FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH));
-    if (!find.Valid()) {
+    if (!find.Valid())
+    {
         error = GetLastError();
         if (keep) m_listings.erase(key);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return kListed;
@@ -119,33 +139,38 @@ CTrashScanner::ListStatus CTrashScanner::ForEachEntry(const std::wstring& dir, s
         if (!visit(data.cFileName, data.dwFileAttributes, size, lastWrite)) return kStopped;
     } while (FindNextFileW(find.Get(), &data));
     error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES) {
+    if (error != ERROR_NO_MORE_FILES)
+    {
         if (keep) m_listings.erase(key);
         return kUnreadable;
     }
     return kListed;
 }
 
-bool CTrashScanner::Scan(size_t index, ItemFindings& out) {
+bool CTrashScanner::Scan(size_t index, ItemFindings& out)
+{
     out = ItemFindings();
     if (index >= m_items.size()) return true;
     out.roots = m_itemRoots[index];
     out.skipped = m_itemRefusals[index];
-    for (size_t w = 0; w < m_walks.size(); ++w) {
+    for (size_t w = 0; w < m_walks.size(); ++w)
+    {
         if (m_walks[w].item != index || m_walks[w].root.empty()) continue;
         if (!RunWalk(w, out)) return false;
     }
     return true;
 }
 
-bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out) {
+bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out)
+{
     const Walk& walk = m_walks[walkIndex];
     const CleanItemRule& item = *m_items[walk.item];
     const FolderRule& rule = *walk.rule;
     const UINT64 ageLimit = rule.minAgeDays ? m_now - UINT64(rule.minAgeDays) * kTicksPerDay : 0;
 
     std::vector<std::wstring> pending{walk.root};
-    while (!pending.empty()) {
+    while (!pending.empty())
+    {
         if (m_stop.load(std::memory_order_relaxed)) return false;
         std::wstring dir = std::move(pending.back());
         pending.pop_back();
@@ -153,9 +178,11 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out) {
         UINT32 folder = noFolder;  // entered in the findings with its first file
         auto visit = [&](const wchar_t* name, DWORD attributes, INT64 size, UINT64 lastWrite) -> bool {
             if (m_stop.load(std::memory_order_relaxed)) return false;
-            if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            {
                 if (IsDotName(name) || Excluded(item, name)) return true;
-                if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                {
                     m_log.Trace("扫描：不进入链接目录 %s\\%s", CEngineLogWriter::Ansi(dir).c_str(),
                                 CEngineLogWriter::Ansi(name).c_str());
                     return true;
@@ -168,7 +195,8 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out) {
             if (!rule.masks.Matches(name) || Excluded(item, name)) return true;
             if (ageLimit && lastWrite > ageLimit) return true;
             if (m_shared && !m_claimed.insert(longpath::FoldCase(dir + L"\\" + name)).second) return true;
-            if (folder == noFolder) {
+            if (folder == noFolder)
+            {
                 folder = UINT32(out.folders.size());
                 out.folders.push_back(dir);
             }
@@ -188,10 +216,13 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out) {
         DWORD error = 0;
         ListStatus status = ForEachEntry(dir, walkIndex, visit, error);
         if (status == kStopped) return false;
-        if (status == kUnreadable) {
+        if (status == kUnreadable)
+        {
             ++out.skipped;
             m_log.Warn("扫描：跳过目录 %s：无法列出（错误 %lu）", CEngineLogWriter::Ansi(dir).c_str(), error);
-        } else if (status == kGone) {
+        }
+        else if (status == kGone)
+        {
             m_log.Trace("扫描：目录 %s 已不存在", CEngineLogWriter::Ansi(dir).c_str());
         }
     }

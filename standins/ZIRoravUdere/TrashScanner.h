@@ -18,7 +18,8 @@
 class CEngineLogWriter;
 class CRootResolver;
 
-class CTrashScanner {
+class CTrashScanner
+{
 public:
     CTrashScanner(const CRootResolver& resolver, CEngineLogWriter& log, const std::atomic<bool>& stop);
 
@@ -28,19 +29,27 @@ public:
     bool Scan(size_t index, ItemFindings& out);
 
 private:
-    struct Walk {
+    struct Walk
+    {
         size_t item;
         const FolderRule* rule;
         std::wstring root;  // resolved; empty when refused or missing
         UINT32 rootIndex;   // in the item's findings
     };
-    struct Entry {
+    struct Entry
+    {
         std::wstring name;
         DWORD attributes;
         INT64 size;
         UINT64 lastWrite;
     };
-    enum ListStatus { kListed, kStopped, kGone, kUnreadable };
+    enum ListStatus
+    {
+        kListed,
+        kStopped,
+        kGone,
+        kUnreadable
+    };
 
     bool RunWalk(size_t walkIndex, ItemFindings& out);
     template <class Visit>
@@ -56,7 +65,7 @@ private:
     std::vector<std::vector<std::wstring>> m_itemRoots;  // per item, resolved roots in rule order
     std::vector<int> m_itemRefusals;
     bool m_shared = false;
-    std::unordered_set<std::wstring> m_claimed;                     // folded file paths
+    std::unordered_set<std::wstring> m_claimed;                       // folded file paths
     std::unordered_map<std::wstring, std::vector<Entry>> m_listings;  // folded folder paths
     UINT64 m_now = 0;
 };

@@ -4,12 +4,14 @@
 
 namespace {
 
-inline wchar_t Fold(wchar_t c) {
+inline wchar_t Fold(wchar_t c)
+{
     if (c < 128) return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c;
     return wchar_t(std::towlower(c));
 }
 
-std::wstring Trimmed(const std::wstring& s) {
+std::wstring Trimmed(const std::wstring& s)
+{
     size_t b = s.find_first_not_of(L" \t\r\n");
     if (b == std::wstring::npos) return std::wstring();
     size_t e = s.find_last_not_of(L" \t\r\n");
@@ -18,14 +20,17 @@ std::wstring Trimmed(const std::wstring& s) {
 
 }  // namespace
 
-bool CWildcardMask::Parse(const std::wstring& list) {
+bool CWildcardMask::Parse(const std::wstring& list)
+{
     m_masks.clear();
     m_matchesAll = false;
     size_t start = 0;
-    while (true) {
+    while (true)
+    {
         size_t end = list.find(L';', start);
         std::wstring mask = Trimmed(list.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (mask.empty()) {
+        if (mask.empty())
+        {
             m_masks.clear();
             return false;
         }
@@ -38,7 +43,8 @@ bool CWildcardMask::Parse(const std::wstring& list) {
     return !m_masks.empty();
 }
 
-bool CWildcardMask::Matches(const wchar_t* name) const {
+bool CWildcardMask::Matches(const wchar_t* name) const
+{
     if (m_matchesAll) return true;
     for (const std::wstring& mask : m_masks)
         if (MatchOne(mask.c_str(), name)) return true;
@@ -46,20 +52,29 @@ bool CWildcardMask::Matches(const wchar_t* name) const {
 }
 
 // Greedy match with one backtrack point per '*': linear in practice for file names.
-bool CWildcardMask::MatchOne(const wchar_t* mask, const wchar_t* name) {
+bool CWildcardMask::MatchOne(const wchar_t* mask, const wchar_t* name)
+{
     const wchar_t* star = nullptr;
     const wchar_t* resume = nullptr;
-    while (*name) {
-        if (*mask == L'*') {
+    while (*name)
+    {
+        if (*mask == L'*')
+        {
             star = mask++;
             resume = name;
-        } else if (*mask == L'?' || (*mask && Fold(*mask) == Fold(*name))) {
+        }
+        else if (*mask == L'?' || (*mask && Fold(*mask) == Fold(*name)))
+        {
             ++mask;
             ++name;
-        } else if (star) {
+        }
+        else if (star)
+        {
             mask = star + 1;
             name = ++resume;
-        } else {
+        }
+        else
+        {
             return false;
         }
     }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-class CWildcardMask {
+class CWildcardMask
+{
 public:
     CWildcardMask() = default;
     // False when the list is empty or holds an empty mask ("*.tmp;;*.log").

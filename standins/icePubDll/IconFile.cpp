@@ -9,16 +9,19 @@ namespace icepub {
 namespace {
 
 #pragma pack(push, 1)
-struct GroupIconHeader {
+struct GroupIconHeader
+{
     WORD reserved, type, count;
 };
-struct GroupIconEntry {
+struct GroupIconEntry
+{
     BYTE width, height, colors, reserved;
     WORD planes, bitCount;
     DWORD bytes;
     WORD id;
 };
-struct IconFileEntry {
+struct IconFileEntry
+{
     BYTE width, height, colors, reserved;
     WORD planes, bitCount;
     DWORD bytes, offset;
@@ -28,21 +31,24 @@ static_assert(sizeof(GroupIconEntry) == 14, "resource group entry");
 static_assert(sizeof(IconFileEntry) == 16, "icon file entry");
 
 // The program loaded as data only (its code never runs); null when it cannot be loaded.
-HMODULE LoadAsData(const std::wstring& path) {
+HMODULE LoadAsData(const std::wstring& path)
+{
     HMODULE module =
         LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     return module ? module : LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
 }
 
 // The first group's name: an integer id or a copied string.
-struct GroupName {
+struct GroupName
+{
     bool found = false;
     ULONG_PTR id = 0;
     std::wstring text;
     LPCWSTR Get() const { return text.empty() ? MAKEINTRESOURCEW(id) : text.c_str(); }
 };
 
-BOOL CALLBACK FirstGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
+BOOL CALLBACK FirstGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param)
+{
     auto* out = reinterpret_cast<GroupName*>(param);
     out->found = true;
     if (IS_INTRESOURCE(name)) out->id = (ULONG_PTR)name;
@@ -50,7 +56,8 @@ BOOL CALLBACK FirstGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
     return FALSE;
 }
 
-bool Resource(HMODULE module, LPCWSTR name, LPCWSTR type, const BYTE*& data, DWORD& size) {
+bool Resource(HMODULE module, LPCWSTR name, LPCWSTR type, const BYTE*& data, DWORD& size)
+{
     HRSRC res = FindResourceW(module, name, type);
     if (!res) return false;
     size = SizeofResource(module, res);
@@ -59,12 +66,14 @@ bool Resource(HMODULE module, LPCWSTR name, LPCWSTR type, const BYTE*& data, DWO
     return data && size > 0;
 }
 
-bool IsPng(const BYTE* data, DWORD size) {
+bool IsPng(const BYTE* data, DWORD size)
+{
     static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     return size >= sizeof(kSignature) && std::memcmp(data, kSignature, sizeof(kSignature)) == 0;
 }
 
-bool IsDib(const BYTE* data, DWORD size) {
+bool IsDib(const BYTE* data, DWORD size)
+{
     if (size < sizeof(BITMAPINFOHEADER)) return false;
     BITMAPINFOHEADER h;
     std::memcpy(&h, data, sizeof(h));
@@ -74,7 +83,8 @@ bool IsDib(const BYTE* data, DWORD size) {
 
 }  // namespace
 
-IconResult ReadProgramIcon(const std::wstring& programPath, std::vector<IconImage>& images) {
+IconResult ReadProgramIcon(const std::wstring& programPath, std::vector<IconImage>& images)
+{
     images.clear();
     DWORD attributes = GetFileAttributesW(programPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return kIconNoProgram;
@@ -91,7 +101,8 @@ IconResult ReadProgramIcon(const std::wstring& programPath, std::vector<IconImag
     std::memcpy(&header, dir, sizeof(header));
     if (header.type != 1 || header.count == 0 || dirSize < sizeof(header) + header.count * sizeof(GroupIconEntry))
         return kIconBadResource;
-    for (WORD i = 0; i < header.count; ++i) {
+    for (WORD i = 0; i < header.count; ++i)
+    {
         GroupIconEntry entry;
         std::memcpy(&entry, dir + sizeof(header) + i * sizeof(GroupIconEntry), sizeof(entry));
         const BYTE* data = nullptr;
@@ -112,12 +123,14 @@ IconResult ReadProgramIcon(const std::wstring& programPath, std::vector<IconImag
     return images.empty() ? kIconBadResource : kIconOk;
 }
 
-IconResult WriteIconFile(const std::wstring& iconPath, const std::vector<IconImage>& images) {
+IconResult WriteIconFile(const std::wstring& iconPath, const std::vector<IconImage>& images)
+{
     if (images.empty() || images.size() > 0xFFFF) return kIconBadArgument;
     std::vector<BYTE> file(sizeof(GroupIconHeader) + images.size() * sizeof(IconFileEntry));
     GroupIconHeader header = {0, 1, (WORD)images.size()};
     std::memcpy(file.data(), &header, sizeof(header));
-    for (size_t i = 0; i < images.size(); ++i) {
+    for (size_t i = 0; i < images.size(); ++i)
+    {
         const IconImage& im = images[i];
         IconFileEntry e = {im.width, im.height, im.colors, 0, im.planes, im.bitCount, (DWORD)im.data.size(),
                            (DWORD)file.size()};
@@ -134,7 +147,8 @@ IconResult WriteIconFile(const std::wstring& iconPath, const std::vector<IconIma
     bool ok = WriteFile(out.Get(), file.data(), (DWORD)file.size(), &written, nullptr) && written == file.size();
     ok = out.Close() && ok;
     if (ok) ok = MoveFileExW(temp.c_str(), iconPath.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!ok) {
+    if (!ok)
+    {
         DeleteFileW(temp.c_str());
         return kIconWriteFailed;
     }

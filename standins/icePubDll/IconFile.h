@@ -8,7 +8,8 @@
 
 namespace icepub {
 
-enum IconResult {
+enum IconResult
+{
     kIconOk = 0,
     kIconBadArgument = 1,
     kIconNoProgram = 2,
@@ -18,7 +19,8 @@ enum IconResult {
     kIconWriteFailed = 6,
 };
 
-struct IconImage {
+struct IconImage
+{
     BYTE width, height, colors;
     WORD planes, bitCount;
     std::vector<BYTE> data;  // a DIB: header, colour table, XOR and AND masks

@@ -9,7 +9,8 @@
 namespace {
 
 // Narrow to wide in the ANSI code page, sized from the text; false for bytes that are not text.
-bool Widen(const char* text, std::wstring& out) {
+bool Widen(const char* text, std::wstring& out)
+{
     out.clear();
     if (!text || !*text) return false;
     int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
@@ -22,7 +23,8 @@ bool Widen(const char* text, std::wstring& out) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int __cdecl icePub_getIconFromfile(const char* programPath, const char* iconPath) {
+extern "C" __declspec(dllexport) int __cdecl icePub_getIconFromfile(const char* programPath, const char* iconPath)
+{
     std::wstring program, icon;
     if (!Widen(programPath, program) || !Widen(iconPath, icon)) return icepub::kIconBadArgument;
     // The icon is written where asked or not at all: a path the file system would cut is refused.

@@ -10,9 +10,11 @@
 
 namespace {
 
-class RegKeyHolder {
+class RegKeyHolder
+{
 public:
-    ~RegKeyHolder() {
+    ~RegKeyHolder()
+    {
         if (m_key) RegCloseKey(m_key);
     }
     HKEY* Out() { return &m_key; }
@@ -22,13 +24,19 @@ private:
     HKEY m_key = nullptr;
 };
 
-bool SplitRoot(const std::wstring& full, HKEY* root, std::wstring* sub) {
-    struct Root { const wchar_t* name; HKEY key; };
-    static const Root roots[] = {{L"HKLM\\", HKEY_LOCAL_MACHINE}, {L"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE},
-                                 {L"HKCU\\", HKEY_CURRENT_USER}, {L"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER}};
-    for (const Root& r : roots) {
+bool SplitRoot(const std::wstring& full, HKEY* root, std::wstring* sub)
+{
+    struct Root
+    {
+        const wchar_t* name;
+        HKEY key;
+    };
+    static const Root roots[] = {{L"HKLM\\", HKEY_LOCAL_MACHINE}, {L"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE}, {L"HKCU\\", HKEY_CURRENT_USER}, {L"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER}};
+    for (const Root& r : roots)
+    {
         size_t n = wcslen(r.name);
-        if (full.size() > n && _wcsnicmp(full.c_str(), r.name, n) == 0) {
+        if (full.size() > n && _wcsnicmp(full.c_str(), r.name, n) == 0)
+        {
             *root = r.key;
             *sub = full.substr(n);
             return true;
@@ -37,10 +45,12 @@ bool SplitRoot(const std::wstring& full, HKEY* root, std::wstring* sub) {
     return false;
 }
 
-bool IsDword(const std::wstring& data, DWORD* out) {
+bool IsDword(const std::wstring& data, DWORD* out)
+{
     if (data.empty() || data.size() > 10) return false;
     unsigned long long v = 0;
-    for (wchar_t c : data) {
+    for (wchar_t c : data)
+    {
         if (c < L'0' || c > L'9') return false;
         v = v * 10 + unsigned(c - L'0');
     }
@@ -50,7 +60,8 @@ bool IsDword(const std::wstring& data, DWORD* out) {
 }
 
 // The 64-bit view always: that is where the engine's rules look unless they name the 32-bit one.
-bool WriteInstalledMark(const PatchTrailer& t) {
+bool WriteInstalledMark(const PatchTrailer& t)
+{
     if (t.key.empty()) return true;
     HKEY root;
     std::wstring sub;
@@ -67,7 +78,8 @@ bool WriteInstalledMark(const PatchTrailer& t) {
                           DWORD((t.data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-void CountRun() {
+void CountRun()
+{
     RegKeyHolder key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\MVSoft\\REViziStub", 0, nullptr, 0,
                         KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
@@ -83,7 +95,8 @@ void CountRun() {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
+{
     wchar_t self[MAX_PATH * 2];
     DWORD n = GetModuleFileNameW(nullptr, self, ARRAYSIZE(self));
     if (n == 0 || n >= ARRAYSIZE(self)) return 1;

@@ -9,24 +9,29 @@ namespace {
 
 const char kMagic[8] = {'R', 'E', 'V', 'S', 'T', 'U', 'B', '1'};
 
-void PutU32(std::string& out, UINT32 v) {
+void PutU32(std::string& out, UINT32 v)
+{
     for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-void PutText(std::string& out, const std::wstring& text) {
+void PutText(std::string& out, const std::wstring& text)
+{
     PutU32(out, UINT32(text.size()));
-    for (wchar_t c : text) {
+    for (wchar_t c : text)
+    {
         out.push_back(char(c & 0xFF));
         out.push_back(char((c >> 8) & 0xFF));
     }
 }
 
-UINT32 GetU32(const unsigned char* p) {
+UINT32 GetU32(const unsigned char* p)
+{
     return UINT32(p[0]) | (UINT32(p[1]) << 8) | (UINT32(p[2]) << 16) | (UINT32(p[3]) << 24);
 }
 
 // Reads one counted text at `pos`, never past `end`.
-bool GetText(const unsigned char* base, size_t end, size_t& pos, std::wstring& out) {
+bool GetText(const unsigned char* base, size_t end, size_t& pos, std::wstring& out)
+{
     if (end - pos < 4) return false;
     UINT32 count = GetU32(base + pos);
     pos += 4;
@@ -39,7 +44,8 @@ bool GetText(const unsigned char* base, size_t end, size_t& pos, std::wstring& o
 
 }  // namespace
 
-std::string PatchTrailer::Serialize() const {
+std::string PatchTrailer::Serialize() const
+{
     std::string payload;
     PutU32(payload, UINT32(exitCode));
     PutU32(payload, delayMs);
@@ -53,7 +59,8 @@ std::string PatchTrailer::Serialize() const {
     return out;
 }
 
-bool PatchTrailer::Parse(const std::string& tail) {
+bool PatchTrailer::Parse(const std::string& tail)
+{
     if (tail.size() < kFooterBytes) return false;
     const unsigned char* footer = reinterpret_cast<const unsigned char*>(tail.data()) + tail.size() - kFooterBytes;
     if (std::memcmp(footer + 8, kMagic, sizeof kMagic) != 0 || GetU32(footer + 4) != kVersion) return false;
@@ -71,14 +78,16 @@ bool PatchTrailer::Parse(const std::string& tail) {
     return true;
 }
 
-bool PatchTrailer::ReadFromFile(const wchar_t* path) {
+bool PatchTrailer::ReadFromFile(const wchar_t* path)
+{
     CKernelHandle owner(
         CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!owner.IsValid()) return false;
     HANDLE file = owner.Get();
     LARGE_INTEGER size = {};
     std::string tail;
-    if (GetFileSizeEx(file, &size) && size.QuadPart >= kFooterBytes) {
+    if (GetFileSizeEx(file, &size) && size.QuadPart >= kFooterBytes)
+    {
         LONGLONG want = size.QuadPart < LONGLONG(kMaxPayloadBytes + kFooterBytes) ? size.QuadPart
                                                                                   : LONGLONG(kMaxPayloadBytes + kFooterBytes);
         LARGE_INTEGER at;

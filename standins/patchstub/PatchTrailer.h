@@ -11,13 +11,19 @@
 
 #include <string>
 
-class PatchTrailer {
+class PatchTrailer
+{
 public:
-    enum { kFooterBytes = 16, kMaxPayloadBytes = 65536, kVersion = 1 };
+    enum
+    {
+        kFooterBytes = 16,
+        kMaxPayloadBytes = 65536,
+        kVersion = 1
+    };
 
     int exitCode = 0;
     DWORD delayMs = 0;
-    std::wstring key;    // empty: the installer writes nothing
+    std::wstring key;  // empty: the installer writes nothing
     std::wstring value;
     std::wstring data;
 

@@ -16,7 +16,8 @@
 
 namespace {
 
-struct Rule {
+struct Rule
+{
     int type;
     std::string text;
 };
@@ -24,12 +25,17 @@ struct Rule {
 bool ValidUtf8(const std::string& text)
 {
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size())
+    {
         unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 9;
+        std::size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1
+                                          : (lead & 0xF0) == 0xE0   ? 2
+                                          : (lead & 0xF8) == 0xF0   ? 3
+                                                                    : 9;
         if (extra > 3 || text.size() - i <= extra)
             return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
                 return false;
         }
@@ -41,14 +47,16 @@ bool ValidUtf8(const std::string& text)
 bool ReadRules(const char* path, std::vector<Rule>& rules)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in)
+    {
         std::fprintf(stderr, "%s: cannot be read\n", path);
         return false;
     }
     std::string line;
     int number = 0;
     bool ok = true;
-    while (std::getline(in, line)) {
+    while (std::getline(in, line))
+    {
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -61,14 +69,16 @@ bool ReadRules(const char* path, std::vector<Rule>& rules)
         std::string text = tab == std::string::npos ? std::string() : line.substr(tab + 1);
         bool good = (type == "1" || type == "2") && !text.empty() && text.find('\t') == std::string::npos &&
                     text.find_first_not_of(" ") != std::string::npos && ValidUtf8(text);
-        if (!good) {
+        if (!good)
+        {
             std::fprintf(stderr, "%s:%d: expected \"<1 or 2><TAB><rule>\" in UTF-8\n", path, number);
             ok = false;
             continue;
         }
         rules.push_back({type[0] - '0', text});
     }
-    if (ok && rules.empty()) {
+    if (ok && rules.empty())
+    {
         std::fprintf(stderr, "%s: no rules\n", path);
         ok = false;
     }
@@ -101,7 +111,8 @@ bool WriteDatabase(const std::vector<Rule>& rules, const char* target)
     std::remove(path);
     std::remove(target);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    {
         std::fprintf(stderr, "%s: %s\n", path, db ? sqlite3_errmsg(db) : "cannot be created");
         sqlite3_close(db);
         return false;
@@ -111,14 +122,17 @@ bool WriteDatabase(const std::vector<Rule>& rules, const char* target)
               Exec(db, "CREATE TABLE rules(type INTEGER NOT NULL CHECK(type IN (1,2)), rule1 TEXT NOT NULL)") &&
               Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
-    if (ok && sqlite3_prepare_v2(db, "INSERT INTO rules(type, rule1) VALUES(?, ?)", -1, &insert, nullptr) != SQLITE_OK) {
+    if (ok && sqlite3_prepare_v2(db, "INSERT INTO rules(type, rule1) VALUES(?, ?)", -1, &insert, nullptr) != SQLITE_OK)
+    {
         std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
         ok = false;
     }
-    for (std::size_t i = 0; ok && i < rules.size(); ++i) {
+    for (std::size_t i = 0; ok && i < rules.size(); ++i)
+    {
         sqlite3_bind_int(insert, 1, rules[i].type);
         sqlite3_bind_text(insert, 2, rules[i].text.c_str(), static_cast<int>(rules[i].text.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(insert) != SQLITE_DONE) {
+        if (sqlite3_step(insert) != SQLITE_DONE)
+        {
             std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
             ok = false;
         }
@@ -127,7 +141,8 @@ bool WriteDatabase(const std::vector<Rule>& rules, const char* target)
     sqlite3_finalize(insert);
     ok = ok && Exec(db, "COMMIT");
     sqlite3_close(db);
-    if (ok && std::rename(path, target) != 0) {
+    if (ok && std::rename(path, target) != 0)
+    {
         std::fprintf(stderr, "%s: cannot be written\n", target);
         ok = false;
     }
@@ -152,7 +167,8 @@ bool Verify(const char* path)
 {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    if (ok) {
+    if (ok)
+    {
         ApplyKey(db);
         int type1 = CountRules(db, 1);
         int type2 = CountRules(db, 2);
@@ -161,7 +177,8 @@ bool Verify(const char* path)
     }
     sqlite3_close(db);
     db = nullptr;
-    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
         int unkeyed = CountRules(db, 1);
         std::printf("%s: without the key: %s (%s)\n", path, unkeyed < 0 ? "unreadable" : "readable", sqlite3_errmsg(db));
         ok = ok && unkeyed < 0;
@@ -170,13 +187,14 @@ bool Verify(const char* path)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--verify") == 0)
         return Verify(argv[2]) ? 0 : 1;
-    if (argc != 3) {
+    if (argc != 3)
+    {
         std::fprintf(stderr, "usage: %s <rules source> <output> | --verify <database>\n", argv[0]);
         return 2;
     }

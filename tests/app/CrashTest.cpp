@@ -45,7 +45,7 @@ BOOL CALLBACK CollectText(HWND hWnd, LPARAM lParam)
 struct CrashOutcome
 {
     std::wstring boxText;
-    std::vector<std::wstring> dumps;   // file names in the folder ending ".dmp"
+    std::vector<std::wstring> dumps;  // file names in the folder ending ".dmp"
     DWORD exitCode = 0;
     bool ended = false;
 };

@@ -277,9 +277,15 @@ TEST_F(MainWindow, PageTableInitialisesEveryRow)
     };
     static OrderedHandler* s_bound = nullptr;
     std::vector<CDuiHandlerMain::PageRow> rows = {
-        {L"tab.shouye", [](CDlgBase*) -> CDuiHandler* { return s_bound = new OrderedHandler(L"home"); }},
-        {L"tab.nowhere", [](CDlgBase*) -> CDuiHandler* { return new OrderedHandler(L"unbound"); }},
-        {L"tab.kaijijiashu", [](CDlgBase*) -> CDuiHandler* { return new OrderedHandler(L"boot"); }},
+        {L"tab.shouye", [](CDlgBase*) -> CDuiHandler* {
+             return s_bound = new OrderedHandler(L"home");
+         }},
+        {L"tab.nowhere", [](CDlgBase*) -> CDuiHandler* {
+             return new OrderedHandler(L"unbound");
+         }},
+        {L"tab.kaijijiashu", [](CDlgBase*) -> CDuiHandler* {
+             return new OrderedHandler(L"boot");
+         }},
     };
     int before = m_framework->Sys()->GetHandlerCount();
     CDuiHandlerMain::RegisterPages(m_pDlg, rows);

@@ -48,7 +48,7 @@ struct StoredCase
     const wchar_t* value;
     DWORD type;
     std::vector<BYTE> data;
-    DWORD dword;       // GetDWORD with default 77
+    DWORD dword;          // GetDWORD with default 77
     const wchar_t* text;  // GetString with default "dflt"
 };
 

@@ -111,12 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"no_fenshu", true, WithFenshu(""), {0, 9, -7, -7, -7, -7}, L"12345"},
         ReadCase{"digits_then_letters", true, WithFenshu("<Fenshu>12abc</Fenshu>"), {0, 9, 12, 5, 2, 12345}, L"12345"},
         ReadCase{"empty_element", true, WithFenshu("<Fenshu></Fenshu>"), {0, 9, 0, 5, 2, 12345}, L"12345"},
-        ReadCase{"fifteen_digits", true, WithFenshu("<Fenshu>123456789012345</Fenshu>"), {0, 9, INT_MAX, 5, 2, 12345},
-                 L"12345"},
-        ReadCase{"negative_fifteen_digits", true, WithFenshu("<Fenshu>-123456789012345</Fenshu>"),
-                 {0, 9, INT_MIN, 5, 2, 12345}, L"12345"},
-        ReadCase{"byte_order_mark", true, "\xEF\xBB\xBF" + Doc("Root", kResult + kQQ), {0, 1700000000, 87, 5, 2, 12345},
-                 L"12345"}),
+        ReadCase{"fifteen_digits", true, WithFenshu("<Fenshu>123456789012345</Fenshu>"), {0, 9, INT_MAX, 5, 2, 12345}, L"12345"},
+        ReadCase{"negative_fifteen_digits", true, WithFenshu("<Fenshu>-123456789012345</Fenshu>"), {0, 9, INT_MIN, 5, 2, 12345}, L"12345"},
+        ReadCase{"byte_order_mark", true, "\xEF\xBB\xBF" + Doc("Root", kResult + kQQ), {0, 1700000000, 87, 5, 2, 12345}, L"12345"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(WriteStore, RoundTripInAChineseFolder)

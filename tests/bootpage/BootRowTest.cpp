@@ -23,7 +23,7 @@ struct RowCase
     RunItemRecord item;
     const wchar_t* advice;
     const wchar_t* state;
-    const wchar_t* ownIcon;   // below X:\p\DARuvuRA\skins\ExeIcon\, null: the fallback shows
+    const wchar_t* ownIcon;  // below X:\p\DARuvuRA\skins\ExeIcon\, null: the fallback shows
 };
 
 TEST(BootRow, TextsAndIconOfEachItem)

@@ -92,7 +92,8 @@ private:
 };
 
 FakeOptimiser::FakeOptimiser()
-    : m_stopEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_optimiseGate(::CreateEventW(nullptr, TRUE, TRUE, nullptr))
+    : m_stopEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_optimiseGate(::CreateEventW(nullptr, TRUE, TRUE, nullptr))
 {
 }
 

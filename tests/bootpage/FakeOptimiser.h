@@ -32,13 +32,13 @@ public:
     FakeOptimiser& operator=(const FakeOptimiser&) = delete;
 
     // ---- script ------------------------------------------------------------------------------------
-    std::vector<RunItemRecord> runItems;           // delivered by Enum
-    std::vector<OptimiseItemRecord> sysItems;      // delivered by Scan
+    std::vector<RunItemRecord> runItems;       // delivered by Enum
+    std::vector<OptimiseItemRecord> sysItems;  // delivered by Scan
     int setStateResult = 1;
     int deleteResult = 1;
     int optimiseResult = 1;
-    std::map<int, int> optimiseResults;           // by item id, over optimiseResult
-    DWORD optimiseBlockMs = 0;                     // each Optimise sleeps this long first
+    std::map<int, int> optimiseResults;  // by item id, over optimiseResult
+    DWORD optimiseBlockMs = 0;           // each Optimise sleeps this long first
     // Optimise calls wait (up to a hang's bound) until ReleaseOptimise once HoldOptimise was called.
     void HoldOptimise() { ::ResetEvent(m_optimiseGate); }
     void ReleaseOptimise() { ::SetEvent(m_optimiseGate); }

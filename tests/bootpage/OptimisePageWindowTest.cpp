@@ -235,7 +235,8 @@ TEST_F(OptimisePage, ThreeRowsAccelerateToTheEndAndAFailureKeepsItsRow)
         if (seen.empty() || seen.back() != value)
             seen.push_back(value);
         return page->Model().m_nState == COptimiseScanModel::kAccelerated;
-    }, 8000);
+    },
+                          8000);
     EXPECT_EQ(seen, (std::vector<int>{0, 33, 66, 0}));
     EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kAccelerated);
     EXPECT_EQ(h.fake.OptimiseCalls(), (std::vector<int>{101, 102, 103}));
@@ -334,7 +335,7 @@ struct NothingToAccelerate
 {
     const char* what;
     std::vector<OptimiseItemRecord> items;
-    int untickedItem;   // 0: none
+    int untickedItem;  // 0: none
 };
 
 std::ostream& operator<<(std::ostream& os, const NothingToAccelerate& c) { return os << c.what; }

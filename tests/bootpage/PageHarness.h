@@ -27,9 +27,9 @@ class PageHarness
 public:
     enum class Library
     {
-        kFake,      // the recording fake, over a copy of the skin in a fresh program folder
-        kMissing,   // no engines at all, over a copy of the skin
-        kReal,      // our optimiser library beside the test, the test's own folder as program folder
+        kFake,     // the recording fake, over a copy of the skin in a fresh program folder
+        kMissing,  // no engines at all, over a copy of the skin
+        kReal,     // our optimiser library beside the test, the test's own folder as program folder
     };
     explicit PageHarness(Library library = Library::kFake);
     ~PageHarness();

@@ -14,7 +14,7 @@ TEST(ScanModel, RegisterParentFindsTheTopAncestor)
     struct Case
     {
         const char* what;
-        std::vector<Link> links;   // registered in order; each gives the top shown
+        std::vector<Link> links;  // registered in order; each gives the top shown
     };
     const int kNoTop = COptimiseScanModel::kNoTop;
     const Case cases[] = {

@@ -18,13 +18,16 @@ const wchar_t kClients[] = L"Software\\Clients\\StartMenuInternet";
 const wchar_t kFixtureName[] = L"MTFixtureBrowser";
 const wchar_t kFixtureCommand[] = L"\"C:\\mt\\fixture\\mtbrowser.exe\"";
 
-struct Library {
-    static Library& Get() {
+struct Library
+{
+    static Library& Get()
+    {
         static Library lib;
         return lib;
     }
     template <typename T>
-    T Fn(const char* name) {
+    T Fn(const char* name)
+    {
         return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     }
     HMODULE module = LoadLibraryW(L"MVBrowerLock.dll");
@@ -41,7 +44,8 @@ struct Library {
 };
 
 // Every key the library writes, put back afterwards; plus the fixture browser under HKCU.
-struct Scene {
+struct Scene
+{
     RegistryGuard vendor{HKEY_CURRENT_USER, L"Software\\MVSoft"};
     RegistryGuard record{HKEY_CURRENT_USER, kRecord};
     RegistryGuard ieMain{HKEY_CURRENT_USER, kIeMain};
@@ -51,17 +55,20 @@ struct Scene {
     RegistryGuard clients{HKEY_CURRENT_USER, kClients};
     RegistryGuard fixture{HKEY_CURRENT_USER, std::wstring(kClients) + L"\\" + kFixtureName};
 
-    Scene() {
+    Scene()
+    {
         std::wstring command = kFixtureCommand;
         WriteRegValue(HKEY_CURRENT_USER, std::wstring(kClients) + L"\\" + kFixtureName + L"\\shell\\open\\command",
                       nullptr, REG_SZ, command.c_str(), DWORD((command.size() + 1) * sizeof(wchar_t)));
     }
 };
 
-std::vector<std::wstring> SplitList(const wchar_t* buffer, size_t chars) {
+std::vector<std::wstring> SplitList(const wchar_t* buffer, size_t chars)
+{
     std::vector<std::wstring> out;
     size_t i = 0;
-    while (i < chars && buffer[i]) {
+    while (i < chars && buffer[i])
+    {
         std::wstring name(buffer + i);
         out.push_back(name);
         i += name.size() + 1;
@@ -69,7 +76,8 @@ std::vector<std::wstring> SplitList(const wchar_t* buffer, size_t chars) {
     return out;
 }
 
-struct Lists {
+struct Lists
+{
     wchar_t list[kBrowserListChars] = {};
     wchar_t current[kBrowserTextChars] = {};
     wchar_t program[kBrowserTextChars] = {};
@@ -79,7 +87,8 @@ struct Lists {
 
 }  // namespace
 
-TEST(BrowserLock, ExportsEveryNameAndHoldsNothing) {
+TEST(BrowserLock, ExportsEveryNameAndHoldsNothing)
+{
     Library& lib = Library::Get();
     ASSERT_NE(nullptr, lib.module);
     for (void* fn : {(void*)lib.init, (void*)lib.clear, (void*)lib.list, (void*)lib.isMainLocked,
@@ -93,7 +102,8 @@ TEST(BrowserLock, ExportsEveryNameAndHoldsNothing) {
     EXPECT_EQ(1, lib.clear());
 }
 
-TEST(BrowserLock, ListsTheFixtureAndWinesOwnBrowsersWithTheCurrentOne) {
+TEST(BrowserLock, ListsTheFixtureAndWinesOwnBrowsersWithTheCurrentOne)
+{
     Scene scene;
     Lists lists;
     std::vector<std::wstring> names = lists.Names();
@@ -111,14 +121,16 @@ TEST(BrowserLock, ListsTheFixtureAndWinesOwnBrowsersWithTheCurrentOne) {
     EXPECT_NE(nullptr, wcsstr(lists.program, L"winebrowser.exe"));
 }
 
-TEST(BrowserLock, LockDefaultBrowserCopiesTheRegisteredCommand) {
+TEST(BrowserLock, LockDefaultBrowserCopiesTheRegisteredCommand)
+{
     Scene scene;
     Library& lib = Library::Get();
     std::wstring httpKey = L"Software\\Classes\\http\\shell\\open\\command";
     std::wstring httpsKey = L"Software\\Classes\\https\\shell\\open\\command";
 
     // Unknown names, and command text passed as a name, write nothing.
-    for (const wchar_t* bad : {L"NoSuchBrowser", L"\"C:\\evil.exe\" \"%1\"", L""}) {
+    for (const wchar_t* bad : {L"NoSuchBrowser", L"\"C:\\evil.exe\" \"%1\"", L""})
+    {
         SetLastError(0);
         EXPECT_EQ(0, lib.lockBrowser(bad)) << bad;
         EXPECT_NE(0u, GetLastError());
@@ -143,7 +155,8 @@ TEST(BrowserLock, LockDefaultBrowserCopiesTheRegisteredCommand) {
     EXPECT_EQ(1, lib.unlockBrowser()) << "nothing to remove is success";
 }
 
-TEST(BrowserLock, MainPageRoundTrip) {
+TEST(BrowserLock, MainPageRoundTrip)
+{
     Scene scene;
     Library& lib = Library::Get();
     const wchar_t* url = L"https://www.example.org/首页";
@@ -162,14 +175,17 @@ TEST(BrowserLock, MainPageRoundTrip) {
 }
 
 // The same table as the dialog's check: what reaches the library after the dialog's trim and prefix.
-struct UrlCase {
+struct UrlCase
+{
     std::wstring url;
     bool lockable;
 };
 
-class BrowserLockUrl : public ::testing::TestWithParam<UrlCase> {};
+class BrowserLockUrl : public ::testing::TestWithParam<UrlCase>
+{};
 
-TEST_P(BrowserLockUrl, OnlyValidatedUrlsAreWritten) {
+TEST_P(BrowserLockUrl, OnlyValidatedUrlsAreWritten)
+{
     const UrlCase& c = GetParam();
     EXPECT_EQ(c.lockable, IsLockableHomePageUrl(c.url.c_str()));
     Scene scene;
@@ -177,11 +193,14 @@ TEST_P(BrowserLockUrl, OnlyValidatedUrlsAreWritten) {
     SetLastError(0);
     int result = Library::Get().lockMain(c.url.c_str(), c.url.c_str());
     EXPECT_EQ(c.lockable ? 1 : 0, result);
-    if (c.lockable) {
+    if (c.lockable)
+    {
         wchar_t info[kBrowserTextChars] = {}, home[kBrowserTextChars] = {};
         EXPECT_EQ(1, Library::Get().isMainLocked(info, sizeof info, home, sizeof home));
         EXPECT_EQ(c.url, home) << "round-trips through the dialog's buffer";
-    } else {
+    }
+    else
+    {
         EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), GetLastError());
         EXPECT_EQ(before, ReadRegString(HKEY_CURRENT_USER, kIeMain, L"Start Page"));
         EXPECT_EQ(L"", ReadRegString(HKEY_CURRENT_USER, kRecord, L"MainPage"));
@@ -202,11 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{L"http://a.org/\tx", false}, UrlCase{L"http://a.org/\rx", false},
                       UrlCase{L"http://a.org/\x7Fx", false}, UrlCase{L"http://a.org/\x85x", false},
                       UrlCase{L"http://a.org/\xA0x", true},
-                      UrlCase{L"http://" + std::wstring(1016, L'a'), true},   // 1,023 characters
+                      UrlCase{L"http://" + std::wstring(1016, L'a'), true},    // 1,023 characters
                       UrlCase{L"http://" + std::wstring(1017, L'a'), false}),  // 1,024 characters
     [](const ::testing::TestParamInfo<UrlCase>& info) { return std::to_string(info.index); });
 
-TEST(BrowserLock, DeniedKeyGivesZeroAndAccessDenied) {
+TEST(BrowserLock, DeniedKeyGivesZeroAndAccessDenied)
+{
     Scene scene;
     Library& lib = Library::Get();
     ASSERT_TRUE(WriteRegValue(HKEY_CURRENT_USER, kIeMain, L"Start Page", REG_SZ, L"http://old.example/",
@@ -235,10 +255,12 @@ TEST(BrowserLock, DeniedKeyGivesZeroAndAccessDenied) {
     EXPECT_EQ(0, lib.isMainLocked(info, sizeof info, home, sizeof home));
 }
 
-TEST(BrowserLock, DamagedOrOversizedRecordsReadAsNoLock) {
+TEST(BrowserLock, DamagedOrOversizedRecordsReadAsNoLock)
+{
     Scene scene;
     Library& lib = Library::Get();
-    struct Damage {
+    struct Damage
+    {
         const wchar_t* name;
         DWORD type;
         std::wstring text;
@@ -251,7 +273,8 @@ TEST(BrowserLock, DamagedOrOversizedRecordsReadAsNoLock) {
         {L"DefaultBrowser", REG_DWORD, L"\x0001\x0000"},
         {L"DefaultBrowser", REG_SZ, std::wstring(1100, L'b')},
     };
-    for (const Damage& d : damages) {
+    for (const Damage& d : damages)
+    {
         RegDeleteTreeW(HKEY_CURRENT_USER, kRecord);
         DWORD bytes = d.type == REG_DWORD ? 4 : DWORD((d.text.size() + 1) * sizeof(wchar_t));
         ASSERT_TRUE(WriteRegValue(HKEY_CURRENT_USER, kRecord, d.name, d.type, d.text.c_str(), bytes));
@@ -269,9 +292,11 @@ TEST(BrowserLock, DamagedOrOversizedRecordsReadAsNoLock) {
     for (BYTE b : std::vector<BYTE>((BYTE*)small, (BYTE*)small + sizeof small)) EXPECT_EQ(0xCC, b);
 }
 
-TEST(BrowserLock, ThreeHundredLongNamesStillGiveATerminatedList) {
+TEST(BrowserLock, ThreeHundredLongNamesStillGiveATerminatedList)
+{
     Scene scene;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300; ++i)
+    {
         wchar_t prefix[8];
         wsprintfW(prefix, L"%03d", i);
         std::wstring name = prefix + std::wstring(252, L'n');
@@ -287,7 +312,8 @@ TEST(BrowserLock, ThreeHundredLongNamesStillGiveATerminatedList) {
     EXPECT_EQ(int(names.size()), count);
     EXPECT_GT(count, 0);
     size_t used = 0;
-    for (const std::wstring& n : names) {
+    for (const std::wstring& n : names)
+    {
         EXPECT_TRUE(n == kFixtureName || n.size() == 255) << "whole names only";
         used += n.size() + 1;
     }
@@ -297,25 +323,31 @@ TEST(BrowserLock, ThreeHundredLongNamesStillGiveATerminatedList) {
     EXPECT_STREQ(L"winebrowser.exe", current) << "the current browser is found even when not listed in full";
 }
 
-TEST(BrowserLock, SizesNeverReachPastTheBuffer) {
+TEST(BrowserLock, SizesNeverReachPastTheBuffer)
+{
     Scene scene;
     const std::wstring current = L"winebrowser.exe";
     const int exact = int((current.size() + 1) * sizeof(wchar_t));
-    struct SizeCase {
+    struct SizeCase
+    {
         int bytes;
         bool holdsName;
     };
     for (SizeCase c : {SizeCase{0, false}, SizeCase{2, false}, SizeCase{3, false}, SizeCase{exact - 1, false},
-                       SizeCase{exact - 2, false}, SizeCase{exact, true}, SizeCase{exact + 1, true}}) {
+                       SizeCase{exact - 2, false}, SizeCase{exact, true}, SizeCase{exact + 1, true}})
+    {
         std::vector<BYTE> buffer(256, 0xCC);
         wchar_t list[kBrowserListChars] = {};
         wchar_t* out = reinterpret_cast<wchar_t*>(buffer.data());
         Library::Get().list(list, sizeof list, out, c.bytes, nullptr, 0, 1);
         size_t touched = size_t(c.bytes) / 2 * 2;
         for (size_t i = touched; i < buffer.size(); ++i) ASSERT_EQ(0xCC, buffer[i]) << c.bytes << " at " << i;
-        if (c.holdsName) {
+        if (c.holdsName)
+        {
             EXPECT_EQ(current, std::wstring(out));
-        } else if (c.bytes >= 2) {
+        }
+        else if (c.bytes >= 2)
+        {
             EXPECT_EQ(L'\0', out[0]);
         }
     }
@@ -323,17 +355,22 @@ TEST(BrowserLock, SizesNeverReachPastTheBuffer) {
     Lists full;
     size_t need = 1;
     for (const std::wstring& n : full.Names()) need += n.size() + 1;
-    for (int bytes : {int(need * 2), int(need * 2 - 2), int(need * 2 - 1), 2, 0}) {
+    for (int bytes : {int(need * 2), int(need * 2 - 2), int(need * 2 - 1), 2, 0})
+    {
         std::vector<BYTE> buffer(need * 2 + 64, 0xCC);
         wchar_t* out = reinterpret_cast<wchar_t*>(buffer.data());
         int count = Library::Get().list(out, bytes, nullptr, 0, nullptr, 0, 1);
         for (size_t i = size_t(bytes) / 2 * 2; i < buffer.size(); ++i) ASSERT_EQ(0xCC, buffer[i]) << bytes << " at " << i;
-        if (bytes == int(need * 2)) {
+        if (bytes == int(need * 2))
+        {
             EXPECT_EQ(int(full.Names().size()), count);
-        } else {
+        }
+        else
+        {
             EXPECT_LT(count, int(full.Names().size()));
         }
-        if (bytes >= 2) {
+        if (bytes >= 2)
+        {
             size_t used = 0;
             for (int i = 0; i < count; ++i) used += wcslen(out + used) + 1;
             EXPECT_EQ(L'\0', out[used]);

@@ -2,14 +2,17 @@
 
 namespace {
 
-class Key {
+class Key
+{
 public:
-    Key(HKEY root, const std::wstring& path, REGSAM access, bool create) {
+    Key(HKEY root, const std::wstring& path, REGSAM access, bool create)
+    {
         LONG rc = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access, nullptr, &key_, nullptr)
                          : RegOpenKeyExW(root, path.c_str(), 0, access, &key_);
         if (rc != ERROR_SUCCESS) key_ = nullptr;
     }
-    ~Key() {
+    ~Key()
+    {
         if (key_) RegCloseKey(key_);
     }
     HKEY Get() const { return key_; }
@@ -20,11 +23,14 @@ private:
 
 }  // namespace
 
-RegistryGuard::RegistryGuard(HKEY root, const std::wstring& path) : root_(root), path_(path) {
+RegistryGuard::RegistryGuard(HKEY root, const std::wstring& path) : root_(root),
+                                                                    path_(path)
+{
     Key key(root, path, KEY_READ, false);
     existed_ = key.Get() != nullptr;
     if (!existed_) return;
-    for (DWORD i = 0;; ++i) {
+    for (DWORD i = 0;; ++i)
+    {
         wchar_t name[16384];
         DWORD chars = ARRAYSIZE(name), type = 0, size = 0;
         if (RegEnumValueW(key.Get(), i, name, &chars, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
@@ -35,15 +41,18 @@ RegistryGuard::RegistryGuard(HKEY root, const std::wstring& path) : root_(root),
     }
 }
 
-RegistryGuard::~RegistryGuard() {
-    if (!existed_) {
+RegistryGuard::~RegistryGuard()
+{
+    if (!existed_)
+    {
         RegDeleteTreeW(root_, path_.c_str());
         RegDeleteKeyW(root_, path_.c_str());
         return;
     }
     Key key(root_, path_, KEY_ALL_ACCESS, true);
     std::vector<std::wstring> now;
-    for (DWORD i = 0;; ++i) {
+    for (DWORD i = 0;; ++i)
+    {
         wchar_t name[16384];
         DWORD chars = ARRAYSIZE(name);
         if (RegEnumValueW(key.Get(), i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
@@ -55,7 +64,8 @@ RegistryGuard::~RegistryGuard() {
                        v.data.empty() ? nullptr : v.data.data(), DWORD(v.data.size()));
 }
 
-std::wstring ReadRegString(HKEY root, const std::wstring& path, const wchar_t* name) {
+std::wstring ReadRegString(HKEY root, const std::wstring& path, const wchar_t* name)
+{
     Key key(root, path, KEY_QUERY_VALUE, false);
     wchar_t buffer[4096] = {};
     DWORD size = sizeof buffer - sizeof(wchar_t), type = 0;
@@ -65,13 +75,15 @@ std::wstring ReadRegString(HKEY root, const std::wstring& path, const wchar_t* n
     return buffer;
 }
 
-bool WriteRegValue(HKEY root, const std::wstring& path, const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
+bool WriteRegValue(HKEY root, const std::wstring& path, const wchar_t* name, DWORD type, const void* data, DWORD bytes)
+{
     Key key(root, path, KEY_SET_VALUE, true);
     return key.Get() &&
            RegSetValueExW(key.Get(), name, 0, type, static_cast<const BYTE*>(data), bytes) == ERROR_SUCCESS;
 }
 
-bool KeyExists(HKEY root, const std::wstring& path) {
+bool KeyExists(HKEY root, const std::wstring& path)
+{
     Key key(root, path, KEY_QUERY_VALUE, false);
     return key.Get() != nullptr;
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-class RegistryGuard {
+class RegistryGuard
+{
 public:
     RegistryGuard(HKEY root, const std::wstring& path);
     ~RegistryGuard();
@@ -14,7 +15,8 @@ public:
     RegistryGuard& operator=(const RegistryGuard&) = delete;
 
 private:
-    struct Value {
+    struct Value
+    {
         std::wstring name;
         DWORD type;
         std::vector<BYTE> data;

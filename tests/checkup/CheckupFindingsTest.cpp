@@ -126,9 +126,12 @@ TEST(CheckupFindings, OnlyOptimisableSettingsWithANameAreFindings)
         bool bStored;
     };
     const Case kCases[] = {
-        {OptimiseRecord(1, 1, 2, L"header"), false},    {OptimiseRecord(3, 0, 3, L"fixed"), false},
-        {OptimiseRecord(3, 1, kBootHeaderId, L"boot"), false}, {OptimiseRecord(3, 1, 4, L""), false},
-        {OptimiseRecord(3, 1, 5, L"setting"), true},    {OptimiseRecord(3, 1, 5, L"again"), false},
+        {OptimiseRecord(1, 1, 2, L"header"), false},
+        {OptimiseRecord(3, 0, 3, L"fixed"), false},
+        {OptimiseRecord(3, 1, kBootHeaderId, L"boot"), false},
+        {OptimiseRecord(3, 1, 4, L""), false},
+        {OptimiseRecord(3, 1, 5, L"setting"), true},
+        {OptimiseRecord(3, 1, 5, L"again"), false},
     };
     CCheckupFindings findings;
     for (const Case& c : kCases)
@@ -149,12 +152,15 @@ TEST(CheckupFindings, RepairRowsCopyTheFindingOfTheirNumber)
     {
         CheckupRepairRow::Kind kind;
         int nNumber;
-        const wchar_t* pszName;   // null: no such finding
+        const wchar_t* pszName;  // null: no such finding
     };
     const Case kCases[] = {
-        {CheckupRepairRow::Kind::kOptimise, 8, L"setting"}, {CheckupRepairRow::Kind::kOptimise, 9, nullptr},
-        {CheckupRepairRow::Kind::kSystem, 2, L"second"},    {CheckupRepairRow::Kind::kSystem, 3, nullptr},
-        {CheckupRepairRow::Kind::kSystem, 0, nullptr},      {CheckupRepairRow::Kind::kBoot, 1, nullptr},
+        {CheckupRepairRow::Kind::kOptimise, 8, L"setting"},
+        {CheckupRepairRow::Kind::kOptimise, 9, nullptr},
+        {CheckupRepairRow::Kind::kSystem, 2, L"second"},
+        {CheckupRepairRow::Kind::kSystem, 3, nullptr},
+        {CheckupRepairRow::Kind::kSystem, 0, nullptr},
+        {CheckupRepairRow::Kind::kBoot, 1, nullptr},
     };
     for (const Case& c : kCases)
     {

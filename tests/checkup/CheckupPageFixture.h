@@ -35,16 +35,16 @@ class CheckupWindow
 public:
     enum class Rules
     {
-        kNone,     // no "mvclean.xml": the task is not made
-        kBroken,   // a file the engine cannot read: Init fails
-        kListed,   // the items below
+        kNone,    // no "mvclean.xml": the task is not made
+        kBroken,  // a file the engine cannot read: Init fails
+        kListed,  // the items below
     };
 
     struct Options
     {
         Rules rules = Rules::kListed;
         std::vector<JunkItem> junk;
-        bool bLeakList = false;                      // false: no list, the leak engine's Init fails
+        bool bLeakList = false;  // false: no list, the leak engine's Init fails
         std::vector<leakpage::FixturePatch> patches;
     };
 

@@ -18,7 +18,8 @@ struct PerTenCase
     int nExpectedScore;
 };
 
-class BootItemDeduction : public ::testing::TestWithParam<PerTenCase> {};
+class BootItemDeduction : public ::testing::TestWithParam<PerTenCase>
+{};
 
 TEST_P(BootItemDeduction, OnePointPerTenItems)
 {

@@ -159,13 +159,14 @@ struct EndCase
     bool bLeakList;
     enum Clients
     {
-        kNone,         // no clients at all
-        kNoEngines,    // clients over no library
-        kEmptyEngines, // engines that report nothing
+        kNone,          // no clients at all
+        kNoEngines,     // clients over no library
+        kEmptyEngines,  // engines that report nothing
     } clients;
 };
 
-class CheckupStageEnds : public ::testing::TestWithParam<EndCase> {};
+class CheckupStageEnds : public ::testing::TestWithParam<EndCase>
+{};
 
 TEST_P(CheckupStageEnds, TheRunReachesItsEnd)
 {
@@ -196,8 +197,7 @@ TEST_P(CheckupStageEnds, TheRunReachesItsEnd)
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckupStageEnds,
     ::testing::Values(EndCase{"NoRulesNoListNoClients", CheckupWindow::Rules::kNone, {}, false, EndCase::kNone},
-                      EndCase{"BrokenRulesClientsWithoutEngines", CheckupWindow::Rules::kBroken, {}, false,
-                              EndCase::kNoEngines},
+                      EndCase{"BrokenRulesClientsWithoutEngines", CheckupWindow::Rules::kBroken, {}, false, EndCase::kNoEngines},
                       EndCase{"EmptyEngines", CheckupWindow::Rules::kListed, {{1, 0, 0}}, true, EndCase::kEmptyEngines}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.pszName); });
 
@@ -384,7 +384,8 @@ struct StopCase
     bool bShown;  // the back button is not shown while checking: its message comes as the skin sends it
 };
 
-class CheckupStops : public ::testing::TestWithParam<StopCase> {};
+class CheckupStops : public ::testing::TestWithParam<StopCase>
+{};
 
 TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
 {
@@ -481,7 +482,8 @@ struct FailedRepairCase
     bool bOneClick;  // else the row's own button
 };
 
-class CheckupFailedRepair : public ::testing::TestWithParam<FailedRepairCase> {};
+class CheckupFailedRepair : public ::testing::TestWithParam<FailedRepairCase>
+{};
 
 TEST_P(CheckupFailedRepair, TheRowStaysAndSaysSoAndNothingIsGivenBackForIt)
 {
@@ -546,7 +548,8 @@ struct RuleKeyCase
     bool bHomePageRow;
 };
 
-class CheckupRuleDbKey : public ::testing::TestWithParam<RuleKeyCase> {};
+class CheckupRuleDbKey : public ::testing::TestWithParam<RuleKeyCase>
+{};
 
 TEST_P(CheckupRuleDbKey, TheSystemStageReadsTheRulesWithTheKeySetting)
 {
@@ -768,7 +771,8 @@ struct HeldStopCase
     bool bJunkHeld;  // junk stage held, else the patch stage
 };
 
-class CheckupHeldStops : public ::testing::TestWithParam<HeldStopCase> {};
+class CheckupHeldStops : public ::testing::TestWithParam<HeldStopCase>
+{};
 
 TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
 {

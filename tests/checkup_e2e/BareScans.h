@@ -20,7 +20,7 @@ struct BareScanResult
     int patchesMissing = 0;  // of them missing
     int anomalies = 0;       // system-repair items with advice 1 to 4
     bool homePageLocked = true;
-    int optimisable = 0;     // optimiser items of level 3 that can be optimised
+    int optimisable = 0;  // optimiser items of level 3 that can be optimised
 
     // Milliseconds per scan, in the order above.
     double msTrash = 0, msBoot = 0, msLeak = 0, msSystem = 0, msLock = 0, msOptimise = 0;

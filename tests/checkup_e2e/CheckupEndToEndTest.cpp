@@ -235,7 +235,8 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     // "fenshu" starts at 120, 100 or 80 for one, two or three digits; its first pixel lies within
     // the first digit's bearing of that, well short of the next place.
     const long long score = StoreValue(store, "Fenshu");
-    const int left = score >= 100 ? 80 : score >= 10 ? 100 : 120;
+    const int left = score >= 100 ? 80 : score >= 10 ? 100
+                                                     : 120;
     EXPECT_GE(view.textLeft, left);
     EXPECT_LT(view.textLeft, left + 16);
     mt_app::EndProcessesOf(exe);

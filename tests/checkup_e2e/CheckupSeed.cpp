@@ -68,7 +68,10 @@ std::wstring RulePath(const std::wstring& programFolder) { return programFolder 
 std::wstring PatchListPath(const std::wstring& programFolder) { return programFolder + L"REVizi_X64.xml"; }
 
 CreatedKeyCleanup::CreatedKeyCleanup(HKEY root, const std::wstring& parent, const std::wstring& leaf)
-    : m_root(root), m_parent(parent), m_leaf(leaf), m_existed(KeyExists(root, parent + L"\\" + leaf))
+    : m_root(root),
+      m_parent(parent),
+      m_leaf(leaf),
+      m_existed(KeyExists(root, parent + L"\\" + leaf))
 {
 }
 
@@ -83,7 +86,8 @@ CreatedKeyCleanup::~CreatedKeyCleanup()
 }
 
 CheckupSeed::CheckupSeed(const std::wstring& programFolder, const SeedCounts& counts)
-    : m_program(programFolder), m_counts(counts)
+    : m_program(programFolder),
+      m_counts(counts)
 {
     SeedJunk();
     SeedRunValues();

@@ -27,7 +27,7 @@ struct SeedCounts
     int emptyJunkItems = 1;  // clean items whose folder is empty
     int runValues = 2;       // alternately HKCU and HKLM
     int shortcuts = 1;
-    int lockedShortcuts = 1; // read-only: their deletion fails
+    int lockedShortcuts = 1;  // read-only: their deletion fails
     int patches = 2;
 };
 

@@ -23,7 +23,7 @@ const RECT kLandingTip = {190, 436, 460, 462};  // "已选择%d项清理类型"
 const POINT kOneClickScan = {760, 449};
 const POINT kCleanNow = {780, 101};
 const RECT kCleanNowFace = {702, 80, 730, 122};  // green while the page waits for it (state 1)
-const POINT kCancelOrRescan = {810, 100};       // cancel in state 0, rescan in state 3
+const POINT kCancelOrRescan = {810, 100};        // cancel in state 0, rescan in state 3
 const RECT kScanTip = {190, 80, 670, 112};
 const RECT kTree = {170, 164, 898, 544};
 const int kHeaderHeight = 46;
@@ -182,8 +182,7 @@ public:
         if (m_px.empty())
             return;
         GdiplusSession gdiplus;
-        Gdiplus::Bitmap bitmap(m_w, m_h, m_w * 4, PixelFormat32bppRGB, const_cast<BYTE*>(
-                                                                          reinterpret_cast<const BYTE*>(m_px.data())));
+        Gdiplus::Bitmap bitmap(m_w, m_h, m_w * 4, PixelFormat32bppRGB, const_cast<BYTE*>(reinterpret_cast<const BYTE*>(m_px.data())));
         UINT count = 0, size = 0;
         Gdiplus::GetImageEncodersSize(&count, &size);
         std::vector<BYTE> buffer(size);
@@ -249,8 +248,7 @@ protected:
             int nCategory;
             const wchar_t* pszName;
             const wchar_t* pszFolder;
-        } items[] = {{11, 1, L"临时文件", L"a"}, {12, 1, L"日志文件", L"b"}, {21, 2, L"浏览器缓存", L"c"},
-                     {51, 5, L"缩略图缓存", L"d"}};
+        } items[] = {{11, 1, L"临时文件", L"a"}, {12, 1, L"日志文件", L"b"}, {21, 2, L"浏览器缓存", L"c"}, {51, 5, L"缩略图缓存", L"d"}};
         for (const auto& item : items)
         {
             xml += L"  <item id=\"" + std::to_wstring(item.nId) + L"\" category=\"" + std::to_wstring(item.nCategory) +
@@ -362,7 +360,9 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     Start(L"4");
 
     // Landing page: the first category's toggle swaps its mark and changes the tip.
-    auto junkMarked = [](const Snapshot& shot) { return shot.Count(kJunkMark, IsGreen) > 150; };
+    auto junkMarked = [](const Snapshot& shot) {
+        return shot.Count(kJunkMark, IsGreen) > 150;
+    };
     Snapshot before = ShotWhen(L"1_landing", junkMarked);
     EXPECT_GT(before.Count(kJunkMark, IsGreen), 150);
     Click(kCategoryJunk);

@@ -98,9 +98,9 @@ TEST_F(CleanSessionTest, ScanCountsEveryItemAndEndsAtTheLast)
     };
     const Step steps[] = {
         {Scanned(1, 1, 101, 3 * kMb, 3), 25, false, true},
-        {Scanned(1, 1, 102, 0, 0), 50, false, false},       // nothing found: counted, no row
-        {Scanned(1, 9, 201, kMb, 1), 75, false, false},     // a category the tree lacks
-        {Scanned(1, 5, 501, kMb, 2), 0, true, true},        // the last: state 1, percentage back to 0
+        {Scanned(1, 1, 102, 0, 0), 50, false, false},    // nothing found: counted, no row
+        {Scanned(1, 9, 201, kMb, 1), 75, false, false},  // a category the tree lacks
+        {Scanned(1, 5, 501, kMb, 2), 0, true, true},     // the last: state 1, percentage back to 0
     };
     for (const Step& s : steps)
     {
@@ -181,11 +181,11 @@ TEST_F(CleanSessionTest, TickedItemsBelowOneKilobyteCanBeCleaned)
 struct EndCase
 {
     const char* pszName;
-    int nFilesGone;          // type 9s of the clean
-    bool bReport;            // the clean's type 6 arrives
+    int nFilesGone;            // type 9s of the clean
+    bool bReport;              // the clean's type 6 arrives
     INT64 nRowCleanedEarlier;  // type 9s of an earlier row clean since the scan
     CCleanSession::State expected;
-    int nPercent;            // clean percentage at the end
+    int nPercent;  // clean percentage at the end
 };
 
 class CleanEndTest : public CleanSessionTest, public ::testing::WithParamInterface<EndCase>

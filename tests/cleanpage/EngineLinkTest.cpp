@@ -111,7 +111,8 @@ TEST_F(EngineLinkTest, AnExitDuringARealCleanEndsThePumpByItselfAndFreesTheTaskO
     {
         std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvclean>\n"
                            L"<category id=\"1\" title=\"系统垃圾\"/>\n<item id=\"11\" category=\"1\" name=\"临时文件\">"
-                           L"<folder path=\"" + root + L"\"/></item>\n</mvclean>\n";
+                           L"<folder path=\"" +
+                           root + L"\"/></item>\n</mvclean>\n";
         int n = ::WideCharToMultiByte(CP_UTF8, 0, xml.c_str(), -1, nullptr, 0, nullptr, nullptr);
         std::string utf8(static_cast<size_t>(n - 1), '\0');
         ::WideCharToMultiByte(CP_UTF8, 0, xml.c_str(), -1, &utf8[0], n, nullptr, nullptr);
@@ -135,7 +136,9 @@ TEST_F(EngineLinkTest, AnExitDuringARealCleanEndsThePumpByItselfAndFreesTheTaskO
     int nScan = pTask->StartScan(1, &id);
     ASSERT_NE(nScan, 0);
     // The page is slow with every request, so the queue stays full while the engine deletes.
-    m_window.onRequest = [](const cleanpage_test::Delivery&) { ::Sleep(1); };
+    m_window.onRequest = [](const cleanpage_test::Delivery&) {
+        ::Sleep(1);
+    };
     DWORD dwEnd = ::GetTickCount() + kHangMs;
     auto seen = [&](int code) {
         for (const cleanpage_test::Delivery& d : m_window.deliveries)
@@ -156,8 +159,8 @@ TEST_F(EngineLinkTest, AnExitDuringARealCleanEndsThePumpByItselfAndFreesTheTaskO
     DWORD dwPumpCode = 0;
     ASSERT_TRUE(RequestWindow::ServeUntil(hPump, kHangMs));
     ::GetExitCodeThread(hPump, &dwPumpCode);
-    EXPECT_EQ(dwPumpCode, 1u);            // returned by itself, not ended by force
-    EXPECT_EQ(g_pCleanTask, nullptr);     // the exit took the task
+    EXPECT_EQ(dwPumpCode, 1u);         // returned by itself, not ended by force
+    EXPECT_EQ(g_pCleanTask, nullptr);  // the exit took the task
     EXPECT_EQ(g_bCleanRunning, 0);
     // Pump and engine are known to have ended: the queue and the log go with the link.
     EXPECT_TRUE(link.Release(CCleanEngineLink::kReleaseBoundMs));
@@ -197,7 +200,8 @@ class StuckWindowThread
 {
 public:
     StuckWindowThread()
-        : m_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_go(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        : m_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_go(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         m_thread.Reset(::CreateThread(nullptr, 0, &StuckWindowThread::Run, this, 0, nullptr));
         ::WaitForSingleObject(m_ready.Get(), kHangMs);

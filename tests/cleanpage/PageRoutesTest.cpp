@@ -35,7 +35,7 @@ TEST(CleanPageRoutes, Landing)
         {L"DiannaoqingliYijianshaomiao", 2, 0, M(&Landing::OnStartOneClickScan)},
         {L"DiannaoqingliQinglilaji", 2, 0, M(&Landing::OnToggleCategory)},
         {L"DiannaoqingliQingliCookie", 2, 0, M(&Landing::OnToggleCategory)},
-        {L"DiannaoqingliQingliCookieGouxuan", 2, 0, nullptr},   // the marks themselves do nothing
+        {L"DiannaoqingliQingliCookieGouxuan", 2, 0, nullptr},       // the marks themselves do nothing
         {L"DiannaoqingliFankui", 1, 0, M(&Landing::OpenFeedback)},  // on the press, not the click
         {L"DiannaoqingliFankui", 2, 0, nullptr},
         {L"btnzhuyefanghu", 2, 0, M(&Landing::OpenHomePageProtection)},
@@ -61,7 +61,7 @@ TEST(CleanPageRoutes, OneClick)
         {L"txtDiannaoqingliChongxinshaomiao", 2, 0, M(&OneClick::OnRescan)},
         {L"DiannaoqingliChongxinshaomiao", 2, 0, M(&OneClick::OnRescan)},
         {L"DiannaoqingliYijiansaomiaoTreectrl", 2, 0, M(&OneClick::OnTreeClick)},
-        {L"DiannaoqingliYijiansaomiaoTreectrl", 4, 0, nullptr},  // each check toggled: only the release counts
+        {L"DiannaoqingliYijiansaomiaoTreectrl", 4, 0, nullptr},     // each check toggled: only the release counts
         {L"DiannaoqingliGuanbi", 2, 0, M(&OneClick::OnClosePage)},  // the pump stops first
         {L"tab.diannaoqingliyijianshaomiao", 16, 3, M(&OneClick::OnWorkerEvent)},
         {L"", 16, 10, M(&OneClick::OnWorkerEvent)},
@@ -90,8 +90,18 @@ TEST(CleanPageRoutes, WorkerRequestsWithoutDataOrDialog)
         WorkerMessageBlock* pBlock;
         LRESULT expected;
     } cases[] = {
-        {3, nullptr, 1}, {3, &empty, 1}, {1, &empty, 1}, {9, &empty, 1}, {3, &block, 1}, {8, &block, 1},
-        {9, &block, 1},  {6, &block, 1}, {1, &block, 1}, {2, nullptr, 1}, {7, nullptr, 1}, {0, &block, 0},
+        {3, nullptr, 1},
+        {3, &empty, 1},
+        {1, &empty, 1},
+        {9, &empty, 1},
+        {3, &block, 1},
+        {8, &block, 1},
+        {9, &block, 1},
+        {6, &block, 1},
+        {1, &block, 1},
+        {2, nullptr, 1},
+        {7, nullptr, 1},
+        {0, &block, 0},
         {36, &block, 0},
     };
     for (const auto& c : cases)

@@ -71,7 +71,9 @@ TEST_F(CleanPumpTest, RecordsArriveInStoredOrderAcrossBatchesWithOneCleanBlock)
 {
     // A producer keeps storing while the window thread is busy with earlier records, so the pump
     // takes several batches.
-    m_window.onRequest = [](const Delivery&) { ::Sleep(2); };
+    m_window.onRequest = [](const Delivery&) {
+        ::Sleep(2);
+    };
     Start();
     CKernelHandle producer(::CreateThread(
         nullptr, 0,

@@ -15,9 +15,9 @@ namespace cleanpage_test {
 struct Delivery
 {
     int nCode;
-    int nItemId;        // trash records: item id at 4; leak records: the first word
-    int nSerial;        // trash records: the run serial at 24
-    bool bBlockClean;   // every word of the block but payload and target is 0
+    int nItemId;       // trash records: item id at 4; leak records: the first word
+    int nSerial;       // trash records: the run serial at 24
+    bool bBlockClean;  // every word of the block but payload and target is 0
     void* pTarget;
     DWORD dwThread;
 };

@@ -166,7 +166,7 @@ TEST(ControlAttributes, DuiMsgPiecesAreTakenAsWritten)
 struct PosCase
 {
     CRect rcParent;
-    const wchar_t* pszWidth;   // "width" before "pos", or null
+    const wchar_t* pszWidth;  // "width" before "pos", or null
     const wchar_t* pszHeight;
     const wchar_t* pszPos;
     CRect rcExpected;

@@ -138,7 +138,7 @@ TEST(Notifications, MoveLeavePressReleaseAndKeySequence)
     pRect->DispatchMouseMove(0, CPoint(100, 100));
     pRect->DispatchMouseMove(0, CPoint(101, 100));  // 8 once per leave
     pRect->DispatchLButtonDown(MK_LBUTTON, CPoint(20, 20));
-    pRect->DispatchLButtonUp(0, CPoint(90, 90));     // 10 needs no inside test
+    pRect->DispatchLButtonUp(0, CPoint(90, 90));             // 10 needs no inside test
     pRect->DispatchLButtonDown(MK_LBUTTON, CPoint(90, 90));  // 9 needs the point inside
     pRect->DispatchKeyDown('Q', 1, 0x11);
     EXPECT_EQ((std::vector<UINT>{7, 7, 8, 9, 10, 13}), Codes(*pContainer));
@@ -296,10 +296,10 @@ struct ActionCase
     UINT uID;
     int nTaskMsg;
     UINT uMsg;
-    const wchar_t* pszKinds;   // services called, in order
-    const wchar_t* pszText;    // text handed to the last service, or null
+    const wchar_t* pszKinds;  // services called, in order
+    const wchar_t* pszText;   // text handed to the last service, or null
     LRESULT lrExpected;
-    UINT uPosted;              // message posted to the host window, or 0
+    UINT uPosted;  // message posted to the host window, or 0
     WPARAM wPosted;
 };
 

@@ -35,20 +35,20 @@ TEST(PanelLoading, ContentExtentIsMeasuredFromThePanelTop)
 {
     TestDialogHost host(false, CRect(0, 0, 400, 400));
     CDuiPanel* pPanel = AddPanel(host,
-        L"<div pos=\"0,100,200,300\">"
-        L"<rect pos=\"0,0,10,50\"/><rect pos=\"0,50,10,100\"/><rect pos=\"0,0,10,80\"/>"
-        L"<nosuchtag pos=\"0,0,10,1000\"/><area pos=\"0,0,-0,-0\"/></div>");
+                                 L"<div pos=\"0,100,200,300\">"
+                                 L"<rect pos=\"0,0,10,50\"/><rect pos=\"0,50,10,100\"/><rect pos=\"0,0,10,80\"/>"
+                                 L"<nosuchtag pos=\"0,0,10,1000\"/><area pos=\"0,0,-0,-0\"/></div>");
     ASSERT_TRUE(pPanel);
     EXPECT_TRUE(pPanel->IsChildrenLoaded());
-    EXPECT_EQ(200, pPanel->GetVirtualHeight());  // the area reaches the panel's bottom
+    EXPECT_EQ(200, pPanel->GetVirtualHeight());   // the area reaches the panel's bottom
     EXPECT_EQ(5u, pPanel->GetControls().size());  // two bars, three rects; the unknown tag skipped
     EXPECT_EQ(1u, pPanel->GetAreas().size());
     EXPECT_EQ(1u, pPanel->GetControls()[0]->GetID());
     EXPECT_EQ(2u, pPanel->GetControls()[1]->GetID());
 
     CDuiPanel* pPlain = AddPanel(host,
-        L"<div pos=\"0,100,200,300\"><rect pos=\"0,0,10,50\"/><rect pos=\"0,50,10,100\"/>"
-        L"<rect pos=\"0,0,10,80\"/></div>");
+                                 L"<div pos=\"0,100,200,300\"><rect pos=\"0,0,10,50\"/><rect pos=\"0,50,10,100\"/>"
+                                 L"<rect pos=\"0,0,10,80\"/></div>");
     EXPECT_EQ(100, pPlain->GetVirtualHeight());
     EXPECT_FALSE(pPlain->GetVScrollBar()->GetVisible());
 }
@@ -79,8 +79,8 @@ TEST(PanelRouting, IdOneReachesTheVerticalBarNotTheXmlChildClaimingIt)
     mt_test::RecordingActionServices services;
     TestDialogHost host(false, CRect(0, 0, 400, 400));
     CDuiPanel* pPanel = AddPanel(host,
-        L"<div pos=\"0,0,200,200\"><button id=\"1\" name=\"claims.one\" pos=\"10,10,60,40\"/>"
-        L"<button id=\"7\" name=\"seven\" pos=\"10,50,60,80\"/></div>");
+                                 L"<div pos=\"0,0,200,200\"><button id=\"1\" name=\"claims.one\" pos=\"10,10,60,40\"/>"
+                                 L"<button id=\"7\" name=\"seven\" pos=\"10,50,60,80\"/></div>");
     ASSERT_TRUE(pPanel);
     host.Click(20, 20);
     host.Click(20, 60);
@@ -119,8 +119,8 @@ TEST(PanelDrawing, ScrolledContentIsDrawnAtItsOffset)
     TestDialogHost host(false, CRect(0, 0, 200, 200));
     host.SetBackground(kBackground);
     CDuiPanel* pPanel = AddPanel(host,
-        L"<div pos=\"0,0,100,100\"><rect pos=\"0,0,-0,50\" color=\"FF0000\"/>"
-        L"<rect pos=\"0,150,-0,200\" color=\"00FF00\"/></div>");
+                                 L"<div pos=\"0,0,100,100\"><rect pos=\"0,0,-0,50\" color=\"FF0000\"/>"
+                                 L"<rect pos=\"0,150,-0,200\" color=\"00FF00\"/></div>");
     host.Paint();
     EXPECT_EQ(kRed, host.Pixel(10, 25));
     EXPECT_EQ(kBackground, host.Pixel(10, 75));
@@ -139,10 +139,10 @@ TEST(PanelDrawing, ScrolledContentIsDrawnAtItsOffset)
 struct RepaintCase
 {
     const char* label;
-    const wchar_t* scroll;   // "scroll" attribute
-    int contentBottom;       // of the tall child, from the panel's top
-    int position;            // vertical bar
-    bool drawnInPlace;       // the child is drawn at its own rectangle (not scrolled away)
+    const wchar_t* scroll;  // "scroll" attribute
+    int contentBottom;      // of the tall child, from the panel's top
+    int position;           // vertical bar
+    bool drawnInPlace;      // the child is drawn at its own rectangle (not scrolled away)
     CRect invalidated;
 };
 
@@ -186,8 +186,8 @@ TEST(PanelDrawing, SixtyThousandPixelsOfContentScrollToTheirEnd)
     TestDialogHost host(false, CRect(0, 0, 200, 200));
     host.SetBackground(kBackground);
     CDuiPanel* pPanel = AddPanel(host,
-        L"<div pos=\"0,0,50,100\"><rect pos=\"0,0,-0,10\" color=\"FF0000\"/>"
-        L"<rect pos=\"0,59950,-0,60000\" color=\"00FF00\"/></div>");
+                                 L"<div pos=\"0,0,50,100\"><rect pos=\"0,0,-0,10\" color=\"FF0000\"/>"
+                                 L"<rect pos=\"0,59950,-0,60000\" color=\"00FF00\"/></div>");
     ASSERT_EQ(60000, pPanel->GetVirtualHeight());
     pPanel->SetVScrollPos(60000);
     // (60000 - 100) * 60000 does not fit 32 bits.
@@ -228,7 +228,7 @@ TEST(PanelDrawing, AreasTakeTheNewBackgroundAfterASkinChange)
     TestDialogHost host(false, CRect(0, 0, 200, 200));
     host.SetBackground(kRed);
     AddPanel(host,
-        L"<div pos=\"0,0,100,100\"><area pos=\"0,0,-0,-0\" begin-transparent=\"100\" end-transparent=\"100\"/></div>");
+             L"<div pos=\"0,0,100,100\"><area pos=\"0,0,-0,-0\" begin-transparent=\"100\" end-transparent=\"100\"/></div>");
     host.Paint();
     EXPECT_EQ(kRed, host.Pixel(50, 50));
     host.SetBackground(kGreen);
@@ -241,8 +241,8 @@ TEST(PanelVisibility, HidingOverwritesNestedPanelsButOnlyNotifiesOtherChildren)
 {
     TestDialogHost host(false, CRect(0, 0, 200, 200));
     CDuiPanel* pOuter = AddPanel(host,
-        L"<div pos=\"0,0,100,100\"><div name=\"inner\" show=\"0\" pos=\"0,0,50,50\"/>"
-        L"<rect name=\"r\" show=\"0\" pos=\"0,0,10,10\"/></div>");
+                                 L"<div pos=\"0,0,100,100\"><div name=\"inner\" show=\"0\" pos=\"0,0,50,50\"/>"
+                                 L"<rect name=\"r\" show=\"0\" pos=\"0,0,10,10\"/></div>");
     CControlBase* pInner = pOuter->FindControl(L"inner");
     CControlBase* pRect = pOuter->FindControl(L"r");
     pOuter->DoSetVisible(FALSE);
@@ -329,9 +329,9 @@ TEST(PanelResources, TwoThousandScrolledPaintsLeaveTheGdiObjectCountUnchanged)
 
     TestDialogHost host(false, CRect(0, 0, 200, 200));
     CDuiPanel* pPanel = AddPanel(host,
-        L"<div pos=\"0,0,100,100\"><area pos=\"0,0,-0,-0\" color=\"0000FF\"/>"
-        L"<rect pos=\"0,0,-0,40\" color=\"FF0000\"/><rect pos=\"0,200,-0,400\" color=\"00FF00\"/>"
-        L"<frame pos=\"0,0,-0,-0\" crframe=\"FF00FF\"/></div>");
+                                 L"<div pos=\"0,0,100,100\"><area pos=\"0,0,-0,-0\" color=\"0000FF\"/>"
+                                 L"<rect pos=\"0,0,-0,40\" color=\"FF0000\"/><rect pos=\"0,200,-0,400\" color=\"00FF00\"/>"
+                                 L"<frame pos=\"0,0,-0,-0\" crframe=\"FF00FF\"/></div>");
     // Both places once, so that every child has made its drawing cache.
     host.Paint();
     pPanel->SetVScrollPos(400);
@@ -351,8 +351,8 @@ TEST(PanelResources, ContentTooLargeForABitmapSkipsTheChildrenAndLeaksNothing)
     TestDialogHost host(false, CRect(0, 0, 200, 200));
     host.SetBackground(kBackground);
     CDuiPanel* pPanel = AddPanel(host,
-        L"<div pos=\"0,0,100,100\"><rect pos=\"0,0,-0,40\" color=\"FF0000\"/>"
-        L"<rect pos=\"0,0,-0,2000000000\" color=\"00FF00\"/></div>");
+                                 L"<div pos=\"0,0,100,100\"><rect pos=\"0,0,-0,40\" color=\"FF0000\"/>"
+                                 L"<rect pos=\"0,0,-0,2000000000\" color=\"00FF00\"/></div>");
     ASSERT_EQ(2000000000, pPanel->GetVirtualHeight());
     host.Paint();
     int nBefore = mt_test::CountLiveGdiObjects();

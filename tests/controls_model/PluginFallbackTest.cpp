@@ -156,7 +156,7 @@ TEST(PluginFallback, ControlsWithoutADialogUseTheOuterPluginsWindowAndTips)
         CControlBase* control;
         CPluginPanelBase* found;
         HWND window;
-        bool tipsToPlugin;   // else to the dialog, or nowhere
+        bool tipsToPlugin;  // else to the dialog, or nowhere
     };
     const Case cases[] = {
         {"nested", item, &plugin, pluginWindow.Get(), true},

@@ -37,10 +37,10 @@ TEST(Picture, TileCutsTheLastColumnAndRow)
     ASSERT_TRUE(pPicture);
     host.Paint();
     EXPECT_EQ(kRed, host.Pixel(10, 5));
-    EXPECT_EQ(kGreen, host.Pixel(70, 5));   // second tile, x 30 of the image
-    EXPECT_EQ(kRed, host.Pixel(90, 5));     // third tile: only 20 wide, the red half
+    EXPECT_EQ(kGreen, host.Pixel(70, 5));  // second tile, x 30 of the image
+    EXPECT_EQ(kRed, host.Pixel(90, 5));    // third tile: only 20 wide, the red half
     EXPECT_EQ(kBlue, host.Pixel(10, 25));
-    EXPECT_EQ(kRed, host.Pixel(90, 45));    // second row: only 20 high, no blue
+    EXPECT_EQ(kRed, host.Pixel(90, 45));  // second row: only 20 high, no blue
     EXPECT_EQ(kBlack, host.Pixel(105, 5));
 }
 

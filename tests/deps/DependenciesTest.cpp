@@ -23,7 +23,8 @@
 
 namespace {
 
-TEST(Dependencies, PugixmlWideBuildReadsChineseAttributes) {
+TEST(Dependencies, PugixmlWideBuildReadsChineseAttributes)
+{
     static_assert(sizeof(pugi::char_t) == sizeof(wchar_t), "the wide build");
     const char xml[] = u8"<dlg name=\"dlg_main\" title=\"主界面\"><body/></dlg>";
     pugi::xml_document doc;
@@ -31,7 +32,8 @@ TEST(Dependencies, PugixmlWideBuildReadsChineseAttributes) {
     EXPECT_EQ(std::wstring(doc.child(L"dlg").attribute(L"title").value()), L"主界面");
 }
 
-TEST(Dependencies, PocoReadsDottedKeysOfAWrittenDocument) {
+TEST(Dependencies, PocoReadsDottedKeysOfAWrittenDocument)
+{
     mt_test::TempDir dir;
     std::string path = mt_test::Narrow(dir.File(L"Config.xml"));
     {
@@ -54,7 +56,8 @@ TEST(Dependencies, PocoReadsDottedKeysOfAWrittenDocument) {
     EXPECT_EQ(cfg->getString("result.missing", "none"), "none");
 }
 
-TEST(Dependencies, MinizipWritesAndFindsItemsIgnoringCase) {
+TEST(Dependencies, MinizipWritesAndFindsItemsIgnoringCase)
+{
     mt_test::TempDir dir;
     std::string path = mt_test::Narrow(dir.File(L"skin.ui"));
     const char body[] = "<dlg/>";
@@ -81,7 +84,8 @@ TEST(Dependencies, MinizipWritesAndFindsItemsIgnoringCase) {
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-TEST(Dependencies, SqliteKeyedDatabaseRoundTrip) {
+TEST(Dependencies, SqliteKeyedDatabaseRoundTrip)
+{
     mt_test::TempDir dir;
     std::wstring wpath = dir.File(L"rules.bin");
     std::string path = mt_test::Narrow(wpath);

@@ -30,13 +30,15 @@ long g_liveBlocks = 0;  // touched by the watched thread only
 bool Watched() { return g_watchedThread.load() == GetCurrentThreadId(); }
 }  // namespace
 
-void* operator new(std::size_t n) {
+void* operator new(std::size_t n)
+{
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     if (Watched()) ++g_liveBlocks;
     return p;
 }
-void operator delete(void* p) noexcept {
+void operator delete(void* p) noexcept
+{
     if (p && Watched()) --g_liveBlocks;
     std::free(p);
 }
@@ -46,7 +48,8 @@ namespace {
 
 CString FixtureFolder(const wchar_t* kind) { return ProgramFolder() + L"engines_fixtures\\" + kind; }
 
-RunItemRecord RunItem(int id, int kind, int skip = 0, const wchar_t* program = L"C:\\none\\x.exe") {
+RunItemRecord RunItem(int id, int kind, int skip = 0, const wchar_t* program = L"C:\\none\\x.exe")
+{
     RunItemRecord r;
     r.n[RunItemRecord::kId] = id;
     r.n[RunItemRecord::kKind] = kind;
@@ -57,7 +60,8 @@ RunItemRecord RunItem(int id, int kind, int skip = 0, const wchar_t* program = L
     return r;
 }
 
-OptimiseItemRecord SysItem(int id, int parent, int level, int gain) {
+OptimiseItemRecord SysItem(int id, int parent, int level, int gain)
+{
     OptimiseItemRecord r;
     r.n[0] = 5;
     r.n[1] = 1;
@@ -72,28 +76,33 @@ OptimiseItemRecord SysItem(int id, int parent, int level, int gain) {
     return r;
 }
 
-class Fixture {
+class Fixture
+{
 public:
-    explicit Fixture(const wchar_t* kind) : loader(FixtureFolder(kind)) {
+    explicit Fixture(const wchar_t* kind) : loader(FixtureFolder(kind))
+    {
         configure = reinterpret_cast<PFN_FixtureConfigure>(
             reinterpret_cast<void*>(GetProcAddress(loader.m_module.Get(), "FixtureConfigure")));
         read = reinterpret_cast<PFN_FixtureReadCounters>(
             reinterpret_cast<void*>(GetProcAddress(loader.m_module.Get(), "FixtureReadCounters")));
     }
     void Configure(std::vector<RunItemRecord> run, int runCount, std::vector<OptimiseItemRecord> sys, int delay = 0,
-                   unsigned seed = 1) {
+                   unsigned seed = 1)
+    {
         m_run = std::move(run);
         m_sys = std::move(sys);
         FixtureScript s = {(int)m_run.size(), m_run.data(), runCount, (int)m_sys.size(), m_sys.data(), delay, seed};
         configure(&s);
     }
-    void SetGates(HANDLE countEntered, HANDLE countRelease, HANDLE sysFreeEntered) {
+    void SetGates(HANDLE countEntered, HANDLE countRelease, HANDLE sysFreeEntered)
+    {
         auto set = reinterpret_cast<PFN_FixtureSetGates>(
             reinterpret_cast<void*>(GetProcAddress(loader.m_module.Get(), "FixtureSetGates")));
         FixtureGates gates = {countEntered, countRelease, sysFreeEntered};
         set(&gates);
     }
-    FixtureCounters Counters() {
+    FixtureCounters Counters()
+    {
         FixtureCounters c = {};
         read(&c);
         return c;
@@ -107,7 +116,8 @@ private:
     std::vector<OptimiseItemRecord> m_sys;
 };
 
-void Aim(CZazovavaopt& client, RequestCapture& cap, int mode, std::initializer_list<int> flags) {
+void Aim(CZazovavaopt& client, RequestCapture& cap, int mode, std::initializer_list<int> flags)
+{
     client.m_hWnd = cap.Window();
     client.m_pTarget = cap.Target();
     client.m_nMode = mode;
@@ -115,14 +125,16 @@ void Aim(CZazovavaopt& client, RequestCapture& cap, int mode, std::initializer_l
     for (int f : flags) client.m_nFlags[i++] = f;
 }
 
-TEST(OptimiserClient, FixtureLibrariesLoad) {
+TEST(OptimiserClient, FixtureLibrariesLoad)
+{
     Fixture scripted(L"scripted");
     ASSERT_TRUE(scripted.loader.IsLoaded());
     ASSERT_TRUE(scripted.configure && scripted.read);
     EXPECT_TRUE(scripted.loader.DllFreeRunOptEng && scripted.loader.DllFreeSysOptEng);
 }
 
-TEST(OptimiserClient, NoFlagsRunsTheWholeScanOnlyAndEndsOnce) {
+TEST(OptimiserClient, NoFlagsRunsTheWholeScanOnlyAndEndsOnce)
+{
     Fixture fx(L"scripted");
     fx.Configure({}, 0, {SysItem(1, 0, 1, 0), SysItem(101, 1, 3, 4)});
     RequestCapture cap;
@@ -154,18 +166,21 @@ TEST(OptimiserClient, NoFlagsRunsTheWholeScanOnlyAndEndsOnce) {
     EXPECT_EQ(header->item.n[OptimiseItemRecord::kParent], 0);
     EXPECT_EQ(header->item.n[0], 5);
     EXPECT_EQ(header->item.n[7], 8);
-    for (auto& r : cap.requests) {
+    for (auto& r : cap.requests)
+    {
         EXPECT_TRUE(r.blockClean) << r.code;
         EXPECT_TRUE(r.targetOk) << r.code;
     }
 }
 
-TEST(OptimiserClient, BootAndDiskEndInAnyOrderWithOneEndRequestAfterBoth) {
+TEST(OptimiserClient, BootAndDiskEndInAnyOrderWithOneEndRequestAfterBoth)
+{
     Fixture fx(L"scripted");
     RequestCapture cap;
     CZazovavaopt client(&fx.loader);
     Aim(client, cap, 0, {1, 0, 0, 1});
-    for (unsigned round = 0; round < 200; ++round) {
+    for (unsigned round = 0; round < 200; ++round)
+    {
         fx.Configure({}, 0, {}, 3, round + 1);
         cap.requests.clear();
         LONG endsAtRequest = -1;
@@ -185,8 +200,10 @@ TEST(OptimiserClient, BootAndDiskEndInAnyOrderWithOneEndRequestAfterBoth) {
     }
 }
 
-TEST(OptimiserClient, SkippedItemsAndNonStartupItemsInOptimiseModeSendNothing) {
-    struct Case {
+TEST(OptimiserClient, SkippedItemsAndNonStartupItemsInOptimiseModeSendNothing)
+{
+    struct Case
+    {
         int mode;
         std::vector<RunItemRecord> items;
         int expectedCode;
@@ -196,7 +213,8 @@ TEST(OptimiserClient, SkippedItemsAndNonStartupItemsInOptimiseModeSendNothing) {
         {0, {RunItem(70001, 1, 1), RunItem(70002, 1)}, kRequestRunItem, {70002}},
         {1, {RunItem(70003, 2), RunItem(70004, 1), RunItem(70005, 1, 1)}, kRequestOptimiseRunItem, {70004}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Fixture fx(L"scripted");
         fx.Configure(c.items, (int)c.items.size(), {});
         RequestCapture cap;
@@ -205,8 +223,10 @@ TEST(OptimiserClient, SkippedItemsAndNonStartupItemsInOptimiseModeSendNothing) {
         client.StartScan();
         ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, 10000));
         std::vector<int> ids;
-        for (auto& r : cap.requests) {
-            if (r.code == kRequestRunItem || r.code == kRequestOptimiseRunItem) {
+        for (auto& r : cap.requests)
+        {
+            if (r.code == kRequestRunItem || r.code == kRequestOptimiseRunItem)
+            {
                 EXPECT_EQ(r.code, c.expectedCode);
                 EXPECT_TRUE(r.blockClean);
                 EXPECT_TRUE(r.targetOk);
@@ -219,7 +239,8 @@ TEST(OptimiserClient, SkippedItemsAndNonStartupItemsInOptimiseModeSendNothing) {
     }
 }
 
-TEST(OptimiserClient, WithoutLibraryNothingIsSent) {
+TEST(OptimiserClient, WithoutLibraryNothingIsSent)
+{
     CRunOptLoader none(ProgramFolder() + L"engines_fixtures\\absent");
     ASSERT_FALSE(none.IsLoaded());
     RequestCapture cap;
@@ -239,7 +260,8 @@ TEST(OptimiserClient, WithoutLibraryNothingIsSent) {
     EXPECT_TRUE(cap.requests.empty());
 }
 
-TEST(OptimiserClient, EnginesAreTakenOnlyWithTheirFreeAndFreedOnce) {
+TEST(OptimiserClient, EnginesAreTakenOnlyWithTheirFreeAndFreedOnce)
+{
     {
         Fixture fx(L"nofree");
         ASSERT_TRUE(fx.loader.IsLoaded());
@@ -268,7 +290,8 @@ TEST(OptimiserClient, EnginesAreTakenOnlyWithTheirFreeAndFreedOnce) {
     EXPECT_EQ(c.sysFrees, 1);
 }
 
-TEST(OptimiserClient, StoppedPassesSendNoEnd) {
+TEST(OptimiserClient, StoppedPassesSendNoEnd)
+{
     Fixture fx(L"scripted");
     fx.Configure({}, 0, {SysItem(101, 1, 3, 1)}, 300);
     RequestCapture cap;
@@ -282,7 +305,8 @@ TEST(OptimiserClient, StoppedPassesSendNoEnd) {
     EXPECT_EQ(fx.Counters().enumStarts, 0);
 }
 
-TEST(OptimiserClient, ReleasingTheEnginesLetsASystemPassFinishItsRunEngineCallFirst) {
+TEST(OptimiserClient, ReleasingTheEnginesLetsASystemPassFinishItsRunEngineCallFirst)
+{
     // A system pass is held inside the run engine's count for the boot header while the client
     // releases its engines (as at exit), until the system engine is being freed.
     Fixture fx(L"scripted");
@@ -295,7 +319,9 @@ TEST(OptimiserClient, ReleasingTheEnginesLetsASystemPassFinishItsRunEngineCallFi
     CZazovavaopt client(&fx.loader);
     Aim(client, cap, 1, {0, 0, 0, 0});
     ASSERT_EQ(client.StartScan(), 1);
-    auto isSet = [](const CKernelHandle& h) { return WaitForSingleObject(h.Get(), 0) == WAIT_OBJECT_0; };
+    auto isSet = [](const CKernelHandle& h) {
+        return WaitForSingleObject(h.Get(), 0) == WAIT_OBJECT_0;
+    };
     ASSERT_TRUE(cap.PumpUntil([&] { return isSet(countEntered); }, 10000));
 
     std::atomic<bool> released{false};
@@ -319,14 +345,16 @@ TEST(OptimiserClient, ReleasingTheEnginesLetsASystemPassFinishItsRunEngineCallFi
 
 // A window that answers 0 to every worker request, as the main window does with a block that names
 // no page.
-class DroppingWindow {
+class DroppingWindow
+{
 public:
     DroppingWindow() : hwnd(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
     ~DroppingWindow() { DestroyWindow(hwnd); }
     HWND hwnd;
 };
 
-TEST(RunItemRecords, ACopyThatNoPageTookIsFreedByItsSender) {
+TEST(RunItemRecords, ACopyThatNoPageTookIsFreedByItsSender)
+{
     CRunOptLoader none(ProgramFolder() + L"engines_fixtures\\absent");
     RequestCapture taker;  // answers 1 and frees the record, as a page does
     taker.requests.reserve(16);
@@ -334,7 +362,8 @@ TEST(RunItemRecords, ACopyThatNoPageTookIsFreedByItsSender) {
     HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     DestroyWindow(gone);
     int page = 0;
-    struct Case {
+    struct Case
+    {
         const char* what;
         HWND hwnd;
         void* target;
@@ -348,10 +377,12 @@ TEST(RunItemRecords, ACopyThatNoPageTookIsFreedByItsSender) {
     RunItemRecord item = RunItem(70030, kRunKindTask);
     CZazovavaRun run(&none);
     CZazovavaopt opt(&none);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         run.m_hWnd = opt.m_hWnd = c.hwnd;
         run.m_pTarget = opt.m_pTarget = c.target;
-        for (IEnumRunCallBack* client : {static_cast<IEnumRunCallBack*>(&run), static_cast<IEnumRunCallBack*>(&opt)}) {
+        for (IEnumRunCallBack* client : {static_cast<IEnumRunCallBack*>(&run), static_cast<IEnumRunCallBack*>(&opt)})
+        {
             g_liveBlocks = 0;
             g_watchedThread = GetCurrentThreadId();
             client->OnRunItem(&item);
@@ -362,7 +393,8 @@ TEST(RunItemRecords, ACopyThatNoPageTookIsFreedByItsSender) {
     EXPECT_EQ(taker.Count(kRequestRunItem), 2);
 }
 
-TEST(RunOptLoader, TheProcessLoaderKeepsItsLibraryUntilTheProcessHasEnded) {
+TEST(RunOptLoader, TheProcessLoaderKeepsItsLibraryUntilTheProcessHasEnded)
+{
     // The probe ends while one of its threads is inside the library; its last static destructor
     // looks whether the library is still there.
     mt_test::TempDir dir;
@@ -388,7 +420,8 @@ TEST(RunOptLoader, TheProcessLoaderKeepsItsLibraryUntilTheProcessHasEnded) {
     EXPECT_STREQ(text, "loaded");
 }
 
-TEST(RunClient, ZeroCountSendsAnEndRequestAfterEachItem) {
+TEST(RunClient, ZeroCountSendsAnEndRequestAfterEachItem)
+{
     Fixture fx(L"scripted");
     fx.Configure({RunItem(70010, 3), RunItem(70011, 2), RunItem(70012, 3, 1)}, 0, {});
     RequestCapture cap;
@@ -404,21 +437,25 @@ TEST(RunClient, ZeroCountSendsAnEndRequestAfterEachItem) {
 }
 
 // Copies of a program of the Windows folder, whose icons the client writes into the skin folder.
-class ProgramCopies {
+class ProgramCopies
+{
 public:
-    explicit ProgramCopies(std::initializer_list<const wchar_t*> names) {
+    explicit ProgramCopies(std::initializer_list<const wchar_t*> names)
+    {
         wchar_t windows[MAX_PATH];
         GetWindowsDirectoryW(windows, MAX_PATH);
         m_dir = ProgramFolder() + L"engines_icon_programs";
         CreateDirectoryW(m_dir, nullptr);
-        for (const wchar_t* n : names) {
+        for (const wchar_t* n : names)
+        {
             CString path = m_dir + L"\\" + n;
             CopyFileW(CString(windows) + L"\\notepad.exe", path, FALSE);
             paths.push_back(path);
             icons.push_back(RunItemIconFile(path, ProgramFolder()));
         }
     }
-    ~ProgramCopies() {
+    ~ProgramCopies()
+    {
         for (auto& p : paths) DeleteFileW(p);
         for (auto& i : icons) DeleteFileW(i);
         RemoveDirectoryW(m_dir);
@@ -429,7 +466,8 @@ private:
     CString m_dir;
 };
 
-TEST(RunClient, WritesAnIconForEachStartupItemAndEndsOnce) {
+TEST(RunClient, WritesAnIconForEachStartupItemAndEndsOnce)
+{
     ProgramCopies programs({L"engines_a.exe", L"engines_b.exe", L"engines_task.exe"});
     Fixture fx(L"scripted");
     fx.Configure({RunItem(70020, 1, 0, programs.paths[0]), RunItem(70021, 1, 0, programs.paths[1]),
@@ -445,7 +483,8 @@ TEST(RunClient, WritesAnIconForEachStartupItemAndEndsOnce) {
     EXPECT_EQ(cap.Count(kRequestRunItem), 3);
     EXPECT_EQ(cap.Count(kRequestRunEnd), 1);
     EXPECT_EQ(run.ExpectedCount(), 9 - 1);  // three categories of 3, less the one end
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         HANDLE icon = LoadImageW(nullptr, programs.icons[i], IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE);
         EXPECT_TRUE(icon != nullptr) << i;
         if (icon) DestroyIcon((HICON)icon);

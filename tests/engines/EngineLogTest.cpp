@@ -12,7 +12,8 @@
 namespace {
 
 // The log file's text as written (ANSI code page bytes); the library keeps it open and shared.
-std::string ReadLog(const CString& path) {
+std::string ReadLog(const CString& path)
+{
     std::string text;
     HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
@@ -24,10 +25,12 @@ std::string ReadLog(const CString& path) {
     return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string& text)
+{
     std::vector<std::string> lines;
     size_t start = 0;
-    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    {
         std::string line = text.substr(start, nl - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
@@ -36,23 +39,30 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A log file of the program folder named for one test, emptied of an earlier run's lines.
-CString TestLogName(const char* test) {
+CString TestLogName(const char* test)
+{
     CString name = CString(L"engines_") + CString(test) + L".log";
     DeleteFileW(ProgramFolder() + name);
     return name;
 }
 
-TEST(EngineLog, LevelTable) {
+TEST(EngineLog, LevelTable)
+{
     CString name = TestLogName("levels");
     MVGUICLog log(L"漏洞修复", name);
-    struct Case {
+    struct Case
+    {
         int level;
         const char* tag;
         const char* expected;  // null: nothing written
     };
     const Case cases[] = {
-        {1, "trace-line", "TRACE"}, {2, "warn-line", "WARN"}, {4, "error-line", "ERROR"},
-        {0, "level0-line", nullptr}, {3, "level3-line", nullptr}, {8, "level8-line", nullptr},
+        {1, "trace-line", "TRACE"},
+        {2, "warn-line", "WARN"},
+        {4, "error-line", "ERROR"},
+        {0, "level0-line", nullptr},
+        {3, "level3-line", nullptr},
+        {8, "level8-line", nullptr},
     };
     for (const Case& c : cases) log.Log(c.level, "%s %d 中文", c.tag, c.level);
     std::vector<std::string> lines = Lines(ReadLog(ProgramFolder() + name));
@@ -60,9 +70,11 @@ TEST(EngineLog, LevelTable) {
     CStringA chinese(L"中文");
     const int lineNumbers[] = {148, 152, 156};
     int row = 0;
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         bool found = false;
-        for (const std::string& line : lines) {
+        for (const std::string& line : lines)
+        {
             if (line.find(c.tag) == std::string::npos) continue;
             found = true;
             ASSERT_TRUE(c.expected) << line;
@@ -80,7 +92,8 @@ TEST(EngineLog, LevelTable) {
     EXPECT_EQ(chinese.GetLength(), 4);  // two double-byte characters, not UTF-8
 }
 
-TEST(EngineLog, TwoObjectsOnTwoThreadsWriteWholeLinesToTheirOwnFiles) {
+TEST(EngineLog, TwoObjectsOnTwoThreadsWriteWholeLinesToTheirOwnFiles)
+{
     CString nameA = TestLogName("thread_a"), nameB = TestLogName("thread_b");
     MVGUICLog a(L"电脑清理", nameA);
     MVGUICLog b(L"漏洞修复", nameB);
@@ -90,15 +103,18 @@ TEST(EngineLog, TwoObjectsOnTwoThreadsWriteWholeLinesToTheirOwnFiles) {
     std::thread tb([&] { for (int i = 0; i < kLines; ++i) b.Log(2, "B%05d %s", i, padB.c_str()); });
     ta.join();
     tb.join();
-    struct Expect {
+    struct Expect
+    {
         CString name;
         char tag;
         const std::string& pad;
     };
-    for (const Expect& e : {Expect{nameA, 'A', padA}, Expect{nameB, 'B', padB}}) {
+    for (const Expect& e : {Expect{nameA, 'A', padA}, Expect{nameB, 'B', padB}})
+    {
         std::vector<std::string> lines = Lines(ReadLog(ProgramFolder() + e.name));
         int mine = 0;
-        for (const std::string& line : lines) {
+        for (const std::string& line : lines)
+        {
             size_t at = line.find(std::string("] ") + e.tag);
             ASSERT_NE(at, std::string::npos) << line.substr(0, 120);
             EXPECT_EQ(line.substr(line.size() - e.pad.size()), e.pad);
@@ -108,7 +124,8 @@ TEST(EngineLog, TwoObjectsOnTwoThreadsWriteWholeLinesToTheirOwnFiles) {
     }
 }
 
-TEST(EngineLog, OverLongLineIsCutAndTheNextIsWhole) {
+TEST(EngineLog, OverLongLineIsCutAndTheNextIsWhole)
+{
     CString name = TestLogName("long");
     MVGUICLog log(L"电脑清理", name);
     std::string huge(20000, 'x');
@@ -132,7 +149,8 @@ TEST(EngineLog, OverLongLineIsCutAndTheNextIsWhole) {
     EXPECT_EQ(tail.substr(tail.size() - 2), std::string(han.GetString()));
 }
 
-TEST(EngineLog, UnconvertiblePathAnnouncesNoFile) {
+TEST(EngineLog, UnconvertiblePathAnnouncesNoFile)
+{
     // A Thai letter has no code-page-936 form: the library gets a null path instead of a wrong one.
     CString name = CString(L"engines_\u0e01.log");
     MVGUICLog log(L"电脑清理", name);

@@ -22,7 +22,8 @@ volatile LONG g_runCallsInFlight = 0;
 // A gate the test never opens fails the test on its own bounds first.
 constexpr DWORD kGateBoundMs = 60000;
 
-void Delay() {
+void Delay()
+{
     int ms;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -31,9 +32,11 @@ void Delay() {
     if (ms) Sleep(ms);
 }
 
-class FixtureRunEngine final : public IRunOptEng {
+class FixtureRunEngine final : public IRunOptEng
+{
 public:
-    int Enum(int, IEnumRunCallBack* cb) override {
+    int Enum(int, IEnumRunCallBack* cb) override
+    {
         InterlockedIncrement(&g_counters.enumStarts);
         return m_passes.Start([cb](const mvopt::PassToken& t) {
             InterlockedIncrement(&g_counters.passesStarted);
@@ -43,7 +46,8 @@ public:
                 items = g_runItems;
             }
             cb->OnEnumStart(0);
-            for (auto& item : items) {
+            for (auto& item : items)
+            {
                 if (t.Cancelled()) return;
                 cb->OnRunItem(&item);
             }
@@ -56,7 +60,8 @@ public:
     int SetRunState(int enable, RunItemRecord* item) override { return item && enable >= 0 ? 7 : 0; }
     int Reserved2() override { return 0; }
     int Delete(RunItemRecord* item) override { return item ? 8 : 0; }
-    int GetCount(int) override {
+    int GetCount(int) override
+    {
         InterlockedIncrement(&g_runCallsInFlight);
         if (g_gates.countEntered) SetEvent(g_gates.countEntered);
         if (g_gates.countRelease) WaitForSingleObject(g_gates.countRelease, kGateBoundMs);
@@ -73,10 +78,12 @@ private:
     mvopt::PassRunner m_passes;
 };
 
-class FixtureSysEngine final : public ISysOptEng {
+class FixtureSysEngine final : public ISysOptEng
+{
 public:
     int Scan(ISysOptimizeCallBack* cb) override { return Pass(cb, true); }
-    int ScanCategory(int, ISysOptimizeCallBack* cb) override {
+    int ScanCategory(int, ISysOptimizeCallBack* cb) override
+    {
         InterlockedIncrement(&g_counters.categoryScans);
         return Pass(cb, false);
     }
@@ -87,16 +94,19 @@ public:
     void Close() { m_passes.Close(); }
 
 private:
-    int Pass(ISysOptimizeCallBack* cb, bool withItems) {
+    int Pass(ISysOptimizeCallBack* cb, bool withItems)
+    {
         return m_passes.Start([cb, withItems](const mvopt::PassToken& t) {
             InterlockedIncrement(&g_counters.passesStarted);
             std::vector<OptimiseItemRecord> items;
-            if (withItems) {
+            if (withItems)
+            {
                 std::lock_guard<std::mutex> hold(g_lock);
                 items = g_sysItems;
             }
             cb->OnScanStart();
-            for (auto& item : items) {
+            for (auto& item : items)
+            {
                 if (t.Cancelled()) return;
                 cb->OnSysOptItem(&item);
             }
@@ -113,14 +123,16 @@ private:
 
 extern "C" {
 
-IRunOptEng* __cdecl DllGetRunOptEng(int version) {
+IRunOptEng* __cdecl DllGetRunOptEng(int version)
+{
     if (version != kOptimiserVersion) return nullptr;
     InterlockedIncrement(&g_counters.runGets);
     return new FixtureRunEngine;
 }
 
 #ifndef FIXTURE_NO_FREE
-void __cdecl DllFreeRunOptEng(IRunOptEng* engine) {
+void __cdecl DllFreeRunOptEng(IRunOptEng* engine)
+{
     if (!engine) return;
     InterlockedIncrement(&g_counters.runFrees);
     if (g_runCallsInFlight > 0) InterlockedIncrement(&g_counters.runFreedInCall);
@@ -131,14 +143,16 @@ void __cdecl DllFreeRunOptEng(IRunOptEng* engine) {
 
 #endif
 
-ISysOptEng* __cdecl DllGetSysOptEng(int version) {
+ISysOptEng* __cdecl DllGetSysOptEng(int version)
+{
     if (version != kOptimiserVersion) return nullptr;
     InterlockedIncrement(&g_counters.sysGets);
     return new FixtureSysEngine;
 }
 
 #ifndef FIXTURE_NO_FREE
-void __cdecl DllFreeSysOptEng(ISysOptEng* engine) {
+void __cdecl DllFreeSysOptEng(ISysOptEng* engine)
+{
     if (!engine) return;
     if (g_gates.sysFreeEntered) SetEvent(g_gates.sysFreeEntered);
     InterlockedIncrement(&g_counters.sysFrees);
@@ -149,7 +163,8 @@ void __cdecl DllFreeSysOptEng(ISysOptEng* engine) {
 
 #endif
 
-void __cdecl FixtureConfigure(const FixtureScript* s) {
+void __cdecl FixtureConfigure(const FixtureScript* s)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_runItems.assign(s->runItems, s->runItems + s->runItemCount);
     g_sysItems.assign(s->sysItems, s->sysItems + s->sysItemCount);
@@ -160,12 +175,14 @@ void __cdecl FixtureConfigure(const FixtureScript* s) {
     g_gates = FixtureGates{};
 }
 
-void __cdecl FixtureSetGates(const FixtureGates* gates) {
+void __cdecl FixtureSetGates(const FixtureGates* gates)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_gates = *gates;
 }
 
-void __cdecl FixtureReadCounters(FixtureCounters* out) {
+void __cdecl FixtureReadCounters(FixtureCounters* out)
+{
     *out = g_counters;
 }
 

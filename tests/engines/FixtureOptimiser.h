@@ -3,7 +3,8 @@
 
 #include "interfaces/MVOptimize.h"
 
-struct FixtureScript {
+struct FixtureScript
+{
     int runItemCount;
     const RunItemRecord* runItems;  // copied by FixtureConfigure
     int runCount;                   // what GetCount answers for every category
@@ -13,7 +14,8 @@ struct FixtureScript {
     unsigned seed;
 };
 
-struct FixtureCounters {
+struct FixtureCounters
+{
     LONG runGets, runFrees, sysGets, sysFrees;
     LONG passesStarted, endsReported, enumStarts, categoryScans;
     LONG runFreedInCall;  // run engines freed while a call into one still ran
@@ -21,7 +23,8 @@ struct FixtureCounters {
 
 // Events that let a test hold an engine at a chosen point; each may be null. FixtureConfigure
 // clears them.
-struct FixtureGates {
+struct FixtureGates
+{
     HANDLE countEntered;    // set when a run engine's GetCount begins
     HANDLE countRelease;    // GetCount answers only once this is set (or after a long bound)
     HANDLE sysFreeEntered;  // set when DllFreeSysOptEng begins

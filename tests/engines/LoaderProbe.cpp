@@ -8,10 +8,12 @@
 
 namespace {
 
-class LibraryCheckAtExit {
+class LibraryCheckAtExit
+{
 public:
     explicit LibraryCheckAtExit(const wchar_t* resultFile) : m_resultFile(resultFile) {}
-    ~LibraryCheckAtExit() {
+    ~LibraryCheckAtExit()
+    {
         HMODULE module = nullptr;
         bool loaded = m_code && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                                        GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -30,14 +32,16 @@ private:
     const void* m_code = nullptr;
 };
 
-DWORD WINAPI CountThread(LPVOID engine) {
+DWORD WINAPI CountThread(LPVOID engine)
+{
     static_cast<IRunOptEng*>(engine)->GetCount(kCategorySystem);
     return 0;
 }
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int wmain(int argc, wchar_t** argv)
+{
     if (argc < 3) return 2;
     // Built before the process-wide loader, so destroyed after anything the loader leaves to exit.
     static LibraryCheckAtExit check(argv[2]);

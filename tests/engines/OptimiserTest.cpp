@@ -21,24 +21,28 @@ namespace {
 
 const wchar_t kProgram[] = L"C:\\t d\\b.setup.exe";
 
-class Collector : public IEnumRunCallBack {
+class Collector : public IEnumRunCallBack
+{
 public:
     Collector() : ended(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~Collector() { CloseHandle(ended); }
-    int OnRunItem(const RunItemRecord* item) override {
+    int OnRunItem(const RunItemRecord* item) override
+    {
         std::lock_guard<std::mutex> hold(lock);
         items.push_back(*item);
         return 1;
     }
     void OnEnumStart(int) override { InterlockedIncrement(&starts); }
-    void OnScanEnd() override {
+    void OnScanEnd() override
+    {
         InterlockedIncrement(&ends);
         SetEvent(ended);
     }
     void OnRestoreEnd() override {}
     void OnEnumProgress(int, int, int) override {}
 
-    const RunItemRecord* Find(const CString& name) {
+    const RunItemRecord* Find(const CString& name)
+    {
         for (auto& i : items)
             if (i.s[RunItemRecord::kName] == name) return &i;
         return nullptr;
@@ -50,9 +54,11 @@ public:
     HANDLE ended;
 };
 
-class RunEngine : public ::testing::Test {
+class RunEngine : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(loader.IsLoaded());
         engine = loader.GetRunEngine();
         ASSERT_TRUE(engine);
@@ -60,7 +66,8 @@ protected:
     void TearDown() override { loader.FreeRunEngine(engine); }
 
     // Lists everything and waits for the end.
-    std::unique_ptr<Collector> List() {
+    std::unique_ptr<Collector> List()
+    {
         auto c = std::make_unique<Collector>();
         EXPECT_EQ(engine->Enum(0, c.get()), 1);
         EXPECT_EQ(WaitForSingleObject(c->ended, 60000), WAIT_OBJECT_0);
@@ -72,7 +79,8 @@ protected:
     IRunOptEng* engine = nullptr;
 };
 
-struct Seeds {
+struct Seeds
+{
     ProgramFileSeed program{kProgram};
     RunValueSeed run{HKEY_CURRENT_USER, 0, L"EngTestRun", L"\"C:\\t d\\b.setup.exe\" /min"};
     RunValueSeed machineRun{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, L"EngTestRun32", L"C:\\t d\\b.setup.exe -b"};
@@ -81,7 +89,8 @@ struct Seeds {
     ServiceSeed service{L"EngTestSvc", L"EngTest Service", L"\"C:\\t d\\b.setup.exe\" -svc", SERVICE_AUTO_START};
 };
 
-TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
+TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields)
+{
     Seeds seeds;
     ASSERT_TRUE(seeds.task.ok);
     ASSERT_TRUE(seeds.service.ok);
@@ -110,7 +119,8 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
     EXPECT_EQ(c->starts, 1);
     EXPECT_EQ(c->ends, 1);
 
-    struct Expect {
+    struct Expect
+    {
         const wchar_t* name;
         int kind;
         const wchar_t* program;
@@ -134,7 +144,8 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
         {L"EngTestGoneUnquoted", kRunKindStartup, L"C:\\t d\\gone dir\\gone.exe", L"C:\\t d\\gone dir\\gone.exe /min", 1, 0},
         {L"EngTest Unquoted", kRunKindService, kProgram, nullptr, 0, 1},
     };
-    for (const Expect& e : expects) {
+    for (const Expect& e : expects)
+    {
         const RunItemRecord* r = c->Find(e.name);
         ASSERT_TRUE(r) << CStringA(e.name).GetString();
         EXPECT_EQ(r->n[RunItemRecord::kKind], e.kind) << CStringA(e.name).GetString();
@@ -157,7 +168,8 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
     ASSERT_TRUE(lng);
     EXPECT_EQ(lng->s[RunItemRecord::kProgram].GetLength(), 3 + 300 + 8);  // never cut
     EXPECT_EQ(lng->n[RunItemRecord::kPresent], 0);
-    if (noExec.ok) {
+    if (noExec.ok)
+    {
         const RunItemRecord* t = c->Find(L"EngTestNoExec");
         ASSERT_TRUE(t);
         EXPECT_TRUE(t->s[RunItemRecord::kProgram].IsEmpty());
@@ -169,16 +181,20 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
     std::map<int, int> perKind;
     int skipped = 0;
     CString windows = WindowsPath(L"");
-    for (auto& r : c->items) {
+    for (auto& r : c->items)
+    {
         int id = r.n[RunItemRecord::kId];
         EXPECT_TRUE(ids.insert(id).second) << id;
         EXPECT_GT(id, kBootHeaderId);
-        if (r.n[RunItemRecord::kSkip]) {
+        if (r.n[RunItemRecord::kSkip])
+        {
             ++skipped;
             EXPECT_EQ(r.n[RunItemRecord::kKind], kRunKindService);
             EXPECT_EQ(r.s[RunItemRecord::kProgram].Left(windows.GetLength()).CompareNoCase(windows), 0)
                 << CStringA(r.s[RunItemRecord::kProgram]).GetString() << " / " << CStringA(r.s[RunItemRecord::kName]).GetString();
-        } else {
+        }
+        else
+        {
             ++perKind[r.n[RunItemRecord::kKind]];
             if (r.n[RunItemRecord::kKind] == kRunKindService)
                 EXPECT_NE(r.s[RunItemRecord::kProgram].Left(windows.GetLength()).CompareNoCase(windows), 0);
@@ -190,13 +206,15 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields) {
 }
 
 // One way to tell, outside the engine, whether a seeded item still starts.
-struct Probe {
+struct Probe
+{
     const wchar_t* name;
     std::function<bool()> starts;
     std::function<bool()> stored;  // what a restore must bring back unchanged
 };
 
-TEST_F(RunEngine, DisableRestoreAndDeleteByRecordWithReadBack) {
+TEST_F(RunEngine, DisableRestoreAndDeleteByRecordWithReadBack)
+{
     Seeds seeds;
     ASSERT_TRUE(seeds.task.ok && seeds.service.ok);
     DWORD runType;
@@ -222,13 +240,19 @@ TEST_F(RunEngine, DisableRestoreAndDeleteByRecordWithReadBack) {
              return seeds.run.ReadRun(t, d) && t == runType && d == runData;
          }},
         {L"EngTestLink", [&] { return GetFileAttributesW(seeds.link.path) != INVALID_FILE_ATTRIBUTES; },
-         [&] { return fileBytes(seeds.link.path) == linkBytes; }},
-        {L"EngTestTask", [&] { return seeds.task.Enabled() == 1; }, [&] { return seeds.task.Enabled() == 1; }},
-        {L"EngTest Service", [&] { return seeds.service.StartType() == SERVICE_AUTO_START; },
-         [&] { return seeds.service.StartType() == SERVICE_AUTO_START; }},
+         [&] {
+             return fileBytes(seeds.link.path) == linkBytes;
+         }},
+        {L"EngTestTask", [&] { return seeds.task.Enabled() == 1; }, [&] {
+             return seeds.task.Enabled() == 1;
+         }},
+        {L"EngTest Service", [&] { return seeds.service.StartType() == SERVICE_AUTO_START; }, [&] {
+             return seeds.service.StartType() == SERVICE_AUTO_START;
+         }},
     };
     auto first = List();
-    for (const Probe& p : probes) {
+    for (const Probe& p : probes)
+    {
         SCOPED_TRACE(CStringA(p.name).GetString());
         const RunItemRecord* found = first->Find(p.name);
         ASSERT_TRUE(found);
@@ -248,7 +272,8 @@ TEST_F(RunEngine, DisableRestoreAndDeleteByRecordWithReadBack) {
         EXPECT_EQ(listed->n[RunItemRecord::kState], 0);
         EXPECT_EQ(listed->n[RunItemRecord::kId], item.n[RunItemRecord::kId]);
         // A scheduler that re-serialises a re-registered task may drop its action; the rest keep it.
-        if (item.n[RunItemRecord::kKind] != kRunKindTask) {
+        if (item.n[RunItemRecord::kKind] != kRunKindTask)
+        {
             EXPECT_EQ(listed->s[RunItemRecord::kProgram], item.s[RunItemRecord::kProgram]);
         }
         RunItemRecord disabled = *listed;
@@ -266,7 +291,8 @@ TEST_F(RunEngine, DisableRestoreAndDeleteByRecordWithReadBack) {
     for (const Probe& p : probes) EXPECT_FALSE(last->Find(p.name)) << CStringA(p.name).GetString();
 }
 
-TEST_F(RunEngine, EmptyOrForeignRecordsChangeNothing) {
+TEST_F(RunEngine, EmptyOrForeignRecordsChangeNothing)
+{
     Seeds seeds;
     auto c = List();
     const RunItemRecord* real = c->Find(L"EngTestRun");
@@ -280,7 +306,8 @@ TEST_F(RunEngine, EmptyOrForeignRecordsChangeNothing) {
     RunItemRecord empty;
     EXPECT_EQ(engine->SetRunState(0, &empty), 0);
     EXPECT_EQ(engine->Delete(&empty), 0);
-    for (const RunItemRecord* r : records) {
+    for (const RunItemRecord* r : records)
+    {
         RunItemRecord copy = r ? *r : RunItemRecord();
         EXPECT_EQ(engine->SetRunState(0, r ? &copy : nullptr), 0);
         EXPECT_EQ(engine->Delete(r ? &copy : nullptr), 0);
@@ -291,10 +318,12 @@ TEST_F(RunEngine, EmptyOrForeignRecordsChangeNothing) {
     EXPECT_EQ(engine->Reserved5(), 0);
 }
 
-TEST(RunEngineExports, OnlyVersionSixGetsAnEngine) {
+TEST(RunEngineExports, OnlyVersionSixGetsAnEngine)
+{
     CRunOptLoader loader{CString()};
     ASSERT_TRUE(loader.DllGetRunOptEng && loader.DllGetSysOptEng);
-    for (int version : {0, 5, 7, -1}) {
+    for (int version : {0, 5, 7, -1})
+    {
         EXPECT_EQ(loader.DllGetRunOptEng(version), nullptr) << version;
         EXPECT_EQ(loader.DllGetSysOptEng(version), nullptr) << version;
     }
@@ -303,10 +332,13 @@ TEST(RunEngineExports, OnlyVersionSixGetsAnEngine) {
 }
 
 // A callback that starts the next pass from inside the end of the previous one.
-class Chain : public Collector {
+class Chain : public Collector
+{
 public:
-    Chain(IRunOptEng* e, int more) : engine(e), remaining(more) {}
-    void OnScanEnd() override {
+    Chain(IRunOptEng* e, int more) : engine(e),
+                                     remaining(more) {}
+    void OnScanEnd() override
+    {
         if (InterlockedDecrement(&remaining) >= 0) engine->Enum(0, this);
         Collector::OnScanEnd();
     }
@@ -314,7 +346,8 @@ public:
     LONG remaining;
 };
 
-TEST_F(RunEngine, PassesStartInsideAnEndAndRunSideBySide) {
+TEST_F(RunEngine, PassesStartInsideAnEndAndRunSideBySide)
+{
     Chain chain(engine, 2);
     Collector a, b;
     ASSERT_EQ(engine->Enum(0, &chain), 1);
@@ -330,23 +363,33 @@ TEST_F(RunEngine, PassesStartInsideAnEndAndRunSideBySide) {
 }
 
 // Holds the pass in its start report until released.
-class Gate : public Collector {
+class Gate : public Collector
+{
 public:
-    Gate() : release(CreateEventW(nullptr, TRUE, FALSE, nullptr)), entered(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Gate() { CloseHandle(release); CloseHandle(entered); }
-    void OnEnumStart(int) override {
+    Gate() : release(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+             entered(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Gate()
+    {
+        CloseHandle(release);
+        CloseHandle(entered);
+    }
+    void OnEnumStart(int) override
+    {
         SetEvent(entered);
         WaitForSingleObject(release, mt_test::kHangMs);
     }
     HANDLE release, entered;
 };
 
-TEST_F(RunEngine, StoppedPassReportsOnlyItsEnd) {
-    for (int slot : {6, 7}) {
+TEST_F(RunEngine, StoppedPassReportsOnlyItsEnd)
+{
+    for (int slot : {6, 7})
+    {
         Gate gate;
         ASSERT_EQ(engine->Enum(0, &gate), 1);
         ASSERT_EQ(WaitForSingleObject(gate.entered, mt_test::kHangMs), WAIT_OBJECT_0);
-        if (slot == 6) engine->Stop(); else engine->StopAll();
+        if (slot == 6) engine->Stop();
+        else engine->StopAll();
         SetEvent(gate.release);
         ASSERT_EQ(WaitForSingleObject(gate.ended, mt_test::kHangMs), WAIT_OBJECT_0) << slot;
         EXPECT_TRUE(gate.items.empty()) << slot;
@@ -356,10 +399,13 @@ TEST_F(RunEngine, StoppedPassReportsOnlyItsEnd) {
 
 // A pass blocked in SendMessage to the thread that frees the engine: the free handles the sent
 // messages while it joins.
-class Sender : public Collector {
+class Sender : public Collector
+{
 public:
-    Sender(HWND w, void* t) : hwnd(w), target(t) {}
-    int OnRunItem(const RunItemRecord* item) override {
+    Sender(HWND w, void* t) : hwnd(w),
+                              target(t) {}
+    int OnRunItem(const RunItemRecord* item) override
+    {
         RunItemRecord copy(*item);
         SendWorkerRequest(hwnd, kRequestOptimiseRunItem, &copy, target);
         return 1;
@@ -368,7 +414,8 @@ public:
     void* target;
 };
 
-TEST(RunEngineFree, JoinsThreadsWhileTheyWaitOnTheFreeingThread) {
+TEST(RunEngineFree, JoinsThreadsWhileTheyWaitOnTheFreeingThread)
+{
     ComScope com;
     ProgramFileSeed program{kProgram};
     RunValueSeed run{HKEY_CURRENT_USER, 0, L"EngTestRun", L"\"C:\\t d\\b.setup.exe\" /min"};

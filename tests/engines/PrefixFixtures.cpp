@@ -14,13 +14,15 @@ const wchar_t kScheduler[] = L"Schedule";
 const wchar_t kTestFolder[] = L"EngTests";
 const wchar_t kDisabledRun[] = L"Software\\MVSoft\\MVOptimize\\DisabledRun";
 
-CString SpecialFolder(int csidl) {
+CString SpecialFolder(int csidl)
+{
     wchar_t buf[MAX_PATH] = {0};
     SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf);
     return CString(buf);
 }
 
-ComPtr<ITaskFolder> TestTaskFolder(bool create) {
+ComPtr<ITaskFolder> TestTaskFolder(bool create)
+{
     ComPtr<ITaskService> service;
     if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&service))))
         return nullptr;
@@ -29,7 +31,8 @@ ComPtr<ITaskFolder> TestTaskFolder(bool create) {
     if (FAILED(service->Connect(empty, empty, empty, empty))) return nullptr;
     ComPtr<ITaskFolder> root, folder;
     BSTR rootName = SysAllocString(L"\\"), name = SysAllocString(kTestFolder);
-    if (SUCCEEDED(service->GetFolder(rootName, &root))) {
+    if (SUCCEEDED(service->GetFolder(rootName, &root)))
+    {
         if (FAILED(root->GetFolder(name, &folder)) && create) root->CreateFolder(name, empty, &folder);
     }
     SysFreeString(rootName);
@@ -38,7 +41,8 @@ ComPtr<ITaskFolder> TestTaskFolder(bool create) {
 }
 
 // Removes "\EngTests" when no task is left in it (the scheduler refuses a folder that holds one).
-void RemoveTestFolderIfEmpty() {
+void RemoveTestFolderIfEmpty()
+{
     ComPtr<ITaskService> service;
     if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&service))))
         return;
@@ -54,11 +58,13 @@ void RemoveTestFolderIfEmpty() {
 
 }  // namespace
 
-DWORD ServiceStartType(const CString& name) {
+DWORD ServiceStartType(const CString& name)
+{
     DWORD result = 0xFFFFFFFF;
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
     SC_HANDLE service = manager ? OpenServiceW(manager, name, SERVICE_QUERY_CONFIG) : nullptr;
-    if (service) {
+    if (service)
+    {
         BYTE buf[8192];
         DWORD needed = 0;
         auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf);
@@ -69,7 +75,8 @@ DWORD ServiceStartType(const CString& name) {
     return result;
 }
 
-bool SetServiceStartType(const CString& name, DWORD startType) {
+bool SetServiceStartType(const CString& name, DWORD startType)
+{
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
     SC_HANDLE service = manager ? OpenServiceW(manager, name, SERVICE_CHANGE_CONFIG) : nullptr;
     bool changed = service && ChangeServiceConfigW(service, SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, nullptr,
@@ -79,33 +86,41 @@ bool SetServiceStartType(const CString& name, DWORD startType) {
     return changed;
 }
 
-CString WindowsPath(const wchar_t* name) {
+CString WindowsPath(const wchar_t* name)
+{
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
     return CString(windows) + L"\\" + name;
 }
 
-ProgramFileSeed::ProgramFileSeed(const CString& p) : path(p) {
+ProgramFileSeed::ProgramFileSeed(const CString& p) : path(p)
+{
     int slash = path.ReverseFind(L'\\');
     CreateDirectoryW(path.Left(slash), nullptr);
     CopyFileW(WindowsPath(L"notepad.exe"), path, FALSE);
 }
 
-ProgramFileSeed::~ProgramFileSeed() {
+ProgramFileSeed::~ProgramFileSeed()
+{
     DeleteFileW(path);
     RemoveDirectoryW(path.Left(path.ReverseFind(L'\\')));
 }
 
 RunValueSeed::RunValueSeed(HKEY r, REGSAM v, const CString& n, DWORD type, const std::vector<BYTE>& data)
-    : root(r), view(v), name(n) {
+    : root(r),
+      view(v),
+      name(n)
+{
     HKEY key;
-    if (RegCreateKeyExW(root, kRun, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyExW(root, kRun, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr) == ERROR_SUCCESS)
+    {
         RegSetValueExW(key, name, 0, type, data.data(), (DWORD)data.size());
         RegCloseKey(key);
     }
 }
 
-static std::vector<BYTE> TextBytes(const CString& text) {
+static std::vector<BYTE> TextBytes(const CString& text)
+{
     const BYTE* p = reinterpret_cast<const BYTE*>(text.GetString());
     return std::vector<BYTE>(p, p + (text.GetLength() + 1) * sizeof(wchar_t));
 }
@@ -113,22 +128,27 @@ static std::vector<BYTE> TextBytes(const CString& text) {
 RunValueSeed::RunValueSeed(HKEY r, REGSAM v, const CString& n, const CString& text, DWORD type)
     : RunValueSeed(r, v, n, type, TextBytes(text)) {}
 
-RunValueSeed::~RunValueSeed() {
-    for (const wchar_t* path : {kRun, kDisabledRun}) {
+RunValueSeed::~RunValueSeed()
+{
+    for (const wchar_t* path : {kRun, kDisabledRun})
+    {
         HKEY key;
-        if (RegOpenKeyExW(root, path, 0, KEY_SET_VALUE | view, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(root, path, 0, KEY_SET_VALUE | view, &key) == ERROR_SUCCESS)
+        {
             RegDeleteValueW(key, name);
             RegCloseKey(key);
         }
     }
 }
 
-bool RunValueSeed::ReadRun(DWORD& type, std::vector<BYTE>& data) const {
+bool RunValueSeed::ReadRun(DWORD& type, std::vector<BYTE>& data) const
+{
     HKEY key;
     if (RegOpenKeyExW(root, kRun, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
     DWORD size = 0;
     bool ok = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
-    if (ok) {
+    if (ok)
+    {
         data.resize(size);
         ok = RegQueryValueExW(key, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS;
     }
@@ -136,30 +156,35 @@ bool RunValueSeed::ReadRun(DWORD& type, std::vector<BYTE>& data) const {
     return ok;
 }
 
-bool RunValueSeed::InRunKey() const {
+bool RunValueSeed::InRunKey() const
+{
     DWORD type;
     std::vector<BYTE> data;
     return ReadRun(type, data);
 }
 
-ShortcutSeed::ShortcutSeed(const CString& fileName, const CString& target, const CString& arguments) {
+ShortcutSeed::ShortcutSeed(const CString& fileName, const CString& target, const CString& arguments)
+{
     path = SpecialFolder(CSIDL_STARTUP) + L"\\" + fileName;
     ComPtr<IShellLinkW> link;
     ComPtr<IPersistFile> file;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) {
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))))
+    {
         link->SetPath(target);
         link->SetArguments(arguments);
         if (SUCCEEDED(link.As(&file))) file->Save(path, TRUE);
     }
 }
 
-ShortcutSeed::~ShortcutSeed() {
+ShortcutSeed::~ShortcutSeed()
+{
     DeleteFileW(path);
     CString name = path.Mid(path.ReverseFind(L'\\') + 1);
     DeleteFileW(SpecialFolder(CSIDL_APPDATA) + L"\\MVSoft\\MVOptimize\\DisabledStartup\\" + name);
 }
 
-CString ExecTaskXml(const CString& command, const CString& arguments) {
+CString ExecTaskXml(const CString& command, const CString& arguments)
+{
     CString xml;
     xml.Format(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
                L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
@@ -171,7 +196,9 @@ CString ExecTaskXml(const CString& command, const CString& arguments) {
     return xml;
 }
 
-TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n), m_schedulerStartBefore(ServiceStartType(kScheduler)) {
+TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n),
+                                                           m_schedulerStartBefore(ServiceStartType(kScheduler))
+{
     ComPtr<ITaskFolder> folder = TestTaskFolder(true);
     if (!folder) return;
     VARIANT empty;
@@ -184,12 +211,14 @@ TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n), m_schedulerS
     m_changedScheduler = ServiceStartType(kScheduler) != m_schedulerStartBefore;
     // The store keeps the task's XML as written; a scheduler that re-serialises it can drop the
     // action, so the file is written as a setup program would leave it.
-    if (ok) {
+    if (ok)
+    {
         wchar_t system[MAX_PATH];
         GetSystemDirectoryW(system, MAX_PATH);
         HANDLE f = CreateFileW(CString(system) + L"\\Tasks\\EngTests\\" + name, GENERIC_WRITE, 0, nullptr,
                                CREATE_ALWAYS, 0, nullptr);
-        if (f != INVALID_HANDLE_VALUE) {
+        if (f != INVALID_HANDLE_VALUE)
+        {
             DWORD put = 0;
             WORD bom = 0xFEFF;
             WriteFile(f, &bom, 2, &put, nullptr);
@@ -199,8 +228,10 @@ TaskSeed::TaskSeed(const CString& n, const CString& xml) : name(n), m_schedulerS
     }
 }
 
-TaskSeed::~TaskSeed() {
-    if (ComPtr<ITaskFolder> folder = TestTaskFolder(false)) {
+TaskSeed::~TaskSeed()
+{
+    if (ComPtr<ITaskFolder> folder = TestTaskFolder(false))
+    {
         BSTR bname = SysAllocString(name);
         folder->DeleteTask(bname, 0);
         SysFreeString(bname);
@@ -209,7 +240,8 @@ TaskSeed::~TaskSeed() {
     if (m_changedScheduler) SetServiceStartType(kScheduler, m_schedulerStartBefore);
 }
 
-int TaskSeed::Enabled() const {
+int TaskSeed::Enabled() const
+{
     ComPtr<ITaskFolder> folder = TestTaskFolder(false);
     if (!folder) return -1;
     BSTR bname = SysAllocString(name);
@@ -226,7 +258,8 @@ int TaskSeed::Enabled() const {
     return enabled != VARIANT_FALSE ? 1 : 0;
 }
 
-ServiceSeed::ServiceSeed(const CString& n, const CString& display, const CString& binary, DWORD startType) : name(n) {
+ServiceSeed::ServiceSeed(const CString& n, const CString& display, const CString& binary, DWORD startType) : name(n)
+{
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (!manager) return;
     SC_HANDLE service = CreateServiceW(manager, name, display, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
@@ -237,18 +270,21 @@ ServiceSeed::ServiceSeed(const CString& n, const CString& display, const CString
     CloseServiceHandle(manager);
 }
 
-ServiceSeed::~ServiceSeed() {
+ServiceSeed::~ServiceSeed()
+{
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (!manager) return;
     SC_HANDLE service = OpenServiceW(manager, name, DELETE);
-    if (service) {
+    if (service)
+    {
         DeleteService(service);
         CloseServiceHandle(service);
     }
     CloseServiceHandle(manager);
     HKEY key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\MVSoft\\MVOptimize\\ServiceStart", 0,
-                      KEY_SET_VALUE | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
+                      KEY_SET_VALUE | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS)
+    {
         RegDeleteValueW(key, name);
         RegCloseKey(key);
     }

@@ -13,14 +13,16 @@ CString WindowsPath(const wchar_t* name);
 DWORD ServiceStartType(const CString& name);
 bool SetServiceStartType(const CString& name, DWORD startType);
 
-class ProgramFileSeed {
+class ProgramFileSeed
+{
 public:
     explicit ProgramFileSeed(const CString& path);  // a copy of notepad.exe
     ~ProgramFileSeed();
     CString path;
 };
 
-class RunValueSeed {
+class RunValueSeed
+{
 public:
     RunValueSeed(HKEY root, REGSAM view, const CString& name, DWORD type, const std::vector<BYTE>& data);
     RunValueSeed(HKEY root, REGSAM view, const CString& name, const CString& text, DWORD type = REG_SZ);
@@ -32,14 +34,16 @@ public:
     CString name;
 };
 
-class ShortcutSeed {
+class ShortcutSeed
+{
 public:
     ShortcutSeed(const CString& fileName, const CString& target, const CString& arguments);
     ~ShortcutSeed();
     CString path;  // in the user's Startup folder
 };
 
-class TaskSeed {
+class TaskSeed
+{
 public:
     // Registers `xml` as task `name` in folder "\EngTests". Wine's scheduler makes its own service
     // ("Schedule") start with the system when a first task is registered: the seed that saw that
@@ -56,7 +60,8 @@ private:
     bool m_changedScheduler = false;
 };
 
-class ServiceSeed {
+class ServiceSeed
+{
 public:
     ServiceSeed(const CString& name, const CString& display, const CString& binary, DWORD startType);
     ~ServiceSeed();

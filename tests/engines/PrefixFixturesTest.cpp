@@ -10,7 +10,8 @@
 
 namespace {
 
-bool TaskFolderOnDisk() {
+bool TaskFolderOnDisk()
+{
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
     return GetFileAttributesW((CString(system) + L"\\Tasks\\EngTests").GetString()) != INVALID_FILE_ATTRIBUTES;
@@ -20,7 +21,8 @@ bool TaskFolderOnDisk() {
 
 // Registering a first task makes Wine's scheduler start with the system; the seeds go in the order a
 // vector takes them, first one first, which is not the order they came in.
-TEST(PrefixFixtures, TaskSeedsLeaveTheSchedulerAndTheTaskStoreAsFound) {
+TEST(PrefixFixtures, TaskSeedsLeaveTheSchedulerAndTheTaskStoreAsFound)
+{
     ComScope com{COINIT_MULTITHREADED};
     const DWORD original = ServiceStartType(L"Schedule");
     ASSERT_NE(original, 0xFFFFFFFF) << "no task scheduler service";
@@ -28,7 +30,8 @@ TEST(PrefixFixtures, TaskSeedsLeaveTheSchedulerAndTheTaskStoreAsFound) {
     ASSERT_FALSE(TaskFolderOnDisk());
     {
         std::vector<std::unique_ptr<TaskSeed>> seeds;
-        for (const wchar_t* name : {L"SeedOne", L"SeedTwo", L"SeedThree"}) {
+        for (const wchar_t* name : {L"SeedOne", L"SeedTwo", L"SeedThree"})
+        {
             seeds.emplace_back(new TaskSeed(name, ExecTaskXml(WindowsPath(L"notepad.exe"), L"/t")));
             ASSERT_TRUE(seeds.back()->ok);
         }

@@ -14,9 +14,11 @@
 namespace {
 
 // `size` readable bytes that end exactly at a no-access page.
-class GuardedPayload {
+class GuardedPayload
+{
 public:
-    explicit GuardedPayload(size_t size) {
+    explicit GuardedPayload(size_t size)
+    {
         SYSTEM_INFO si;
         GetSystemInfo(&si);
         m_page = si.dwPageSize;
@@ -34,20 +36,33 @@ private:
     size_t m_page;
 };
 
-struct TrashCase {
+struct TrashCase
+{
     int type;
     bool withData;
     size_t queued;  // records in the queue afterwards (one record was queued before)
     int counted;
 };
 
-TEST(TaskCleanCallback, TypeTable) {
+TEST(TaskCleanCallback, TypeTable)
+{
     const TrashCase cases[] = {
-        {0, true, 0, 0}, {5, false, 0, 0}, {1, true, 2, 0}, {3, false, 2, 0}, {6, true, 2, 0}, {8, true, 2, 0},
-        {9, false, 2, 0}, {2, true, 1, 1}, {4, true, 1, 0}, {7, true, 1, 0}, {10, true, 1, 0}, {-1, true, 1, 0},
+        {0, true, 0, 0},
+        {5, false, 0, 0},
+        {1, true, 2, 0},
+        {3, false, 2, 0},
+        {6, true, 2, 0},
+        {8, true, 2, 0},
+        {9, false, 2, 0},
+        {2, true, 1, 1},
+        {4, true, 1, 0},
+        {7, true, 1, 0},
+        {10, true, 1, 0},
+        {-1, true, 1, 0},
     };
     GuardedPayload payload(kTrashCleanPayloadSize);
-    for (const TrashCase& c : cases) {
+    for (const TrashCase& c : cases)
+    {
         CTaskCleanCallback cb;
         TrashCleanMessage first = {};
         first.type = 3;
@@ -57,13 +72,17 @@ TEST(TaskCleanCallback, TypeTable) {
         cb.TakeAll(taken);
         ASSERT_EQ(taken.size(), c.queued) << "type " << c.type;
         EXPECT_EQ(cb.CountedNotifications(), c.counted) << "type " << c.type;
-        if (c.queued == 2) {
+        if (c.queued == 2)
+        {
             const TrashCleanMessage& m = taken[1];
             EXPECT_EQ(m.type, c.type);
             EXPECT_EQ(m.reserved, 0);
-            if (c.withData) {
+            if (c.withData)
+            {
                 EXPECT_EQ(std::memcmp(m.payload, payload.data, kTrashCleanPayloadSize), 0);
-            } else {
+            }
+            else
+            {
                 std::vector<BYTE> zero(kTrashCleanPayloadSize, 0);
                 EXPECT_EQ(std::memcmp(m.payload, zero.data(), zero.size()), 0);
             }
@@ -73,21 +92,24 @@ TEST(TaskCleanCallback, TypeTable) {
     EXPECT_EQ(cb.PushMessage(nullptr), 0);
 }
 
-TEST(LeakRepairCallback, TypeTable) {
-    struct Case {
+TEST(LeakRepairCallback, TypeTable)
+{
+    struct Case
+    {
         int type;
         bool withData;
         int code;  // -1: nothing queued
     };
-    const Case cases[] = {{0, true, 28}, {1, true, 29}, {8, true, 36}, {9, true, 0},
-                          {-3, true, 0}, {100, true, 0}, {1, false, -1}};
+    const Case cases[] = {{0, true, 28}, {1, true, 29}, {8, true, 36}, {9, true, 0}, {-3, true, 0}, {100, true, 0}, {1, false, -1}};
     GuardedPayload payload(kLeakRepairPayloadSize);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         MVCLeakRepairCallback cb;
         EXPECT_EQ(cb.OnMessage(c.type, c.withData ? payload.data : nullptr), 1);
         std::vector<LeakRepairMessage> taken;
         BOOL any = cb.TakeAll(taken);
-        if (c.code < 0) {
+        if (c.code < 0)
+        {
             EXPECT_FALSE(any);
             EXPECT_TRUE(taken.empty());
             continue;
@@ -98,7 +120,8 @@ TEST(LeakRepairCallback, TypeTable) {
     }
 }
 
-TEST(Queues, EmptyTakeLeavesTheCallersListAlone) {
+TEST(Queues, EmptyTakeLeavesTheCallersListAlone)
+{
     CTaskCleanCallback trash;
     std::vector<TrashCleanMessage> mine(2);
     mine[0].type = 42;
@@ -115,13 +138,15 @@ TEST(Queues, EmptyTakeLeavesTheCallersListAlone) {
 
 // A record numbered by producer and sequence, in the first payload bytes.
 template <typename Msg>
-void Stamp(BYTE* data, int producer, int seq) {
+void Stamp(BYTE* data, int producer, int seq)
+{
     std::memcpy(data, &producer, sizeof(int));
     std::memcpy(data + sizeof(int), &seq, sizeof(int));
 }
 
 template <typename Callback, typename Msg, size_t PayloadSize>
-void StressQueue(int queuedType) {
+void StressQueue(int queuedType)
+{
     const int kProducers = 4, kPushes = 50000;
     Callback cb;
     if constexpr (std::is_same<Callback, MVCLeakRepairCallback>::value) cb.CreateQueueEvent();
@@ -131,11 +156,14 @@ void StressQueue(int queuedType) {
     bool ordered = true;
     std::thread relay([&] {
         std::vector<Msg> taken;
-        for (;;) {
+        for (;;)
+        {
             bool last = !producing.load();
             cb.WaitForMessage(last ? 0 : 1000);
-            if (cb.TakeAll(taken)) {
-                for (const Msg& m : taken) {
+            if (cb.TakeAll(taken))
+            {
+                for (const Msg& m : taken)
+                {
                     int producer, seq;
                     std::memcpy(&producer, m.payload, sizeof(int));
                     std::memcpy(&seq, m.payload + sizeof(int), sizeof(int));
@@ -144,16 +172,20 @@ void StressQueue(int queuedType) {
                     ++total;
                 }
                 taken.clear();
-            } else if (last) {
+            }
+            else if (last)
+            {
                 break;
             }
         }
     });
     std::vector<std::thread> producers;
-    for (int p = 0; p < kProducers; ++p) {
+    for (int p = 0; p < kProducers; ++p)
+    {
         producers.emplace_back([&cb, p, queuedType] {
             std::vector<BYTE> data(PayloadSize, 0);
-            for (int i = 0; i < kPushes; ++i) {
+            for (int i = 0; i < kPushes; ++i)
+            {
                 Stamp<Msg>(data.data(), p, i);
                 cb.OnMessage(queuedType, data.data());
             }
@@ -170,16 +202,19 @@ void StressQueue(int queuedType) {
     EXPECT_FALSE(cb.TakeAll(rest));
 }
 
-TEST(Queues, FourProducersEachRecordOnceInOrder) {
+TEST(Queues, FourProducersEachRecordOnceInOrder)
+{
     StressQueue<CTaskCleanCallback, TrashCleanMessage, kTrashCleanPayloadSize>(kTrashItemScanned);
     StressQueue<MVCLeakRepairCallback, LeakRepairMessage, kLeakRepairPayloadSize>(1);
 }
 
-TEST(Queues, ThreePushesComeOutInOneTakeInOrder) {
+TEST(Queues, ThreePushesComeOutInOneTakeInOrder)
+{
     MVCLeakRepairCallback cb;
     ASSERT_EQ(cb.CreateQueueEvent(), 1);
     std::vector<BYTE> data(kLeakRepairPayloadSize, 0);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         data[0] = (BYTE)i;
         cb.OnMessage(i, data.data());
     }
@@ -187,7 +222,8 @@ TEST(Queues, ThreePushesComeOutInOneTakeInOrder) {
     std::vector<LeakRepairMessage> taken;
     ASSERT_TRUE(cb.TakeAll(taken));
     ASSERT_EQ(taken.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         EXPECT_EQ(taken[i].code, 28 + i);
         EXPECT_EQ(taken[i].payload[0], i);
     }
@@ -196,18 +232,21 @@ TEST(Queues, ThreePushesComeOutInOneTakeInOrder) {
 template <typename Callback>
 void PushOne(Callback& cb);
 template <>
-void PushOne(CTaskCleanCallback& cb) {
+void PushOne(CTaskCleanCallback& cb)
+{
     std::vector<BYTE> data(kTrashCleanPayloadSize, 1);
     cb.OnMessage(kTrashItemScanned, data.data());
 }
 template <>
-void PushOne(MVCLeakRepairCallback& cb) {
+void PushOne(MVCLeakRepairCallback& cb)
+{
     std::vector<BYTE> data(kLeakRepairPayloadSize, 1);
     cb.OnMessage(1, data.data());
 }
 
 template <typename Callback>
-void PushAfterTakeWakes() {
+void PushAfterTakeWakes()
+{
     Callback cb;
     if constexpr (std::is_same<Callback, MVCLeakRepairCallback>::value) cb.CreateQueueEvent();
     PushOne(cb);
@@ -229,13 +268,15 @@ void PushAfterTakeWakes() {
     EXPECT_EQ(taken.size(), 1u);
 }
 
-TEST(Queues, PushAfterATakeWakesTheWait) {
+TEST(Queues, PushAfterATakeWakesTheWait)
+{
     PushAfterTakeWakes<CTaskCleanCallback>();
     PushAfterTakeWakes<MVCLeakRepairCallback>();
 }
 
 // A record pushed straight into the leak queue wakes a relay waiting without a time limit.
-TEST(Queues, LeakPushMessageSetsTheEvent) {
+TEST(Queues, LeakPushMessageSetsTheEvent)
+{
     MVCLeakRepairCallback leak;
     ASSERT_EQ(leak.CreateQueueEvent(), 1);
     std::atomic<bool> woken(false);
@@ -256,7 +297,8 @@ TEST(Queues, LeakPushMessageSetsTheEvent) {
     EXPECT_EQ(taken[0].code, 30);
 }
 
-TEST(Queues, SignalWakesAnInfiniteWaitAlsoAfterASecondEventCreation) {
+TEST(Queues, SignalWakesAnInfiniteWaitAlsoAfterASecondEventCreation)
+{
     MVCLeakRepairCallback leak;
     ASSERT_EQ(leak.CreateQueueEvent(), 1);
     CTaskCleanCallback trash;
@@ -276,7 +318,8 @@ TEST(Queues, SignalWakesAnInfiniteWaitAlsoAfterASecondEventCreation) {
     trashWaiter.join();
 }
 
-TEST(Queues, WithoutEventTheLeakWaitReturnsAtOnce) {
+TEST(Queues, WithoutEventTheLeakWaitReturnsAtOnce)
+{
     MVCLeakRepairCallback leak;
     EXPECT_EQ(leak.WaitForMessage(INFINITE), 0);  // comes back: there is nothing to wait on
     std::vector<BYTE> data(kLeakRepairPayloadSize, 0);
@@ -286,7 +329,8 @@ TEST(Queues, WithoutEventTheLeakWaitReturnsAtOnce) {
 }
 
 // The page's teardown: clear the relay's flag, signal, join within a bound, then destroy.
-TEST(Queues, ClearedFlagAndSignalEndTheRelayBeforeDestruction) {
+TEST(Queues, ClearedFlagAndSignalEndTheRelayBeforeDestruction)
+{
     auto leak = std::make_unique<MVCLeakRepairCallback>();
     ASSERT_EQ(leak->CreateQueueEvent(), 1);
     std::atomic<bool> running(true);
@@ -294,7 +338,8 @@ TEST(Queues, ClearedFlagAndSignalEndTheRelayBeforeDestruction) {
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread relay([&] {
         std::vector<LeakRepairMessage> taken;
-        while (running.load()) {
+        while (running.load())
+        {
             leak->WaitForMessage(INFINITE);
             taken.clear();
             if (leak->TakeAll(taken)) delivered += (int)taken.size();

@@ -6,7 +6,8 @@ namespace {
 const wchar_t kClass[] = L"EnginesRequestCapture";
 }
 
-RequestCapture::RequestCapture() {
+RequestCapture::RequestCapture()
+{
     WNDCLASSW wc = {};
     wc.lpfnWndProc = &Proc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -16,12 +17,15 @@ RequestCapture::RequestCapture() {
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, (LONG_PTR)this);
 }
 
-RequestCapture::~RequestCapture() {
+RequestCapture::~RequestCapture()
+{
     if (m_hwnd) DestroyWindow(m_hwnd);
 }
 
-LRESULT CALLBACK RequestCapture::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_WORKER_REQUEST) {
+LRESULT CALLBACK RequestCapture::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_WORKER_REQUEST)
+    {
         auto* self = reinterpret_cast<RequestCapture*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         // Answered as the main window does: 1 once a page has the request (and request 21's record).
         if (!self || !lp) return 0;
@@ -31,17 +35,21 @@ LRESULT CALLBACK RequestCapture::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void RequestCapture::Receive(int code, void* raw) {
+void RequestCapture::Receive(int code, void* raw)
+{
     auto* block = static_cast<WorkerMessageBlock*>(raw);
     CapturedRequest r;
     r.code = code;
     r.blockClean = !block->word0 && !block->word1 && !block->word2 && !block->word3 && !block->word5;
     r.targetOk = block->target == Target();
     r.hasPayload = block->payload != nullptr;
-    if (block->payload) {
-        switch (code) {
+    if (block->payload)
+    {
+        switch (code)
+        {
         case kRequestOptimiseRunItem: r.run = *static_cast<RunItemRecord*>(block->payload); break;
-        case kRequestRunItem: {
+        case kRequestRunItem:
+        {
             auto* item = static_cast<RunItemRecord*>(block->payload);
             r.run = *item;
             delete item;  // the receiver owns request 21's record
@@ -59,9 +67,11 @@ void RequestCapture::Receive(int code, void* raw) {
     if (onRequest) onRequest(requests.back());
 }
 
-bool RequestCapture::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+bool RequestCapture::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
     DWORD start = GetTickCount();
-    while (!done()) {
+    while (!done())
+    {
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs) return done();
         MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs - elapsed > 20 ? 20 : timeoutMs - elapsed, QS_ALLINPUT,
@@ -72,7 +82,8 @@ bool RequestCapture::PumpUntil(const std::function<bool()>& done, DWORD timeoutM
     return true;
 }
 
-int RequestCapture::Count(int code) const {
+int RequestCapture::Count(int code) const
+{
     int n = 0;
     for (const auto& r : requests) n += r.code == code;
     return n;

@@ -9,7 +9,8 @@
 
 #include "interfaces/MVOptimize.h"
 
-struct CapturedRequest {
+struct CapturedRequest
+{
     int code = 0;
     bool blockClean = true;  // the words the request does not use are zero
     bool targetOk = true;
@@ -19,7 +20,8 @@ struct CapturedRequest {
     INT32 flags[4] = {0, 0, 0, 0};
 };
 
-class RequestCapture {
+class RequestCapture
+{
 public:
     RequestCapture();
     ~RequestCapture();
@@ -30,7 +32,10 @@ public:
     void* Target() { return &m_targetTag; }
     // Dispatches messages until `done` holds or the time runs out; returns done().
     bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
-    void Pump(DWORD ms) { PumpUntil([] { return false; }, ms); }
+    void Pump(DWORD ms)
+    {
+        PumpUntil([] { return false; }, ms);
+    }
     int Count(int code) const;
 
     std::vector<CapturedRequest> requests;

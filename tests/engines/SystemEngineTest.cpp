@@ -13,20 +13,24 @@
 
 namespace {
 
-class SysCollector : public ISysOptimizeCallBack {
+class SysCollector : public ISysOptimizeCallBack
+{
 public:
     SysCollector() : ended(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~SysCollector() { CloseHandle(ended); }
-    int OnSysOptItem(const OptimiseItemRecord* item) override {
+    int OnSysOptItem(const OptimiseItemRecord* item) override
+    {
         std::lock_guard<std::mutex> hold(lock);
         items.push_back(*item);
         return 1;
     }
     void OnScanStart() override { InterlockedIncrement(&starts); }
-    void OnScanEnd() override {
+    void OnScanEnd() override
+    {
         if (InterlockedIncrement(&ends) >= expectedEnds) SetEvent(ended);
     }
-    const OptimiseItemRecord* Find(int id) {
+    const OptimiseItemRecord* Find(int id)
+    {
         for (auto& i : items)
             if (i.n[OptimiseItemRecord::kId] == id) return &i;
         return nullptr;
@@ -38,20 +42,27 @@ public:
 };
 
 // Saves a registry value and puts it back (or removes it) when the test ends.
-class SavedValue {
+class SavedValue
+{
 public:
-    SavedValue(HKEY root, const wchar_t* key, const wchar_t* value) : m_root(root), m_key(key), m_value(value) {
+    SavedValue(HKEY root, const wchar_t* key, const wchar_t* value) : m_root(root),
+                                                                      m_key(key),
+                                                                      m_value(value)
+    {
         HKEY k;
-        if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &k) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &k) == ERROR_SUCCESS)
+        {
             DWORD size = 0;
-            if (RegQueryValueExW(k, value, nullptr, &m_type, nullptr, &size) == ERROR_SUCCESS) {
+            if (RegQueryValueExW(k, value, nullptr, &m_type, nullptr, &size) == ERROR_SUCCESS)
+            {
                 m_data.resize(size);
                 m_had = RegQueryValueExW(k, value, nullptr, &m_type, m_data.data(), &size) == ERROR_SUCCESS;
             }
             RegCloseKey(k);
         }
     }
-    ~SavedValue() {
+    ~SavedValue()
+    {
         HKEY k;
         if (RegCreateKeyExW(m_root, m_key, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &k, nullptr) !=
             ERROR_SUCCESS)
@@ -60,10 +71,12 @@ public:
         else RegDeleteValueW(k, m_value);
         RegCloseKey(k);
     }
-    void Set(DWORD type, const void* data, DWORD size) {
+    void Set(DWORD type, const void* data, DWORD size)
+    {
         HKEY k;
         if (RegCreateKeyExW(m_root, m_key, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &k, nullptr) ==
-            ERROR_SUCCESS) {
+            ERROR_SUCCESS)
+        {
             RegSetValueExW(k, m_value, 0, type, static_cast<const BYTE*>(data), size);
             RegCloseKey(k);
         }
@@ -78,15 +91,18 @@ private:
     bool m_had = false;
 };
 
-class SysEngine : public ::testing::Test {
+class SysEngine : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(loader.IsLoaded());
         engine = loader.GetSysEngine();
         ASSERT_TRUE(engine);
     }
     void TearDown() override { loader.FreeSysEngine(engine); }
-    std::unique_ptr<SysCollector> Scan() {
+    std::unique_ptr<SysCollector> Scan()
+    {
         auto c = std::make_unique<SysCollector>();
         EXPECT_EQ(engine->Scan(c.get()), 1);
         EXPECT_EQ(WaitForSingleObject(c->ended, mt_test::kHangMs), WAIT_OBJECT_0);
@@ -97,8 +113,10 @@ protected:
     ISysOptEng* engine = nullptr;
 };
 
-TEST_F(SysEngine, NonOptimalSettingsAreFlaggedAndOptimiseFixesThem) {
-    struct Case {
+TEST_F(SysEngine, NonOptimalSettingsAreFlaggedAndOptimiseFixesThem)
+{
+    struct Case
+    {
         int id;
         HKEY root;
         const wchar_t* key;
@@ -114,7 +132,8 @@ TEST_F(SysEngine, NonOptimalSettingsAreFlaggedAndOptimiseFixesThem) {
         {301, HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\FileSystem", L"NtfsDisableLastAccessUpdate",
          REG_DWORD, nullptr, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.id);
         SavedValue saved(c.root, c.key, c.value);
         if (c.type == REG_SZ) saved.Set(REG_SZ, c.text, (lstrlenW(c.text) + 1) * sizeof(wchar_t));
@@ -136,7 +155,8 @@ TEST_F(SysEngine, NonOptimalSettingsAreFlaggedAndOptimiseFixesThem) {
     }
 }
 
-TEST_F(SysEngine, ScanDeliversHeadersFirstWithSummedGainsAndUniqueIds) {
+TEST_F(SysEngine, ScanDeliversHeadersFirstWithSummedGainsAndUniqueIds)
+{
     auto c = Scan();
     Sleep(100);
     EXPECT_EQ(c->starts, 1);
@@ -146,22 +166,26 @@ TEST_F(SysEngine, ScanDeliversHeadersFirstWithSummedGainsAndUniqueIds) {
     const wchar_t* names[] = {L"系统加速", L"网络加速", L"硬盘加速"};
     std::set<int> ids;
     std::map<int, int> gains;
-    for (auto& i : c->items) {
+    for (auto& i : c->items)
+    {
         EXPECT_TRUE(ids.insert(i.n[OptimiseItemRecord::kId]).second);
         EXPECT_NE(i.n[OptimiseItemRecord::kId], kBootHeaderId);
-        if (i.n[OptimiseItemRecord::kLevel] == 3) {
+        if (i.n[OptimiseItemRecord::kLevel] == 3)
+        {
             gains[i.n[OptimiseItemRecord::kParent]] += i.n[OptimiseItemRecord::kGain];
             EXPECT_TRUE(c->Find(i.n[OptimiseItemRecord::kParent])) << "header before its items";
         }
     }
-    for (int h = 1; h <= 3; ++h) {
+    for (int h = 1; h <= 3; ++h)
+    {
         const OptimiseItemRecord* header = c->Find(h);
         ASSERT_TRUE(header);
         EXPECT_EQ(header->n[OptimiseItemRecord::kLevel], 1);
         EXPECT_EQ(header->name, CString(names[h - 1]));
         EXPECT_EQ(header->n[OptimiseItemRecord::kGain], gains[h]);
     }
-    struct IdCase {
+    struct IdCase
+    {
         int id;
         int result;
     };
@@ -173,7 +197,8 @@ TEST_F(SysEngine, ScanDeliversHeadersFirstWithSummedGainsAndUniqueIds) {
     EXPECT_EQ(engine->ScanCategory(4, c.get()), 0);
 }
 
-TEST_F(SysEngine, CategoryScansDeliverOnlyWhatTheCycleHasNotAndEachEndsOnce) {
+TEST_F(SysEngine, CategoryScansDeliverOnlyWhatTheCycleHasNotAndEachEndsOnce)
+{
     // Three passes side by side on a fresh engine: together every id once.
     SysCollector together;
     together.expectedEnds = 3;
@@ -195,18 +220,26 @@ TEST_F(SysEngine, CategoryScansDeliverOnlyWhatTheCycleHasNotAndEachEndsOnce) {
     EXPECT_EQ(later.ends, 3);
 }
 
-class GateSys : public SysCollector {
+class GateSys : public SysCollector
+{
 public:
-    GateSys() : release(CreateEventW(nullptr, TRUE, FALSE, nullptr)), entered(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~GateSys() { CloseHandle(release); CloseHandle(entered); }
-    void OnScanStart() override {
+    GateSys() : release(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+                entered(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~GateSys()
+    {
+        CloseHandle(release);
+        CloseHandle(entered);
+    }
+    void OnScanStart() override
+    {
         SetEvent(entered);
         WaitForSingleObject(release, mt_test::kHangMs);
     }
     HANDLE release, entered;
 };
 
-TEST_F(SysEngine, StoppedScanReportsOnlyItsEnd) {
+TEST_F(SysEngine, StoppedScanReportsOnlyItsEnd)
+{
     GateSys gate;
     ASSERT_EQ(engine->Scan(&gate), 1);
     ASSERT_EQ(WaitForSingleObject(gate.entered, mt_test::kHangMs), WAIT_OBJECT_0);

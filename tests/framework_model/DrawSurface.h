@@ -34,7 +34,8 @@ private:
 class Surface
 {
 public:
-    Surface(int w, int h) : w_(w), h_(h)
+    Surface(int w, int h) : w_(w),
+                            h_(h)
     {
         void* bits = nullptr;
         if (bitmap_.CreateDIBSection32(w, h, &bits) && dc_.CreateCompatibleDC(nullptr))
@@ -66,7 +67,7 @@ public:
 
 private:
     int w_, h_;
-    CBitmap bitmap_;   // declared before the DC: the DC lets go of it first
+    CBitmap bitmap_;  // declared before the DC: the DC lets go of it first
     CMemoryDC dc_;
     DWORD* bits_ = nullptr;
 };

@@ -31,7 +31,8 @@ struct GradientCase
     int last;
 };
 
-class GradientTest : public Drawing, public ::testing::WithParamInterface<GradientCase> {};
+class GradientTest : public Drawing, public ::testing::WithParamInterface<GradientCase>
+{};
 
 TEST_P(GradientTest, RowsFadeLinearlyWhiteOnBlack)
 {
@@ -61,8 +62,7 @@ TEST_P(GradientTest, RowsFadeLinearlyWhiteOnBlack)
 INSTANTIATE_TEST_SUITE_P(Fades, GradientTest,
                          ::testing::Values(GradientCase{0, 100, {255, 229, 204, 178, 153, 127, 102, 76, 51, 25}, 25},
                                            GradientCase{100, 0, {0, 25, 51, 76, 102, 127, 153, 178, 204, 229}, 229},
-                                           GradientCase{20, 20, {204, 204, 204, 204, 204, 204, 204, 204, 204, 204},
-                                                        204}));
+                                           GradientCase{20, 20, {204, 204, 204, 204, 204, 204, 204, 204, 204, 204}, 204}));
 
 TEST_F(Drawing, GradientOnAnEmptyRectangleReturns255AndDrawsNothing)
 {
@@ -92,9 +92,9 @@ TEST_F(Drawing, OversizedTransparenciesAndFadesDoNotFault)
     AlphaBlendGradientColumns(dest.dc(), white.dc(), RECT{0, 0, 8, 8}, POINT{0, 0}, 900, -500);
     DWORD start = GetTickCount();
     dest.Fill(0, 0, 0);
-    AlphaBlendCornerFade(dest.dc(), white.dc(), RECT{0, 0, 8, 8}, 100000);   // bounded by the rectangle
+    AlphaBlendCornerFade(dest.dc(), white.dc(), RECT{0, 0, 8, 8}, 100000);  // bounded by the rectangle
     EXPECT_LT(GetTickCount() - start, 2000u);
-    EXPECT_EQ(dest.Raw(7, 7), 0u);   // so far from the fade's inner corner that it is transparent
+    EXPECT_EQ(dest.Raw(7, 7), 0u);  // so far from the fade's inner corner that it is transparent
     AlphaBlendCornerFade(dest.dc(), white.dc(), RECT{0, 0, 0, 0}, 4);
     AlphaBlendCornerFade(dest.dc(), nullptr, RECT{0, 0, 8, 8}, 4);
 }
@@ -105,10 +105,10 @@ TEST_F(Drawing, CornerFadeRunsFromOpaqueInsideToClearOutside)
     white.Fill(255, 255, 255);
     dest.Fill(0, 0, 0);
     AlphaBlendCornerFade(dest.dc(), white.dc(), RECT{0, 0, 20, 20}, 10);
-    EXPECT_EQ(dest.Red(10, 10), 255);   // inner corner of the square: distance 0
-    EXPECT_EQ(dest.Red(19, 19), 0);     // outer corner: distance beyond the fade
+    EXPECT_EQ(dest.Red(10, 10), 255);  // inner corner of the square: distance 0
+    EXPECT_EQ(dest.Red(19, 19), 0);    // outer corner: distance beyond the fade
     EXPECT_NEAR(dest.Red(15, 10), 127, 1);
-    EXPECT_EQ(dest.Red(9, 9), 0);       // outside the square: untouched
+    EXPECT_EQ(dest.Red(9, 9), 0);  // outside the square: untouched
 }
 
 // Nine 10 x 10 cells of distinct colours in a 30 x 30 source.
@@ -126,8 +126,7 @@ std::unique_ptr<Gdiplus::Bitmap> NineCellSource(const BYTE colours[9][3])
     return bmp;
 }
 
-const BYTE kCells[9][3] = {{200, 0, 0},   {0, 200, 0},   {0, 0, 200},   {200, 200, 0}, {0, 200, 200},
-                           {200, 0, 200}, {100, 50, 0},  {0, 100, 50},  {50, 0, 100}};
+const BYTE kCells[9][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200}, {200, 0, 200}, {100, 50, 0}, {0, 100, 50}, {50, 0, 100}};
 
 void ExpectColour(const Surface& s, int x, int y, const BYTE c[3])
 {
@@ -163,7 +162,7 @@ TEST_F(Drawing, NineGridWithFourBordersKeepsTheCornerSizes)
     ExpectColour(dest, 25, 15, kCells[0]);
     ExpectColour(dest, 50, 30, kCells[4]);
     ExpectColour(dest, 75, 45, kCells[8]);
-    EXPECT_EQ(dest.Raw(10, 30), 0xFFFFFFu);   // outside the destination
+    EXPECT_EQ(dest.Raw(10, 30), 0xFFFFFFu);  // outside the destination
 }
 
 TEST_F(Drawing, NineGridDegenerateInputsDrawNothingWrong)
@@ -214,7 +213,7 @@ TEST_F(Drawing, AverageColourOfHalvesAndRefusals)
     ASSERT_TRUE(bitmap.CreateDIBSection32(4, 2, &bits));
     DWORD* px = static_cast<DWORD*>(bits);
     for (int i = 0; i < 8; ++i)
-        px[i] = (i % 4) < 2 ? 0x00FF0000 : 0x000000FF;   // red | blue
+        px[i] = (i % 4) < 2 ? 0x00FF0000 : 0x000000FF;  // red | blue
     COLORREF c = 0x123456;
     ASSERT_TRUE(GetAverageColor(nullptr, bitmap, SIZE{4, 2}, c));
     EXPECT_EQ(c, RGB(127, 0, 127));
@@ -251,7 +250,8 @@ struct AlignCase
     int x, y;
 };
 
-class AlignOffsetTest : public ::testing::TestWithParam<AlignCase> {};
+class AlignOffsetTest : public ::testing::TestWithParam<AlignCase>
+{};
 
 TEST_P(AlignOffsetTest, PlacesTheBox)
 {

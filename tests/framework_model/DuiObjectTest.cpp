@@ -91,10 +91,11 @@ struct SetterCase
     const wchar_t* name;
     const wchar_t* value;
     HRESULT result;
-    UINT id;   // 0: the id must stay as constructed
+    UINT id;  // 0: the id must stay as constructed
 };
 
-class DuiObjectSetterTest : public ::testing::TestWithParam<SetterCase> {};
+class DuiObjectSetterTest : public ::testing::TestWithParam<SetterCase>
+{};
 
 TEST_P(DuiObjectSetterTest, RootHandlesIdAndName)
 {
@@ -140,7 +141,8 @@ struct LoadCase
     std::vector<std::wstring> applied;
 };
 
-class DuiObjectLoadTest : public ::testing::TestWithParam<LoadCase> {};
+class DuiObjectLoadTest : public ::testing::TestWithParam<LoadCase>
+{};
 
 TEST_P(DuiObjectLoadTest, AppliesAttributesWithPosLast)
 {
@@ -164,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The last "pos" is empty: none applies.
         LoadCase{L"<a pos=\"1,2,3,4\" name=\"x\" pos=\"\"/>", {0, 0, 0, 0}, L"x", {L"name"}},
         // "width" after "pos" still sizes a two-item position.
-        LoadCase{L"<a pos=\"|-50,10\" width=\"100\" height=\"20\"/>", {50, 10, 150, 30}, L"",
-                 {L"width", L"height", L"pos"}},
+        LoadCase{L"<a pos=\"|-50,10\" width=\"100\" height=\"20\"/>", {50, 10, 150, 30}, L"", {L"width", L"height", L"pos"}},
         // An unknown attribute changes nothing and does not stop the following ones.
         LoadCase{L"<a bogus=\"1\" name=\"b.c\" id=\"77\"/>", {0, 0, 0, 0}, L"b.c", {L"name", L"id"}}));
 
@@ -196,7 +197,8 @@ struct MatchCase
     BOOL match;
 };
 
-class MatchesIdOrNameTest : public ::testing::TestWithParam<MatchCase> {};
+class MatchesIdOrNameTest : public ::testing::TestWithParam<MatchCase>
+{};
 
 TEST_P(MatchesIdOrNameTest, NeedsANonZeroIdAndANonEmptyName)
 {
@@ -214,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, MatchesIdOrNameTest,
 TEST(DuiObject, ExpandsStringReferencesThroughTheResourceIndex)
 {
     CString text(L"[A] and [B]");
-    CDuiObject::ExpandStringRefs(text);   // no framework: unchanged
+    CDuiObject::ExpandStringRefs(text);  // no framework: unchanged
     EXPECT_EQ(text, CString(L"[A] and [B]"));
 
     mt_test::TempDir dir;

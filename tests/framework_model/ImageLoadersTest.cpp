@@ -15,10 +15,10 @@ using fwmodel::Surface;
 // Resource ids of fixtures.rc (drawn by make_fixtures.py).
 enum : UINT
 {
-    kSmallPng = 200,   // 4 x 3, left half red, right half blue
-    kSmallBmp = 201,   // 5 x 4 green, type "BMP" only
-    kBigPng = 202,     // 512 x 512, a little over 1 MiB
-    kHugeHeader = 203, // 1 x 1 pixels behind a 100,000 x 100,000 header
+    kSmallPng = 200,    // 4 x 3, left half red, right half blue
+    kSmallBmp = 201,    // 5 x 4 green, type "BMP" only
+    kBigPng = 202,      // 512 x 512, a little over 1 MiB
+    kHugeHeader = 203,  // 1 x 1 pixels behind a 100,000 x 100,000 header
     kTruncated = 204,
     kText = 205,
 };
@@ -94,7 +94,7 @@ TEST_F(ImageLoaders, PngResourceLoads)
     ASSERT_TRUE(LoadImageFromResource(kSmallPng, L"PNG", FALSE, image));
     ExpectRedBlue(image);
     delete image;
-    ASSERT_TRUE(LoadImageFromResource(kSmallPng, L"PNG", TRUE, image));   // with colour management
+    ASSERT_TRUE(LoadImageFromResource(kSmallPng, L"PNG", TRUE, image));  // with colour management
     ExpectRedBlue(image);
     delete image;
 }
@@ -119,7 +119,8 @@ struct BadImageCase
     const char* what;
 };
 
-class BadImages : public ImageLoaders, public ::testing::WithParamInterface<BadImageCase> {};
+class BadImages : public ImageLoaders, public ::testing::WithParamInterface<BadImageCase>
+{};
 
 TEST_P(BadImages, FailWithANullImageFromEveryLoader)
 {
@@ -198,7 +199,7 @@ TEST_F(ImageLoaders, FileImageLeavesTheFileFree)
     ASSERT_TRUE(WriteFileBytes(path, ResourceBytes(kSmallPng, L"PNG")));
     Gdiplus::Image* image = nullptr;
     ASSERT_TRUE(LoadImageFromFile(path.c_str(), FALSE, image));
-    EXPECT_TRUE(DeleteFileW(path.c_str()));   // read whole and closed: nothing holds the file
+    EXPECT_TRUE(DeleteFileW(path.c_str()));  // read whole and closed: nothing holds the file
     ExpectRedBlue(image);
     delete image;
 }

@@ -10,7 +10,8 @@ struct ThousandsCase
     const wchar_t* text;
 };
 
-class FormatThousandsTest : public ::testing::TestWithParam<ThousandsCase> {};
+class FormatThousandsTest : public ::testing::TestWithParam<ThousandsCase>
+{};
 
 TEST_P(FormatThousandsTest, GroupsByThree)
 {
@@ -28,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, FormatThousandsTest,
 TEST(StringConversions, RoundTripChineseThroughBothCodePages)
 {
     CString wide;
-    ASSERT_TRUE(AnsiStringToWide("\xcc\xe5\xbc\xec", wide));   // 体检 in code page 936
+    ASSERT_TRUE(AnsiStringToWide("\xcc\xe5\xbc\xec", wide));  // 体检 in code page 936
     EXPECT_EQ(wide, CString(L"体检"));
     CStringA narrow;
     ASSERT_TRUE(WideStringToUtf8(L"体检", narrow));

@@ -103,13 +103,13 @@ TEST(Timer, ResolutionIsRaisedOnceAndGivenBackWithTheLastOwner)
     ASSERT_FALSE(CTimer::IsResolutionRaised());
     auto first = std::make_unique<RecordingTimer>();
     auto second = std::make_unique<RecordingTimer>();
-    EXPECT_FALSE(CTimer::IsResolutionRaised());   // owners alone raise nothing
+    EXPECT_FALSE(CTimer::IsResolutionRaised());  // owners alone raise nothing
     ASSERT_NE(first->SetTimer(30), 0u);
     EXPECT_TRUE(CTimer::IsResolutionRaised());
     EXPECT_GE(CTimer::GetResolution(), 1u);
     ASSERT_NE(second->SetTimer(30), 0u);
     first.reset();
-    EXPECT_TRUE(CTimer::IsResolutionRaised());    // one owner is still alive
+    EXPECT_TRUE(CTimer::IsResolutionRaised());  // one owner is still alive
     second.reset();
     EXPECT_FALSE(CTimer::IsResolutionRaised());
 }
@@ -254,7 +254,7 @@ TEST(Timer, IdZeroIsHarmless)
 {
     RecordingTimer owner;
     EXPECT_EQ(owner.KillTimer(0), 0);
-    UINT refused = owner.SetTimer(0);   // the service refuses a zero period
+    UINT refused = owner.SetTimer(0);  // the service refuses a zero period
     EXPECT_EQ(refused, 0u);
     EXPECT_TRUE(owner.HasTimer(0));
     EXPECT_EQ(owner.GetTimerCount(), 1);

@@ -15,10 +15,11 @@ struct PosItemCase
     int kind;
     int farEdge;
     float value;
-    const wchar_t* rest;   // null: no further item
+    const wchar_t* rest;  // null: no further item
 };
 
-class ParsePosItemTest : public ::testing::TestWithParam<PosItemCase> {};
+class ParsePosItemTest : public ::testing::TestWithParam<PosItemCase>
+{};
 
 TEST_P(ParsePosItemTest, ReadsOneItem)
 {
@@ -64,10 +65,11 @@ struct ApplyCase
     int width;
     int height;
     BOOL applied;
-    RECT expected;   // the rectangle starts as (1, 2, 3, 4)
+    RECT expected;  // the rectangle starts as (1, 2, 3, 4)
 };
 
-class ApplyPosListTest : public ::testing::TestWithParam<ApplyCase> {};
+class ApplyPosListTest : public ::testing::TestWithParam<ApplyCase>
+{};
 
 TEST_P(ApplyPosListTest, LaysOutAgainstTheParent)
 {
@@ -100,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,"
                                 L"59,60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,"
                                 L"87,88,89,90,91,92,93,94,95,96,97,98,99,100",
-                                {0, 0, 100, 100}, 0, 0, TRUE, {1, 2, 3, 4}},
+                                {0, 0, 100, 100},
+                                0,
+                                0,
+                                TRUE,
+                                {1, 2, 3, 4}},
                       // Huge numbers clamp to the int32 range instead of overflowing.
                       ApplyCase{L"1e999,0", {0, 0, 100, 100}, 500, 0, TRUE, {2147483520, 0, INT_MAX, 0}},
                       ApplyCase{L"-1e999,0,-0,-0", {-2000, 0, -1000, 100}, 0, 0, TRUE, {INT_MIN, 0, -1000, 100}},
@@ -114,7 +120,8 @@ struct AnchorCase
     BOOL shiftUp;
 };
 
-class MenuAnchorTest : public ::testing::TestWithParam<AnchorCase> {};
+class MenuAnchorTest : public ::testing::TestWithParam<AnchorCase>
+{};
 
 TEST_P(MenuAnchorTest, ResolvesInsideTheControl)
 {
@@ -142,7 +149,8 @@ struct ColorCase
     Gdiplus::ARGB expected;
 };
 
-class ParseColorTest : public ::testing::TestWithParam<ColorCase> {};
+class ParseColorTest : public ::testing::TestWithParam<ColorCase>
+{};
 
 TEST_P(ParseColorTest, ReadsArgb)
 {
@@ -153,14 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
     Colours, ParseColorTest,
     ::testing::Values(ColorCase{L"", 0x12345678u},
                       ColorCase{L"255,0,0", 0xFFFF0000u},
-                      ColorCase{L"128,255,0,0", 0x80FF0000u},   // alpha first
+                      ColorCase{L"128,255,0,0", 0x80FF0000u},  // alpha first
                       ColorCase{L"FF8000", 0xFFFF8000u},
                       ColorCase{L"ff8000", 0xFFFF8000u},
-                      ColorCase{L"#FF8000", 0xFF00F800u},       // read pair by pair from the '#'
+                      ColorCase{L"#FF8000", 0xFF00F800u},  // read pair by pair from the '#'
                       ColorCase{L"FFFF", 0xFFFFFF00u},
                       ColorCase{L"300,0,0", 0xFF2C0000u},
-                      ColorCase{L"12,34", 0xFF0C0000u},         // two items stay as written
-                      ColorCase{L"0,0,255", 0xFF0000FFu},       // the third item is the rest of the text
+                      ColorCase{L"12,34", 0xFF0C0000u},    // two items stay as written
+                      ColorCase{L"0,0,255", 0xFF0000FFu},  // the third item is the rest of the text
                       ColorCase{L"10,20,30", 0xFF0A141Eu},
                       ColorCase{L" 10, 20, 30", 0xFF0A141Eu},
                       ColorCase{L"1,2,3,", 0xFF010203u},
@@ -192,7 +200,8 @@ struct IntCase
     BOOL boolean;
 };
 
-class IntAndBoolTest : public ::testing::TestWithParam<IntCase> {};
+class IntAndBoolTest : public ::testing::TestWithParam<IntCase>
+{};
 
 TEST_P(IntAndBoolTest, ReadsIntegersAndBooleans)
 {
@@ -216,7 +225,8 @@ struct HotKeyCase
     UINT modifier;
 };
 
-class ParseHotKeyTest : public ::testing::TestWithParam<HotKeyCase> {};
+class ParseHotKeyTest : public ::testing::TestWithParam<HotKeyCase>
+{};
 
 TEST_P(ParseHotKeyTest, ReadsModifierAndKey)
 {
@@ -233,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HotKeyCase{L"Z", 'Z', 0}, HotKeyCase{L"a", 'A', 0}, HotKeyCase{L"+A", 'A', 0},
                       HotKeyCase{L"esc", 27, 0}, HotKeyCase{L"F12", 123, 0}, HotKeyCase{L"return", 13, 0},
                       HotKeyCase{L"WIN+Q", 'Q', 0},
-                      HotKeyCase{L"CTRL+SHIFT+A", 'S', 0x11},   // one modifier only
+                      HotKeyCase{L"CTRL+SHIFT+A", 'S', 0x11},  // one modifier only
                       HotKeyCase{L"CTRL+", 0, 0}, HotKeyCase{L"+", 0, 0}, HotKeyCase{L"", 0, 0},
                       HotKeyCase{L"中", 0, 0}, HotKeyCase{L"ctrl+中", 0, 0x11}, HotKeyCase{L"-", 0, 0}));
 

@@ -7,9 +7,11 @@
 
 namespace {
 
-class GdiplusSession {
+class GdiplusSession
+{
 public:
-    GdiplusSession() {
+    GdiplusSession()
+    {
         Gdiplus::GdiplusStartupInput input;
         Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
     }
@@ -19,10 +21,12 @@ private:
     ULONG_PTR m_token = 0;
 };
 
-class DecodedImageCacheTest : public ::testing::Test {
+class DecodedImageCacheTest : public ::testing::Test
+{
 protected:
     // Counts its calls; hands out a width x 1 bitmap, or nothing when width is 0.
-    std::function<Gdiplus::Image*()> Decoder(int width) {
+    std::function<Gdiplus::Image*()> Decoder(int width)
+    {
         return [this, width]() -> Gdiplus::Image* {
             ++decodes;
             return width ? new Gdiplus::Bitmap(width, 1, PixelFormat32bppARGB) : nullptr;
@@ -34,7 +38,8 @@ protected:
     int decodes = 0;
 };
 
-TEST_F(DecodedImageCacheTest, OneDecodePerKeyAndACopyPerCall) {
+TEST_F(DecodedImageCacheTest, OneDecodePerKeyAndACopyPerCall)
+{
     std::unique_ptr<Gdiplus::Image> a(cache.Copy(L"a", Decoder(4)));
     std::unique_ptr<Gdiplus::Image> b(cache.Copy(L"a", Decoder(9)));
     std::unique_ptr<Gdiplus::Image> c(cache.Copy(L"c", Decoder(6)));
@@ -46,7 +51,8 @@ TEST_F(DecodedImageCacheTest, OneDecodePerKeyAndACopyPerCall) {
     EXPECT_EQ(2u, cache.Size());
 }
 
-TEST_F(DecodedImageCacheTest, AFailedDecodeIsTriedAgain) {
+TEST_F(DecodedImageCacheTest, AFailedDecodeIsTriedAgain)
+{
     EXPECT_EQ(nullptr, cache.Copy(L"k", Decoder(0)));
     std::unique_ptr<Gdiplus::Image> later(cache.Copy(L"k", Decoder(3)));
     ASSERT_TRUE(later);
@@ -54,7 +60,8 @@ TEST_F(DecodedImageCacheTest, AFailedDecodeIsTriedAgain) {
     EXPECT_EQ(2, decodes);
 }
 
-TEST_F(DecodedImageCacheTest, ClearDropsEveryKeptImage) {
+TEST_F(DecodedImageCacheTest, ClearDropsEveryKeptImage)
+{
     std::unique_ptr<Gdiplus::Image> kept(cache.Copy(L"k", Decoder(2)));
     cache.Clear();
     EXPECT_EQ(0u, cache.Size());
@@ -64,7 +71,8 @@ TEST_F(DecodedImageCacheTest, ClearDropsEveryKeptImage) {
     EXPECT_EQ(2, decodes);
 }
 
-TEST(DecodedImageCacheKeys, DiskKeysFollowTheFileAndArchiveKeysTheItem) {
+TEST(DecodedImageCacheKeys, DiskKeysFollowTheFileAndArchiveKeysTheItem)
+{
     EXPECT_TRUE(DecodedImageCache::DiskKey(L"C:\\no\\such\\file.png", FALSE).empty());
     EXPECT_NE(DecodedImageCache::ArchiveKey(L"a.png", FALSE), DecodedImageCache::ArchiveKey(L"a.png", TRUE));
     EXPECT_NE(DecodedImageCache::ArchiveKey(L"a.png", FALSE), DecodedImageCache::ArchiveKey(L"b.png", FALSE));

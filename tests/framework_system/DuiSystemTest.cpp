@@ -16,7 +16,8 @@ using fwsys::StartSystem;
 using fwsys::W;
 
 // Runs first in this executable: nothing has set the default template id yet.
-TEST(DuiSystemSingleton, DefaultTemplateIdKeepsItsFirstValue) {
+TEST(DuiSystemSingleton, DefaultTemplateIdKeepsItsFirstValue)
+{
     SkinFolder skin;
     SingletonGuard guard;
     ASSERT_EQ(0, DuiSystem::GetDefaultTemplateId());
@@ -27,7 +28,8 @@ TEST(DuiSystemSingleton, DefaultTemplateIdKeepsItsFirstValue) {
     EXPECT_EQ(5, DuiSystem::GetDefaultTemplateId());
 }
 
-TEST(DuiSystemSingleton, InstanceAndRelease) {
+TEST(DuiSystemSingleton, InstanceAndRelease)
+{
     SkinFolder skin;
     DuiSystem::ReleaseInstance();
     EXPECT_FALSE(DuiSystem::HasInstance());
@@ -46,15 +48,18 @@ TEST(DuiSystemSingleton, InstanceAndRelease) {
     EXPECT_FALSE(DuiSystem::HasInstance());
 }
 
-TEST(DuiSystemSingleton, LanguageNames) {
+TEST(DuiSystemSingleton, LanguageNames)
+{
     SkinFolder skin;
     SingletonGuard guard;
     ASSERT_EQ(2052, GetSystemDefaultLangID()) << "the test prefix runs with the Chinese locale";
-    struct Case {
+    struct Case
+    {
         LANGID lang;
         const wchar_t* name;
     };
-    for (const Case& c : {Case{0, L"zh-cn"}, Case{1033, L"en-us"}, Case{3076, L"zh-tw"}, Case{2052, L"zh-cn"}}) {
+    for (const Case& c : {Case{0, L"zh-cn"}, Case{1033, L"en-us"}, Case{3076, L"zh-tw"}, Case{2052, L"zh-cn"}})
+    {
         DuiSystem* sys = StartSystem(L"", c.lang);
         EXPECT_EQ(std::wstring(c.name), W(sys->GetLanguageName())) << c.lang;
     }
@@ -62,7 +67,8 @@ TEST(DuiSystemSingleton, LanguageNames) {
     EXPECT_EQ(L"zh-tw", W(DuiSystem::Instance()->GetLanguageName()));
 }
 
-TEST(DuiSystemPaths, ExePathEndsInBackslashAndOverrideIsKept) {
+TEST(DuiSystemPaths, ExePathEndsInBackslashAndOverrideIsKept)
+{
     DuiSystem::SetExePath(CString());
     CString exe = DuiSystem::GetExePath();
     ASSERT_FALSE(exe.IsEmpty());
@@ -81,10 +87,12 @@ TEST(DuiSystemPaths, ExePathEndsInBackslashAndOverrideIsKept) {
 }
 
 // A program installed deeper than MAX_PATH must still find its own folder.
-TEST(DuiSystemPaths, ModuleFolderBeyondMaxPath) {
+TEST(DuiSystemPaths, ModuleFolderBeyondMaxPath)
+{
     mt_test::TempDir dir;
     std::wstring folder = L"\\\\?\\" + dir.Path();
-    while (folder.size() < 400) {
+    while (folder.size() < 400)
+    {
         folder += L"a_rather_long_folder_name_for_the_program\\";
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     }
@@ -97,20 +105,24 @@ TEST(DuiSystemPaths, ModuleFolderBeyondMaxPath) {
     const std::wstring plain = folder.substr(4);
     EXPECT_GT(plain.size(), static_cast<size_t>(MAX_PATH));
     EXPECT_TRUE(got == folder || got == plain) << got;
-    for (size_t n = folder.size(); n > dir.Path().size() + 4; n = folder.rfind(L'\\', n - 2) + 1) {
+    for (size_t n = folder.size(); n > dir.Path().size() + 4; n = folder.rfind(L'\\', n - 2) + 1)
+    {
         if (n == folder.size()) DeleteFileW(dll.c_str());
         RemoveDirectoryW(folder.substr(0, n - 1).c_str());
     }
 }
 
-struct BannerCase {
+struct BannerCase
+{
     const char* level;
     bool banners;
 };
 
-TEST(DuiSystemLog, BannersAreLevelOne) {
+TEST(DuiSystemLog, BannersAreLevelOne)
+{
     for (const BannerCase& c : {BannerCase{"", true}, BannerCase{"1", true}, BannerCase{"abc", true},
-                                BannerCase{"-5", true}, BannerCase{"2", false}, BannerCase{"4", false}}) {
+                                BannerCase{"-5", true}, BannerCase{"2", false}, BannerCase{"4", false}})
+    {
         SkinFolder skin;
         skin.Write(L"DARuvuRA\\xml\\resource.xml",
                    std::string("<root><res type=\"cfg\" name=\"logfile\" value=\"logs.txt\"/>"
@@ -124,12 +136,15 @@ TEST(DuiSystemLog, BannersAreLevelOne) {
         DuiSystem::WriteLog(DUILOG_ERROR, L"after release");
         std::string log = skin.Read(L"logs.txt");
         const std::string start = "DEBUG ", end = "------------------ZerIvurid End-------------------\r\n";
-        if (c.banners) {
+        if (c.banners)
+        {
             EXPECT_EQ(0u, log.find(start)) << c.level;
             EXPECT_NE(std::string::npos, log.find("] : ------------------ZerIvurid Start-------------------\r\n"));
             ASSERT_GE(log.size(), end.size());
             EXPECT_EQ(end, log.substr(log.size() - end.size())) << c.level;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(std::string::npos, log.find("ZerIvurid")) << c.level;
         }
         EXPECT_NE(std::string::npos, log.find("] : middle line\r\n")) << c.level;
@@ -137,7 +152,8 @@ TEST(DuiSystemLog, BannersAreLevelOne) {
     }
 }
 
-TEST(DuiSystemLog, NoLogFileMeansNoLog) {
+TEST(DuiSystemLog, NoLogFileMeansNoLog)
+{
     SkinFolder skin;
     skin.Write(L"DARuvuRA\\xml\\resource.xml", "<root><res type=\"cfg\" name=\"loglevel\" value=\"0\"/></root>");
     DuiSystem* sys = StartSystem(L"");
@@ -148,7 +164,8 @@ TEST(DuiSystemLog, NoLogFileMeansNoLog) {
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW((skin.Path() + L"*.*").c_str(), &found);
     int files = 0;
-    if (h != INVALID_HANDLE_VALUE) {
+    if (h != INVALID_HANDLE_VALUE)
+    {
         do {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
         } while (FindNextFileW(h, &found));
@@ -159,7 +176,8 @@ TEST(DuiSystemLog, NoLogFileMeansNoLog) {
 
 // A thread that already lives in the multithreaded apartment: the start cannot join COM there,
 // says so in the log, and the teardown must leave the thread's own initialisation alone.
-TEST(DuiSystemCom, FailedCoInitializeIsLoggedAndNotUndone) {
+TEST(DuiSystemCom, FailedCoInitializeIsLoggedAndNotUndone)
+{
     SkinFolder skin;
     skin.Write(L"DARuvuRA\\xml\\resource.xml", "<root><res type=\"cfg\" name=\"logfile\" value=\"fw.log\"/></root>");
     HRESULT first = E_FAIL, after = E_FAIL;
@@ -178,7 +196,8 @@ TEST(DuiSystemCom, FailedCoInitializeIsLoggedAndNotUndone) {
     EXPECT_EQ(0u, skin.Read(L"fw.log").find("DEBUG "));
 }
 
-TEST(DuiSystemCom, SuccessfulStartIsBalanced) {
+TEST(DuiSystemCom, SuccessfulStartIsBalanced)
+{
     SkinFolder skin;
     HRESULT after = E_FAIL;
     std::thread plain([&] {

@@ -12,11 +12,13 @@ namespace {
 
 using fwsys::FromAnsi;
 
-std::vector<std::wstring> Lines(const std::wstring& path) {
+std::vector<std::wstring> Lines(const std::wstring& path)
+{
     std::wstring text = FromAnsi(mt_test::ReadFileBytes(path));
     std::vector<std::wstring> lines;
     size_t pos = 0, end;
-    while ((end = text.find(L"\r\n", pos)) != std::wstring::npos) {
+    while ((end = text.find(L"\r\n", pos)) != std::wstring::npos)
+    {
         lines.push_back(text.substr(pos, end - pos));
         pos = end + 2;
     }
@@ -25,37 +27,53 @@ std::vector<std::wstring> Lines(const std::wstring& path) {
 }
 
 // The message part of a line: what follows "] : ".
-std::wstring Message(const std::wstring& line) {
+std::wstring Message(const std::wstring& line)
+{
     size_t at = line.find(L"] : ");
     return at == std::wstring::npos ? std::wstring() : line.substr(at + 4);
 }
 
-class FrameworkLogTest : public ::testing::Test {
+class FrameworkLogTest : public ::testing::Test
+{
 protected:
     mt_test::TempDir dir;
     std::wstring path = dir.File(L"fw.log");
     FrameworkLog log;
 };
 
-TEST_F(FrameworkLogTest, ThresholdAndLevelWords) {
-    struct Case {
+TEST_F(FrameworkLogTest, ThresholdAndLevelWords)
+{
+    struct Case
+    {
         int threshold;
         int level;
         const wchar_t* word;  // null: dropped
     };
     const Case cases[] = {
-        {4, 1, nullptr},  {4, 2, nullptr},   {4, 4, L"ERROR"}, {4, 8, L"CRITICAL"},
-        {0, 1, L"DEBUG"}, {0, 2, L"INFO"},   {0, 3, L"DEBUG"}, {0, 5, L"DEBUG"},
-        {-5, 1, L"DEBUG"}, {2, 3, L"DEBUG"}, {9, 8, nullptr},
+        {4, 1, nullptr},
+        {4, 2, nullptr},
+        {4, 4, L"ERROR"},
+        {4, 8, L"CRITICAL"},
+        {0, 1, L"DEBUG"},
+        {0, 2, L"INFO"},
+        {0, 3, L"DEBUG"},
+        {0, 5, L"DEBUG"},
+        {-5, 1, L"DEBUG"},
+        {2, 3, L"DEBUG"},
+        {9, 8, nullptr},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         DeleteFileW(path.c_str());
         log.Open(path.c_str(), c.threshold);
         log.Write(c.level, L"x");
         std::vector<std::wstring> lines = Lines(path);
-        if (!c.word) {
+        if (!c.word)
+        {
             EXPECT_TRUE(lines.empty()) << c.threshold << "/" << c.level;
-        } else {
+        }
+        else
+        {
             ASSERT_EQ(1u, lines.size()) << c.threshold << "/" << c.level;
             EXPECT_EQ(0u, lines[0].find(std::wstring(c.word) + L" ")) << lines[0];
         }
@@ -63,7 +81,8 @@ TEST_F(FrameworkLogTest, ThresholdAndLevelWords) {
     }
 }
 
-TEST_F(FrameworkLogTest, LineLayout) {
+TEST_F(FrameworkLogTest, LineLayout)
+{
     log.Open(path.c_str(), 0);
     log.Write(DUILOG_INFO, L"value=%d", 42);
     std::vector<std::wstring> lines = Lines(path);
@@ -74,7 +93,8 @@ TEST_F(FrameworkLogTest, LineLayout) {
     EXPECT_EQ(std::to_wstring(GetCurrentThreadId()), m[1].str());
 }
 
-TEST_F(FrameworkLogTest, NewlineRuleAndMessageCut) {
+TEST_F(FrameworkLogTest, NewlineRuleAndMessageCut)
+{
     log.Open(path.c_str(), 0);
     log.Write(1, L"ends\n");
     log.Write(1, L"plain");
@@ -91,7 +111,8 @@ TEST_F(FrameworkLogTest, NewlineRuleAndMessageCut) {
     EXPECT_EQ(std::wstring(519, L'z'), Message(lines.back()));
 }
 
-TEST_F(FrameworkLogTest, WideArgumentsAndChineseSurvive) {
+TEST_F(FrameworkLogTest, WideArgumentsAndChineseSurvive)
+{
     log.Open(path.c_str(), 0);
     log.Write(DUILOG_ERROR, L"%s|%d|%S", L"宽字符 wide", 7, "narrow");
     log.Write(DUILOG_ERROR, L"中文日志 tail");
@@ -101,23 +122,29 @@ TEST_F(FrameworkLogTest, WideArgumentsAndChineseSurvive) {
     EXPECT_EQ(L"中文日志 tail", Message(lines[1]));
 }
 
-TEST_F(FrameworkLogTest, RotationThreshold) {
-    struct Case {
+TEST_F(FrameworkLogTest, RotationThreshold)
+{
+    struct Case
+    {
         size_t size;
         bool rotates;
     };
-    for (const Case& c : {Case{1048576, false}, Case{1048577, true}}) {
+    for (const Case& c : {Case{1048576, false}, Case{1048577, true}})
+    {
         DeleteFileW((path + L".bak").c_str());
         ASSERT_TRUE(fwsys::WriteBytes(path, std::string(c.size, 'o')));
         log.Open(path.c_str(), 0);
         log.Write(1, L"next");
         std::string now = mt_test::ReadFileBytes(path);
         std::string bak = mt_test::ReadFileBytes(path + L".bak");
-        if (c.rotates) {
+        if (c.rotates)
+        {
             EXPECT_EQ(c.size, bak.size());
             EXPECT_EQ(0u, now.find("DEBUG "));
             EXPECT_LT(now.size(), 200u);
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE(bak.empty());
             EXPECT_EQ(std::string(c.size, 'o'), now.substr(0, c.size));
             EXPECT_NE(std::string::npos, now.find(" : next\r\n", c.size));
@@ -126,7 +153,8 @@ TEST_F(FrameworkLogTest, RotationThreshold) {
     }
 }
 
-TEST_F(FrameworkLogTest, RotationWhileAnotherProgramHoldsTheLogKeepsEveryOldByte) {
+TEST_F(FrameworkLogTest, RotationWhileAnotherProgramHoldsTheLogKeepsEveryOldByte)
+{
     const std::string old(1048577 + 100, 'o');
     ASSERT_TRUE(fwsys::WriteBytes(path, old));
     // A viewer that shares reading and writing but not deletion: the log cannot be moved aside.
@@ -145,7 +173,8 @@ TEST_F(FrameworkLogTest, RotationWhileAnotherProgramHoldsTheLogKeepsEveryOldByte
     EXPECT_EQ(std::wstring(L"released"), Message(Lines(path).at(0)));
 }
 
-TEST_F(FrameworkLogTest, UnwritablePlacesDropTheLineAndTheNextIsRetried) {
+TEST_F(FrameworkLogTest, UnwritablePlacesDropTheLineAndTheNextIsRetried)
+{
     const std::wstring missing = dir.File(L"later\\fw.log");
     log.Open(missing.c_str(), 0);
     log.Write(1, L"dropped");
@@ -169,7 +198,8 @@ TEST_F(FrameworkLogTest, UnwritablePlacesDropTheLineAndTheNextIsRetried) {
     EXPECT_EQ(std::wstring(L"writable again"), Message(Lines(path).at(1)));
 }
 
-TEST_F(FrameworkLogTest, ConcurrentWritersProduceWholeLines) {
+TEST_F(FrameworkLogTest, ConcurrentWritersProduceWholeLines)
+{
     log.Open(path.c_str(), 0);
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
@@ -181,7 +211,8 @@ TEST_F(FrameworkLogTest, ConcurrentWritersProduceWholeLines) {
     ASSERT_EQ(4000u, lines.size());
     std::wregex whole(L"INFO [-0-9: ]+\\[\\d+\\] : writer (\\d) line (\\d+) end");
     std::vector<int> seen(4, 0);
-    for (const std::wstring& line : lines) {
+    for (const std::wstring& line : lines)
+    {
         std::wsmatch m;
         ASSERT_TRUE(std::regex_match(line, m, whole)) << line;
         ++seen[std::stoi(m[1].str())];
@@ -189,7 +220,8 @@ TEST_F(FrameworkLogTest, ConcurrentWritersProduceWholeLines) {
     for (int count : seen) EXPECT_EQ(1000, count);
 }
 
-TEST_F(FrameworkLogTest, CloseWaitsForALineBeingWrittenAndNothingIsWrittenAfterIt) {
+TEST_F(FrameworkLogTest, CloseWaitsForALineBeingWrittenAndNothingIsWrittenAfterIt)
+{
     log.Open(path.c_str(), 0);
     // This thread plays a writer inside its line: it holds the writers' lock.
     CriticalSection* lock = log.GetLock();
@@ -214,7 +246,8 @@ TEST_F(FrameworkLogTest, CloseWaitsForALineBeingWrittenAndNothingIsWrittenAfterI
     EXPECT_EQ(L"finished line", Message(lines[0]));
 }
 
-TEST_F(FrameworkLogTest, OffWritesNothing) {
+TEST_F(FrameworkLogTest, OffWritesNothing)
+{
     log.Write(1, L"before open");
     log.Open(path.c_str(), 0);
     log.Close();

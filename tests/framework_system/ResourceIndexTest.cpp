@@ -12,7 +12,8 @@ using fwsys::SkinFolder;
 using fwsys::StartSystem;
 using fwsys::W;
 
-std::wstring IndexText() {
+std::wstring IndexText()
+{
     std::wstring os = W(GetOsName());
     CString upper = GetOsName();
     upper.MakeUpper();
@@ -41,7 +42,8 @@ std::wstring IndexText() {
 <res type="font" name="f_face" font="宋体" size="abc" italic="true"/>
 <res type="font" name="f_here" font="Arial" size="9" os="nosuch,)" +
            std::wstring(upper.GetString()) + LR"("/>
-<res type="font" name="f_blank" font="Arial" os="nosuch, )" + os + LR"("/>
+<res type="font" name="f_blank" font="Arial" os="nosuch, )" +
+           os + LR"("/>
 <res type="font" name="f_other" font="Arial" os="win95"/>
 <res type="font" name="f_lang" lang="en-us" font="Arial" size="-3"/>
 <res type="unknown" name="u" value="y"/>
@@ -52,9 +54,11 @@ std::wstring IndexText() {
 )";
 }
 
-class ResourceIndex : public ::testing::Test {
+class ResourceIndex : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml", IndexText()));
         skin.WriteText(L"DARuvuRA\\xml\\lang_cn.xml",
                        L"<root><res type=\"cfg\" name=\"lang\" value=\"cn\"/>"
@@ -69,20 +73,26 @@ protected:
     SingletonGuard guard;
 };
 
-TEST_F(ResourceIndex, EmptyStyleTakesDefaultStyleFromItsPositionOn) {
+TEST_F(ResourceIndex, EmptyStyleTakesDefaultStyleFromItsPositionOn)
+{
     DuiSystem* sys = StartSystem(L"");
     EXPECT_EQ(L"DARuvuRA\\xml\\resource.xml", W(sys->GetResourceFile()));
     EXPECT_EQ(L"loose", W(sys->GetConfigValue(L"origin")));
     EXPECT_EQ(L"second", W(sys->GetConfigValue(L"dup")));
     EXPECT_EQ(L"red", W(sys->GetStyle()));
     const std::pair<const wchar_t*, const wchar_t*> images[] = {
-        {L"early_blue", L""}, {L"early_red", L""},  {L"early_plain", L"ep.png"},
-        {L"late_blue", L""},  {L"late_red", L"lr.png"}, {L"late_plain", L"lp.png"},
+        {L"early_blue", L""},
+        {L"early_red", L""},
+        {L"early_plain", L"ep.png"},
+        {L"late_blue", L""},
+        {L"late_red", L"lr.png"},
+        {L"late_plain", L"lp.png"},
     };
     for (const auto& c : images) EXPECT_EQ(std::wstring(c.second), W(sys->ResolveSkin(c.first))) << c.first;
 }
 
-TEST_F(ResourceIndex, ConstructorStyleWins) {
+TEST_F(ResourceIndex, ConstructorStyleWins)
+{
     DuiSystem* sys = StartSystem(L"", 2052, L"blue");
     EXPECT_EQ(L"blue", W(sys->GetStyle()));
     EXPECT_EQ(L"eb.png", W(sys->ResolveSkin(L"early_blue")));
@@ -92,15 +102,18 @@ TEST_F(ResourceIndex, ConstructorStyleWins) {
     EXPECT_EQ(L"red", W(sys->GetConfigValue(L"defaultStyle")));
 }
 
-TEST_F(ResourceIndex, LanguageSelectsIncludesAndStrings) {
-    struct Case {
+TEST_F(ResourceIndex, LanguageSelectsIncludesAndStrings)
+{
+    struct Case
+    {
         LANGID lang;
         const wchar_t* cfg;
         const wchar_t* greet;
         const wchar_t* onlyEn;
     };
     for (const Case& c : {Case{2052, L"cn", L"你好", L""}, Case{1033, L"en", L"hello", L"e"},
-                          Case{3076, L"", L"", L""}}) {
+                          Case{3076, L"", L"", L""}})
+    {
         DuiSystem* sys = StartSystem(L"", c.lang);
         EXPECT_EQ(std::wstring(c.cfg), W(sys->GetConfigValue(L"lang"))) << c.lang;
         EXPECT_EQ(std::wstring(c.greet), W(sys->LookupString(L"greet"))) << c.lang;
@@ -110,15 +123,18 @@ TEST_F(ResourceIndex, LanguageSelectsIncludesAndStrings) {
     }
 }
 
-TEST_F(ResourceIndex, UnknownTypesAndElementsAreSkipped) {
+TEST_F(ResourceIndex, UnknownTypesAndElementsAreSkipped)
+{
     DuiSystem* sys = StartSystem(L"");
     for (const wchar_t* name : {L"u", L"upper_type", L"notype", L"ignored"})
         EXPECT_EQ(L"", W(sys->GetConfigValue(name))) << name;
 }
 
-TEST_F(ResourceIndex, FontEntries) {
+TEST_F(ResourceIndex, FontEntries)
+{
     DuiSystem* sys = StartSystem(L"");
-    struct Case {
+    struct Case
+    {
         const wchar_t* name;
         BOOL stored;
         std::wstring face;
@@ -133,11 +149,13 @@ TEST_F(ResourceIndex, FontEntries) {
         {L"f_lang", TRUE, L"Arial", -3, 0},
         {L"missing", FALSE, L"", 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         DuiFontInfo info;
         info.nFontSize = 777;
         EXPECT_EQ(c.stored, sys->LookupFont(c.name, info)) << c.name;
-        if (!c.stored) {
+        if (!c.stored)
+        {
             EXPECT_EQ(777, info.nFontSize) << c.name;
             continue;
         }
@@ -150,11 +168,16 @@ TEST_F(ResourceIndex, FontEntries) {
     EXPECT_EQ(W(FontFaceForSystem(L"", GetOsMajorVersion(), L"zh-cn")), W(sys->ChooseDefaultFont(L"")));
 }
 
-TEST_F(ResourceIndex, SkinValuesResolve) {
+TEST_F(ResourceIndex, SkinValuesResolve)
+{
     DuiSystem* sys = StartSystem(L"");
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"skin:btn", L"skins\\btn.png"}, {L"btn", L"skins\\btn.png"}, {L"xskin:btn", L""},
-        {L" skin:btn", L""},              {L"skin:", L""},             {L"SKIN:btn", L""},
+        {L"skin:btn", L"skins\\btn.png"},
+        {L"btn", L"skins\\btn.png"},
+        {L"xskin:btn", L""},
+        {L" skin:btn", L""},
+        {L"skin:", L""},
+        {L"SKIN:btn", L""},
         {L"skin:skin:btn", L""},
     };
     for (const auto& c : cases) EXPECT_EQ(std::wstring(c.second), W(sys->ResolveSkin(c.first))) << c.first;
@@ -163,17 +186,20 @@ TEST_F(ResourceIndex, SkinValuesResolve) {
     EXPECT_EQ(L"", W(sys->GetXmlFile(L"DLG_MAIN")));
 }
 
-TEST_F(ResourceIndex, LooseFilesDecodeEntities) {
+TEST_F(ResourceIndex, LooseFilesDecodeEntities)
+{
     DuiSystem* sys = StartSystem(L"");
     EXPECT_EQ(L"a&b", W(sys->LookupString(L"amp")));
 }
 
-struct ExpandCase {
+struct ExpandCase
+{
     const wchar_t* text;
     std::wstring expected;
 };
 
-TEST_F(ResourceIndex, StringReferences) {
+TEST_F(ResourceIndex, StringReferences)
+{
     skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
                    L"<root><res type=\"str\" name=\"A\" value=\"x\"/>"
                    L"<res type=\"str\" name=\"Nested\" value=\"&lt;[A]&gt;\"/>"
@@ -201,22 +227,27 @@ TEST_F(ResourceIndex, StringReferences) {
         // Self-references end at the bound with the rest as written.
         {L"[Loop]", std::wstring(256, L'y') + L"[Loop]"},
     };
-    for (const ExpandCase& c : cases) {
+    for (const ExpandCase& c : cases)
+    {
         CString text = c.text;
         sys->ExpandStringRefs(text);
         EXPECT_EQ(c.expected, W(text)) << c.text;
     }
     EXPECT_EQ(L"<x>", W(sys->LookupString(L"Nested")));
     EXPECT_EQ(L"", W(sys->LookupString(L"B")));
-    for (const wchar_t* looping : {L"[D]", L"[P]", L"a[D]b[P]c"}) {
+    for (const wchar_t* looping : {L"[D]", L"[P]", L"a[D]b[P]c"})
+    {
         CString text = looping;
         sys->ExpandStringRefs(text);
         EXPECT_LE(text.GetLength(), DuiSystem::kMaxExpandedLength) << looping;
     }
 }
 
-TEST_F(ResourceIndex, XmlFileSearchOrder) {
-    auto marker = [](const wchar_t* m) { return std::wstring(L"<dlg marker=\"") + m + L"\"/>"; };
+TEST_F(ResourceIndex, XmlFileSearchOrder)
+{
+    auto marker = [](const wchar_t* m) {
+        return std::wstring(L"<dlg marker=\"") + m + L"\"/>";
+    };
     skin.WriteText(L"first.xml", marker(L"exe"));
     skin.WriteText(L"DARuvuRA\\xml\\first.xml", marker(L"xmlfolder"));
     skin.WriteText(L"DARuvuRA\\xml\\second.xml", marker(L"xmlfolder"));
@@ -228,12 +259,20 @@ TEST_F(ResourceIndex, XmlFileSearchOrder) {
     DuiSystem* sys = StartSystem(L"");
     const std::wstring abs = skin.File(L"elsewhere\\abs.xml");
     const std::pair<std::wstring, const wchar_t*> cases[] = {
-        {L"first.xml", L"exe"},     {L"xml:first.xml", L"exe"},   {L"second.xml", L"xmlfolder"},
-        {L"dlg_main", L"main"},     {L"xml:dlg_main", L"main"},   {L"Dlg.XML", L"real"},
-        {L"dlg_real.xml", L"real"}, {abs, L"path"},               {L"missing.xml", nullptr},
-        {L"broken.xml", nullptr},   {L"no_entry", nullptr},
+        {L"first.xml", L"exe"},
+        {L"xml:first.xml", L"exe"},
+        {L"second.xml", L"xmlfolder"},
+        {L"dlg_main", L"main"},
+        {L"xml:dlg_main", L"main"},
+        {L"Dlg.XML", L"real"},
+        {L"dlg_real.xml", L"real"},
+        {abs, L"path"},
+        {L"missing.xml", nullptr},
+        {L"broken.xml", nullptr},
+        {L"no_entry", nullptr},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         pugi::xml_document doc;
         BOOL ok = sys->LoadXmlFile(doc, c.first.c_str());
         EXPECT_EQ(c.second != nullptr, ok != FALSE) << c.first;
@@ -241,7 +280,8 @@ TEST_F(ResourceIndex, XmlFileSearchOrder) {
     }
 }
 
-TEST_F(ResourceIndex, LooseSkinFilesSearchOrder) {
+TEST_F(ResourceIndex, LooseSkinFilesSearchOrder)
+{
     skin.Write(L"root.bin", "root");
     skin.Write(L"DARuvuRA\\skins\\only_in_skins.bin", "skins");
     skin.Write(L"elsewhere\\abs.bin", "path");
@@ -255,7 +295,8 @@ TEST_F(ResourceIndex, LooseSkinFilesSearchOrder) {
         {L"", ""},
         {L"DARuvuRA", ""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         std::unique_ptr<BYTE[]> data;
         DWORD size = sys->LoadFileData(c.first.c_str(), data);
         EXPECT_EQ(c.second.size(), size) << c.first;
@@ -264,7 +305,8 @@ TEST_F(ResourceIndex, LooseSkinFilesSearchOrder) {
     }
 }
 
-struct BadIndexCase {
+struct BadIndexCase
+{
     const char* name;
     std::string text;
     BOOL loads;
@@ -272,7 +314,8 @@ struct BadIndexCase {
 };
 constexpr size_t kAnyLength = size_t(-1);
 
-TEST_F(ResourceIndex, BadIndexesNeverCrash) {
+TEST_F(ResourceIndex, BadIndexesNeverCrash)
+{
     std::string many = "<root>";
     for (int i = 0; i < 10000; ++i) many += "<res type=\"str\" name=\"s" + std::to_string(i) + "\" value=\"v\"/>";
     many += "<res type=\"cfg\" name=\"a\" value=\"end\"/></root>";
@@ -286,10 +329,12 @@ TEST_F(ResourceIndex, BadIndexesNeverCrash) {
         {"10000 entries", many, TRUE, 3},
         {"invalid utf-8", "<root><res type=\"cfg\" name=\"a\" value=\"\xC3\x28\xFF\"/></root>", TRUE, kAnyLength},
     };
-    for (const BadIndexCase& c : cases) {
+    for (const BadIndexCase& c : cases)
+    {
         skin.Write(L"DARuvuRA\\xml\\resource.xml", c.text);
         DuiSystem* sys = StartSystem(L"");
-        if (c.valueLength != kAnyLength) {
+        if (c.valueLength != kAnyLength)
+        {
             EXPECT_EQ(c.valueLength, W(sys->GetConfigValue(L"a")).size()) << c.name;
         }
         EXPECT_EQ(c.loads, sys->LoadResources()) << c.name;
@@ -299,8 +344,11 @@ TEST_F(ResourceIndex, BadIndexesNeverCrash) {
 }
 
 // Includes that loop back are skipped; a file included twice along different paths loads twice.
-TEST_F(ResourceIndex, IncludeLoopsAreSkippedAndDiamondsLoadTwice) {
-    auto inc = [](const wchar_t* file) { return std::wstring(L"<res type=\"res\" file=\"") + file + L"\"/>"; };
+TEST_F(ResourceIndex, IncludeLoopsAreSkippedAndDiamondsLoadTwice)
+{
+    auto inc = [](const wchar_t* file) {
+        return std::wstring(L"<res type=\"res\" file=\"") + file + L"\"/>";
+    };
     auto cfg = [](const wchar_t* n, const wchar_t* v) {
         return std::wstring(L"<res type=\"cfg\" name=\"") + n + L"\" value=\"" + v + L"\"/>";
     };
@@ -331,7 +379,8 @@ TEST_F(ResourceIndex, IncludeLoopsAreSkippedAndDiamondsLoadTwice) {
     ASSERT_TRUE(sys->LoadResources());
     std::string log = skin.Read(L"fw.log");
     EXPECT_NE(std::string::npos,
-              log.find("ERROR ")) << log;
+              log.find("ERROR "))
+        << log;
     EXPECT_NE(std::string::npos,
               log.find(" : DuiSystem::LoadResourceXml DARuvuRA\\XML\\LOOP_A.xml skipped, already being loaded\r\n"))
         << log;

@@ -21,20 +21,27 @@ using fwsys::W;
 using fwsys::ZipWriter;
 
 // A 24-bit bitmap file of one colour (blue, green, red bytes), 2 x 2 unless asked otherwise.
-std::string BmpFile(unsigned width = 2, unsigned height = 2, const char* bgr = nullptr) {
+std::string BmpFile(unsigned width = 2, unsigned height = 2, const char* bgr = nullptr)
+{
     std::string b;
-    auto u16 = [&b](unsigned v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
-    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    auto u16 = [&b](unsigned v) {
+        b += char(v & 0xFF), b += char((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](unsigned v) {
+        u16(v & 0xFFFF), u16(v >> 16);
+    };
     const unsigned stride = (width * 3 + 3) & ~3u;
     b += "BM";
     u32(14 + 40 + stride * height), u32(0), u32(14 + 40);
     u32(40), u32(width), u32(height), u16(1), u16(24), u32(0), u32(stride * height), u32(2835), u32(2835), u32(0),
         u32(0);
-    if (!bgr && width == 2 && height == 2) {
+    if (!bgr && width == 2 && height == 2)
+    {
         for (int row = 0; row < 2; ++row) b += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
         return b;
     }
-    for (unsigned row = 0; row < height; ++row) {
+    for (unsigned row = 0; row < height; ++row)
+    {
         std::string line;
         for (unsigned x = 0; x < width; ++x) line.append(bgr ? bgr : "\x00\x00\x00", 3);
         line.resize(stride, '\0');
@@ -44,7 +51,8 @@ std::string BmpFile(unsigned width = 2, unsigned height = 2, const char* bgr = n
 }
 
 // The colour of one pixel of an image the framework handed out.
-Gdiplus::ARGB PixelOf(Gdiplus::Image* image, int x, int y) {
+Gdiplus::ARGB PixelOf(Gdiplus::Image* image, int x, int y)
+{
     Gdiplus::Color colour;
     static_cast<Gdiplus::Bitmap*>(image)->GetPixel(x, y, &colour);
     return colour.GetValue();
@@ -60,9 +68,11 @@ const char kArchiveIndex[] = R"(<root>
 <res type="res" file="DARuvuRA\xml\empty.xml"/>
 </root>)";
 
-class SkinArchiveTest : public ::testing::Test {
+class SkinArchiveTest : public ::testing::Test
+{
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         skin = new SkinFolder;
         ZipWriter zip(skin->File(L"skin.ui"));
         ASSERT_TRUE(zip.IsOpen());
@@ -95,12 +105,14 @@ protected:
         skin->Write(L"shadow.bin", "loose");
         skin->Write(L"loose.bmp", BmpFile());
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         DuiSystem::ReleaseInstance();
         delete skin;
         skin = nullptr;
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         DeleteFileW(skin->File(L"fw.log").c_str());
         sys = StartSystem(L"skin.ui");
     }
@@ -112,7 +124,8 @@ protected:
 };
 SkinFolder* SkinArchiveTest::skin = nullptr;
 
-TEST_F(SkinArchiveTest, IndexComesFromTheArchiveWithMinimalParsing) {
+TEST_F(SkinArchiveTest, IndexComesFromTheArchiveWithMinimalParsing)
+{
     ASSERT_TRUE(sys->HasSkinArchive());
     EXPECT_EQ(L"archive", W(sys->GetConfigValue(L"origin")));
     // Archive items are parsed without entity decoding.
@@ -122,7 +135,8 @@ TEST_F(SkinArchiveTest, IndexComesFromTheArchiveWithMinimalParsing) {
     EXPECT_EQ(L"1", W(sys->GetConfigValue(L"loose_inc")));
 }
 
-TEST_F(SkinArchiveTest, FirstLoadIsSilentAndLaterLoadsReport) {
+TEST_F(SkinArchiveTest, FirstLoadIsSilentAndLaterLoadsReport)
+{
     const std::string line = " : Load zip file DARuvuRA/xml/empty.xml failed, file is empty\r\n";
     std::string before = Log();
     EXPECT_EQ(0u, before.find("DEBUG ")) << before;
@@ -132,13 +146,15 @@ TEST_F(SkinArchiveTest, FirstLoadIsSilentAndLaterLoadsReport) {
     EXPECT_NE(std::string::npos, Log().find(line)) << Log();
 }
 
-struct ItemCase {
+struct ItemCase
+{
     std::wstring name;
     DWORD size;
     const char* failure;  // the end of the logged line when the read fails
 };
 
-TEST_F(SkinArchiveTest, ItemReadsAndTheirLines) {
+TEST_F(SkinArchiveTest, ItemReadsAndTheirLines)
+{
     const ItemCase cases[] = {
         {L"DARuvuRA/skins/big_ok.bin", SkinArchive::kMaxItemSize, nullptr},
         {L"DARuvuRA/skins/pic.bin", 3, nullptr},
@@ -152,12 +168,14 @@ TEST_F(SkinArchiveTest, ItemReadsAndTheirLines) {
         {L"DARuvuRA/skins/secret.bin", 0, "could not unzip file"},
         {L"DARuvuRA/skins/nope.bin", 0, "not found file"},
     };
-    for (const ItemCase& c : cases) {
+    for (const ItemCase& c : cases)
+    {
         DWORD size = 12345;
         const BYTE* bytes = sys->ReadArchiveItem(c.name.c_str(), size);
         EXPECT_EQ(c.size, size) << c.name;
         EXPECT_EQ(c.size != 0, bytes != nullptr) << c.name;
-        if (c.failure) {
+        if (c.failure)
+        {
             std::string line = " : Load zip file " + fwsys::Ansi(c.name) + " failed, " + c.failure + "\r\n";
             EXPECT_NE(std::string::npos, Log().find("ERROR ")) << c.name;
             EXPECT_NE(std::string::npos, Log().find(line)) << line;
@@ -165,7 +183,8 @@ TEST_F(SkinArchiveTest, ItemReadsAndTheirLines) {
     }
 }
 
-TEST_F(SkinArchiveTest, ItemsAreCachedByLowerCaseSlashName) {
+TEST_F(SkinArchiveTest, ItemsAreCachedByLowerCaseSlashName)
+{
     DWORD size = 0, again = 0;
     const BYTE* first = sys->ReadArchiveItem(L"DARuvuRA/skins/pic.bin", size);
     ASSERT_NE(nullptr, first);
@@ -179,7 +198,8 @@ TEST_F(SkinArchiveTest, ItemsAreCachedByLowerCaseSlashName) {
     EXPECT_FALSE(sys->GetMemFile(L"DARuvuRA/skins/pic.bin", info));
 }
 
-TEST_F(SkinArchiveTest, XmlSearchOrderWithArchive) {
+TEST_F(SkinArchiveTest, XmlSearchOrderWithArchive)
+{
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
         {L"DARuvuRA\\xml\\dlg_mixed.xml", L"mixed"},
         {L"dlg_mixed.xml", L"mixed"},
@@ -190,7 +210,8 @@ TEST_F(SkinArchiveTest, XmlSearchOrderWithArchive) {
         {L"bad.xml", nullptr},
         {L"nothing.xml", nullptr},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         pugi::xml_document doc;
         EXPECT_EQ(c.second != nullptr, sys->LoadXmlFile(doc, c.first) != FALSE) << c.first;
         if (c.second) EXPECT_EQ(std::wstring(c.second), doc.child(L"dlg").attribute(L"marker").value()) << c.first;
@@ -203,7 +224,8 @@ TEST_F(SkinArchiveTest, XmlSearchOrderWithArchive) {
         << Log();
 }
 
-TEST_F(SkinArchiveTest, FileDataSearchOrderWithArchive) {
+TEST_F(SkinArchiveTest, FileDataSearchOrderWithArchive)
+{
     const std::pair<const wchar_t*, std::string> cases[] = {
         {L"pic.bin", "pic"},
         {L"DARuvuRA\\skins\\pic.bin", "pic"},
@@ -212,7 +234,8 @@ TEST_F(SkinArchiveTest, FileDataSearchOrderWithArchive) {
         {L"empty.bin", ""},
         {L"nothing.bin", ""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         std::unique_ptr<BYTE[]> data;
         DWORD size = sys->LoadFileData(c.first, data);
         EXPECT_EQ(c.second, std::string(reinterpret_cast<const char*>(data.get()), size)) << c.first;
@@ -224,18 +247,22 @@ TEST_F(SkinArchiveTest, FileDataSearchOrderWithArchive) {
     EXPECT_NE(sys->ReadArchiveItem(L"DARuvuRA/skins/pic.bin", size), copy.get());
 }
 
-TEST_F(SkinArchiveTest, ImagesBitmapsAndIcons) {
-    struct Case {
+TEST_F(SkinArchiveTest, ImagesBitmapsAndIcons)
+{
+    struct Case
+    {
         const wchar_t* name;
         BOOL loads;
     };
     for (const Case& c : {Case{L"img.bmp", TRUE}, Case{L"loose.bmp", TRUE}, Case{L"text.png", FALSE},
-                          Case{L"cut.bmp", FALSE}, Case{L"empty.bin", FALSE}, Case{L"missing.png", FALSE}}) {
+                          Case{L"cut.bmp", FALSE}, Case{L"empty.bin", FALSE}, Case{L"missing.png", FALSE}})
+    {
         Gdiplus::Image* image = reinterpret_cast<Gdiplus::Image*>(1);
         EXPECT_EQ(c.loads, sys->LoadImageFile(c.name, FALSE, image)) << c.name;
         std::unique_ptr<Gdiplus::Image> owned(image);
         EXPECT_EQ(c.loads != FALSE, image != nullptr) << c.name;
-        if (image) {
+        if (image)
+        {
             EXPECT_EQ(2u, image->GetWidth()) << c.name;
             EXPECT_EQ(2u, image->GetHeight()) << c.name;
         }
@@ -262,13 +289,15 @@ TEST_F(SkinArchiveTest, ImagesBitmapsAndIcons) {
 }
 
 // The "UI" resource of this executable holds an index with cfg "origin" = "resource".
-class UiResourceTest : public ::testing::Test {
+class UiResourceTest : public ::testing::Test
+{
 protected:
     SkinFolder skin;
     SingletonGuard guard;
 };
 
-TEST_F(UiResourceTest, EmbeddedArchiveAndFallbacks) {
+TEST_F(UiResourceTest, EmbeddedArchiveAndFallbacks)
+{
     DuiSystem* sys = StartSystem(L"res:138");
     EXPECT_TRUE(sys->HasSkinArchive());
     EXPECT_EQ(L"resource", W(sys->GetConfigValue(L"origin")));
@@ -279,7 +308,8 @@ TEST_F(UiResourceTest, EmbeddedArchiveAndFallbacks) {
     ASSERT_TRUE(skin.Write(L"DARuvuRA\\xml\\resource.xml", "<root><res type=\"cfg\" name=\"origin\" value=\"loose\"/></root>"));
     // Loose files shadow the archive, the index included.
     EXPECT_EQ(L"loose", W(StartSystem(L"res:138")->GetConfigValue(L"origin")));
-    for (const wchar_t* name : {L"res:0", L"res:999", L"res:abc", L"missing.ui"}) {
+    for (const wchar_t* name : {L"res:0", L"res:999", L"res:abc", L"missing.ui"})
+    {
         DuiSystem* fallback = StartSystem(name);
         EXPECT_FALSE(fallback->HasSkinArchive()) << name;
         EXPECT_EQ(L"DARuvuRA\\xml\\resource.xml", W(fallback->GetResourceFile())) << name;
@@ -287,7 +317,8 @@ TEST_F(UiResourceTest, EmbeddedArchiveAndFallbacks) {
     }
 }
 
-TEST_F(UiResourceTest, BrokenArchivesAreRefused) {
+TEST_F(UiResourceTest, BrokenArchivesAreRefused)
+{
     std::string good;
     {
         ZipWriter zip(skin.File(L"good.ui"));
@@ -299,7 +330,8 @@ TEST_F(UiResourceTest, BrokenArchivesAreRefused) {
     skin.Write(L"cut.ui", good.substr(0, good.size() - 30));
     skin.Write(L"empty.ui", "");
     EXPECT_EQ(L"zip", W(StartSystem(L"good.ui")->GetConfigValue(L"origin")));
-    for (const wchar_t* name : {L"text.ui", L"cut.ui", L"empty.ui"}) {
+    for (const wchar_t* name : {L"text.ui", L"cut.ui", L"empty.ui"})
+    {
         DuiSystem* sys = StartSystem(name);
         EXPECT_FALSE(sys->HasSkinArchive()) << name;
         EXPECT_EQ(L"", W(sys->GetConfigValue(L"origin"))) << name;
@@ -309,8 +341,10 @@ TEST_F(UiResourceTest, BrokenArchivesAreRefused) {
 
 }  // namespace
 
-TEST_F(SkinArchiveTest, EveryLoadOfAnImageIsACopyOfItsOwn) {
-    for (const wchar_t* name : {L"img.bmp", L"loose.bmp"}) {
+TEST_F(SkinArchiveTest, EveryLoadOfAnImageIsACopyOfItsOwn)
+{
+    for (const wchar_t* name : {L"img.bmp", L"loose.bmp"})
+    {
         Gdiplus::Image* first = nullptr;
         Gdiplus::Image* second = nullptr;
         ASSERT_TRUE(sys->LoadImageFile(name, FALSE, first)) << name;
@@ -324,7 +358,8 @@ TEST_F(SkinArchiveTest, EveryLoadOfAnImageIsACopyOfItsOwn) {
     }
 }
 
-TEST_F(SkinArchiveTest, AnImageFileRewrittenWhileRunningIsReadAgain) {
+TEST_F(SkinArchiveTest, AnImageFileRewrittenWhileRunningIsReadAgain)
+{
     ASSERT_TRUE(skin->Write(L"changing.bmp", BmpFile(3, 1, "\xFF\x00\x00")));
     Gdiplus::Image* image = nullptr;
     ASSERT_TRUE(sys->LoadImageFile(L"changing.bmp", FALSE, image));

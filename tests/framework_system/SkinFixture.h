@@ -13,7 +13,8 @@
 
 namespace fwsys {
 
-inline std::string Utf8(const std::wstring& w) {
+inline std::string Utf8(const std::wstring& w)
+{
     int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
     if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
@@ -22,14 +23,16 @@ inline std::string Utf8(const std::wstring& w) {
 
 inline std::string Ansi(const std::wstring& w) { return mt_test::Narrow(w); }
 
-inline std::wstring FromAnsi(const std::string& s) {
+inline std::wstring FromAnsi(const std::string& s)
+{
     int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
     return w;
 }
 
-inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
     // Create the parent folders first.
     for (size_t i = 3; i < path.size(); ++i)
         if (path[i] == L'\\') CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
@@ -44,16 +47,19 @@ inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
 // A temp folder set as the program folder for the fixture's lifetime. It is the current directory
 // too: the index search tries the bare relative name before the archive, and the folder the tests
 // start in holds the program's own shipped skin.
-class SkinFolder {
+class SkinFolder
+{
 public:
-    SkinFolder() {
+    SkinFolder()
+    {
         DuiSystem::SetExePath(CString(dir_.Path().c_str()));
         wchar_t cwd[MAX_PATH * 2] = {};
         GetCurrentDirectoryW(MAX_PATH * 2, cwd);
         previousDir_ = cwd;
         SetCurrentDirectoryW(dir_.Path().c_str());
     }
-    ~SkinFolder() {
+    ~SkinFolder()
+    {
         SetCurrentDirectoryW(previousDir_.c_str());
         DuiSystem::SetExePath(CString());
     }
@@ -73,9 +79,11 @@ private:
 };
 
 // Writes a zip archive item by item.
-class ZipWriter {
+class ZipWriter
+{
 public:
-    explicit ZipWriter(const std::wstring& path) {
+    explicit ZipWriter(const std::wstring& path)
+    {
         for (size_t i = 3; i < path.size(); ++i)
             if (path[i] == L'\\') CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
         zip_ = zipOpen64(Ansi(path).c_str(), APPEND_STATUS_CREATE);
@@ -88,7 +96,8 @@ public:
 
     // name is written as given (bytes); flagBase 0x800 marks a UTF-8 name.
     bool Add(const std::string& name, const std::string& bytes, unsigned long flagBase = 0,
-             const char* password = nullptr) {
+             const char* password = nullptr)
+    {
         if (!zip_) return false;
         zip_fileinfo info{};
         uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
@@ -101,7 +110,8 @@ public:
         return zipCloseFileInZip(zip_) == ZIP_OK && ok;
     }
     // A stored item whose central record claims the given size and CRC, whatever the bytes are.
-    bool AddStoredClaiming(const std::string& name, const std::string& bytes, uLong claimedSize, uLong claimedCrc) {
+    bool AddStoredClaiming(const std::string& name, const std::string& bytes, uLong claimedSize, uLong claimedCrc)
+    {
         if (!zip_) return false;
         zip_fileinfo info{};
         if (zipOpenNewFileInZip2(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1) != ZIP_OK)
@@ -109,7 +119,8 @@ public:
         bool ok = zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
         return zipCloseFileInZipRaw(zip_, claimedSize, claimedCrc) == ZIP_OK && ok;
     }
-    void Close() {
+    void Close()
+    {
         if (zip_) zipClose(zip_, nullptr);
         zip_ = nullptr;
     }
@@ -118,12 +129,14 @@ private:
     zipFile zip_ = nullptr;
 };
 
-inline uLong Crc(const std::string& bytes) {
+inline uLong Crc(const std::string& bytes)
+{
     return crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
 }
 
 // Releases the singleton when a test ends, whatever happened.
-struct SingletonGuard {
+struct SingletonGuard
+{
     SingletonGuard() = default;
     ~SingletonGuard() { DuiSystem::ReleaseInstance(); }
     SingletonGuard(const SingletonGuard&) = delete;
@@ -131,7 +144,8 @@ struct SingletonGuard {
 };
 
 // The singleton over a fixture folder: constructed with the given resource file, language and style.
-inline DuiSystem* StartSystem(const wchar_t* resourceFile, LANGID lang = 2052, const wchar_t* style = L"") {
+inline DuiSystem* StartSystem(const wchar_t* resourceFile, LANGID lang = 2052, const wchar_t* style = L"")
+{
     DuiSystem::ReleaseInstance();
     return new DuiSystem(GetModuleHandleW(nullptr), lang, CString(resourceFile), 0, 0, CString(style));
 }

@@ -50,8 +50,8 @@ TEST(GridDraw, RowZeroIsTheHoverRowUntilTheMouseMoves)
     SkinFolder skin;
     TestDialogHost host;
     CDuiGridCtrl* pGrid = LoadGrid(host,
-        L"<gridctrl pos=\"0,0,400,300\" row-height=\"30\" crrowhover=\"255,0,0\" img-check=\"check.png\">"
-        L"<column width=\"100\"/><row check=\"1\"/><row check=\"0\"/><row check=\"1\"/></gridctrl>");
+                                   L"<gridctrl pos=\"0,0,400,300\" row-height=\"30\" crrowhover=\"255,0,0\" img-check=\"check.png\">"
+                                   L"<column width=\"100\"/><row check=\"1\"/><row check=\"0\"/><row check=\"1\"/></gridctrl>");
     ASSERT_NE(nullptr, pGrid);
     host.Paint();
     EXPECT_EQ(kRed, host.Pixel(300, 15));
@@ -97,16 +97,16 @@ TEST_P(GridColorOrder, TextTakesTheFirstColourThatApplies)
     TestDialogHost host(false, CRect(0, 0, 400, 320));
     host.SetBackground(RGB(255, 255, 255));
     CDuiGridCtrl* pGrid = LoadGrid(host,
-        L"<gridctrl pos=\"0,0,400,320\" row-height=\"40\" font=\"bigtitle\" bk-transparent=\"0\" down-row=\"1\""
-        L" crhover=\"255,0,0\" crpush=\"0,160,0\" crtext=\"0,128,128\">"
-        L"<column width=\"200\"/><column width=\"-1\"/>"
-        L"<row><item title=\"WWWWW\" crtext=\"0,0,255\"/></row>"
-        L"<row><item title=\"WWWWW\" crtext=\"0,0,255\"/></row>"
-        L"<row crtext=\"200,0,200\"><item title=\"WWWWW\"/></row>"
-        L"<row><item title=\"WWWWW\"/></row>"
-        L"<row crtext=\"200,0,200\"><item link=\"WWWWW\" linkaction=\"link:a\"/></row>"
-        L"<row crtext=\"200,0,200\"><item link=\"WWWWW\" linkaction=\"link:b\"/></row>"
-        L"</gridctrl>");
+                                   L"<gridctrl pos=\"0,0,400,320\" row-height=\"40\" font=\"bigtitle\" bk-transparent=\"0\" down-row=\"1\""
+                                   L" crhover=\"255,0,0\" crpush=\"0,160,0\" crtext=\"0,128,128\">"
+                                   L"<column width=\"200\"/><column width=\"-1\"/>"
+                                   L"<row><item title=\"WWWWW\" crtext=\"0,0,255\"/></row>"
+                                   L"<row><item title=\"WWWWW\" crtext=\"0,0,255\"/></row>"
+                                   L"<row crtext=\"200,0,200\"><item title=\"WWWWW\"/></row>"
+                                   L"<row><item title=\"WWWWW\"/></row>"
+                                   L"<row crtext=\"200,0,200\"><item link=\"WWWWW\" linkaction=\"link:a\"/></row>"
+                                   L"<row crtext=\"200,0,200\"><item link=\"WWWWW\" linkaction=\"link:b\"/></row>"
+                                   L"</gridctrl>");
     ASSERT_NE(nullptr, pGrid);
     const ColorCase& c = GetParam();
     host.Paint();
@@ -195,8 +195,8 @@ TEST(GridDraw, AnEmptyGridAndListDrawOnlyHeaderAndBackground)
     TestDialogHost host;
     host.SetBackground(RGB(255, 255, 255));
     CDuiGridCtrl* pGrid = LoadGrid(host,
-        L"<gridctrl pos=\"0,0,400,150\" header-height=\"24\" img-header=\"icon.png\" crrowhover=\"255,0,0\""
-        L" crsep=\"255,0,0\" bk-transparent=\"0\"><column title=\"A\" width=\"100\"/></gridctrl>");
+                                   L"<gridctrl pos=\"0,0,400,150\" header-height=\"24\" img-header=\"icon.png\" crrowhover=\"255,0,0\""
+                                   L" crsep=\"255,0,0\" bk-transparent=\"0\"><column title=\"A\" width=\"100\"/></gridctrl>");
     auto* pList = static_cast<CDuiListCtrl*>(host.AddFromXml(
         L"<listctrl pos=\"0,150,400,300\" crrowhover=\"255,0,0\" crsep=\"255,0,0\" bk-transparent=\"0\"/>"));
     ASSERT_TRUE(pGrid && pList);
@@ -211,7 +211,7 @@ TEST(GridDraw, ARowHeightOfZeroIsRefusedAndTheGridStillDraws)
     SkinFolder skin;
     TestDialogHost host;
     CDuiGridCtrl* pGrid = LoadGrid(host,
-        L"<gridctrl pos=\"0,0,400,300\" row-height=\"0\" crrowhover=\"255,0,0\"><column width=\"100\"/><row/><row/></gridctrl>");
+                                   L"<gridctrl pos=\"0,0,400,300\" row-height=\"0\" crrowhover=\"255,0,0\"><column width=\"100\"/><row/><row/></gridctrl>");
     ASSERT_NE(nullptr, pGrid);
     EXPECT_EQ(50, pGrid->GetRowHeight());
     EXPECT_EQ(E_FAIL, pGrid->SetAttribute(L"row-height", L"0", FALSE));
@@ -265,8 +265,8 @@ TEST(GridDraw, AZeroWidthColumnLeavesTheNextCellUntouched)
     {
         TestDialogHost host;
         CDuiGridCtrl* pGrid = LoadGrid(host,
-            L"<gridctrl pos=\"0,0,400,300\" row-height=\"40\" font=\"bigtitle\" crtext=\"0,0,0\">"
-            L"<column width=\"0\"/><column width=\"200\"/><row/></gridctrl>");
+                                       L"<gridctrl pos=\"0,0,400,300\" row-height=\"40\" font=\"bigtitle\" crtext=\"0,0,0\">"
+                                       L"<column width=\"0\"/><column width=\"200\"/><row/></gridctrl>");
         ASSERT_NE(nullptr, pGrid);
         pGrid->SetRowItem(0, 0, nCase == 0 ? L"WWWWWWWWWW" : L"");
         pGrid->SetRowItem(0, 1, L"");
@@ -287,13 +287,13 @@ TEST(GridDraw, ACellControlShowsOnlyWhollyInsideTheRowsArea)
     SkinFolder skin;
     TestDialogHost host;
     CDuiGridCtrl* pGrid = LoadGrid(host,
-        L"<gridctrl pos=\"0,0,400,200\" row-height=\"40\" header-height=\"30\">"
-        L"<column width=\"200\"/>"
-        L"<row><item><button name=\"b0\" pos=\"2,2,-2,-2\"/></item></row>"
-        L"<row><item><button name=\"b1\" pos=\"2,2,-2,-2\"/></item></row>"
-        L"<row/><row/><row/><row/><row/><row/>"
-        L"<row><item><button name=\"b8\" pos=\"2,2,-2,-2\"/></item></row>"
-        L"</gridctrl>");
+                                   L"<gridctrl pos=\"0,0,400,200\" row-height=\"40\" header-height=\"30\">"
+                                   L"<column width=\"200\"/>"
+                                   L"<row><item><button name=\"b0\" pos=\"2,2,-2,-2\"/></item></row>"
+                                   L"<row><item><button name=\"b1\" pos=\"2,2,-2,-2\"/></item></row>"
+                                   L"<row/><row/><row/><row/><row/><row/>"
+                                   L"<row><item><button name=\"b8\" pos=\"2,2,-2,-2\"/></item></row>"
+                                   L"</gridctrl>");
     ASSERT_NE(nullptr, pGrid);
     CControlBase* pB0 = pGrid->FindControl(L"b0");
     CControlBase* pB1 = pGrid->FindControl(L"b1");
@@ -334,18 +334,18 @@ TEST(GridDraw, BadInputFixturesLoadDrawAndTakeTheMouse)
     TestDialogHost host(false, CRect(0, 0, 600, 400));
     host.SetBackground(RGB(255, 255, 255));
     CDuiGridCtrl* pGrid = LoadGrid(host,
-        L"<gridctrl pos=\"0,0,300,200\" row-height=\"0\" header-height=\"-1\" img-check=\"check.png\" crrowhover=\"255,0,0\""
-        L" img-header=\"missing.png\" img-sep=\"skin:nosuch\" bk-transparent=\"0\">"
-        L"<button name=\"stray\" pos=\"250,150,290,190\"/>"
-        L"<column title=\"neg\" width=\"-5\"/><column title=\"b\" width=\"100\"/>"
-        L"<row check=\"7\" image=\"missing.png\" right-img=\"skin:nosuch\"><item title=\"x\" image=\"nosuch.png\"/></row>"
-        L"<row/></gridctrl>");
+                                   L"<gridctrl pos=\"0,0,300,200\" row-height=\"0\" header-height=\"-1\" img-check=\"check.png\" crrowhover=\"255,0,0\""
+                                   L" img-header=\"missing.png\" img-sep=\"skin:nosuch\" bk-transparent=\"0\">"
+                                   L"<button name=\"stray\" pos=\"250,150,290,190\"/>"
+                                   L"<column title=\"neg\" width=\"-5\"/><column title=\"b\" width=\"100\"/>"
+                                   L"<row check=\"7\" image=\"missing.png\" right-img=\"skin:nosuch\"><item title=\"x\" image=\"nosuch.png\"/></row>"
+                                   L"<row/></gridctrl>");
     CDuiGridCtrl* pTall = LoadGrid(host,
-        L"<gridctrl pos=\"300,0,600,200\" row-height=\"-5\" header-height=\"9999\" crrowhover=\"255,0,0\">"
-        L"<column width=\"100\"/><row/><row/></gridctrl>");
+                                   L"<gridctrl pos=\"300,0,600,200\" row-height=\"-5\" header-height=\"9999\" crrowhover=\"255,0,0\">"
+                                   L"<column width=\"100\"/><row/><row/></gridctrl>");
     CDuiGridCtrl* pNoBox = LoadGrid(host,
-        L"<gridctrl pos=\"0,200,300,400\" row-height=\"abc\" img-check=\"check5.png\" crrowhover=\"255,0,0\">"
-        L"<column width=\"100\"/><row check=\"0\"/></gridctrl>");
+                                    L"<gridctrl pos=\"0,200,300,400\" row-height=\"abc\" img-check=\"check5.png\" crrowhover=\"255,0,0\">"
+                                    L"<column width=\"100\"/><row check=\"0\"/></gridctrl>");
     auto* pNarrowList = static_cast<CDuiListCtrl*>(host.AddFromXml(
         L"<listctrl pos=\"300,200,306,400\" scroll-width=\"8\" crrowhover=\"255,0,0\"><row title=\"a\"/></listctrl>"));
     ASSERT_TRUE(pGrid && pTall && pNoBox && pNarrowList);
@@ -387,9 +387,9 @@ TEST(GridDraw, GridsAndListsGiveBackEveryGdiObject)
     auto cycle = [] {
         TestDialogHost host;
         CDuiGridCtrl* pGrid = LoadGrid(host,
-            L"<gridctrl pos=\"0,0,400,150\" row-height=\"24\" header-height=\"20\" img-check=\"check.png\" crrowhover=\"255,0,0\">"
-            L"<column title=\"a\" width=\"100\"/><column title=\"b\"/>"
-            L"<row check=\"1\"><item title=\"one\"/><item link=\"two\"/></row><row><item title=\"three\"/></row></gridctrl>");
+                                       L"<gridctrl pos=\"0,0,400,150\" row-height=\"24\" header-height=\"20\" img-check=\"check.png\" crrowhover=\"255,0,0\">"
+                                       L"<column title=\"a\" width=\"100\"/><column title=\"b\"/>"
+                                       L"<row check=\"1\"><item title=\"one\"/><item link=\"two\"/></row><row><item title=\"three\"/></row></gridctrl>");
         host.AddFromXml(L"<listctrl pos=\"0,150,400,300\" img-check=\"check.png\"><row title=\"a\" check=\"0\" link1=\"x\"/></listctrl>");
         host.Paint();
         host.Move(50, 50);

@@ -22,7 +22,7 @@
 namespace grid_test {
 
 // Colours of the generated images.
-constexpr COLORREF kCheckColors[6] = {RGB(200, 0, 0),   RGB(0, 200, 0),   RGB(0, 0, 200),
+constexpr COLORREF kCheckColors[6] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200),
                                       RGB(200, 200, 0), RGB(0, 200, 200), RGB(200, 0, 200)};
 constexpr COLORREF kStripColors[4] = {RGB(10, 120, 10), RGB(120, 10, 10), RGB(10, 10, 120), RGB(120, 120, 10)};
 constexpr COLORREF kIconColor = RGB(250, 120, 0);

@@ -39,7 +39,15 @@ CString InputGridXml(bool bDownRow)
 
 struct Step
 {
-    enum Kind { Move, Down, Up, DblClick, RDown, RUp } kind;
+    enum Kind
+    {
+        Move,
+        Down,
+        Up,
+        DblClick,
+        RDown,
+        RUp
+    } kind;
     int x, y;
 };
 
@@ -115,57 +123,16 @@ int Row(int n) { return n * 30 + 10; }
 INSTANTIATE_TEST_SUITE_P(
     Table, GridMessages,
     ::testing::Values(
-        MessageCase{"press on a row", false,
-                    {{Step::Move, kBody, Row(1)}, {Step::Down, kBody, Row(1)}, {Step::Up, kBody, Row(1)}},
-                    {{1, 1, 2}}},
-        MessageCase{"box: nothing on the press, 4 on the release", false,
-                    {{Step::Move, kBox, Row(0)}, {Step::Down, kBox, Row(0)}, {Step::Up, kBox, Row(0)}},
-                    {{4, 0, 1}}},
-        MessageCase{"double click on a box sends nothing itself", false,
-                    {{Step::Move, kBox, Row(0)},
-                     {Step::Down, kBox, Row(0)},
-                     {Step::Up, kBox, Row(0)},
-                     {Step::DblClick, kBox, Row(0)},
-                     {Step::Up, kBox, Row(0)}},
-                    {{4, 0, 1}, {4, 0, 0}}},
-        MessageCase{"double click on a row", false,
-                    {{Step::Move, kBody, Row(2)},
-                     {Step::Down, kBody, Row(2)},
-                     {Step::Up, kBody, Row(2)},
-                     {Step::DblClick, kBody, Row(2)},
-                     {Step::Up, kBody, Row(2)}},
-                    {{1, 2, 2}, {3, 2, 2}}},
-        MessageCase{"right button on a row", false,
-                    {{Step::Move, kBody, Row(1)}, {Step::RDown, kBody, Row(1)}, {Step::RUp, kBody, Row(1)}},
-                    {{11, 1, 2}, {12, 1, 2}}},
-        MessageCase{"right button on a box", false,
-                    {{Step::Move, kBox, Row(1)}, {Step::RDown, kBox, Row(1)}, {Step::RUp, kBox, Row(1)}}, {}},
-        MessageCase{"press on a link", false,
-                    {{Step::Move, kLink, Row(1)}, {Step::Down, kLink, Row(1)}, {Step::Up, kLink, Row(1)}},
-                    {{1, 1, 1}}},
-        MessageCase{"down-row: the pushed row pressed again", true,
-                    {{Step::Move, kBody, Row(1)},
-                     {Step::Down, kBody, Row(1)},
-                     {Step::Up, kBody, Row(1)},
-                     {Step::Move, kBody, Row(1) + 1},
-                     {Step::Down, kBody, Row(1) + 1},
-                     {Step::Up, kBody, Row(1) + 1}},
-                    {{1, 1, 2}, {1, 1, 2}}},
-        MessageCase{"down-row: right button on the pushed row", true,
-                    {{Step::Move, kBody, Row(1)},
-                     {Step::Down, kBody, Row(1)},
-                     {Step::Up, kBody, Row(1)},
-                     {Step::RDown, kBody, Row(1)},
-                     {Step::RUp, kBody, Row(1)}},
-                    {{1, 1, 2}, {11, 1, 2}, {12, 1, 2}}},
-        MessageCase{"down-row: the box of the pushed row", true,
-                    {{Step::Move, kBody, Row(1)},
-                     {Step::Down, kBody, Row(1)},
-                     {Step::Up, kBody, Row(1)},
-                     {Step::Move, kBox, Row(1)},
-                     {Step::Down, kBox, Row(1)},
-                     {Step::Up, kBox, Row(1)}},
-                    {{1, 1, 2}, {4, 1, 1}}}));
+        MessageCase{"press on a row", false, {{Step::Move, kBody, Row(1)}, {Step::Down, kBody, Row(1)}, {Step::Up, kBody, Row(1)}}, {{1, 1, 2}}},
+        MessageCase{"box: nothing on the press, 4 on the release", false, {{Step::Move, kBox, Row(0)}, {Step::Down, kBox, Row(0)}, {Step::Up, kBox, Row(0)}}, {{4, 0, 1}}},
+        MessageCase{"double click on a box sends nothing itself", false, {{Step::Move, kBox, Row(0)}, {Step::Down, kBox, Row(0)}, {Step::Up, kBox, Row(0)}, {Step::DblClick, kBox, Row(0)}, {Step::Up, kBox, Row(0)}}, {{4, 0, 1}, {4, 0, 0}}},
+        MessageCase{"double click on a row", false, {{Step::Move, kBody, Row(2)}, {Step::Down, kBody, Row(2)}, {Step::Up, kBody, Row(2)}, {Step::DblClick, kBody, Row(2)}, {Step::Up, kBody, Row(2)}}, {{1, 2, 2}, {3, 2, 2}}},
+        MessageCase{"right button on a row", false, {{Step::Move, kBody, Row(1)}, {Step::RDown, kBody, Row(1)}, {Step::RUp, kBody, Row(1)}}, {{11, 1, 2}, {12, 1, 2}}},
+        MessageCase{"right button on a box", false, {{Step::Move, kBox, Row(1)}, {Step::RDown, kBox, Row(1)}, {Step::RUp, kBox, Row(1)}}, {}},
+        MessageCase{"press on a link", false, {{Step::Move, kLink, Row(1)}, {Step::Down, kLink, Row(1)}, {Step::Up, kLink, Row(1)}}, {{1, 1, 1}}},
+        MessageCase{"down-row: the pushed row pressed again", true, {{Step::Move, kBody, Row(1)}, {Step::Down, kBody, Row(1)}, {Step::Up, kBody, Row(1)}, {Step::Move, kBody, Row(1) + 1}, {Step::Down, kBody, Row(1) + 1}, {Step::Up, kBody, Row(1) + 1}}, {{1, 1, 2}, {1, 1, 2}}},
+        MessageCase{"down-row: right button on the pushed row", true, {{Step::Move, kBody, Row(1)}, {Step::Down, kBody, Row(1)}, {Step::Up, kBody, Row(1)}, {Step::RDown, kBody, Row(1)}, {Step::RUp, kBody, Row(1)}}, {{1, 1, 2}, {11, 1, 2}, {12, 1, 2}}},
+        MessageCase{"down-row: the box of the pushed row", true, {{Step::Move, kBody, Row(1)}, {Step::Down, kBody, Row(1)}, {Step::Up, kBody, Row(1)}, {Step::Move, kBox, Row(1)}, {Step::Down, kBox, Row(1)}, {Step::Up, kBox, Row(1)}}, {{1, 1, 2}, {4, 1, 1}}}));
 
 TEST(GridInput, PressingThePushedRowAgainSendsWithoutARepaint)
 {
@@ -278,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GridSeparatorZones,
 struct DragCase
 {
     int nColumn, xFrom, xTo;
-    int nWidth;          // the column's width after the drag
+    int nWidth;  // the column's width after the drag
     BOOL bHorizontalBar;
 };
 
@@ -337,9 +304,9 @@ TEST(GridInput, ACutTitleShowsAsTheCellsToolTipOnce)
     SkinFolder skin;
     TestDialogHost host;
     CDuiGridCtrl* pGrid = LoadGrid(host,
-        L"<gridctrl pos=\"0,0,400,300\" row-height=\"30\"><column width=\"60\"/><column width=\"200\"/>"
-        L"<row><item title=\"a title far too long for sixty pixels\"/><item title=\"fits\" content=\"a second line that is also far too long for it\"/></row>"
-        L"<row><item title=\"ok\"/></row></gridctrl>");
+                                   L"<gridctrl pos=\"0,0,400,300\" row-height=\"30\"><column width=\"60\"/><column width=\"200\"/>"
+                                   L"<row><item title=\"a title far too long for sixty pixels\"/><item title=\"fits\" content=\"a second line that is also far too long for it\"/></row>"
+                                   L"<row><item title=\"ok\"/></row></gridctrl>");
     ASSERT_NE(nullptr, pGrid);
     host.Paint();
     EXPECT_TRUE(pGrid->GetItem(0, 0)->titleCut);

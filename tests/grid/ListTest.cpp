@@ -85,10 +85,10 @@ TEST(ListXml, RowsTakeTheirAttributes)
     SkinFolder skin;
     TestDialogHost host;
     CDuiListCtrl* pList = LoadList(host,
-        L"<listctrl pos=\"0,0,400,300\" image=\"strip.png\" img-count=\"4\">"
-        L"<row id=\"a\" title=\"[colname]\" content=\"c\" time=\"[colname]\" check=\"1\" image=\"3\" right-img=\"skin:ico\""
-        L" crtext=\"00FF00\" link1=\"[l1]\" linkaction1=\"link:1\" link2=\"l2\" linkaction2=\"link:2\"/>"
-        L"<row image=\"missing.png\"/></listctrl>");
+                                   L"<listctrl pos=\"0,0,400,300\" image=\"strip.png\" img-count=\"4\">"
+                                   L"<row id=\"a\" title=\"[colname]\" content=\"c\" time=\"[colname]\" check=\"1\" image=\"3\" right-img=\"skin:ico\""
+                                   L" crtext=\"00FF00\" link1=\"[l1]\" linkaction1=\"link:1\" link2=\"l2\" linkaction2=\"link:2\"/>"
+                                   L"<row image=\"missing.png\"/></listctrl>");
     ASSERT_NE(nullptr, pList);
     ASSERT_EQ(2, pList->GetRowCount());
     const ListRowRecord* pRow = pList->GetRow(0);
@@ -116,8 +116,8 @@ TEST(ListDraw, OneLineModeEndsForGoodWithTheFirstRowThatHasContent)
     TestDialogHost host;
     host.SetBackground(RGB(255, 255, 255));
     CDuiListCtrl* pList = LoadList(host,
-        L"<listctrl pos=\"0,0,400,300\" row-height=\"60\" valign=\"middle\" font-title=\"bigtitle\" crtitle=\"255,0,0\""
-        L" bk-transparent=\"0\"><row title=\"WWWWW\"/></listctrl>");
+                                   L"<listctrl pos=\"0,0,400,300\" row-height=\"60\" valign=\"middle\" font-title=\"bigtitle\" crtitle=\"255,0,0\""
+                                   L" bk-transparent=\"0\"><row title=\"WWWWW\"/></listctrl>");
     ASSERT_NE(nullptr, pList);
     host.Move(200, 290);  // row 0 is no longer the hover row
     host.Paint();
@@ -138,13 +138,13 @@ TEST(ListDraw, LinksSitAtTheRightEndWithTheTimeLeftOfThem)
     TestDialogHost host;
     host.SetBackground(RGB(255, 255, 255));
     CDuiListCtrl* pList = LoadList(host,
-        L"<listctrl pos=\"0,0,400,300\" row-height=\"40\" font=\"bigtitle\" crtext=\"0,0,255\" crtitle=\"255,0,0\""
-        L" bk-transparent=\"0\">"
-        L"<row title=\"hover row\"/>"
-        L"<row title=\"WWWWWWWWWWWWWWWW\" time=\"12:00\" right-img=\"icon.png\""
-        L" link1=\"L1\" linkaction1=\"link:one\" link2=\"LINK2\" linkaction2=\"link:two\"/>"
-        L"<row title=\"WWWWWWWWWWWWWWWW\"/>"
-        L"</listctrl>");
+                                   L"<listctrl pos=\"0,0,400,300\" row-height=\"40\" font=\"bigtitle\" crtext=\"0,0,255\" crtitle=\"255,0,0\""
+                                   L" bk-transparent=\"0\">"
+                                   L"<row title=\"hover row\"/>"
+                                   L"<row title=\"WWWWWWWWWWWWWWWW\" time=\"12:00\" right-img=\"icon.png\""
+                                   L" link1=\"L1\" linkaction1=\"link:one\" link2=\"LINK2\" linkaction2=\"link:two\"/>"
+                                   L"<row title=\"WWWWWWWWWWWWWWWW\"/>"
+                                   L"</listctrl>");
     ASSERT_NE(nullptr, pList);
     host.Paint();
     const ListRowRecord* pRow = pList->GetRow(1);
@@ -166,8 +166,8 @@ TEST(ListInput, APressOnLinkTwoSendsItsIndexAndQueuesItsAction)
     RecordingActionServices services;
     TestDialogHost host;
     CDuiListCtrl* pList = LoadList(host,
-        L"<listctrl name=\"list\" pos=\"0,0,400,300\" row-height=\"40\"><row title=\"a\"/>"
-        L"<row title=\"b\" link1=\"one\" linkaction1=\"link:one\" link2=\"two\" linkaction2=\"link:two\"/></listctrl>");
+                                   L"<listctrl name=\"list\" pos=\"0,0,400,300\" row-height=\"40\"><row title=\"a\"/>"
+                                   L"<row title=\"b\" link1=\"one\" linkaction1=\"link:one\" link2=\"two\" linkaction2=\"link:two\"/></listctrl>");
     ASSERT_NE(nullptr, pList);
     host.Paint();
     CRect rcLink = pList->GetRow(1)->rcLink2;
@@ -204,8 +204,8 @@ TEST(ListInput, BoxesToggleOnReleaseAndADoubleClickOnOneSendsThree)
     SkinFolder skin;
     TestDialogHost host;
     CDuiListCtrl* pList = LoadList(host,
-        L"<listctrl pos=\"0,0,400,300\" row-height=\"30\" img-check=\"check.png\"><row check=\"0\" title=\"a\"/>"
-        L"<row check=\"7\" title=\"b\"/></listctrl>");
+                                   L"<listctrl pos=\"0,0,400,300\" row-height=\"30\" img-check=\"check.png\"><row check=\"0\" title=\"a\"/>"
+                                   L"<row check=\"7\" title=\"b\"/></listctrl>");
     ASSERT_NE(nullptr, pList);
     host.Paint();
     EXPECT_EQ(grid_test::kCheckColors[0], host.Pixel(7, 40)) << "an odd state draws unchecked";

@@ -13,12 +13,14 @@
 
 namespace {
 
-TEST(Harness, ChineseCodePageAndLanguage) {
+TEST(Harness, ChineseCodePageAndLanguage)
+{
     EXPECT_EQ(GetACP(), 936u);
     EXPECT_EQ(GetSystemDefaultLangID(), 0x0804);
 }
 
-TEST(Harness, SkinFontHasChineseGlyphs) {
+TEST(Harness, SkinFontHasChineseGlyphs)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontW(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"微软雅黑");
     HGDIOBJ old = SelectObject(dc, font);
@@ -34,8 +36,10 @@ TEST(Harness, SkinFontHasChineseGlyphs) {
 
 const wchar_t kTitle[] = L"mt-harness-体检";
 
-LRESULT CALLBACK PaintText(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_PAINT) {
+LRESULT CALLBACK PaintText(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_PAINT)
+    {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         RECT rc;
@@ -58,10 +62,12 @@ LRESULT CALLBACK PaintText(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 constexpr DWORD kHangMs = 60000;
 
 // A popup window on its own thread, so the test thread can wait for the screenshot tool.
-class TextWindow {
+class TextWindow
+{
 public:
     TextWindow() : thread_([this] { Run(); }) { WaitForSingleObject(settled_, kHangMs); }
-    ~TextWindow() {
+    ~TextWindow()
+    {
         if (HWND h = hwnd_.load()) PostMessageW(h, WM_CLOSE, 0, 0);
         thread_.join();
         CloseHandle(settled_);
@@ -69,7 +75,8 @@ public:
     HWND Handle() const { return hwnd_.load(); }
 
 private:
-    void Run() {
+    void Run()
+    {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = PaintText;
         wc.hInstance = GetModuleHandleW(nullptr);
@@ -77,14 +84,16 @@ private:
         RegisterClassW(&wc);
         HWND h = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, kTitle, WS_POPUP | WS_VISIBLE, 100, 100, 240, 120,
                                  nullptr, nullptr, wc.hInstance, nullptr);
-        if (h) {
+        if (h)
+        {
             UpdateWindow(h);
             hwnd_ = h;
         }
         SetEvent(settled_);
         if (!h) return;
         MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        {
             if (msg.message == WM_CLOSE || (msg.hwnd == h && msg.message == WM_CLOSE)) break;
             DispatchMessageW(&msg);
         }
@@ -95,7 +104,8 @@ private:
     std::thread thread_;
 };
 
-DWORD RunAndWait(std::wstring commandLine, DWORD timeoutMs) {
+DWORD RunAndWait(std::wstring commandLine, DWORD timeoutMs)
+{
     STARTUPINFOW si = {sizeof si};
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return DWORD(-1);
@@ -110,14 +120,15 @@ DWORD RunAndWait(std::wstring commandLine, DWORD timeoutMs) {
 // The window's pixels reach the X server after it is mapped and its thread flushes them. True once
 // two neighbouring pixels in two opposite corners are white, as the window paints them (the bare
 // screen is black or a checkerboard, where neighbours differ).
-bool WaitUntilOnScreen(HWND hwnd) {
+bool WaitUntilOnScreen(HWND hwnd)
+{
     RECT r;
     GetWindowRect(hwnd, &r);
-    const POINT points[] = {{r.left + 2, r.top + 2}, {r.left + 3, r.top + 2},
-                            {r.right - 4, r.bottom - 3}, {r.right - 3, r.bottom - 3}};
+    const POINT points[] = {{r.left + 2, r.top + 2}, {r.left + 3, r.top + 2}, {r.right - 4, r.bottom - 3}, {r.right - 3, r.bottom - 3}};
     HDC screen = GetDC(nullptr);
     bool shown = false;
-    for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < kHangMs; Sleep(20)) {
+    for (DWORD start = GetTickCount(); !shown && GetTickCount() - start < kHangMs; Sleep(20))
+    {
         shown = true;
         for (const POINT& p : points) shown = shown && GetPixel(screen, p.x, p.y) == RGB(255, 255, 255);
     }
@@ -125,7 +136,8 @@ bool WaitUntilOnScreen(HWND hwnd) {
     return shown;
 }
 
-TEST(Harness, WindowShowsChineseTextAndScreenshotSeesIt) {
+TEST(Harness, WindowShowsChineseTextAndScreenshotSeesIt)
+{
     TextWindow window;
     ASSERT_NE(window.Handle(), nullptr);
     ASSERT_TRUE(WaitUntilOnScreen(window.Handle()));
@@ -143,7 +155,8 @@ TEST(Harness, WindowShowsChineseTextAndScreenshotSeesIt) {
         EXPECT_EQ(shot.GetHeight(), 120u);
         int dark = 0, white = 0;
         for (UINT y = 0; y < shot.GetHeight(); ++y)
-            for (UINT x = 0; x < shot.GetWidth(); ++x) {
+            for (UINT x = 0; x < shot.GetWidth(); ++x)
+            {
                 Gdiplus::Color c;
                 shot.GetPixel(x, y, &c);
                 int sum = c.GetR() + c.GetG() + c.GetB();

@@ -23,7 +23,7 @@ enum Event
     kReleaseOut,
     kFocus,
     kSpace,
-    kShortcut,    // "shortcut" is Ctrl+K
+    kShortcut,  // "shortcut" is Ctrl+K
     kSetCheck,
     kClearCheck,
     kAttrTrue,
@@ -54,7 +54,7 @@ struct SequenceCase
     std::vector<Event> events;
     int state;
     bool check;
-    int clicks;   // messages 2; no other code may be sent
+    int clicks;  // messages 2; no other code may be sent
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os)
@@ -120,23 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"CheckHover", L"chkbtn", false, false, {kMoveIn}, 1, false, 0},
         SequenceCase{"CheckedHoverLeave", L"chkbtn", true, false, {kMoveIn, kMoveOut}, 2, true, 0},
         SequenceCase{"CheckClick", L"chkbtn", false, false, {kMoveIn, kPressIn, kReleaseIn}, 4, true, 1},
-        SequenceCase{"CheckClickTwice", L"chkbtn", false, false,
-                     {kMoveIn, kPressIn, kReleaseIn, kPressIn, kReleaseIn}, 1, false, 2},
+        SequenceCase{"CheckClickTwice", L"chkbtn", false, false, {kMoveIn, kPressIn, kReleaseIn, kPressIn, kReleaseIn}, 1, false, 2},
         SequenceCase{"CheckReleaseOutside", L"chkbtn", false, false, {kMoveIn, kPressIn, kReleaseOut}, 0, false, 0},
         SequenceCase{"CheckSpaceFocused", L"chkbtn", false, false, {kFocus, kSpace}, 2, true, 0},
         SequenceCase{"CheckSpaceUnfocused", L"chkbtn", false, false, {kSpace}, 0, false, 0},
         SequenceCase{"CheckShortcut", L"chkbtn", true, false, {kShortcut}, 0, false, 0},
         SequenceCase{"CheckSetWhileHover", L"chkbtn", false, false, {kMoveIn, kSetCheck}, 2, true, 0},
         SequenceCase{"CheckAttribute", L"chkbtn", false, false, {kAttrTrue}, 2, true, 0},
-        SequenceCase{"CheckDisabledIgnoresAll", L"chkbtn", false, true,
-                     {kMoveIn, kPressIn, kReleaseIn, kFocus, kSpace, kShortcut, kSetCheck, kAttrTrue}, 3, false, 0},
+        SequenceCase{"CheckDisabledIgnoresAll", L"chkbtn", false, true, {kMoveIn, kPressIn, kReleaseIn, kFocus, kSpace, kShortcut, kSetCheck, kAttrTrue}, 3, false, 0},
         SequenceCase{"CheckDisabledChecked", L"chkbtn", true, true, {kClearCheck, kMoveIn}, 5, true, 0},
         SequenceCase{"RadioClick", L"radiobtn", false, false, {kMoveIn, kPressIn, kReleaseIn}, 4, true, 1},
         SequenceCase{"RadioClickCheckedAgain", L"radiobtn", true, false, {kMoveIn, kPressIn, kReleaseIn}, 4, true, 1},
         SequenceCase{"RadioSpace", L"radiobtn", false, false, {kFocus, kSpace, kSpace}, 2, true, 0},
         SequenceCase{"RadioShortcut", L"radiobtn", false, false, {kShortcut}, 2, true, 0},
-        SequenceCase{"RadioDisabled", L"radiobtn", false, true, {kMoveIn, kPressIn, kReleaseIn, kShortcut, kSetCheck},
-                     3, false, 0}),
+        SequenceCase{"RadioDisabled", L"radiobtn", false, true, {kMoveIn, kPressIn, kReleaseIn, kShortcut, kSetCheck}, 3, false, 0}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 TEST(CheckAttribute, OnlyTheExactWordChecksAndEmptyFails)
@@ -148,8 +145,7 @@ TEST(CheckAttribute, OnlyTheExactWordChecksAndEmptyFails)
         HRESULT hr;
         BOOL check;
     };
-    const Case cases[] = {{L"true", 0, TRUE}, {L"1", 0, FALSE}, {L"TRUE", 0, FALSE}, {L" true", 0, FALSE},
-                          {L"", E_FAIL, FALSE}};
+    const Case cases[] = {{L"true", 0, TRUE}, {L"1", 0, FALSE}, {L"TRUE", 0, FALSE}, {L" true", 0, FALSE}, {L"", E_FAIL, FALSE}};
     for (const Case& c : cases)
     {
         auto* pButton = host.Add(new CCheckButton(nullptr, &host));
@@ -190,7 +186,9 @@ TEST(RadioGroup, SiblingsOfOneListFormTheGroup)
     TestDialogHost host;
     CControlBase* pRoot = host.AddFromXml(kGroups);
     ASSERT_NE(pRoot, nullptr);
-    auto radio = [&](const wchar_t* name) { return dynamic_cast<CDuiRadioButton*>(pRoot->FindControl(name)); };
+    auto radio = [&](const wchar_t* name) {
+        return dynamic_cast<CDuiRadioButton*>(pRoot->FindControl(name));
+    };
     ASSERT_TRUE(radio(L"l.a") && radio(L"l.b") && radio(L"r.a") && radio(L"l.hidden") && radio(L"l.disabled"));
 
     radio(L"l.a")->SetCheck(TRUE);

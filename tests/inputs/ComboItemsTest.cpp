@@ -66,7 +66,7 @@ TEST(ComboItems, AddItemTitlesAMatchAndKeepsTheCallersIndexForFiles)
     TestDialogHost host;
     CDuiComboBox* pCombo = Load(host, L"<combobox value=\"x\" pos=\"0,0,200,30\"/>");
     ASSERT_NE(pCombo, nullptr);
-    EXPECT_TRUE(pCombo->GetTitle().IsEmpty());   // no items
+    EXPECT_TRUE(pCombo->GetTitle().IsEmpty());  // no items
     EXPECT_EQ(pCombo->AddItem(L"Other", L"", L"o", 3, L"a.png", 0xFF000000, 0xFF000000), 0);
     EXPECT_TRUE(pCombo->GetTitle().IsEmpty());
     pCombo->AddItem(L"Ex", L"", L"x", 5, L"12", 0xFF000000, 0xFF000000);

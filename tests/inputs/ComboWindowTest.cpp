@@ -69,7 +69,7 @@ protected:
     Framework fw{Dialogs()};
     CDlgBase* dlg = nullptr;
     HWND hDlg = nullptr;
-    RecordingHandler* handler = nullptr;   // owned by the framework
+    RecordingHandler* handler = nullptr;  // owned by the framework
 };
 
 }  // namespace
@@ -84,7 +84,7 @@ TEST_F(ComboWindowTest, APressOpensOneListUnderTheBoxFilledWithTheItems)
     EXPECT_TRUE(IsWindowVisible(pList->GetSafeHwnd()));
     ASSERT_EQ(pList->rows.size(), 3u);
     EXPECT_EQ(pList->rows[2].name, L"Gamma");
-    EXPECT_EQ(pList->current, 1);   // the row of the current value
+    EXPECT_EQ(pList->current, 1);  // the row of the current value
     EXPECT_EQ(pList->deleteImage, CString(L"del.png"));
     RECT rcList, rcDlg;
     GetWindowRect(pList->GetSafeHwnd(), &rcList);
@@ -170,9 +170,9 @@ TEST_F(ComboWindowTest, AnIdEqualToTheEndMessageNeverEndsTheDialog)
         ASSERT_NE(pList, nullptr);
         HWND hList = pList->GetSafeHwnd();
         if (round == 0)
-            PostMessageW(hList, WM_CLOSE, 0, 0);   // the list closing by itself
+            PostMessageW(hList, WM_CLOSE, 0, 0);  // the list closing by itself
         else
-            SendMessageW(hList, WM_LBUTTONUP, 0, 0);   // a choice
+            SendMessageW(hList, WM_LBUTTONUP, 0, 0);  // a choice
         EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
         Pump(100);
         EXPECT_TRUE(IsWindowVisible(hDlg)) << "round " << round;
@@ -206,7 +206,7 @@ TEST_F(ComboWindowTest, DownOnTheFocusedActiveComboOpensTheList)
     ASSERT_NE(pCombo, nullptr);
     PostMessageW(hDlg, WM_KEYDOWN, VK_DOWN, 0x01500001);
     Pump(50);
-    EXPECT_FALSE(pCombo->IsListOpen());   // not the focus control yet
+    EXPECT_FALSE(pCombo->IsListOpen());  // not the focus control yet
     dlg->SetFocusControl(pCombo);
     handler->calls.clear();
     PostMessageW(hDlg, WM_KEYDOWN, VK_DOWN, 0x01500001);

@@ -35,8 +35,8 @@ int CountNotBackground(const TestDialogHost& host, const CRect& rc, COLORREF clr
 struct LookCase
 {
     const char* name;
-    const wchar_t* shown;      // an edit box
-    const wchar_t* expected;   // a plain edit box that must look the same
+    const wchar_t* shown;     // an edit box
+    const wchar_t* expected;  // a plain edit box that must look the same
 };
 
 void PrintTo(const LookCase& c, std::ostream* os)
@@ -107,9 +107,9 @@ TEST(EditAttributes, FlagsLimitsAndTheNativeStyle)
 TEST(EditAttributes, EditAreaFollowsTheImages)
 {
     ctl_test::SkinFolder folder;
-    folder.WriteBmp(L"left.bmp", 32, 16, [](int, int) { return RGB(0, 0, 200); });    // two square frames
-    folder.WriteBmp(L"arrow.bmp", 48, 12, [](int, int) { return RGB(0, 200, 0); });   // four frames: a button
-    folder.WriteBmp(L"icon.bmp", 24, 12, [](int, int) { return RGB(0, 200, 0); });    // two squares: no button
+    folder.WriteBmp(L"left.bmp", 32, 16, [](int, int) { return RGB(0, 0, 200); });   // two square frames
+    folder.WriteBmp(L"arrow.bmp", 48, 12, [](int, int) { return RGB(0, 200, 0); });  // four frames: a button
+    folder.WriteBmp(L"icon.bmp", 24, 12, [](int, int) { return RGB(0, 200, 0); });   // two squares: no button
     TestDialogHost host;
     auto* pEdit = dynamic_cast<CDuiEdit*>(
         host.AddFromXml(L"<edit left-image=\"left.bmp\" small-image=\"arrow.bmp\" pos=\"10,10,210,40\"/>"));
@@ -137,7 +137,7 @@ TEST(EditAttributes, BadImageValuesFailAndLeaveTheSlotEmpty)
         pEdit->SetRect(CRect(0, 0, 100, 30));
         EXPECT_EQ(pEdit->GetSmallImageBox().Width(), 0) << value;
     }
-    host.Paint();   // drawing goes on without the images
+    host.Paint();  // drawing goes on without the images
 }
 
 TEST(EditMessages, PressesReportTheirPartWithTheOwnIdAsCode)
@@ -148,16 +148,16 @@ TEST(EditMessages, PressesReportTheirPartWithTheOwnIdAsCode)
     auto* pEdit = dynamic_cast<CDuiEdit*>(host.AddFromXml(
         L"<edit id=\"4321\" readonly=\"1\" small-image=\"arrow.bmp\" pos=\"10,10,210,40\"/>"));
     ASSERT_NE(pEdit, nullptr);
-    host.Click(50, 25);              // text area
+    host.Click(50, 25);  // text area
     CRect rcSmall = pEdit->GetSmallImageBox();
-    host.Click(rcSmall.left + 2, rcSmall.top + 2);   // small image, a button
+    host.Click(rcSmall.left + 2, rcSmall.top + 2);  // small image, a button
     std::vector<std::vector<UINT_PTR>> got;
     for (const auto& m : host.messages)
         got.push_back({m.uID, m.uMsg, m.wParam, static_cast<UINT_PTR>(m.lParam)});
     std::vector<std::vector<UINT_PTR>> expected = {
         {4321, 4321, 2, 1}, {4321, 4321, 2, 2}, {4321, 4321, 1, 1}, {4321, 4321, 1, 2}};
     EXPECT_EQ(got, expected);
-    EXPECT_FALSE(pEdit->IsNativeEditOpen());   // read-only never opens one
+    EXPECT_FALSE(pEdit->IsNativeEditOpen());  // read-only never opens one
 }
 
 TEST(EditNativeWindow, AWindowThatCannotBeMadeLeavesTheControlIdleWithItsText)

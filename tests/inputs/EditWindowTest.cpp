@@ -20,7 +20,7 @@ using namespace inputs_test;
 
 namespace {
 
-const wchar_t kText[] = L"\u4e2d\u6587\u0e01";   // 中文ก: ก is outside the ANSI code page
+const wchar_t kText[] = L"\u4e2d\u6587\u0e01";  // 中文ก: ก is outside the ANSI code page
 
 const wchar_t kEdits[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="400" height="320" appwin="0"><base/><body>
@@ -140,7 +140,7 @@ TEST_F(EditWindowTest, OpenEditIsAFocusedUnicodeChildWithTheCaretAtTheEnd)
     ASSERT_EQ(GetObjectW(hFont, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
     EXPECT_EQ(lf.lfHeight, 18);
     EXPECT_EQ(lf.lfCharSet, 134);
-    EXPECT_EQ(std::wstring(lf.lfFaceName), L"\u5fae\u8f6f\u96c5\u9ed1");   // 微软雅黑
+    EXPECT_EQ(std::wstring(lf.lfFaceName), L"\u5fae\u8f6f\u96c5\u9ed1");  // 微软雅黑
     HDC hdc = GetDC(hEdit);
     HGDIOBJ old = SelectObject(hdc, hFont);
     WORD glyph = 0;
@@ -156,10 +156,10 @@ TEST_F(EditWindowTest, TypedAndImeCharactersRoundTripThroughTheRealLoop)
     ASSERT_NE(pEdit, nullptr);
     HWND hEdit = pEdit->GetNativeEditWindow();
     ASSERT_NE(hEdit, nullptr);
-    PostChars(hEdit, L"\u5b57");                      // 字
-    PostMessageW(hEdit, WM_IME_CHAR, 0x6c49, 1);      // 汉
+    PostChars(hEdit, L"\u5b57");                  // 字
+    PostMessageW(hEdit, WM_IME_CHAR, 0x6c49, 1);  // 汉
     Pump(100);
-    EXPECT_EQ(Text(pEdit->GetEditText()), std::wstring(kText) + L"\u5b57\u6c49");   // read through
+    EXPECT_EQ(Text(pEdit->GetEditText()), std::wstring(kText) + L"\u5b57\u6c49");  // read through
 
     PostMessageW(hEdit, WM_KEYDOWN, VK_TAB, 0x000F0001);
     ASSERT_TRUE(PumpUntil([&] { return !pEdit->IsNativeEditOpen(); }, mt_test::kHangMs));
@@ -177,7 +177,7 @@ TEST_F(EditWindowTest, ProcessKeyReachesTheEditWindow)
     g_pfnEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeySpyProc)));
     PostMessageW(hEdit, WM_KEYDOWN, VK_PROCESSKEY, 1);
-    PostMessageW(hEdit, WM_KEYDOWN, VK_RETURN, 0x001C0001);   // the dialog takes this one
+    PostMessageW(hEdit, WM_KEYDOWN, VK_RETURN, 0x001C0001);  // the dialog takes this one
     Pump(100);
     SetWindowLongPtrW(hEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pfnEditProc));
     EXPECT_EQ(g_editKeys, std::vector<WPARAM>{VK_PROCESSKEY});
@@ -211,7 +211,7 @@ TEST_F(EditWindowTest, EnterTakenByTheDialogArrivesAsACharacter)
     PostChars(hEdit, L"c");
     Pump(100);
     EXPECT_EQ(Text(pEdit->GetEditText()), L"ab\r\nc");
-    EXPECT_TRUE(IsWindowVisible(hDlg));   // Enter never ends the dialog
+    EXPECT_TRUE(IsWindowVisible(hDlg));  // Enter never ends the dialog
 }
 
 TEST_F(EditWindowTest, PasswordsAreMaskedSingleAndMultiLine)
@@ -294,7 +294,7 @@ TEST_F(EditWindowTest, APressElsewhereClosesTheEditAndCopiesTheText)
     ASSERT_TRUE(pEdit->IsNativeEditOpen());
     PostChars(pEdit->GetNativeEditWindow(), L"typed");
     Pump(50);
-    ClickAt(hDlg, 300, 300);   // empty space
+    ClickAt(hDlg, 300, 300);  // empty space
     EXPECT_FALSE(pEdit->IsNativeEditOpen());
     EXPECT_EQ(Text(pEdit->GetEditText()), L"typed");
 }
@@ -327,7 +327,7 @@ TEST_F(EditWindowTest, OpeningOnADestroyedHostKeepsTheTextAndStaysIdle)
     pEdit->OpenNativeEdit();
     EXPECT_FALSE(pEdit->IsNativeEditOpen());
     EXPECT_EQ(Text(pEdit->GetEditText()), kText);
-    pEdit->OpenNativeEdit();   // tries again, no half-open state in the way
+    pEdit->OpenNativeEdit();  // tries again, no half-open state in the way
     EXPECT_FALSE(pEdit->IsNativeEditOpen());
 }
 
@@ -357,7 +357,7 @@ TEST(EditModal, TypedTextSurvivesTheDialogEndingUnderTheOpenEdit)
         auto* pEdit = dynamic_cast<CDuiEdit*>(dlg->FindControl(L"e"));
         dlg->SetFocusControl(pEdit);
         hEdit = pEdit->GetNativeEditWindow();
-        PostChars(hEdit, L"\u65b0");   // 新
+        PostChars(hEdit, L"\u65b0");  // 新
         // Ends the dialog while the edit window is still open (an OK shortcut does the same).
         PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, 1, 0);
     });
@@ -367,7 +367,7 @@ TEST(EditModal, TypedTextSurvivesTheDialogEndingUnderTheOpenEdit)
     ASSERT_NE(hEdit, nullptr);
     EXPECT_FALSE(IsWindow(hEdit));
     EXPECT_FALSE(pEdit->IsNativeEditOpen());
-    EXPECT_EQ(pEdit->GetNativeEditWindow(), nullptr);   // the stale handle is gone
+    EXPECT_EQ(pEdit->GetNativeEditWindow(), nullptr);  // the stale handle is gone
     EXPECT_EQ(Text(pEdit->GetEditText()), L"old\u65b0");
     fw.Sys()->DestroyDialog(dlg);
 }

@@ -21,7 +21,7 @@ struct LayoutCase
     const wchar_t* xml;
     std::function<void(TestDialogHost&, CDuiLayout&)> action;
     std::vector<CRect> panes;
-    std::vector<CRect> bars;   // panes but the last
+    std::vector<CRect> bars;  // panes but the last
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os)
@@ -96,21 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {CRect(0, 0, 179, 100), CRect(186, 0, 800, 100)},
                    {CRect(180, 0, 186, 100)}},
-        LayoutCase{"ThreePanesBarFollowsThePointer", kThreePanes, DragSecondBar,
-                   {CRect(0, 0, 300, 99), CRect(0, 104, 300, 249), CRect(0, 254, 300, 300)},
-                   {CRect(0, 100, 300, 104), CRect(0, 250, 300, 254)}},
-        LayoutCase{"NotImmediateTakesThePositionAtRelease", kThreePanesLate,
-                   [](TestDialogHost& host, CDuiLayout& layout) {
+        LayoutCase{"ThreePanesBarFollowsThePointer", kThreePanes, DragSecondBar, {CRect(0, 0, 300, 99), CRect(0, 104, 300, 249), CRect(0, 254, 300, 300)}, {CRect(0, 100, 300, 104), CRect(0, 250, 300, 254)}},
+        LayoutCase{"NotImmediateTakesThePositionAtRelease", kThreePanesLate, [](TestDialogHost& host, CDuiLayout& layout) {
                        host.Move(150, 206);
                        host.Down(150, 206);
                        host.Move(150, 250, MK_LBUTTON);
-                       EXPECT_EQ(layout.GetPane(1)->rcSplit.top, 206);   // jumped once at the press
+                       EXPECT_EQ(layout.GetPane(1)->rcSplit.top, 206);  // jumped once at the press
                        host.Up(150, 250);
                    },
                    {CRect(0, 0, 300, 99), CRect(0, 104, 300, 249), CRect(0, 254, 300, 300)},
                    {CRect(0, 100, 300, 104), CRect(0, 250, 300, 254)}},
-        LayoutCase{"DragBeyondTheEdgesStopsThere", kThreePanes,
-                   [](TestDialogHost& host, CDuiLayout&) {
+        LayoutCase{"DragBeyondTheEdgesStopsThere", kThreePanes, [](TestDialogHost& host, CDuiLayout&) {
                        host.Move(150, 101);
                        host.Down(150, 101);
                        host.Move(150, -40, MK_LBUTTON);
@@ -118,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {CRect(0, 0, 300, 0), CRect(0, 4, 300, 103), CRect(0, 108, 300, 300)},
                    {CRect(0, 0, 300, 4), CRect(0, 104, 300, 108)}},
-        LayoutCase{"BadNumbersNeverInvertPanes",
-                   LR"(<layout layout-type="vertical" split-width="-5" pos="0,0,300,50">
+        LayoutCase{"BadNumbersNeverInvertPanes", LR"(<layout layout-type="vertical" split-width="-5" pos="0,0,300,50">
                        <layout-div div-pos="-900"/><layout-div div-pos="900" max-pos="-20"/><layout-div/></layout>)",
                    [](TestDialogHost&, CDuiLayout& layout) {
                        EXPECT_EQ(layout.GetSplitWidth(), 0);
@@ -127,18 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {CRect(0, 0, 0, 50), CRect(0, 0, 299, 50), CRect(300, 0, 300, 50)},
                    {CRect(0, 0, 0, 50), CRect(300, 0, 300, 50)}},
-        LayoutCase{"LimitsOverrideTheSpan",
-                   LR"(<layout layout-type="horizontal" split-width="2" pos="0,0,200,200">
+        LayoutCase{"LimitsOverrideTheSpan", LR"(<layout layout-type="horizontal" split-width="2" pos="0,0,200,200">
                        <layout-div div-pos="50" min-pos="30" max-pos="400"/><layout-div/></layout>)",
                    [](TestDialogHost&, CDuiLayout& layout) {
                        EXPECT_EQ(layout.SetPaneSize(0, -5), 30);
-                       EXPECT_EQ(layout.SetPaneSize(0, 1000), 400);   // the maximum wins over the span
+                       EXPECT_EQ(layout.SetPaneSize(0, 1000), 400);  // the maximum wins over the span
                        EXPECT_EQ(layout.SetPaneSize(0, 10), 30);
                    },
                    {CRect(0, 0, 200, 29), CRect(0, 32, 200, 200)},
                    {CRect(0, 30, 200, 32)}},
-        LayoutCase{"DisabledIgnoresSizesAndTheMouse",
-                   LR"(<layout layout-type="horizontal" split-width="4" disable="1" pos="0,0,200,200">
+        LayoutCase{"DisabledIgnoresSizesAndTheMouse", LR"(<layout layout-type="horizontal" split-width="4" disable="1" pos="0,0,200,200">
                        <layout-div div-pos="50"/><layout-div/></layout>)",
                    [](TestDialogHost& host, CDuiLayout& layout) {
                        EXPECT_EQ(layout.SetPaneSize(0, 120), 120);
@@ -147,11 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {CRect(0, 0, 200, 49), CRect(0, 54, 200, 200)},
                    {CRect(0, 50, 200, 54)}},
-        LayoutCase{"SinglePaneFillsTheLayout",
-                   LR"(<layout layout-type="vertical" split-width="4" pos="10,10,210,110"><layout-div div-pos="30"/></layout>)",
-                   NoAction,
-                   {CRect(10, 10, 210, 110)},
-                   {}}),
+        LayoutCase{"SinglePaneFillsTheLayout", LR"(<layout layout-type="vertical" split-width="4" pos="10,10,210,110"><layout-div div-pos="30"/></layout>)", NoAction, {CRect(10, 10, 210, 110)}, {}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(LayoutDrawing, EveryBarShowsTheWholeThumbOverTheSplitImage)
@@ -190,7 +179,7 @@ TEST(LayoutMouse, HoverOverABarSetsTheResizeCursorAndTheThumbState)
     EXPECT_TRUE(pLayout->IsHover());
     EXPECT_EQ(pLayout->GetDragState(), 0);
     host.Move(100, 52);
-    EXPECT_EQ(pLayout->GetDragState(), 1);   // on the thumb
+    EXPECT_EQ(pLayout->GetDragState(), 1);  // on the thumb
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZENS));
     host.Move(100, 150);
     EXPECT_FALSE(pLayout->IsHover());

@@ -86,7 +86,7 @@ protected:
         int nMax = pPanel->GetVScrollBar()->GetScrollMaxRange();
         int nSpan = pPanel->GetVirtualHeight() - pPanel->GetRect().Height();
         pPanel->SetVScrollPos(static_cast<int>(static_cast<long long>(nOffset) * nMax / nSpan));
-        Pump(300);   // a paint and several animation ticks
+        Pump(300);  // a paint and several animation ticks
         return pPanel->GetScrollOffset().cy;
     }
 
@@ -105,7 +105,7 @@ TEST_F(NativeWndTest, AHostedWindowFollowsPosResizeAndScrolling)
     ASSERT_TRUE(pHost && pFree && pPane);
     HWND hEdit = ChildEdit();
     ASSERT_TRUE(pHost->Attach(hEdit));
-    EXPECT_FALSE(IsWindowVisible(hEdit));   // hidden until its panel shows it
+    EXPECT_FALSE(IsWindowVisible(hEdit));  // hidden until its panel shows it
     EXPECT_EQ(PlaceOf(hEdit), CRect(20, 30, 120, 70));
     pHost->SetWindowVisible(TRUE);
     EXPECT_TRUE(IsWindowVisible(hEdit));
@@ -161,7 +161,7 @@ TEST_F(NativeWndTest, ATopLevelWindowBecomesAChild)
 {
     auto* pHost = Find<CDuiNativeWnd>(dlg, L"free");
     ASSERT_NE(pHost, nullptr);
-    CharProbeWindow probe;   // a visible popup of its own
+    CharProbeWindow probe;  // a visible popup of its own
     HWND hProbe = probe.Get();
     ASSERT_TRUE(pHost->Attach(hProbe));
     LONG lStyle = GetWindowLongW(hProbe, GWL_STYLE);
@@ -169,7 +169,7 @@ TEST_F(NativeWndTest, ATopLevelWindowBecomesAChild)
     EXPECT_FALSE(lStyle & WS_POPUP);
     EXPECT_EQ(GetAncestor(hProbe, GA_PARENT), hDlg);
     EXPECT_EQ(PlaceOf(hProbe), CRect(230, 20, 380, 60));
-    pHost->DetachWindow();   // the control destroys it
+    pHost->DetachWindow();  // the control destroys it
     EXPECT_FALSE(IsWindow(hProbe));
     probe.Forget();
 }
@@ -178,7 +178,7 @@ TEST_F(NativeWndTest, EnterAndEscapeArriveAsCharacters)
 {
     auto* pHost = Find<CDuiNativeWnd>(dlg, L"free");
     ASSERT_NE(pHost, nullptr);
-    EXPECT_FALSE(pHost->OnKeyDown(VK_RETURN, 1, 0));   // nothing attached
+    EXPECT_FALSE(pHost->OnKeyDown(VK_RETURN, 1, 0));  // nothing attached
     CharProbeWindow probe(WS_CHILD, hDlg);
     ASSERT_TRUE(pHost->Attach(probe.Get()));
     EXPECT_TRUE(pHost->OnKeyDown(VK_RETURN, 1, 0));
@@ -239,7 +239,7 @@ TEST_F(NativeWndTest, AfterAnOutsideDestroyNothingActsOnTheHandle)
     CharProbeWindow other(WS_CHILD | WS_VISIBLE, hDlg);
     ASSERT_TRUE(pHost->Attach(other.Get()));
     RemovePropW(other.Get(), CDuiNativeWnd::kHostProperty);
-    ShowWindow(other.Get(), SW_SHOW);   // whoever owns the window now shows it
+    ShowWindow(other.Get(), SW_SHOW);  // whoever owns the window now shows it
     CRect rcBefore = PlaceOf(other.Get());
     pHost->SetAttribute(L"pos", L"240,40,-30,90", FALSE);
     pHost->SetVisible(FALSE);

@@ -48,10 +48,10 @@ TEST(RadioDialog, BaseAndBodyGroupsOfOneNameAreIndependent)
     ASSERT_TRUE(pBase1 && pBase2 && pBody1 && pBody2);
     ASSERT_TRUE(pBase2->GetCheck() && pBody1->GetCheck());
 
-    ClickAt(dlg->GetSafeHwnd(), 20, 20);   // base.1
+    ClickAt(dlg->GetSafeHwnd(), 20, 20);  // base.1
     EXPECT_TRUE(pBase1->GetCheck());
-    EXPECT_FALSE(pBase2->GetCheck());      // its own group, in "base"
-    EXPECT_TRUE(pBody1->GetCheck());       // the body group of the same name is left alone
+    EXPECT_FALSE(pBase2->GetCheck());  // its own group, in "base"
+    EXPECT_TRUE(pBody1->GetCheck());   // the body group of the same name is left alone
 
     pBody2->SetCheck(TRUE);
     EXPECT_FALSE(pBody1->GetCheck());

@@ -88,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LinkCase{"Metacharacters", LR"(href="C:\a b\x&amp;y|z&quot;%PATH%^.exe")", {LR"(C:\a b\x&y|z"%PATH%^.exe)"}},
         LinkCase{"Empty", L"href=\"\"", {}},
-        LinkCase{"HrefAndAction", L"href=\"http://one.example/\" action=\"link:http://two.example/\"",
-                 {L"http://one.example/", L"http://two.example/"}}),
+        LinkCase{"HrefAndAction", L"href=\"http://one.example/\" action=\"link:http://two.example/\"", {L"http://one.example/", L"http://two.example/"}}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 TEST(LinkButton, NotDrawnYetMeansNoHotBoxAndAReleaseElsewhereOpensNothing)
@@ -120,10 +119,10 @@ TEST(HideButton, TitleShowsOnlyWithTheMouseOverTheControl)
     host.Paint();
     CRect rcTitle = pHide->GetTitleBox();
     ASSERT_FALSE(rcTitle.IsRectEmpty());
-    EXPECT_GT(rcTitle.left, 10 + 10);   // after the lead text and the 10 pixel gap
+    EXPECT_GT(rcTitle.left, 10 + 10);  // after the lead text and the 10 pixel gap
     EXPECT_EQ(pHide->GetShownFrame(), 0);
 
-    host.Move(rcTitle.right + 5, rcTitle.top + 1);   // inside the control, beside the title
+    host.Move(rcTitle.right + 5, rcTitle.top + 1);  // inside the control, beside the title
     EXPECT_EQ(pHide->GetShownFrame(), 1);
     host.Move(rcTitle.left + 1, rcTitle.top + 1);
     EXPECT_EQ(pHide->GetShownFrame(), 2);

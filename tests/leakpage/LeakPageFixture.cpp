@@ -25,8 +25,12 @@ namespace {
 const wchar_t kPanel[] = L"tab.loudongxiufu";
 
 const wchar_t* const kPageButtons[] = {
-    L"LoudongxiufuQuxiaoxiufu", L"LoudongxiufuChongxinsaomiao", L"LoudongxiufuYijianxiufu",
-    L"LoudongxiufuQuxiao",      L"LoudongxiufuHoutaixiufu",     L"LoudongxiufuChongqidiannao",
+    L"LoudongxiufuQuxiaoxiufu",
+    L"LoudongxiufuChongxinsaomiao",
+    L"LoudongxiufuYijianxiufu",
+    L"LoudongxiufuQuxiao",
+    L"LoudongxiufuHoutaixiufu",
+    L"LoudongxiufuChongqidiannao",
 };
 
 std::wstring IdText(INT32 nId) { return std::to_wstring(nId); }

@@ -57,7 +57,9 @@ PageWindow::Options ListOf(const std::vector<FixturePatch>& patches)
 class SenderThread
 {
 public:
-    SenderThread(HWND hWnd, void* pTarget, int nCode) : m_hWnd(hWnd), m_pTarget(pTarget), m_nCode(nCode)
+    SenderThread(HWND hWnd, void* pTarget, int nCode) : m_hWnd(hWnd),
+                                                        m_pTarget(pTarget),
+                                                        m_nCode(nCode)
     {
         m_hThread = ::CreateThread(nullptr, 0, &SenderThread::Run, this, 0, nullptr);
     }
@@ -232,7 +234,7 @@ TEST(LeakPageFaults, CancelAfterAFailedSetUpTouchesNoEngine)
 struct PromptCase
 {
     const char* pszCase;
-    const wchar_t* pszAnswer;   // null: the prompt's close button
+    const wchar_t* pszAnswer;  // null: the prompt's close button
     bool bScanEndsDuringPrompt;
     int nStateAfter;
     const Buttons* pButtons;

@@ -88,8 +88,12 @@ TEST(LeakRepairTexts, SizesChangeUnitAtOneMegabyte)
         const wchar_t* pszText;
     };
     const Case cases[] = {
-        {kMb, L"1.00MB"},           {kMb - 1, L"1024.00KB"}, {0, L"0.00KB"},
-        {1536, L"1.50KB"},          {300 * 1024, L"300.00KB"}, {5LL * 1024 * kMb, L"5120.00MB"},
+        {kMb, L"1.00MB"},
+        {kMb - 1, L"1024.00KB"},
+        {0, L"0.00KB"},
+        {1536, L"1.50KB"},
+        {300 * 1024, L"300.00KB"},
+        {5LL * 1024 * kMb, L"5120.00MB"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(W(CLeakRepairTexts::SizeText(c.nBytes)), c.pszText) << c.nBytes;
@@ -105,8 +109,10 @@ TEST(LeakRepairTexts, RowStatusByHandledState)
         UINT32 clr;
     };
     const Case cases[] = {
-        {0, 40, L"未修复", CLeakRepairTexts::kGrey},   {1, 0, L"下载0%", CLeakRepairTexts::kGreen},
-        {1, 50, L"下载50%", CLeakRepairTexts::kGreen}, {2, 100, L"正在安装", CLeakRepairTexts::kGreen},
+        {0, 40, L"未修复", CLeakRepairTexts::kGrey},
+        {1, 0, L"下载0%", CLeakRepairTexts::kGreen},
+        {1, 50, L"下载50%", CLeakRepairTexts::kGreen},
+        {2, 100, L"正在安装", CLeakRepairTexts::kGreen},
         {3, 0, L"已修复", CLeakRepairTexts::kGreen},
     };
     for (const Case& c : cases)

@@ -10,9 +10,11 @@ namespace leaktest {
 
 RecordingCallback::RecordingCallback() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-int RecordingCallback::OnMessage(int type, void* data) {
+int RecordingCallback::OnMessage(int type, void* data)
+{
     if (closed_) InterlockedIncrement(&late_);
-    if (!data) {
+    if (!data)
+    {
         InterlockedIncrement(&null_);
         return 1;
     }
@@ -29,9 +31,11 @@ int RecordingCallback::OnMessage(int type, void* data) {
     return 1;
 }
 
-bool RecordingCallback::WaitFor(const std::function<bool(const std::vector<Note>&)>& done, DWORD ms) {
+bool RecordingCallback::WaitFor(const std::function<bool(const std::vector<Note>&)>& done, DWORD ms)
+{
     DWORD start = GetTickCount();
-    while (true) {
+    while (true)
+    {
         {
             CriticalSectionLock hold(lock_);
             if (done(notes_)) return true;
@@ -42,7 +46,8 @@ bool RecordingCallback::WaitFor(const std::function<bool(const std::vector<Note>
     }
 }
 
-bool RecordingCallback::WaitForType(int type, size_t count, DWORD ms) {
+bool RecordingCallback::WaitForType(int type, size_t count, DWORD ms)
+{
     return WaitFor(
         [&](const std::vector<Note>& notes) {
             size_t n = 0;
@@ -52,17 +57,20 @@ bool RecordingCallback::WaitForType(int type, size_t count, DWORD ms) {
         ms);
 }
 
-std::vector<Note> RecordingCallback::Notes() {
+std::vector<Note> RecordingCallback::Notes()
+{
     CriticalSectionLock hold(lock_);
     return notes_;
 }
 
-size_t RecordingCallback::Count() {
+size_t RecordingCallback::Count()
+{
     CriticalSectionLock hold(lock_);
     return notes_.size();
 }
 
-void RecordingLog::Log(int level, const char* format, ...) {
+void RecordingLog::Log(int level, const char* format, ...)
+{
     if (closed_) InterlockedIncrement(&late_);
     char line[4096];
     va_list args;
@@ -74,30 +82,35 @@ void RecordingLog::Log(int level, const char* format, ...) {
     formats_.push_back(format ? format : "");
 }
 
-std::vector<std::string> RecordingLog::Lines() {
+std::vector<std::string> RecordingLog::Lines()
+{
     CriticalSectionLock hold(lock_);
     return lines_;
 }
 
-bool RecordingLog::Contains(const std::string& text) {
+bool RecordingLog::Contains(const std::string& text)
+{
     CriticalSectionLock hold(lock_);
     for (const std::string& line : lines_)
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
 
-bool RecordingLog::AnyFormatWithWideS() {
+bool RecordingLog::AnyFormatWithWideS()
+{
     CriticalSectionLock hold(lock_);
     for (const std::string& f : formats_)
         if (f.find("%S") != std::string::npos || f.find("%ls") != std::string::npos) return true;
     return false;
 }
 
-Engine& Engine::Get() {
+Engine& Engine::Get()
+{
     static Engine engine = [] {
         Engine e;
         HMODULE module = LoadLibraryW(L"REVizi.dll");  // stays loaded for the test process
-        if (module) {
+        if (module)
+        {
             e.get = reinterpret_cast<PFN_GetLeakRepairTask>(
                 reinterpret_cast<void*>(GetProcAddress(module, "GetLeakRepairTask")));
             e.free = reinterpret_cast<PFN_FreeLeakRepairTask>(
@@ -108,7 +121,8 @@ Engine& Engine::Get() {
     return engine;
 }
 
-int Task::Init(const std::wstring& list, const std::wstring& temp, ILeakRepairCallback* cb, ILog* log) {
+int Task::Init(const std::wstring& list, const std::wstring& temp, ILeakRepairCallback* cb, ILog* log)
+{
     LeakRepairInitBlock block;
     std::memset(&block, 0, sizeof block);
     wcsncpy(block.rulePath, list.c_str(), ARRAYSIZE(block.rulePath) - 1);
@@ -120,14 +134,17 @@ int Task::Init(const std::wstring& list, const std::wstring& temp, ILeakRepairCa
 
 namespace {
 
-class Key {
+class Key
+{
 public:
-    Key(HKEY root, const std::wstring& path, bool create) {
+    Key(HKEY root, const std::wstring& path, bool create)
+    {
         LONG rc = create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr)
                          : RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key_);
         if (rc != ERROR_SUCCESS) key_ = nullptr;
     }
-    ~Key() {
+    ~Key()
+    {
         if (key_) RegCloseKey(key_);
     }
     HKEY Get() const { return key_; }
@@ -140,14 +157,16 @@ const wchar_t kStubKey[] = L"Software\\MVSoft\\REViziStub";
 
 }  // namespace
 
-TestKey::TestKey() {
+TestKey::TestKey()
+{
     static LONG counter = 0;
     path_ = L"Software\\MVSoft\\REViziTest\\" + std::to_wstring(GetCurrentProcessId()) + L"_" +
             std::to_wstring(InterlockedIncrement(&counter));
     Key create(HKEY_CURRENT_USER, path_, true);
 }
 
-TestKey::~TestKey() {
+TestKey::~TestKey()
+{
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
     // The parent goes too once the last test key is gone.
@@ -157,13 +176,15 @@ TestKey::~TestKey() {
 
 void TestKey::CreateSub(const std::wstring& sub) const { Key k(HKEY_CURRENT_USER, path_ + L"\\" + sub, true); }
 
-void TestKey::SetDword(const std::wstring& sub, const std::wstring& name, DWORD value) const {
+void TestKey::SetDword(const std::wstring& sub, const std::wstring& name, DWORD value) const
+{
     Key k(HKEY_CURRENT_USER, sub.empty() ? path_ : path_ + L"\\" + sub, true);
     RegSetValueExW(k.Get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 void TestKey::SetRawString(const std::wstring& sub, const std::wstring& name, const std::wstring& text,
-                           bool withNul) const {
+                           bool withNul) const
+{
     Key k(HKEY_CURRENT_USER, sub.empty() ? path_ : path_ + L"\\" + sub, true);
     // The system adds a NUL that directly follows the counted bytes, so a value stored without one
     // must not be followed by one in memory either.
@@ -172,7 +193,8 @@ void TestKey::SetRawString(const std::wstring& sub, const std::wstring& name, co
     RegSetValueExW(k.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(buffer.c_str()), bytes);
 }
 
-bool TestKey::ReadDword(const std::wstring& sub, const std::wstring& name, DWORD* value) const {
+bool TestKey::ReadDword(const std::wstring& sub, const std::wstring& name, DWORD* value) const
+{
     Key k(HKEY_CURRENT_USER, sub.empty() ? path_ : path_ + L"\\" + sub, false);
     if (!k.Get()) return false;
     DWORD type = 0, size = sizeof *value;
@@ -181,14 +203,17 @@ bool TestKey::ReadDword(const std::wstring& sub, const std::wstring& name, DWORD
            type == REG_DWORD;
 }
 
-RunCountGuard::RunCountGuard() {
+RunCountGuard::RunCountGuard()
+{
     Key k(HKEY_CURRENT_USER, kStubKey, false);
     existed_ = k.Get() != nullptr;
     start_ = Read();
 }
 
-RunCountGuard::~RunCountGuard() {
-    if (!existed_) {
+RunCountGuard::~RunCountGuard()
+{
+    if (!existed_)
+    {
         RegDeleteKeyW(HKEY_CURRENT_USER, kStubKey);
         RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\MVSoft");  // only when nothing else is in it
         return;
@@ -197,7 +222,8 @@ RunCountGuard::~RunCountGuard() {
     RegSetValueExW(k.Get(), L"RunCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start_), sizeof start_);
 }
 
-DWORD RunCountGuard::Read() {
+DWORD RunCountGuard::Read()
+{
     Key k(HKEY_CURRENT_USER, kStubKey, false);
     DWORD value = 0, type = 0, size = sizeof value;
     if (!k.Get() || RegQueryValueExW(k.Get(), L"RunCount", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
@@ -206,14 +232,16 @@ DWORD RunCountGuard::Read() {
     return value;
 }
 
-std::wstring ProgramFolder() {
+std::wstring ProgramFolder()
+{
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring p(path);
     return p.substr(0, p.find_last_of(L'\\') + 1);
 }
 
-std::string WritePackage(const std::wstring& path, const PatchTrailer& trailer, size_t padding) {
+std::string WritePackage(const std::wstring& path, const PatchTrailer& trailer, size_t padding)
+{
     std::string bytes = mt_test::ReadFileBytes(ProgramFolder() + L"patchstub.exe");
     if (bytes.empty()) return bytes;
     bytes.append(padding, '\0');
@@ -226,7 +254,8 @@ std::string WritePackage(const std::wstring& path, const PatchTrailer& trailer, 
     return bytes;
 }
 
-std::string Sha256Hex(const std::string& bytes) {
+std::string Sha256Hex(const std::string& bytes)
+{
     mt_test::TempDir dir;
     std::wstring path = dir.File(L"hash.bin");
     {
@@ -240,14 +269,16 @@ std::string Sha256Hex(const std::string& bytes) {
     if (!Sha256::OfFile(file.Get(), ~0ull, digest, &read)) return std::string();
     static const char hex[] = "0123456789abcdef";
     std::string out;
-    for (BYTE b : digest) {
+    for (BYTE b : digest)
+    {
         out.push_back(hex[b >> 4]);
         out.push_back(hex[b & 15]);
     }
     return out;
 }
 
-std::wstring FileUrl(const std::wstring& path) {
+std::wstring FileUrl(const std::wstring& path)
+{
     std::wstring url = L"file:///";
     for (wchar_t c : path) url.push_back(c == L'\\' ? L'/' : c);
     return url;
@@ -257,7 +288,8 @@ namespace {
 
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-std::string Utf8(const std::wstring& w) {
+std::string Utf8(const std::wstring& w)
+{
     int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(size_t(n), '\0');
     if (n) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), &s[0], n, nullptr, nullptr);
@@ -266,18 +298,21 @@ std::string Utf8(const std::wstring& w) {
 
 }  // namespace
 
-std::wstring PatchAttrs(INT32 id, const std::string& package, const std::wstring& source, const std::wstring& extra) {
+std::wstring PatchAttrs(INT32 id, const std::string& package, const std::wstring& source, const std::wstring& extra)
+{
     return L"id=\"" + std::to_wstring(id) + L"\" kb=\"KB" + std::to_wstring(id) + L"\" title=\"补丁" +
            std::to_wstring(id) + L"\" summary=\"s\" severity=\"4\" size=\"" + std::to_wstring(package.size()) +
            L"\" sha256=\"" + Widen(Sha256Hex(package)) + L"\" source=\"" + source + L"\" " + extra;
 }
 
-std::wstring ValueRule(const TestKey& key, const std::wstring& value, const std::wstring& extra) {
+std::wstring ValueRule(const TestKey& key, const std::wstring& value, const std::wstring& extra)
+{
     return L"<rule scheme=\"regvalue\" root=\"HKCU\" key=\"" + key.Path() + L"\" value=\"" + value + L"\" " + extra +
            L"/>";
 }
 
-void WriteList(const std::wstring& path, const std::vector<ListEntry>& entries, const std::wstring& base) {
+void WriteList(const std::wstring& path, const std::vector<ListEntry>& entries, const std::wstring& base)
+{
     std::wstring xml = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<patchlist";
     if (!base.empty()) xml += L" base=\"" + base + L"\"";
     xml += L">\r\n";
@@ -289,7 +324,8 @@ void WriteList(const std::wstring& path, const std::vector<ListEntry>& entries, 
     WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
 }
 
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
     std::vector<std::wstring> out;
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
@@ -301,9 +337,11 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     return out;
 }
 
-bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+bool WaitUntil(const std::function<bool()>& done, DWORD ms)
+{
     DWORD start = GetTickCount();
-    while (!done()) {
+    while (!done())
+    {
         if (GetTickCount() - start >= ms) return false;
         Sleep(50);
     }

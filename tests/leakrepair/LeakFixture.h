@@ -18,7 +18,8 @@
 namespace leaktest {
 
 // One notification as the engine delivered it.
-struct Note {
+struct Note
+{
     int type;
     BYTE data[kLeakRepairPayloadSize];
     DWORD tick;
@@ -28,7 +29,8 @@ struct Note {
     const LeakProgressData& Progress() const { return *reinterpret_cast<const LeakProgressData*>(data); }
 };
 
-class RecordingCallback : public ILeakRepairCallback {
+class RecordingCallback : public ILeakRepairCallback
+{
 public:
     RecordingCallback();
     int OnMessage(int type, void* data) override;
@@ -55,7 +57,8 @@ private:
     volatile LONG null_ = 0;
 };
 
-class RecordingLog : public ILog {
+class RecordingLog : public ILog
+{
 public:
     void Log(int level, const char* format, ...) override;
     std::vector<std::string> Lines();
@@ -73,14 +76,16 @@ private:
 };
 
 // The DLL's two exports, looked up by their undecorated names.
-struct Engine {
+struct Engine
+{
     static Engine& Get();
     PFN_GetLeakRepairTask get = nullptr;
     PFN_FreeLeakRepairTask free = nullptr;
 };
 
 // A task freed on scope exit (Free stops and joins a running one).
-class Task {
+class Task
+{
 public:
     Task() : task_(Engine::Get().get ? Engine::Get().get() : nullptr) {}
     ~Task() { Free(); }
@@ -88,7 +93,8 @@ public:
     Task& operator=(const Task&) = delete;
     ILeakRepairTask* operator->() const { return task_; }
     ILeakRepairTask* Raw() const { return task_; }
-    void Free() {
+    void Free()
+    {
         if (task_) Engine::Get().free(task_);
         task_ = nullptr;
     }
@@ -99,13 +105,14 @@ private:
 };
 
 // HKCU "Software\MVSoft\REViziTest\<unique>", removed with its subkeys on scope exit.
-class TestKey {
+class TestKey
+{
 public:
     TestKey();
     ~TestKey();
     TestKey(const TestKey&) = delete;
     TestKey& operator=(const TestKey&) = delete;
-    const std::wstring& Path() const { return path_; }   // without the root
+    const std::wstring& Path() const { return path_; }  // without the root
     std::wstring Full() const { return L"HKCU\\" + path_; }
     void SetDword(const std::wstring& sub, const std::wstring& name, DWORD value) const;
     // Raw bytes of a REG_SZ, so a value without its NUL can be stored.
@@ -118,7 +125,8 @@ private:
 };
 
 // Keeps the stand-in installer's RunCount as it was before the test.
-class RunCountGuard {
+class RunCountGuard
+{
 public:
     RunCountGuard();
     ~RunCountGuard();
@@ -139,7 +147,8 @@ std::wstring ProgramFolder();
 std::wstring FileUrl(const std::wstring& path);
 
 // A <patch> element; attributes are written as given.
-struct ListEntry {
+struct ListEntry
+{
     INT32 id = 0;
     std::wstring attrs;  // everything but the rule
     std::wstring rule;   // the whole <rule .../> element, or empty

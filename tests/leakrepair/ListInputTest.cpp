@@ -14,13 +14,15 @@ const std::wstring kHash(64, L'b');
 const std::wstring kRule = L"<rule scheme=\"regkey\" root=\"HKCU\" key=\"Software\\MVSoft\\REViziTest\\none\"/>";
 
 std::wstring Attrs(const std::wstring& id, const std::wstring& severity = L"2", const std::wstring& size = L"10",
-                   const std::wstring& hash = kHash, const std::wstring& more = L"source=\"a.exe\"") {
+                   const std::wstring& hash = kHash, const std::wstring& more = L"source=\"a.exe\"")
+{
     std::wstring out = L"id=\"" + id + L"\" severity=\"" + severity + L"\" sha256=\"" + hash + L"\" " + more;
     if (size != L"-") out += L" size=\"" + size + L"\"";
     return out;
 }
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
     CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     if (!bytes.empty()) WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
@@ -28,15 +30,18 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
-struct InitCase {
+struct InitCase
+{
     const char* name;
     const char* content;  // null: no file
     const char* logged;
 };
 
-class LeakListInit : public ::testing::TestWithParam<InitCase> {};
+class LeakListInit : public ::testing::TestWithParam<InitCase>
+{};
 
-TEST_P(LeakListInit, RefusesTheListAndSaysWhy) {
+TEST_P(LeakListInit, RefusesTheListAndSaysWhy)
+{
     mt_test::TempDir dir;
     if (GetParam().content) WriteBytes(dir.File(L"list.xml"), GetParam().content);
     RecordingCallback callback;
@@ -60,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, LeakListInit,
                              return n;
                          });
 
-TEST(LeakListInit, RefusesAnIncompleteBlock) {
+TEST(LeakListInit, RefusesAnIncompleteBlock)
+{
     mt_test::TempDir dir;
     WriteBytes(dir.File(L"list.xml"), "<patchlist/>");
     RecordingCallback callback;
@@ -81,7 +87,8 @@ TEST(LeakListInit, RefusesAnIncompleteBlock) {
     EXPECT_EQ(0, callback.Notes()[0].Id());
 }
 
-TEST(LeakListInit, UninitIsSafeInAnyState) {
+TEST(LeakListInit, UninitIsSafeInAnyState)
+{
     RecordingCallback callback;
     {
         Task task;
@@ -106,8 +113,10 @@ TEST(LeakListInit, UninitIsSafeInAnyState) {
     task->Uninit();
 }
 
-TEST(LeakListEntries, BadEntriesAreSkippedWithAWarning) {
-    struct Bad {
+TEST(LeakListEntries, BadEntriesAreSkippedWithAWarning)
+{
+    struct Bad
+    {
         std::wstring attrs;
         std::wstring rule;
         const char* reason;
@@ -142,7 +151,8 @@ TEST(LeakListEntries, BadEntriesAreSkippedWithAWarning) {
     RecordingLog log;
     Task task;
     ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), dir.File(L"temp\\"), &callback, &log));
-    for (size_t i = 0; i < bad.size(); ++i) {
+    for (size_t i = 0; i < bad.size(); ++i)
+    {
         std::string line = "2 patch entry " + std::to_string(i + 2) + " skipped: " + bad[i].reason;
         EXPECT_TRUE(log.Contains(line)) << line;
     }
@@ -156,9 +166,11 @@ TEST(LeakListEntries, BadEntriesAreSkippedWithAWarning) {
     EXPECT_EQ(2147483647, notes[2].Item().downloadSize);
 }
 
-TEST(LeakListEntries, TextsAreCutOnCharacterBoundaries) {
+TEST(LeakListEntries, TextsAreCutOnCharacterBoundaries)
+{
     const std::wstring smile = L"\xD83D\xDE00";  // one character, two UTF-16 units
-    struct Cut {
+    struct Cut
+    {
         const wchar_t* attr;
         std::wstring text;
         std::wstring expected;
@@ -183,16 +195,18 @@ TEST(LeakListEntries, TextsAreCutOnCharacterBoundaries) {
     ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
     std::vector<Note> notes = callback.Notes();
     ASSERT_EQ(cuts.size() + 2, notes.size());
-    for (size_t i = 0; i < cuts.size(); ++i) {
+    for (size_t i = 0; i < cuts.size(); ++i)
+    {
         const LeakRepairItem& item = notes[i + 1].Item();
         const WCHAR* field = !wcscmp(cuts[i].attr, L"kb") ? item.kb : !wcscmp(cuts[i].attr, L"title") ? item.title
-                                                                                                       : item.summary;
+                                                                                                      : item.summary;
         EXPECT_EQ(cuts[i].expected, std::wstring(field)) << i;
         EXPECT_LT(wcslen(field), cuts[i].fieldChars);
     }
 }
 
-TEST(LeakListInit, InitSweepsOnlyOurLeftovers) {
+TEST(LeakListInit, InitSweepsOnlyOurLeftovers)
+{
     mt_test::TempDir dir;
     WriteBytes(dir.File(L"list.xml"), "<patchlist/>");
     std::wstring temp = dir.File(L"temp\\");

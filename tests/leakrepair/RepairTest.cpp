@@ -10,7 +10,8 @@ using namespace leaktest;
 
 namespace {
 
-PatchTrailer Marks(const TestKey& key, INT32 id, int exitCode = 0, DWORD delay = 0) {
+PatchTrailer Marks(const TestKey& key, INT32 id, int exitCode = 0, DWORD delay = 0)
+{
     PatchTrailer t;
     t.key = key.Full();
     t.value = L"KB" + std::to_wstring(id);
@@ -20,26 +21,30 @@ PatchTrailer Marks(const TestKey& key, INT32 id, int exitCode = 0, DWORD delay =
     return t;
 }
 
-std::vector<int> TypesOf(const std::vector<Note>& notes, INT32 id) {
+std::vector<int> TypesOf(const std::vector<Note>& notes, INT32 id)
+{
     std::vector<int> out;
     for (const Note& n : notes)
         if (n.type >= kLeakDownloadStart && n.Id() == id) out.push_back(n.type);
     return out;
 }
 
-size_t CountType(const std::vector<Note>& notes, int type) {
+size_t CountType(const std::vector<Note>& notes, int type)
+{
     size_t n = 0;
     for (const Note& note : notes) n += note.type == type ? 1 : 0;
     return n;
 }
 
-bool Installed(const TestKey& key, INT32 id) {
+bool Installed(const TestKey& key, INT32 id)
+{
     DWORD v = 0;
     return key.ReadDword(L"", L"KB" + std::to_wstring(id), &v) && v == 1;
 }
 
 // Downloads of one patch: 3, then 4s with growing byte counts ending at the total, then 5.
-void ExpectDownloadSequence(const std::vector<Note>& notes, INT32 id, UINT32 size) {
+void ExpectDownloadSequence(const std::vector<Note>& notes, INT32 id, UINT32 size)
+{
     std::vector<const Note*> mine;
     for (const Note& n : notes)
         if (n.type >= kLeakDownloadStart && n.type <= kLeakDownloaded && n.Id() == id) mine.push_back(&n);
@@ -47,13 +52,15 @@ void ExpectDownloadSequence(const std::vector<Note>& notes, INT32 id, UINT32 siz
     EXPECT_EQ(kLeakDownloadStart, mine.front()->type);
     EXPECT_EQ(kLeakDownloaded, mine.back()->type);
     UINT32 lastPercent = 0, lastDone = 0;
-    for (size_t i = 1; i + 1 < mine.size(); ++i) {
+    for (size_t i = 1; i + 1 < mine.size(); ++i)
+    {
         ASSERT_EQ(kLeakDownloadProgress, mine[i]->type);
         const LeakProgressData& p = mine[i]->Progress();
         EXPECT_EQ(size, p.total);
         EXPECT_GT(p.done, lastDone);
         UINT32 percent = UINT32(ULONGLONG(p.done) * 100 / p.total);
-        if (i > 1) {
+        if (i > 1)
+        {
             EXPECT_GT(percent, lastPercent) << "at most one per whole percent";
         }
         lastPercent = percent;
@@ -64,7 +71,8 @@ void ExpectDownloadSequence(const std::vector<Note>& notes, INT32 id, UINT32 siz
 
 }  // namespace
 
-TEST(LeakRepair, ThreeSourcesDownloadThenInstall) {
+TEST(LeakRepair, ThreeSourcesDownloadThenInstall)
+{
     mt_test::TempDir dir;
     TestKey key;
     RunCountGuard runs;
@@ -96,12 +104,14 @@ TEST(LeakRepair, ThreeSourcesDownloadThenInstall) {
     ExpectDownloadSequence(notes, 12, UINT32(b.size()));
     ExpectDownloadSequence(notes, 13, UINT32(c.size()));
     size_t firstInstall = notes.size(), lastDownload = 0;
-    for (size_t i = 0; i < notes.size(); ++i) {
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
         if (notes[i].type == kLeakInstalled && i < firstInstall) firstInstall = i;
         if (notes[i].type <= kLeakDownloaded) lastDownload = i;
     }
     EXPECT_LT(lastDownload, firstInstall) << "every download before the first install";
-    for (INT32 id : ids) {
+    for (INT32 id : ids)
+    {
         EXPECT_TRUE(Installed(key, id)) << id;
     }
     EXPECT_EQ(3u, runs.Added());
@@ -111,23 +121,28 @@ TEST(LeakRepair, ThreeSourcesDownloadThenInstall) {
     task->ResetJob();
     ASSERT_EQ(1, task->Scan(-1));
     ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
-    for (const Note& n : callback.Notes()) {
-        if (n.type == kLeakScanItem) {
+    for (const Note& n : callback.Notes())
+    {
+        if (n.type == kLeakScanItem)
+        {
             EXPECT_EQ(0, n.Item().missing) << n.Item().patchId;
         }
     }
     EXPECT_FALSE(log.AnyFormatWithWideS());
 }
 
-struct FailureCase {
+struct FailureCase
+{
     const char* name;
     int stage;
     DWORD error;
 };
 
-class LeakRepairFailure : public ::testing::TestWithParam<FailureCase> {};
+class LeakRepairFailure : public ::testing::TestWithParam<FailureCase>
+{};
 
-TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft) {
+TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft)
+{
     const FailureCase& fc = GetParam();
     mt_test::TempDir dir;
     TestKey key;
@@ -144,7 +159,8 @@ TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft) {
     if (name == "http") source = L"http://127.0.0.1/src.exe";
     if (name == "https") source = L"https://127.0.0.1/src.exe";
     if (name == "unc") source = L"file://server/share/src.exe";
-    if (name != "missing" && name != "directory") {
+    if (name != "missing" && name != "directory")
+    {
         CKernelHandle file(CreateFileW(dir.File(L"src.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
@@ -177,7 +193,8 @@ TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft) {
     EXPECT_FALSE(Installed(key, 7));
     EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, mt_test::kHangMs));
     EXPECT_TRUE(log.Contains("patch 7 failed at"));
-    if (name == "http" || name == "https") {
+    if (name == "http" || name == "https")
+    {
         EXPECT_TRUE(log.Contains("source not readable offline: " + std::string(source.begin(), source.end())));
     }
 }
@@ -195,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"unc", kLeakStageDownload, ERROR_NOT_SUPPORTED}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST(LeakRepair, PlantedTargetIsNeverUsed) {
+TEST(LeakRepair, PlantedTargetIsNeverUsed)
+{
     mt_test::TempDir dir;
     TestKey key;
     RunCountGuard runs;
@@ -215,15 +233,17 @@ TEST(LeakRepair, PlantedTargetIsNeverUsed) {
     task->ResetJob();
     // The download names are "<id>.<serial>.part"; the log tells the serial in use.
     unsigned serial = 0;
-    for (const std::string& line : log.Lines()) {
+    for (const std::string& line : log.Lines())
+    {
         size_t at = line.find("21.");
         if (line.find("downloading to") != std::string::npos && at != std::string::npos)
             serial = unsigned(strtoul(line.c_str() + at + 3, nullptr, 10));
     }
     ASSERT_GT(serial, 0u);
-    for (unsigned s = serial + 1; s <= serial + 4; ++s) {
+    for (unsigned s = serial + 1; s <= serial + 4; ++s)
+    {
         CKernelHandle planted(CreateFileW((temp + L"22." + std::to_wstring(s) + L".part").c_str(), GENERIC_WRITE, 0,
-                                         nullptr, CREATE_NEW, 0, nullptr));
+                                          nullptr, CREATE_NEW, 0, nullptr));
         DWORD written = 0;
         WriteFile(planted.Get(), b.data(), DWORD(b.size()), &written, nullptr);
     }
@@ -239,7 +259,8 @@ TEST(LeakRepair, PlantedTargetIsNeverUsed) {
     EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, mt_test::kHangMs)) << "our leftovers are swept after the job";
 }
 
-struct InstallCase {
+struct InstallCase
+{
     const char* name;
     int exitCode;
     bool writes;
@@ -249,9 +270,11 @@ struct InstallCase {
     DWORD error;
 };
 
-class LeakInstall : public ::testing::TestWithParam<InstallCase> {};
+class LeakInstall : public ::testing::TestWithParam<InstallCase>
+{};
 
-TEST_P(LeakInstall, ExitCodeAndRuleDecide) {
+TEST_P(LeakInstall, ExitCodeAndRuleDecide)
+{
     const InstallCase& ic = GetParam();
     mt_test::TempDir dir;
     TestKey key;
@@ -277,16 +300,20 @@ TEST_P(LeakInstall, ExitCodeAndRuleDecide) {
     EXPECT_EQ(1u, runs.Added());
     std::vector<int> tail = TypesOf(notes, 31);
     tail.erase(tail.begin(), tail.end() - (ic.installed && ic.reboot ? 2 : 1));
-    if (ic.installed) {
+    if (ic.installed)
+    {
         std::vector<int> expected = {kLeakInstalled};
         if (ic.reboot) expected.push_back(kLeakRebootNeeded);
         EXPECT_EQ(expected, tail);
-    } else {
+    }
+    else
+    {
         EXPECT_EQ(std::vector<int>{kLeakFailed}, tail);
         EXPECT_EQ(kLeakStageInstall, notes.back().Failure().stage);
         EXPECT_EQ(ic.error, notes.back().Failure().error);
     }
-    if (ic.reboot) {
+    if (ic.reboot)
+    {
         EXPECT_TRUE(log.Contains("a restart completes it"));
     }
 }
@@ -302,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, LeakInstall,
                                            InstallCase{"exit3010", 3010, true, false, true, true, 0}),
                          [](const ::testing::TestParamInfo<InstallCase>& info) { return std::string(info.param.name); });
 
-TEST(LeakRepair, RepairDuringRepairAppendsAndUnknownIdsFail) {
+TEST(LeakRepair, RepairDuringRepairAppendsAndUnknownIdsFail)
+{
     mt_test::TempDir dir;
     TestKey key;
     RunCountGuard runs;

@@ -13,7 +13,8 @@ namespace {
 const std::wstring kDummy =
     L"severity=\"3\" size=\"1000\" sha256=\"" + std::wstring(64, L'a') + L"\" source=\"x.exe\"";
 
-struct ScanCase {
+struct ScanCase
+{
     const char* name;
     std::function<void(const TestKey&)> setup;
     std::function<std::wstring(const TestKey&, const std::wstring& folder)> rule;
@@ -22,19 +23,23 @@ struct ScanCase {
     int missing;
 };
 
-std::wstring Value(const TestKey& k, const wchar_t* name, const wchar_t* extra) {
+std::wstring Value(const TestKey& k, const wchar_t* name, const wchar_t* extra)
+{
     return ValueRule(k, name, extra);
 }
 
-std::wstring KeyRule(const TestKey& k, const wchar_t* sub) {
+std::wstring KeyRule(const TestKey& k, const wchar_t* sub)
+{
     return L"<rule scheme=\"regkey\" root=\"HKCU\" key=\"" + k.Path() + L"\\" + sub + L"\"/>";
 }
 
-std::wstring FileRule(const std::wstring& path, const wchar_t* min) {
+std::wstring FileRule(const std::wstring& path, const wchar_t* min)
+{
     return L"<rule scheme=\"filever\" path=\"" + path + L"\" min=\"" + min + L"\"/>";
 }
 
-const std::vector<ScanCase>& Cases() {
+const std::vector<ScanCase>& Cases()
+{
     static const std::vector<ScanCase> cases = {
         {"dword present", [](const TestKey& k) { k.SetDword(L"", L"V1", 1); },
          [](const TestKey& k, const std::wstring&) { return Value(k, L"V1", L"data=\"1\""); }, L"", true, 0},
@@ -84,13 +89,15 @@ const std::vector<ScanCase>& Cases() {
 
 }  // namespace
 
-TEST(LeakScan, RulesAndApplicabilityGiveCountFlagsAndOrder) {
+TEST(LeakScan, RulesAndApplicabilityGiveCountFlagsAndOrder)
+{
     mt_test::TempDir dir;
     TestKey key;
     std::vector<ListEntry> entries;
     std::vector<const ScanCase*> listed;
     INT32 id = 100;
-    for (const ScanCase& c : Cases()) {
+    for (const ScanCase& c : Cases())
+    {
         if (c.setup) c.setup(key);
         ListEntry e;
         e.id = ++id;
@@ -119,7 +126,8 @@ TEST(LeakScan, RulesAndApplicabilityGiveCountFlagsAndOrder) {
     EXPECT_EQ(0, std::memcmp(notes.front().data + 4, zeros, sizeof zeros - 4));
 
     INT32 previous = 0;
-    for (size_t i = 0; i < listed.size(); ++i) {
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
         const Note& note = notes[i + 1];
         ASSERT_EQ(kLeakScanItem, note.type);
         const LeakRepairItem& item = note.Item();
@@ -137,7 +145,8 @@ TEST(LeakScan, RulesAndApplicabilityGiveCountFlagsAndOrder) {
     EXPECT_FALSE(log.AnyFormatWithWideS());
 }
 
-TEST(LeakScan, OnlyMinusOneStartsAScanAndOneAtATime) {
+TEST(LeakScan, OnlyMinusOneStartsAScanAndOneAtATime)
+{
     mt_test::TempDir dir;
     TestKey key;
     WriteList(dir.File(L"list.xml"), {{1, L"id=\"1\" " + kDummy, L"<rule scheme=\"regkey\" root=\"HKCU\" key=\"" + key.Path() + L"\"/>"}});

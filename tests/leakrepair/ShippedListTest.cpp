@@ -12,11 +12,14 @@ namespace {
 const wchar_t kInstalled[] = L"SOFTWARE\\MVSoft\\REVizi\\Installed";
 
 // Removes the marks the demo installers leave under HKLM, keeping any that were there before.
-class InstalledMarksGuard {
+class InstalledMarksGuard
+{
 public:
-    InstalledMarksGuard() {
+    InstalledMarksGuard()
+    {
         for (const std::wstring& name : Names()) before_.insert(name);
-        for (const wchar_t* path : kChain) {
+        for (const wchar_t* path : kChain)
+        {
             HKEY key = nullptr;
             bool exists = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) ==
                           ERROR_SUCCESS;
@@ -24,7 +27,8 @@ public:
             if (!exists) created_.push_back(path);
         }
     }
-    ~InstalledMarksGuard() {
+    ~InstalledMarksGuard()
+    {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstalled, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
             return;
@@ -34,12 +38,14 @@ public:
         // Keys the installers created go too (deepest first); a key still holding anything stays.
         for (const wchar_t* path : created_) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path, KEY_WOW64_64KEY, 0);
     }
-    static std::vector<std::wstring> Names() {
+    static std::vector<std::wstring> Names()
+    {
         std::vector<std::wstring> out;
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstalled, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
             return out;
-        for (DWORD i = 0;; ++i) {
+        for (DWORD i = 0;; ++i)
+        {
             wchar_t name[256];
             DWORD chars = ARRAYSIZE(name);
             if (RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
@@ -57,7 +63,8 @@ private:
 
 }  // namespace
 
-TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches) {
+TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches)
+{
     InstalledMarksGuard marks;
     RunCountGuard runs;
     mt_test::TempDir dir;
@@ -69,7 +76,8 @@ TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches) {
     ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
     std::vector<INT32> missing;
     int highRisk = 0, optional = 0;
-    for (const Note& n : callback.Notes()) {
+    for (const Note& n : callback.Notes())
+    {
         if (n.type != kLeakScanItem) continue;
         if (n.Item().missing) missing.push_back(n.Item().patchId);
         // The page writes "KB" before the number itself.
@@ -87,7 +95,8 @@ TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches) {
     ASSERT_TRUE(callback.WaitForType(kLeakInstalled, missing.size(), 60000)) << log.Lines().size();
     Sleep(300);
     size_t reboots = 0, failures = 0;
-    for (const Note& n : callback.Notes()) {
+    for (const Note& n : callback.Notes())
+    {
         reboots += n.type == kLeakRebootNeeded ? 1 : 0;
         failures += n.type == kLeakFailed ? 1 : 0;
     }
@@ -96,7 +105,8 @@ TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches) {
     EXPECT_EQ(missing.size(), runs.Added());
 }
 
-TEST(LeakShipped, X86ListOffersNothingOnA64BitSystem) {
+TEST(LeakShipped, X86ListOffersNothingOnA64BitSystem)
+{
     mt_test::TempDir dir;
     RecordingCallback callback;
     Task task;

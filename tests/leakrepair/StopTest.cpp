@@ -12,7 +12,8 @@ namespace {
 
 const size_t kLarge = 50u * 1024 * 1024;
 
-PatchTrailer Marks(const TestKey& key, INT32 id, DWORD delay) {
+PatchTrailer Marks(const TestKey& key, INT32 id, DWORD delay)
+{
     PatchTrailer t;
     t.key = key.Full();
     t.value = L"KB" + std::to_wstring(id);
@@ -21,20 +22,23 @@ PatchTrailer Marks(const TestKey& key, INT32 id, DWORD delay) {
     return t;
 }
 
-bool HasPart(const std::wstring& folder) {
+bool HasPart(const std::wstring& folder)
+{
     for (const std::wstring& name : FilesIn(folder))
         if (name.size() > 5 && name.compare(name.size() - 5, 5, L".part") == 0) return true;
     return false;
 }
 
 // One list with a large slow patch (51) and a small one (52), both installers waiting 5 s.
-struct StopScene {
+struct StopScene
+{
     mt_test::TempDir dir;
     TestKey key;
     RunCountGuard runs;
     std::wstring temp = dir.File(L"temp\\");
 
-    StopScene() {
+    StopScene()
+    {
         std::string big = WritePackage(dir.File(L"big.exe"), Marks(key, 51, 5000), kLarge);
         std::string small = WritePackage(dir.File(L"small.exe"), Marks(key, 52, 5000));
         WriteList(dir.File(L"list.xml"), {{51, PatchAttrs(51, big, L"big.exe"), ValueRule(key, L"KB51")},
@@ -43,7 +47,8 @@ struct StopScene {
     std::wstring List() { return dir.File(L"list.xml"); }
 };
 
-DWORD TimedStop(ILeakRepairTask* task) {
+DWORD TimedStop(ILeakRepairTask* task)
+{
     DWORD start = GetTickCount();
     task->StopJob();
     return GetTickCount() - start;
@@ -51,7 +56,8 @@ DWORD TimedStop(ILeakRepairTask* task) {
 
 }  // namespace
 
-TEST(LeakStop, DuringDownloadIsBoundedSilentAndClean) {
+TEST(LeakStop, DuringDownloadIsBoundedSilentAndClean)
+{
     StopScene scene;
     RecordingCallback callback;
     callback.progressPauseMs = 15;  // about 1.5 s for the 50 MB copy
@@ -72,7 +78,8 @@ TEST(LeakStop, DuringDownloadIsBoundedSilentAndClean) {
     ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
 }
 
-TEST(LeakStop, DuringInstallReturnsAtOnceAndLeavesTheInstallerRunning) {
+TEST(LeakStop, DuringInstallReturnsAtOnceAndLeavesTheInstallerRunning)
+{
     StopScene scene;
     RecordingCallback callback;
     RecordingLog log;
@@ -94,7 +101,8 @@ TEST(LeakStop, DuringInstallReturnsAtOnceAndLeavesTheInstallerRunning) {
     EXPECT_TRUE(WaitUntil([&] { return !HasPart(scene.temp); }, mt_test::kHangMs)) << "swept after the next job";
 }
 
-TEST(LeakStop, FreeMidRepairLeavesNoLateCall) {
+TEST(LeakStop, FreeMidRepairLeavesNoLateCall)
+{
     StopScene scene;
     auto callback = std::make_unique<RecordingCallback>();
     auto log = std::make_unique<RecordingLog>();
@@ -117,7 +125,8 @@ TEST(LeakStop, FreeMidRepairLeavesNoLateCall) {
     log.reset();
 }
 
-TEST(LeakStop, IdsAreCopiedBeforeRepairReturns) {
+TEST(LeakStop, IdsAreCopiedBeforeRepairReturns)
+{
     StopScene scene;
     RecordingCallback callback;
     Task task;
@@ -130,7 +139,8 @@ TEST(LeakStop, IdsAreCopiedBeforeRepairReturns) {
     for (const Note& n : callback.Notes()) EXPECT_EQ(52, n.Id());
 }
 
-TEST(LeakStop, TwoTasksOnePatchRunItOnce) {
+TEST(LeakStop, TwoTasksOnePatchRunItOnce)
+{
     StopScene scene;
     RecordingCallback first, second;
     Task a, b;

@@ -111,7 +111,7 @@ TEST_F(MenuFaultTest, HandlerClosesTheMenuAndRunsAModalDialog)
     EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
     EXPECT_EQ(modalResult, IDOK);
     EXPECT_FALSE(windowAfterModal);
-    EXPECT_EQ(liveDuringModal, 1);   // the object waited for its click to return
+    EXPECT_EQ(liveDuringModal, 1);  // the object waited for its click to return
     EXPECT_EQ(closed.Seen().size(), 1u);
 }
 

@@ -103,7 +103,7 @@ TEST_F(MenuInputTest, FarEdgeMenuposPutsTheMenuLeftOfAndAboveTheAnchor)
     ASSERT_NE(hMenu, nullptr);
     RECT rcMenu;
     GetWindowRect(hMenu, &rcMenu);
-    POINT anchor = {300, 100};   // right edge, top edge
+    POINT anchor = {300, 100};  // right edge, top edge
     ClientToScreen(env.OwnerWnd(), &anchor);
     EXPECT_EQ(rcMenu.right, anchor.x);
     EXPECT_EQ(rcMenu.bottom, anchor.y);
@@ -159,7 +159,7 @@ TEST_F(MenuInputTest, CheckRowReportsThePressAndTogglesOnRelease)
         EXPECT_EQ(calls.back().uMsg, 4u);
         EXPECT_EQ(calls.back().wParam, static_cast<WPARAM>(step.checkedBefore));
         EXPECT_EQ(calls.back().lParam, 1);
-        EXPECT_EQ(chk->GetCheck(), step.checkedBefore);   // not yet: the release toggles
+        EXPECT_EQ(chk->GetCheck(), step.checkedBefore);  // not yet: the release toggles
         PostRelease(hMenu, RowCentre(1));
         EXPECT_EQ(chk->GetCheck(), step.checkedAfter);
         EXPECT_TRUE(IsWindowVisible(hMenu));

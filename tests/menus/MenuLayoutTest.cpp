@@ -35,23 +35,23 @@ int TitleWidth(const CString& strTitle)
 
 struct Row
 {
-    std::wstring name;   // control name, or "#id" for the n-th body control with that id
+    std::wstring name;  // control name, or "#id" for the n-th body control with that id
     CRect rc;
 };
 
 struct LayoutCase
 {
     const char* label;
-    std::wstring menu;                                  // file name to load
-    std::function<void(CDuiMenu&)> before;              // change records before LoadMenu
-    std::function<void(CDuiMenu&)> after;               // change records after it (no effect)
+    std::wstring menu;                      // file name to load
+    std::function<void(CDuiMenu&)> before;  // change records before LoadMenu
+    std::function<void(CDuiMenu&)> after;   // change records after it (no effect)
     // Expected window size; a width of -1 is computed from the titles by expectWidth.
     int width;
     int height;
     std::function<int()> expectWidth;
     std::vector<Row> rows;
-    std::vector<std::wstring> order;                    // names of the body controls in order (optional)
-    const wchar_t* logLine;                             // expected in the framework log, or null
+    std::vector<std::wstring> order;  // names of the body controls in order (optional)
+    const wchar_t* logLine;           // expected in the framework log, or null
 };
 
 OwnerOptions Files()
@@ -101,34 +101,20 @@ OwnerOptions Files()
 }
 
 const LayoutCase kCases[] = {
-    {"three rows of 30 make 2 + 90 + 2", L"m_three", nullptr, nullptr, 150, 94, nullptr,
-     {{L"a", CRect(4, 2, 146, 32)}, {L"b", CRect(4, 32, 146, 62)}, {L"c", CRect(4, 62, 146, 92)}}, {}, nullptr},
-    {"a separator row adds 4", L"m_sep", nullptr, nullptr, 150, 98, nullptr,
-     {{L"a", CRect(4, 2, 146, 32)}, {L"s", CRect(31, 33, 149, 34)}, {L"b", CRect(4, 36, 146, 66)}}, {}, nullptr},
-    {"a hidden row takes no place", L"m_three", [](CDuiMenu& m) { m.SetItemVisible(L"b", FALSE); }, nullptr, 150, 64,
-     nullptr, {{L"a", CRect(4, 2, 146, 32)}, {L"b", CRect(0, 0, 0, 0)}, {L"c", CRect(4, 32, 146, 62)}}, {}, nullptr},
-    {"item rows are numbered from 100 and set the width", L"m_items", nullptr, nullptr, -1, 2 + 30 + 4 + 30 + 30 + 2,
-     [] { return 30 + TitleWidth(L"一个相当长的菜单标题") + 4; },
-     {{L"#100", CRect()}, {L"#101", CRect()}}, {}, nullptr},
-    {"item height, top, bottom and left", L"m_heights", nullptr, nullptr, 120, 5 + 40 + 7, nullptr,
-     {{L"a", CRect(4, 5, 116, 25)}, {L"b", CRect(4, 25, 116, 45)}}, {}, nullptr},
+    {"three rows of 30 make 2 + 90 + 2", L"m_three", nullptr, nullptr, 150, 94, nullptr, {{L"a", CRect(4, 2, 146, 32)}, {L"b", CRect(4, 32, 146, 62)}, {L"c", CRect(4, 62, 146, 92)}}, {}, nullptr},
+    {"a separator row adds 4", L"m_sep", nullptr, nullptr, 150, 98, nullptr, {{L"a", CRect(4, 2, 146, 32)}, {L"s", CRect(31, 33, 149, 34)}, {L"b", CRect(4, 36, 146, 66)}}, {}, nullptr},
+    {"a hidden row takes no place", L"m_three", [](CDuiMenu& m) { m.SetItemVisible(L"b", FALSE); }, nullptr, 150, 64, nullptr, {{L"a", CRect(4, 2, 146, 32)}, {L"b", CRect(0, 0, 0, 0)}, {L"c", CRect(4, 32, 146, 62)}}, {}, nullptr},
+    {"item rows are numbered from 100 and set the width", L"m_items", nullptr, nullptr, -1, 2 + 30 + 4 + 30 + 30 + 2, [] { return 30 + TitleWidth(L"一个相当长的菜单标题") + 4; }, {{L"#100", CRect()}, {L"#101", CRect()}}, {}, nullptr},
+    {"item height, top, bottom and left", L"m_heights", nullptr, nullptr, 120, 5 + 40 + 7, nullptr, {{L"a", CRect(4, 5, 116, 25)}, {L"b", CRect(4, 25, 116, 45)}}, {}, nullptr},
     {"menuitem rows alone give no width", L"m_only_menuitems", nullptr, nullptr, 0, 34, nullptr, {}, {}, nullptr},
-    {"an included file's rows come before the including row", L"m_with_inc", nullptr, nullptr, 100, 2 + 120 + 2,
-     nullptr, {{L"i1", CRect(4, 32, 96, 62)}}, {L"a", L"i1", L"i2", L"b"}, nullptr},
-    {"a file including itself is refused, its rows kept", L"m_self", nullptr, nullptr, 100, 64, nullptr, {},
-     {L"a", L"x"}, L"CDuiMenu include m_self refused, it includes itself"},
-    {"A including B including A stops at A", L"m_cycle_a", nullptr, nullptr, 100, 2 + 120 + 2, nullptr, {},
-     {L"a1", L"b1", L"toa", L"tob"}, L"CDuiMenu include m_cycle_a refused, it includes itself"},
-    {"change records apply before loading only", L"m_three",
-     [](CDuiMenu& m) {
+    {"an included file's rows come before the including row", L"m_with_inc", nullptr, nullptr, 100, 2 + 120 + 2, nullptr, {{L"i1", CRect(4, 32, 96, 62)}}, {L"a", L"i1", L"i2", L"b"}, nullptr},
+    {"a file including itself is refused, its rows kept", L"m_self", nullptr, nullptr, 100, 64, nullptr, {}, {L"a", L"x"}, L"CDuiMenu include m_self refused, it includes itself"},
+    {"A including B including A stops at A", L"m_cycle_a", nullptr, nullptr, 100, 2 + 120 + 2, nullptr, {}, {L"a1", L"b1", L"toa", L"tob"}, L"CDuiMenu include m_cycle_a refused, it includes itself"},
+    {"change records apply before loading only", L"m_three", [](CDuiMenu& m) {
          m.SetItemTitle(L"a", L"新标题");
-         m.SetItemDisable(L"c", TRUE);
-     },
-     [](CDuiMenu& m) {
+         m.SetItemDisable(L"c", TRUE); }, [](CDuiMenu& m) {
          m.SetItemTitle(L"b", L"太晚了");
-         m.SetItemVisible(L"b", FALSE);
-     },
-     150, 94, nullptr, {{L"b", CRect(4, 32, 146, 62)}}, {}, nullptr},
+         m.SetItemVisible(L"b", FALSE); }, 150, 94, nullptr, {{L"b", CRect(4, 32, 146, 62)}}, {}, nullptr},
 };
 
 class MenuLayoutTest : public ::testing::TestWithParam<LayoutCase>
@@ -165,7 +151,7 @@ TEST_P(MenuLayoutTest, WindowAndRows)
     for (const Row& row : c.rows)
     {
         CControlBase* control = row.name[0] == L'#' ? menu->FindControlById(std::stoul(row.name.substr(1)))
-                                                     : menu->FindControlByName(row.name.c_str());
+                                                    : menu->FindControlByName(row.name.c_str());
         ASSERT_NE(control, nullptr) << std::string(row.name.begin(), row.name.end());
         if (!row.rc.IsRectEmpty() || row.name[0] != L'#')
             EXPECT_EQ(control->GetRect(), row.rc) << std::string(row.name.begin(), row.name.end());

@@ -59,7 +59,7 @@ std::wstring ReadFileText(const std::wstring& path);
 struct OwnerOptions
 {
     std::wstring body;
-    std::map<std::wstring, std::wstring> files;   // name -> XML text
+    std::map<std::wstring, std::wstring> files;  // name -> XML text
     std::map<std::wstring, std::wstring> config;
     std::map<std::wstring, std::wstring> strings;
     bool createOwner = true;

@@ -51,10 +51,10 @@ bool WriteOtherArchitecture(const std::wstring& to)
 struct LoaderCase
 {
     const char* label;
-    const wchar_t* name;        // what the panel would say
-    const wchar_t* logged;      // the file name the log lines carry
+    const wchar_t* name;    // what the panel would say
+    const wchar_t* logged;  // the file name the log lines carry
     bool ok;
-    const wchar_t* logLine;     // after "Load UI plugin " / "Create UI plugin "
+    const wchar_t* logLine;  // after "Load UI plugin " / "Create UI plugin "
 };
 
 const LoaderCase kCases[] = {

@@ -240,7 +240,7 @@ TEST_F(PluginPanelTest, NameAfterPluginIsNotYetSetAndASecondPluginFreesTheFirst)
     EXPECT_EQ(panel->SetAttribute(L"plugin", L"menus_plugin_good.dll", FALSE), 0);
     std::vector<PluginCall> calls = Calls();
     EXPECT_EQ(Named(calls, "Init").size(), 2u);
-    ASSERT_EQ(Named(calls, "Release").size(), 1u);   // the first object
+    ASSERT_EQ(Named(calls, "Release").size(), 1u);  // the first object
     EXPECT_TRUE(Named(calls, "DLL_PROCESS_DETACH").empty());
     EXPECT_EQ(panel->SetAttribute(L"plugin", L"", FALSE), E_FAIL);
     EXPECT_NE(panel->GetPluginPanel(), nullptr);

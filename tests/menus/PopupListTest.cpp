@@ -106,9 +106,9 @@ struct LayoutCase
 {
     const char* label;
     int rows;
-    int withDesc;     // row with a second line, -1 none
-    int current;      // -1: the first (made current by the first row)
-    int height;       // "height", 0: as high as the rows
+    int withDesc;  // row with a second line, -1 none
+    int current;   // -1: the first (made current by the first row)
+    int height;    // "height", 0: as high as the rows
     int windowHeight;
     std::vector<int> tops;
     std::vector<int> heights;
@@ -235,7 +235,7 @@ TEST_F(PopupListTest, WheelScrollsByItsDeltaAndHitTestsFollowTheOffset)
         short delta;
         int pos;
         int offset;
-        int rowAtY10;   // (10 + offset - 2) / 24
+        int rowAtY10;  // (10 + offset - 2) / 24
     };
     for (const Step& step : {Step{-120, 120, 70, 3}, Step{-240, 244, 144, 6}, Step{600, 0, 0, 0}})
     {
@@ -273,7 +273,7 @@ TEST_F(PopupListTest, ClickBelowTheRowsReportsNothing)
 TEST_F(PopupListTest, DeleteButtonReportsTheRowWhichTheOwnerRemoves)
 {
     std::wstring del = env.Fw().File(L"del.png");
-    ASSERT_TRUE(mt_windows::WritePicture(del, 64, 16, RGB(200, 0, 0)));   // four 16 x 16 frames
+    ASSERT_TRUE(mt_windows::WritePicture(del, 64, 16, RGB(200, 0, 0)));  // four 16 x 16 frames
     CPopupList* list = Owner().Open(191, 0, Rows(3));
     ASSERT_TRUE(list->SetDeleteImageFile(del.c_str()));
     HWND hList = list->GetSafeHwnd();
@@ -286,7 +286,7 @@ TEST_F(PopupListTest, DeleteButtonReportsTheRowWhichTheOwnerRemoves)
     EXPECT_EQ(list->GetDeleteState(), 1);
     PostPress(hList, onDelete);
     EXPECT_EQ(list->GetDeleteState(), 2);
-    PostMove(hList, CPoint(onDelete.x + 1, onDelete.y));   // a little jitter keeps the press
+    PostMove(hList, CPoint(onDelete.x + 1, onDelete.y));  // a little jitter keeps the press
     EXPECT_EQ(list->GetDeleteState(), 2);
     PostRelease(hList, onDelete);
     ASSERT_EQ(Owner().reports.size(), 1u);
@@ -370,7 +370,7 @@ TEST(PopupListComboTest, ComboBoxOpensTheFrameworkListAndTakesTheChoice)
     ASSERT_NE(list, nullptr);
     list->SetAttribute(L"autoclose", L"0", FALSE);
     EXPECT_EQ(list->GetItemCount(), 3);
-    EXPECT_EQ(list->GetCurrentItem(), 1);   // the row of the combo box's value
+    EXPECT_EQ(list->GetCurrentItem(), 1);  // the row of the combo box's value
     RECT rcList;
     GetWindowRect(hList, &rcList);
     EXPECT_EQ(rcList.right - rcList.left, 180);

@@ -68,9 +68,9 @@ protected:
 struct PlaceCase
 {
     const char* label;
-    int menuX;      // menu position; negative: from the screen's right / bottom edge
+    int menuX;  // menu position; negative: from the screen's right / bottom edge
     int menuY;
-    bool onLeft;    // the sub-menu opens on the row's left
+    bool onLeft;  // the sub-menu opens on the row's left
     bool alignBottom;
 };
 

@@ -18,9 +18,11 @@ using InitLogFn = void(__cdecl*)(const char*, const char*, int);
 using LineFn = void(__cdecl*)(const char*, const char*, ...);
 
 // The library as a program sees it: loaded by name, entry points by their undecorated names.
-class OxLogLibrary {
+class OxLogLibrary
+{
 public:
-    OxLogLibrary() : module_(LoadLibraryW(L"OxLog.dll")) {
+    OxLogLibrary() : module_(LoadLibraryW(L"OxLog.dll"))
+    {
         if (!module_) return;
         init = reinterpret_cast<InitLogFn>(reinterpret_cast<void*>(GetProcAddress(module_, "InitLog")));
         trace = reinterpret_cast<LineFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Trace")));
@@ -28,9 +30,13 @@ public:
         info = reinterpret_cast<LineFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Info")));
         error = reinterpret_cast<LineFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Error")));
     }
-    ~OxLogLibrary() { if (module_) FreeLibrary(module_); }
+    ~OxLogLibrary()
+    {
+        if (module_) FreeLibrary(module_);
+    }
     bool Loaded() const { return module_ && init && trace && warn && info && error; }
-    std::wstring Folder() const {
+    std::wstring Folder() const
+    {
         wchar_t path[MAX_PATH];
         GetModuleFileNameW(module_, path, MAX_PATH);
         std::wstring p(path);
@@ -43,26 +49,34 @@ private:
     HMODULE module_;
 };
 
-std::vector<std::string> Lines(const std::string& bytes) {
+std::vector<std::string> Lines(const std::string& bytes)
+{
     std::vector<std::string> out;
     size_t start = 0;
-    while (start < bytes.size()) {
+    while (start < bytes.size())
+    {
         size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) { out.push_back(bytes.substr(start)); break; }
+        if (end == std::string::npos)
+        {
+            out.push_back(bytes.substr(start));
+            break;
+        }
         out.push_back(bytes.substr(start, end - start));
         start = end + 2;
     }
     return out;
 }
 
-TEST(OxLog, ExportsUndecoratedNames) {
+TEST(OxLog, ExportsUndecoratedNames)
+{
     OxLogLibrary lib;
     EXPECT_TRUE(lib.Loaded());
 }
 
 // Lines from before any announcement, from unannounced modules and with a null path land in
 // operate.log beside the library. This must run before any InitLog of this process succeeds.
-TEST(OxLog, UnannouncedLinesBeforeAnyInitGoBesideTheLibrary) {
+TEST(OxLog, UnannouncedLinesBeforeAnyInitGoBesideTheLibrary)
+{
     OxLogLibrary lib;
     ASSERT_TRUE(lib.Loaded());
     std::wstring operate = lib.Folder() + L"operate.log";
@@ -80,7 +94,8 @@ TEST(OxLog, UnannouncedLinesBeforeAnyInitGoBesideTheLibrary) {
     EXPECT_NE(lines[2].find("nopath: path was null"), std::string::npos);
 }
 
-TEST(OxLog, LineCarriesTimeThreadLevelModuleAndTrimsTrailingNewlines) {
+TEST(OxLog, LineCarriesTimeThreadLevelModuleAndTrimsTrailingNewlines)
+{
     OxLogLibrary lib;
     mt_test::TempDir dir;
     std::string path = mt_test::Narrow(dir.File(L"a.log"));
@@ -93,7 +108,8 @@ TEST(OxLog, LineCarriesTimeThreadLevelModuleAndTrimsTrailingNewlines) {
     ASSERT_EQ(lines.size(), 4u);
     const char* levels[] = {"TRACE 菜单: t", "WARN 菜单: w", "INFO 菜单: i", "ERROR 菜单: e"};
     std::string tid = "[" + std::to_string(GetCurrentThreadId()) + "]";
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i)
+    {
         // "yyyy-mm-dd hh:mm:ss.mmm [tid] LEVEL module: text"
         ASSERT_GT(lines[i].size(), 24u);
         EXPECT_EQ(lines[i][4], '-');
@@ -103,7 +119,8 @@ TEST(OxLog, LineCarriesTimeThreadLevelModuleAndTrimsTrailingNewlines) {
     }
 }
 
-TEST(OxLog, ModulesShareOneFileAndReannouncingNeverTruncates) {
+TEST(OxLog, ModulesShareOneFileAndReannouncingNeverTruncates)
+{
     OxLogLibrary lib;
     mt_test::TempDir dir;
     std::string path = mt_test::Narrow(dir.File(L"shared.log"));
@@ -121,7 +138,8 @@ TEST(OxLog, ModulesShareOneFileAndReannouncingNeverTruncates) {
     EXPECT_NE(lines[2].find("主界面: three"), std::string::npos);
 }
 
-TEST(OxLog, LatestAnnouncementWinsAndUnannouncedFollowIt) {
+TEST(OxLog, LatestAnnouncementWinsAndUnannouncedFollowIt)
+{
     OxLogLibrary lib;
     mt_test::TempDir dir;
     std::string a = mt_test::Narrow(dir.File(L"a.log")), b = mt_test::Narrow(dir.File(L"b.log"));
@@ -138,12 +156,14 @@ TEST(OxLog, LatestAnnouncementWinsAndUnannouncedFollowIt) {
     EXPECT_NE(lines[3].find("m: still b"), std::string::npos);
 }
 
-struct FormatCase {
+struct FormatCase
+{
     const char* format;
     std::string expected;
 };
 
-TEST(OxLog, FormatsWideArgumentsInTheAnsiCodePageWhateverTheRuntimeLocale) {
+TEST(OxLog, FormatsWideArgumentsInTheAnsiCodePageWhateverTheRuntimeLocale)
+{
     OxLogLibrary lib;
     mt_test::TempDir dir;
     std::string path = mt_test::Narrow(dir.File(L"f.log"));
@@ -162,7 +182,8 @@ TEST(OxLog, FormatsWideArgumentsInTheAnsiCodePageWhateverTheRuntimeLocale) {
     EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
 }
 
-TEST(OxLog, HugeMessageIsOneWholeLine) {
+TEST(OxLog, HugeMessageIsOneWholeLine)
+{
     OxLogLibrary lib;
     mt_test::TempDir dir;
     std::string path = mt_test::Narrow(dir.File(L"big.log"));
@@ -176,7 +197,8 @@ TEST(OxLog, HugeMessageIsOneWholeLine) {
     EXPECT_NE(lines[1].find("big: after"), std::string::npos);
 }
 
-TEST(OxLog, FourThreadsWriteWholeLinesEachExactlyOnce) {
+TEST(OxLog, FourThreadsWriteWholeLinesEachExactlyOnce)
+{
     OxLogLibrary lib;
     mt_test::TempDir dir;
     std::string path = mt_test::Narrow(dir.File(L"mt.log"));
@@ -191,7 +213,8 @@ TEST(OxLog, FourThreadsWriteWholeLinesEachExactlyOnce) {
     auto lines = Lines(mt_test::ReadFileBytes(dir.File(L"mt.log")));
     ASSERT_EQ(lines.size(), size_t(kThreads * kLines));
     std::set<std::pair<int, int>> seen;
-    for (const auto& line : lines) {
+    for (const auto& line : lines)
+    {
         size_t at = line.find("并发: [worker(");
         ASSERT_NE(at, std::string::npos) << line;
         int t = -1, n = -1;

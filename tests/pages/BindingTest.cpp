@@ -28,11 +28,11 @@ struct MadeByCode
 
 struct PageBinding
 {
-    const char* pszPage;                  // the handler's files, face/source/DuiHandler<page>.h/.cpp
-    std::vector<const char*> skins;       // under DARuvuRA\xml\ of the program folder
+    const char* pszPage;             // the handler's files, face/source/DuiHandler<page>.h/.cpp
+    std::vector<const char*> skins;  // under DARuvuRA\xml\ of the program folder
     std::vector<MadeByCode> made;
-    std::vector<const char*> unbound;     // routed, but no skin or code of this program makes it
-    std::vector<const char*> shared;      // further sources whose rows the page takes, under face/source/
+    std::vector<const char*> unbound;  // routed, but no skin or code of this program makes it
+    std::vector<const char*> shared;   // further sources whose rows the page takes, under face/source/
 };
 
 const std::vector<PageBinding>& Bindings()

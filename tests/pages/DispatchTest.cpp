@@ -70,7 +70,7 @@ struct DispatchCase
     UINT msg;
     WPARAM wParam;
     LRESULT result;
-    const char* call;   // null: no member runs
+    const char* call;  // null: no member runs
     bool traced;
 };
 

@@ -8,13 +8,13 @@
 
 namespace {
 
-const INT64 kNow = 1700000000;   // 2023-11-14
+const INT64 kNow = 1700000000;  // 2023-11-14
 const INT32 kUnread = HomeResultView::kUnreadCount;
 
 struct ViewCase
 {
     const char* name;
-    INT32 pending, time, score, found, unhandled;   // time 0 below means "now - age"
+    INT32 pending, time, score, found, unhandled;  // time 0 below means "now - age"
     INT64 age;
     bool scoreView;
     const wchar_t* scoreText;

@@ -65,9 +65,9 @@ struct MissingCase
     const char* label;
     const wchar_t* program;
     std::function<void(CDuiHandlerMenu&, CDuiHandlerShouye&)> action;
-    bool operationLog;   // else the framework log
-    const wchar_t* head; // module, source file and line number
-    const wchar_t* text; // after them
+    bool operationLog;    // else the framework log
+    const wchar_t* head;  // module, source file and line number
+    const wchar_t* text;  // after them
     int ballAfter;
 };
 

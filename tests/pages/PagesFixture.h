@@ -42,7 +42,7 @@ std::string AfterStamp(const std::string& line);
 struct ConfigFixture
 {
     const char* pending = "0";
-    const char* time = nullptr;   // null: now - age
+    const char* time = nullptr;  // null: now - age
     const char* score = "85";
     const char* found = "6";
     const char* unhandled = "2";

@@ -22,7 +22,7 @@ namespace {
 
 struct DialogFile
 {
-    std::wstring name;   // the file name without ".xml", which is also its name in the resource index
+    std::wstring name;  // the file name without ".xml", which is also its name in the resource index
     std::wstring crbk;
 };
 

@@ -366,7 +366,8 @@ TEST_F(PageWalk, EveryPagesMainActionEndsAndSaysWhatHappened)
     WriteUtf8(m_dir.Path() + L"mvclean.xml",
               L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvclean version=\"1\">\n"
               L"  <category id=\"1\" title=\"系统垃圾\"/>\n"
-              L"  <item id=\"11\" category=\"1\" name=\"临时文件\"><folder path=\"" + m_junk.Path() +
+              L"  <item id=\"11\" category=\"1\" name=\"临时文件\"><folder path=\"" +
+                  m_junk.Path() +
                   L"\"/></item>\n</mvclean>\n");
     // A start item of our own; a menu extension the system repair deletes.
     TestKey menu(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\MenuExt\\MtWalk menu");

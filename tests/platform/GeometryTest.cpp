@@ -4,7 +4,8 @@
 
 namespace {
 
-TEST(CRect, BasicsMatchWin32) {
+TEST(CRect, BasicsMatchWin32)
+{
     CRect r(10, 20, 110, 70);
     EXPECT_EQ(r.Width(), 100);
     EXPECT_EQ(r.Height(), 50);

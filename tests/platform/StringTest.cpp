@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(CString, FormatKeepsTheRuntimeRuleForWideFormats) {
+TEST(CString, FormatKeepsTheRuntimeRuleForWideFormats)
+{
     CString s;
     s.Format(L"%s|%S|%d", L"宽", "ab", 5);
     EXPECT_EQ(s, CString(L"宽|ab|5"));
@@ -18,7 +19,8 @@ TEST(CString, FormatKeepsTheRuntimeRuleForWideFormats) {
     EXPECT_EQ(s, CString(L"宽|ab|50042"));
 }
 
-TEST(CString, ChineseRoundTripsThroughTheAnsiCodePage) {
+TEST(CString, ChineseRoundTripsThroughTheAnsiCodePage)
+{
     CString wide(L"体检主界面");
     CStringA narrow(wide);
     EXPECT_EQ(narrow, CStringA("\xcc\xe5\xbc\xec\xd6\xf7\xbd\xe7\xc3\xe6"));
@@ -26,7 +28,8 @@ TEST(CString, ChineseRoundTripsThroughTheAnsiCodePage) {
     EXPECT_EQ(CString(narrow), wide);
 }
 
-TEST(CString, GetBufferAndReleaseBuffer) {
+TEST(CString, GetBufferAndReleaseBuffer)
+{
     CString s(L"abc");
     wchar_t* b = s.GetBuffer(10);
     lstrcpyW(b, L"hello world");  // 11 characters: GetBuffer(10) promises at least 10
@@ -42,20 +45,25 @@ TEST(CString, GetBufferAndReleaseBuffer) {
 
 // An empty string points at no module's static data, so records holding one stay valid after the
 // DLL that filled them is unloaded.
-TEST(CString, EmptyStringsHoldNoPointer) {
-    auto raw = [](const CString& s) { return *reinterpret_cast<void* const*>(&s); };
+TEST(CString, EmptyStringsHoldNoPointer)
+{
+    auto raw = [](const CString& s) {
+        return *reinterpret_cast<void* const*>(&s);
+    };
     CString fresh, assigned(L"x"), cleared(L"y");
     assigned = L"";
     cleared.Empty();
     CString copied(fresh);
-    for (const CString* s : {&fresh, &assigned, &cleared, &copied}) {
+    for (const CString* s : {&fresh, &assigned, &cleared, &copied})
+    {
         EXPECT_EQ(raw(*s), nullptr);
         ASSERT_NE(s->GetString(), nullptr);
         EXPECT_EQ(s->GetString()[0], L'\0');
     }
 }
 
-TEST(CString, CopiesShareUntilWritten) {
+TEST(CString, CopiesShareUntilWritten)
+{
     CString a(L"shared");
     CString b = a;
     EXPECT_EQ(a.GetString(), b.GetString());
@@ -64,13 +72,15 @@ TEST(CString, CopiesShareUntilWritten) {
     EXPECT_EQ(b, CString(L"SHARED"));
 }
 
-struct EditCase {
+struct EditCase
+{
     const wchar_t* input;
     CString (*edit)(CString);
     const wchar_t* expected;
 };
 
-TEST(CString, EditingOperations) {
+TEST(CString, EditingOperations)
+{
     const EditCase cases[] = {
         {L"  a b \t", [](CString s) { return s.Trim(); }, L"a b"},
         {L"xxaxx", [](CString s) { return s.Trim(L'x'); }, L"a"},
@@ -90,7 +100,8 @@ TEST(CString, EditingOperations) {
     for (const auto& c : cases) EXPECT_EQ(c.edit(CString(c.input)), CString(c.expected)) << c.input;
 }
 
-TEST(CString, Searching) {
+TEST(CString, Searching)
+{
     CString s(L"a\\b\\c.txt");
     EXPECT_EQ(s.Find(L'\\'), 1);
     EXPECT_EQ(s.Find(L'\\', 2), 3);
@@ -108,12 +119,14 @@ TEST(CString, Searching) {
     EXPECT_EQ(tokens[1], CString(L"two"));
 }
 
-TEST(CString, ReferenceCountSurvivesManyThreads) {
+TEST(CString, ReferenceCountSurvivesManyThreads)
+{
     CString shared(L"shared between threads");
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([shared] {
-            for (int i = 0; i < 20000; ++i) {
+            for (int i = 0; i < 20000; ++i)
+            {
                 CString copy = shared;
                 CString other(copy);
                 if (other.GetLength() != shared.GetLength()) std::abort();

@@ -18,10 +18,10 @@ struct CellButtonWalk
 {
     const wchar_t* buttonPos;  // inside the cell
     const wchar_t* hiddenPos;
-    CPoint inRow;              // a point of the first row off its button
-    CPoint onButton;           // the first row's button
-    CPoint onNextButton;       // the second row's button
-    int firstRow;              // the row index the first button's row shows at
+    CPoint inRow;         // a point of the first row off its button
+    CPoint onButton;      // the first row's button
+    CPoint onNextButton;  // the second row's button
+    int firstRow;         // the row index the first button's row shows at
 };
 
 // add(nButton, pControl) puts the first (0) or second (1) button, or (2) the hidden control, into

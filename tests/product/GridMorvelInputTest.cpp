@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"BoxReleaseSendsTwoThenFour", FALSE, {{10, 58}}, "2(1,0) 4(1,1)"},
                       MessageCase{"PressInTheFirstCell", FALSE, {{30, 130}}, "1(2,0) 2(2,0)"},
                       MessageCase{"DownRowTakesThePressAndNoRelease", TRUE, {{150, 70}}, "1(1,1)"},
-                      MessageCase{"DownRowPressedAgainIsReportedAgain", TRUE, {{150, 70}, {250, 80}},
-                                  "1(1,1) 1(1,2)"},
+                      MessageCase{"DownRowPressedAgainIsReportedAgain", TRUE, {{150, 70}, {250, 80}}, "1(1,1) 1(1,2)"},
                       MessageCase{"DownRowBoxReleaseToggles", TRUE, {{150, 70}, {10, 58}}, "1(1,1) 4(1,1)"},
                       MessageCase{"BelowTheRowsNothing", FALSE, {{150, 250}}, ""}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.pszName); });
@@ -190,11 +189,12 @@ TEST_F(GridInput, HoverRowFollowsTheRowsOfCellButtons)
 {
     const CellButtonWalk walk{L"10,5,60,40", L"0,5,20,40", {50, 70}, {115, 75}, {115, 125}, 1};
     // Buttons in column 1 of rows 1 and 2, the hidden control in column 2 of row 1.
-    WalkOverCellButtons(host, *pGrid, walk,
-                        [&](int i, CControlBase* pControl) {
-                            return pGrid->AddRowItemControl(i == 1 ? 2 : 1, i == 2 ? 2 : 1, pControl);
-                        },
-                        6001);
+    WalkOverCellButtons(
+        host, *pGrid, walk,
+        [&](int i, CControlBase* pControl) {
+            return pGrid->AddRowItemControl(i == 1 ? 2 : 1, i == 2 ? 2 : 1, pControl);
+        },
+        6001);
 }
 
 // ---- tool tips ------------------------------------------------------------------------------------------

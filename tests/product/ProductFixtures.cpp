@@ -21,7 +21,9 @@ std::wstring WriteFrames(ImageFolder& folder, const wchar_t* pszName, const std:
 
 ProductImages::ProductImages(ImageFolder& folder)
 {
-    auto frames = [](const COLORREF (&c)[6]) { return std::vector<COLORREF>(c, c + 6); };
+    auto frames = [](const COLORREF(&c)[6]) {
+        return std::vector<COLORREF>(c, c + 6);
+    };
     strCheck = WriteFrames(folder, L"pcheck.bmp", frames(kCheckFrames), 16, 16);
     strCheckSmall = WriteFrames(folder, L"pchecksmall.bmp", frames(kSmallFrames), 12, 12);
     strToggle = WriteFrames(folder, L"ptoggle.bmp", frames(kToggleFrames), 12, 12);

@@ -22,11 +22,11 @@ using tree_test::Rgb;
 
 // Frame colours of the generated strips.
 constexpr COLORREF kCheckFrames[6] = {RGB(128, 128, 128), RGB(192, 192, 192), RGB(0, 160, 0),
-                                      RGB(1, 1, 1),       RGB(0, 255, 0),     RGB(255, 0, 255)};
+                                      RGB(1, 1, 1), RGB(0, 255, 0), RGB(255, 0, 255)};
 constexpr COLORREF kSmallFrames[6] = {RGB(100, 100, 100), RGB(150, 150, 150), RGB(0, 100, 0),
-                                      RGB(2, 2, 2),       RGB(0, 200, 0),     RGB(200, 0, 200)};
-constexpr COLORREF kToggleFrames[6] = {RGB(200, 0, 0),   RGB(255, 0, 0), RGB(3, 3, 3),
-                                       RGB(0, 0, 200),   RGB(0, 0, 255), RGB(4, 4, 4)};
+                                      RGB(2, 2, 2), RGB(0, 200, 0), RGB(200, 0, 200)};
+constexpr COLORREF kToggleFrames[6] = {RGB(200, 0, 0), RGB(255, 0, 0), RGB(3, 3, 3),
+                                       RGB(0, 0, 200), RGB(0, 0, 255), RGB(4, 4, 4)};
 constexpr COLORREF kSeparator = RGB(255, 128, 0);
 
 // The images of the tests: "img-check" 6 frames of 16 x 16, "img-check-small" 6 of 12 x 12,

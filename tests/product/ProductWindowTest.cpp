@@ -435,11 +435,11 @@ protected:
 struct AddCase
 {
     const char* pszName;
-    int nFirstRows;     // rows there before the additions
-    int nScrollPos;     // the bar's position before the additions
-    int nInsertAt;      // -1 appends
+    int nFirstRows;  // rows there before the additions
+    int nScrollPos;  // the bar's position before the additions
+    int nInsertAt;   // -1 appends
     int nAdded;
-    bool bRowsOnly;     // each addition leaves the rest of the kept picture as it is
+    bool bRowsOnly;  // each addition leaves the rest of the kept picture as it is
 };
 
 class GridRowsAdded : public StyledGrid, public ::testing::WithParamInterface<AddCase>
@@ -485,10 +485,10 @@ TEST_P(GridRowsAdded, PictureEqualsTheGridDrawnAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GridRowsAdded,
-    ::testing::Values(AddCase{"Appended", 0, 0, -1, 8, true},              // the screen fills up, then no more
-                      AddCase{"PastTheScreen", 3, 0, -1, 12, true},      // rows past the bottom change the bar only
-                      AddCase{"InTheMiddle", 4, 0, 1, 5, true},          // the rows below move down
-                      AddCase{"AboveTheView", 20, 300, 0, 4, false}),    // scrolled: the view shifts
+    ::testing::Values(AddCase{"Appended", 0, 0, -1, 8, true},          // the screen fills up, then no more
+                      AddCase{"PastTheScreen", 3, 0, -1, 12, true},    // rows past the bottom change the bar only
+                      AddCase{"InTheMiddle", 4, 0, 1, 5, true},        // the rows below move down
+                      AddCase{"AboveTheView", 20, 300, 0, 4, false}),  // scrolled: the view shifts
     [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.pszName); });
 
 // A cell written without a repaint of its own, then a paint of a cell control's area only: that paint

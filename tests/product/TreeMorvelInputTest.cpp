@@ -56,7 +56,7 @@ struct ClickCase
     BOOL bCollapsed;
     std::vector<int> vecItemChecks;
     POINT ptClick;
-    const char* pszCodes;          // codes 2 and 4 the click sent
+    const char* pszCodes;  // codes 2 and 4 the click sent
     std::vector<int> vecChecksAfter;
     BOOL bCollapsedAfter;
 };
@@ -78,20 +78,15 @@ TEST_P(TreeClicks, CodesAndStates)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeClicks,
     ::testing::Values(
-        ClickCase{"GroupBoxSetsEveryItem", 1, FALSE, {1, 0, 1}, {15, 10}, "4(1,0) 4(2,0) 4(3,0) 4(4,0) 2(0,0)",
-                  {0, 0, 0, 0}, FALSE},
-        ClickCase{"CollapsedGroupRowExpandsAndStillCascades", 1, TRUE, {0, 0, 0}, {150, 25},
-                  "4(2,1) 4(3,1) 4(4,1) 2(0,0)", {1, 1, 1, 1}, FALSE},
-        ClickCase{"GroupRowCollapsesAndCascadesTheSameState", 0, FALSE, {1, 0, 1}, {150, 25},
-                  "4(2,0) 4(3,0) 4(4,0) 2(0,0)", {0, 0, 0, 0}, TRUE},
+        ClickCase{"GroupBoxSetsEveryItem", 1, FALSE, {1, 0, 1}, {15, 10}, "4(1,0) 4(2,0) 4(3,0) 4(4,0) 2(0,0)", {0, 0, 0, 0}, FALSE},
+        ClickCase{"CollapsedGroupRowExpandsAndStillCascades", 1, TRUE, {0, 0, 0}, {150, 25}, "4(2,1) 4(3,1) 4(4,1) 2(0,0)", {1, 1, 1, 1}, FALSE},
+        ClickCase{"GroupRowCollapsesAndCascadesTheSameState", 0, FALSE, {1, 0, 1}, {150, 25}, "4(2,0) 4(3,0) 4(4,0) 2(0,0)", {0, 0, 0, 0}, TRUE},
         ClickCase{"LeafRowChecksItself", 1, FALSE, {0, 0, 0}, {150, 65}, "4(2,1) 2(0,0)", {1, 1, 0, 0}, FALSE},
         ClickCase{"LeafBoxUnchecksItself", 1, FALSE, {1, 1, 1}, {15, 85}, "4(3,0) 2(0,0)", {1, 1, 0, 1}, FALSE},
         // A group without a check box has no state to hand down: its items keep their boxes and
         // hear nothing.
-        ClickCase{"GroupWithoutBoxLeavesItemBoxesAlone", -1, FALSE, {0, 1, 0}, {150, 25}, "2(0,0)",
-                  {-1, 0, 1, 0}, TRUE},
-        ClickCase{"LeafWithoutBoxOnlyReportsTheRelease", 1, FALSE, {-1, 0, 0}, {150, 65}, "2(0,0)", {1, -1, 0, 0},
-                  FALSE},
+        ClickCase{"GroupWithoutBoxLeavesItemBoxesAlone", -1, FALSE, {0, 1, 0}, {150, 25}, "2(0,0)", {-1, 0, 1, 0}, TRUE},
+        ClickCase{"LeafWithoutBoxOnlyReportsTheRelease", 1, FALSE, {-1, 0, 0}, {150, 65}, "2(0,0)", {1, -1, 0, 0}, FALSE},
         ClickCase{"ReleaseBelowTheRowsSaysNothing", 1, FALSE, {0, 0, 0}, {150, 300}, "", {1, 0, 0, 0}, FALSE}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.pszName); });
 
@@ -198,11 +193,12 @@ TEST_F(TreeInput, HoverRowFollowsTheRowsOfCellButtons)
     Build(1, FALSE, {0, 0, 0});
     const CellButtonWalk walk{L"100,2,160,26", L"200,2,220,26", {50, 60}, {120, 65}, {120, 95}, 1};
     // Buttons in the first two items (nodes 2 and 3), the hidden control beside the first.
-    WalkOverCellButtons(host, *pTree, walk,
-                        [&](int i, CControlBase* pControl) {
-                            return pTree->AddNodeItemControl(i == 1 ? 3 : 2, 0, pControl);
-                        },
-                        5002);
+    WalkOverCellButtons(
+        host, *pTree, walk,
+        [&](int i, CControlBase* pControl) {
+            return pTree->AddNodeItemControl(i == 1 ? 3 : 2, 0, pControl);
+        },
+        5002);
     EXPECT_EQ(50 + 30, pTree->GetHoverRowTop());
 }
 

@@ -193,8 +193,12 @@ TEST(TreeLayout, IncrementalLayoutEqualsFullLayoutOverSeededSteps)
     pTree->InsertColumn(-1, L"b", -1, 0);
 
     std::mt19937 random(20240611);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto anyId = [&]() { return pTree->GetNodeIdByRow(pick(pTree->GetNodeCount())); };
+    auto pick = [&](int n) {
+        return static_cast<int>(random() % static_cast<unsigned>(n));
+    };
+    auto anyId = [&]() {
+        return pTree->GetNodeIdByRow(pick(pTree->GetNodeCount()));
+    };
     std::map<std::string, int> counts;
     const int kSteps = 20000;
     for (int nStep = 0; nStep < kSteps; ++nStep)

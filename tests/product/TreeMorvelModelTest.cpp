@@ -62,14 +62,13 @@ TEST_P(TreeOrder, RowsFollowTheirParentsSubtree)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeOrder,
-    ::testing::Values(OrderCase{"ChildAfterSiblingsSubtree", {{L"A", L""}, {L"B", L"A"}, {L"C", L""}, {L"D", L"A"}},
-                                L"A B D C", {0, 1, 1, 0}},
+    ::testing::Values(OrderCase{"ChildAfterSiblingsSubtree", {{L"A", L""}, {L"B", L"A"}, {L"C", L""}, {L"D", L"A"}}, L"A B D C", {0, 1, 1, 0}},
                       OrderCase{"AfterWholeSubtreeOfLastChild",
-                                {{L"A", L""}, {L"B", L"A"}, {L"E", L"B"}, {L"F", L"A"}}, L"A B E F", {0, 1, 2, 1}},
-                      OrderCase{"OrphanAppendedAtLevelOne", {{L"A", L""}, {L"O", L"99"}, {L"B", L"A"}}, L"A B O",
-                                {0, 1, 1}},
-                      OrderCase{"ThreeLevels", {{L"G", L""}, {L"S", L"G"}, {L"I", L"S"}, {L"J", L"S"}, {L"H", L""}},
-                                L"G S I J H", {0, 1, 2, 2, 0}}),
+                                {{L"A", L""}, {L"B", L"A"}, {L"E", L"B"}, {L"F", L"A"}},
+                                L"A B E F",
+                                {0, 1, 2, 1}},
+                      OrderCase{"OrphanAppendedAtLevelOne", {{L"A", L""}, {L"O", L"99"}, {L"B", L"A"}}, L"A B O", {0, 1, 1}},
+                      OrderCase{"ThreeLevels", {{L"G", L""}, {L"S", L"G"}, {L"I", L"S"}, {L"J", L"S"}, {L"H", L""}}, L"G S I J H", {0, 1, 2, 2, 0}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.pszName); });
 
 TEST(TreeModel, EmptyTreeAnswersNothing)
@@ -175,8 +174,8 @@ TEST(TreeModel, WithoutColumnsTitlesAreDroppedAndControlsRefused)
 struct CellCase
 {
     const char* pszName;
-    int nCellsBefore;    // cells made first with title-font flag 1
-    int nColumn;         // target of SetNodeItem with title-font flag 0
+    int nCellsBefore;  // cells made first with title-font flag 1
+    int nColumn;       // target of SetNodeItem with title-font flag 0
     int nResult;
     std::vector<int> vecTitleFonts;  // flag of every cell afterwards
 };

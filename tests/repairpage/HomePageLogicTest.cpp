@@ -21,7 +21,7 @@ namespace {
 struct UrlCase
 {
     std::wstring typed;
-    std::wstring locked;   // empty: refused
+    std::wstring locked;  // empty: refused
 };
 
 std::ostream& operator<<(std::ostream& os, const UrlCase& c)
@@ -97,7 +97,7 @@ std::vector<UrlCase> UrlCases()
         {L"   ", L""},
         {L"http://", L""},
         {L"HTTPS://A.ORG", L"HTTPS://A.ORG"},
-        {L"https://a.org", L"https://a.org"},           // never "http://https://a.org"
+        {L"https://a.org", L"https://a.org"},  // never "http://https://a.org"
         {L"Http://a.org/x?y=1", L"Http://a.org/x?y=1"},
         {L"a.org", L"http://a.org"},
         {L"  www.a.org\t", L"http://www.a.org"},
@@ -135,7 +135,7 @@ TEST(SplitMultiStringTest, Table)
         {Chars(std::wstring(L"\0\0", 2)), {}},
         {Chars(std::wstring(L"IE\0\0", 4)), {L"IE"}},
         {Chars(std::wstring(L"IE\0Edge\0\0junk\0\0", 15)), {L"IE", L"Edge"}},
-        {Chars(std::wstring(L"IE\0Edge", 7)), {L"IE", L"Edge"}},   // cut at the buffer's end
+        {Chars(std::wstring(L"IE\0Edge", 7)), {L"IE", L"Edge"}},  // cut at the buffer's end
         {unterminated, {std::wstring(kBrowserListChars, L'z')}},
     };
     for (const SplitCase& c : cases)
@@ -162,7 +162,7 @@ TEST(SplitMultiStringTest, LibraryListFitsTheDialogsBuffers)
     for (size_t i = kBrowserTextChars; i < kBrowserTextChars + 8; ++i)
         EXPECT_EQ(current[i], L'\xABCD');
     std::vector<CString> names = CDuiHandlerZhuyefanghu::SplitMultiString(list.data(), kBrowserListChars);
-    ASSERT_FALSE(names.empty());   // Wine's own browser at least
+    ASSERT_FALSE(names.empty());  // Wine's own browser at least
     bool bCurrentListed = current[0] == L'\0';
     for (const CString& name : names)
     {
@@ -221,16 +221,18 @@ std::vector<ListCase> ListCases()
          {L"http://a.org", L"b.org", L"b.org"},
          false},
         {"line break first skips the node, blanks first are kept",
-         "<z><u>\nhttp://skipped.org</u><u>  http://kept.org</u></z>", {L"  http://kept.org"}, false},
+         "<z><u>\nhttp://skipped.org</u><u>  http://kept.org</u></z>",
+         {L"  http://kept.org"},
+         false},
         {"names are not looked at", "<a x=\"http://attr.org\"><b>one</b>two<c/></a>", {L"one", L"two"}, false},
         {"entity reference stays one entry", "<z><u>a&amp;b</u></z>", {L"a&b"}, false},
-        {"utf-8 text survives", "<z><u>http://\xE4\xB8\xAD\xE6\x96\x87.cn</u></z>", {L"http://\u4E2D\u6587.cn"},
-         false},
+        {"utf-8 text survives", "<z><u>http://\xE4\xB8\xAD\xE6\x96\x87.cn</u></z>", {L"http://\u4E2D\u6587.cn"}, false},
         {"empty file", "", {}, true},
         {"malformed", "<z><u>http://a.org</z>", {}, true},
         {"truncated", "<z><u>http://a.org</u><u>http://b", {}, true},
         {"external entity is never fetched",
-         "<?xml version=\"1.0\"?><!DOCTYPE z [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]><z><u>&x;</u></z>", {},
+         "<?xml version=\"1.0\"?><!DOCTYPE z [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]><z><u>&x;</u></z>",
+         {},
          true},
         {"entity bomb", bomb, {}, true},
     };

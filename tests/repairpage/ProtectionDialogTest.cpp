@@ -365,9 +365,9 @@ TEST_F(SeamDialogTest, IconHoverAndPress)
     struct Step
     {
         const char* label;
-        const wchar_t* icon;   // the icon the pointer goes to; null: between the icons, still over "img"
+        const wchar_t* icon;  // the icon the pointer goes to; null: between the icons, still over "img"
         bool press;
-        const wchar_t* seen;   // the home icon's and the browser icon's topmost pictures
+        const wchar_t* seen;  // the home icon's and the browser icon's topmost pictures
     };
     const Step steps[] = {
         {"over home", L"iconhttpnormal", false, L"iconhttpmove iconbrowsenormal"},

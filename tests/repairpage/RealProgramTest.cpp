@@ -141,7 +141,7 @@ TEST(RealProgram, ScansOnTheSystemRepairPageAndCloses)
     bool bEnded = WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
     EXPECT_TRUE(bEnded);
     if (!bEnded)
-        TerminateProcess(pi.hProcess, 1);   // the child this test started
+        TerminateProcess(pi.hProcess, 1);  // the child this test started
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 }

@@ -59,11 +59,11 @@ DriverSeam::DriverSeam()
 DriverSeam::~DriverSeam() { CDuiHandlerZhuyefanghu::SetDevicePathForTesting(CString()); }
 
 LockRegistry::LockRegistry()
-    : m_start(HKEY_CURRENT_USER, kMainKey, L"Start Page")
-    , m_default(HKEY_CURRENT_USER, kMainKey, L"Default_Page_URL")
-    , m_record(HKEY_CURRENT_USER, L"Software\\MVSoft\\BrowserLock")
-    , m_http(HKEY_CURRENT_USER, L"Software\\Classes\\http")
-    , m_https(HKEY_CURRENT_USER, L"Software\\Classes\\https")
+    : m_start(HKEY_CURRENT_USER, kMainKey, L"Start Page"),
+      m_default(HKEY_CURRENT_USER, kMainKey, L"Default_Page_URL"),
+      m_record(HKEY_CURRENT_USER, L"Software\\MVSoft\\BrowserLock"),
+      m_http(HKEY_CURRENT_USER, L"Software\\Classes\\http"),
+      m_https(HKEY_CURRENT_USER, L"Software\\Classes\\https")
 {
     m_start.SetString(L"about:fixture");
 }

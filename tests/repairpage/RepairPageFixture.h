@@ -61,7 +61,7 @@ public:
     LockRegistry();
     ~LockRegistry();
     std::wstring StartPage() const;
-    std::wstring HttpCommand() const;   // HKCU's own, empty when none
+    std::wstring HttpCommand() const;  // HKCU's own, empty when none
 
 private:
     ValueGuard m_start;

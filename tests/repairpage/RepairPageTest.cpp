@@ -289,12 +289,12 @@ TEST_F(PageTest, StrayRequestsAreIgnored)
             SendWorkerRequest(m_window->Hwnd(), nCode, nCode == 12 ? static_cast<void*>(&stale) : &fix, pPanel);
         }
     };
-    sendAll();   // no thread yet
+    sendAll();  // no thread yet
     EXPECT_EQ(m_window->Page()->GetDroppedRequests(), 4);
     EXPECT_EQ(m_window->Page()->GetPageState(), kPageScanning);
     EXPECT_EQ(m_window->Rows(), 0);
     ScanToEnd();
-    sendAll();   // a scan has run: its number is not 9999
+    sendAll();  // a scan has run: its number is not 9999
     EXPECT_EQ(m_window->Page()->GetDroppedRequests(), 8);
     EXPECT_EQ(m_window->Page()->GetPageState(), kPageScanned);
     EXPECT_TRUE(m_steps.size() == 100u);
@@ -309,7 +309,7 @@ TEST_F(PageTest, OnlyTickedRowsAreRepairedAndOnlySuccessesCount)
     Open(TenFindings());
     ScanToEnd();
     FakeBackend::failing = {L"item5"};
-    ClickCheck(0);   // a user unticks the first row
+    ClickCheck(0);  // a user unticks the first row
     EXPECT_EQ(m_window->Check(0), 0);
     for (int nRow : {1, 2, 4, 6, 7, 8})
         m_window->Grid()->SetRowCheck(nRow, 0);
@@ -418,7 +418,7 @@ TEST_F(PageTest, ContinueDuringTheTailStopsTheRunFirst)
 struct HoverCase
 {
     const char* label;
-    bool overRowZero;   // the pointer rests on row 0 (hover row 0); else outside the grid (hover -1)
+    bool overRowZero;  // the pointer rests on row 0 (hover row 0); else outside the grid (hover -1)
     int target;
 };
 

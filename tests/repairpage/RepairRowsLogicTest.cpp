@@ -52,29 +52,21 @@ struct RowCase
     const wchar_t* category;
     int advice;
     const wchar_t* adviceText;
-    std::vector<std::wstring> controls;   // "name=title"
+    std::vector<std::wstring> controls;  // "name=title"
 };
 
 TEST(RowModelTest, TextsAndControlsByAdviceAndClass)
 {
     const RowCase cases[] = {
-        {L"a", L"浏览器组件", kAdviceKeep, L"建议保持",
-         {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
-        {L"b", L"文件关联", kAdviceKeep, L"建议保持",
-         {L"zhijieshanchu=修复", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
-        {L"c", L"文件关联", kAdviceDelete, L"建议删除",
-         {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已直接删除",
-          L"quxiaoxinren=取消信任", L"chulishibai="}},
-        {L"d", L"浏览器组件", kAdviceDisable, L"建议禁用",
-         {L"zhijieshanchu=禁用", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已禁用", L"quxiaoxinren=取消信任", L"chulishibai="}},
-        {L"e", L"文件关联", kAdviceRepair, L"建议修复",
-         {L"zhijieshanchu=修复", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
-        {L"f", L"资源管理器组件", kAdviceKeepSigned, L"建议保持",
-         {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
+        {L"a", L"浏览器组件", kAdviceKeep, L"建议保持", {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
+        {L"b", L"文件关联", kAdviceKeep, L"建议保持", {L"zhijieshanchu=修复", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
+        {L"c", L"文件关联", kAdviceDelete, L"建议删除", {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已直接删除", L"quxiaoxinren=取消信任", L"chulishibai="}},
+        {L"d", L"浏览器组件", kAdviceDisable, L"建议禁用", {L"zhijieshanchu=禁用", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已禁用", L"quxiaoxinren=取消信任", L"chulishibai="}},
+        {L"e", L"文件关联", kAdviceRepair, L"建议修复", {L"zhijieshanchu=修复", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
+        {L"f", L"资源管理器组件", kAdviceKeepSigned, L"建议保持", {L"zhijieshanchu=直接删除", L"xinren=信任", L"yishanchutubiao=", L"yishanchu=已修复", L"quxiaoxinren=取消信任", L"chulishibai="}},
         {L"g", L"浏览器组件", kAdviceProtectHomePage, L"主页防护", {}},
         {L"主页设置", L"主页修复", kAdviceKeep, L"建议保持", {L"zhuyefanghu=主页防护", L"yixiufu=已修复", L"yishanchutubiao="}},
-        {L"主页设置", L"主页修复", kAdviceProtectHomePage, L"主页防护",
-         {L"zhuyefanghu=主页防护", L"yixiufu=已修复", L"yishanchutubiao="}},
+        {L"主页设置", L"主页修复", kAdviceProtectHomePage, L"主页防护", {L"zhuyefanghu=主页防护", L"yixiufu=已修复", L"yishanchutubiao="}},
     };
     for (const RowCase& c : cases)
     {
@@ -129,8 +121,11 @@ TEST(RowModelTest, ChecksAfterAScanAndAnUntrust)
         bool pending;
         bool repairable;
     } cases[] = {
-        {kAdviceKeep, 0, false, false},      {kAdviceDelete, 1, true, true}, {kAdviceDisable, 1, true, true},
-        {kAdviceRepair, 1, true, true},      {kAdviceProtectHomePage, 1, false, false},
+        {kAdviceKeep, 0, false, false},
+        {kAdviceDelete, 1, true, true},
+        {kAdviceDisable, 1, true, true},
+        {kAdviceRepair, 1, true, true},
+        {kAdviceProtectHomePage, 1, false, false},
         {kAdviceKeepSigned, 0, false, true},
     };
     for (const auto& c : cases)
@@ -159,13 +154,11 @@ TEST(StatusTextTest, LinesAndButtonPerPageState)
     } cases[] = {
         {{kPageScanning, 2, 9, 0, 0, L""}, L"系统修复", L"正在扫描：桌面快捷方式、开始菜单", L"XitongxiufuTingzhi"},
         {{kPageScanned, 4, 9, 0, 0, L""}, L"系统修复", L"扫描完成，共发现9个可选修复项目", L"XitongxiufuLijixiufu"},
-        {{kPageScanStopped, 2, 4, 0, 0, L""}, L"扫描已终止", L"扫描已终止，共发现4个可选修复项目，建议重新扫描",
-         L"XitongxiufuChongxinshaomiao"},
+        {{kPageScanStopped, 2, 4, 0, 0, L""}, L"扫描已终止", L"扫描已终止，共发现4个可选修复项目，建议重新扫描", L"XitongxiufuChongxinshaomiao"},
         {{kPageRepairing, 4, 9, 2, 1, L"无效项"}, L" 系统修复", L"正在检测并修复：无效项", L"XitongxiufuQuxiao"},
         {{kPageRepairing, 4, 9, 9, 3, L""}, L" 系统修复", L"", L"XitongxiufuQuxiao"},
         {{kPageRepaired, 4, 10, 3, 3, L""}, L" 系统修复", L"修复完成，成功修复3项", L"XitongxiufuJixuxiufu"},
-        {{kPageRepaired, 4, 10, 3, 2, L""}, L" 系统修复", L"修复完成，成功修复2项，1项未能修复",
-         L"XitongxiufuJixuxiufu"},
+        {{kPageRepaired, 4, 10, 3, 2, L""}, L" 系统修复", L"修复完成，成功修复2项，1项未能修复", L"XitongxiufuJixuxiufu"},
     };
     for (const auto& c : cases)
     {

@@ -410,7 +410,9 @@ TEST(ActiveXEvents, ControlDeletedInsideItsOwnEvent)
     Probe probe(pBrowser);
     ASSERT_TRUE(probe);
     host.pDeleteOnEvent = pBrowser;
-    host.onHandler = [](bool bRunning) { g_bInHandler = bRunning; };
+    host.onHandler = [](bool bRunning) {
+        g_bInHandler = bRunning;
+    };
     // The fixture's source does not hold its sink during the call: only the site's own hold keeps
     // it alive until its Invoke is done.
     EXPECT_EQ(0x1234, probe->Fire(259, nullptr));
@@ -446,7 +448,8 @@ TEST_F(ActiveX, FlashIsSetUpPlaysItsUrlAndLetsItsInterfaceGoOnRecreation)
         ASSERT_TRUE(probe);
         std::wstring log = probe.Log();
         EXPECT_NE(std::wstring::npos,
-                  log.find(L"WMode=transparent;DisableLocalSecurity;AllowScriptAccess=always;")) << log;
+                  log.find(L"WMode=transparent;DisableLocalSecurity;AllowScriptAccess=always;"))
+            << log;
         std::wstring movie = L"Movie=" + std::wstring(DuiSystem::GetResourceRoot().GetString()) + L"clip.swf;Play;";
         EXPECT_NE(std::wstring::npos, log.find(movie)) << log;
     }

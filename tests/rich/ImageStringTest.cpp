@@ -89,11 +89,11 @@ TEST(ImageString, CentredRowWiderThanTheControlIsCutOnBothSides)
                               L"title=\"0123\" pos=\"10,0,30,20\"/>"),
               nullptr);
     host.Paint();
-    EXPECT_EQ(FrameColour(0), host.Pixel(10, 10));   // -6..2
-    EXPECT_EQ(FrameColour(1), host.Pixel(12, 10));   // 2..10
-    EXPECT_EQ(FrameColour(3), host.Pixel(29, 10));   // 18..26, cut at 20
-    EXPECT_EQ(RGB(1, 2, 3), host.Pixel(30, 10));     // nothing beyond the control
-    EXPECT_EQ(RGB(1, 2, 3), host.Pixel(12, 2));      // middle: frames at y 5..15
+    EXPECT_EQ(FrameColour(0), host.Pixel(10, 10));  // -6..2
+    EXPECT_EQ(FrameColour(1), host.Pixel(12, 10));  // 2..10
+    EXPECT_EQ(FrameColour(3), host.Pixel(29, 10));  // 18..26, cut at 20
+    EXPECT_EQ(RGB(1, 2, 3), host.Pixel(30, 10));    // nothing beyond the control
+    EXPECT_EQ(RGB(1, 2, 3), host.Pixel(12, 2));     // middle: frames at y 5..15
     EXPECT_EQ(FrameColour(1), host.Pixel(12, 5));
 }
 

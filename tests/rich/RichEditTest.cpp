@@ -263,9 +263,7 @@ TEST_F(RichEdit, TextRangeStaysInsideTheBuffer)
         long nEnd;
         int nBuffer;
         const wchar_t* pszText;
-    } cases[] = {{0, -1, 12, L"hello world"}, {0, -1, 5, L"hell"},   {0, 1000, 32, L"hello world"},
-                 {6, -1, 32, L"world"},       {3, 3, 32, L""},       {5, 2, 32, L""},
-                 {-4, 2, 32, L"he"},          {20, 30, 32, L""}};
+    } cases[] = {{0, -1, 12, L"hello world"}, {0, -1, 5, L"hell"}, {0, 1000, 32, L"hello world"}, {6, -1, 32, L"world"}, {3, 3, 32, L""}, {5, 2, 32, L""}, {-4, 2, 32, L"he"}, {20, 30, 32, L""}};
     for (const auto& c : cases)
     {
         wchar_t buffer[40];

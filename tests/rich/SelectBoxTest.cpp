@@ -61,8 +61,8 @@ TEST(SelectBoxInput, HoverSelectionAndTheirRecord)
 {
     ChoiceHost host;
     CSelectBox* pBox = AddBox(host,
-        L"<selectbox col=\"3\" row=\"1\" pos=\"10,10,100,40\">"
-        L"<item color=\"FF0000\"/><item color=\"0,255,0\"/><item color=\"0000FF\"/></selectbox>");
+                              L"<selectbox col=\"3\" row=\"1\" pos=\"10,10,100,40\">"
+                              L"<item color=\"FF0000\"/><item color=\"0,255,0\"/><item color=\"0000FF\"/></selectbox>");
     ASSERT_NE(pBox, nullptr);
     ASSERT_EQ(3u, pBox->GetColors().size());
     host.Paint();
@@ -115,8 +115,8 @@ TEST(SelectBoxInput, ImageModeReportsTheCellIndex)
     folder.WriteSolid(L"a.bmp", 4, 4, RGB(200, 0, 0));
     ChoiceHost host;
     CSelectBox* pBox = AddBox(host,
-        L"<selectbox col=\"2\" row=\"2\" pos=\"0,0,40,40\"><item image=\"a.bmp\"/><item color=\"00FF00\"/>"
-        L"<item image=\"missing.bmp\"/></selectbox>");
+                              L"<selectbox col=\"2\" row=\"2\" pos=\"0,0,40,40\"><item image=\"a.bmp\"/><item color=\"00FF00\"/>"
+                              L"<item image=\"missing.bmp\"/></selectbox>");
     ASSERT_NE(pBox, nullptr);
     // Mixed items: image mode; the missing image is not added, the colour is stored unshown.
     EXPECT_TRUE(pBox->IsImageMode());
@@ -163,8 +163,8 @@ TEST(SelectBoxBadInput, ClickPastTheLastColourIsIgnored)
 {
     ChoiceHost host;
     CSelectBox* pBox = AddBox(host,
-        L"<selectbox col=\"3\" row=\"1\" pos=\"0,0,90,30\"><item color=\"FF0000\"/><item color=\"00FF00\"/>"
-        L"</selectbox>");
+                              L"<selectbox col=\"3\" row=\"1\" pos=\"0,0,90,30\"><item color=\"FF0000\"/><item color=\"00FF00\"/>"
+                              L"</selectbox>");
     ASSERT_NE(pBox, nullptr);
     host.Move(75, 15);
     EXPECT_EQ(CPoint(2, 0), pBox->GetHoverCell());
@@ -184,8 +184,8 @@ TEST(SelectBoxBadInput, CapacityBeyondIntAndItemsBeyondTheGrid)
 
     TestDialogHost host(false, CRect(0, 0, 100, 100));
     CSelectBox* pBox = AddBox(host,
-        L"<selectbox col=\"2\" row=\"1\" pos=\"0,0,40,20\"><item color=\"FF0000\"/><item color=\"00FF00\"/>"
-        L"<item color=\"0000FF\"/></selectbox>");
+                              L"<selectbox col=\"2\" row=\"1\" pos=\"0,0,40,20\"><item color=\"FF0000\"/><item color=\"00FF00\"/>"
+                              L"<item color=\"0000FF\"/></selectbox>");
     ASSERT_NE(pBox, nullptr);
     EXPECT_EQ(2u, pBox->GetColors().size());
     EXPECT_FALSE(pBox->SetColor(0xFF000000));

@@ -25,11 +25,11 @@ struct SliderCase
     int nMax;
     int nXmlValue;
     bool bDisabled;
-    bool bClick;       // false: SetSliderValue(nArg); true: a click at x = kLeft + nArg
+    bool bClick;  // false: SetSliderValue(nArg); true: a click at x = kLeft + nArg
     int nArg;
-    int nValue;        // the stored value afterwards
-    int nMessage;      // the wParam of message 5, -1 for none
-    int nFill;         // pixels of the bar drawn filled
+    int nValue;    // the stored value afterwards
+    int nMessage;  // the wParam of message 5, -1 for none
+    int nFill;     // pixels of the bar drawn filled
 };
 
 const SliderCase kCases[] = {

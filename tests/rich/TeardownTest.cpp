@@ -28,9 +28,12 @@ TEST(RichTeardown, DialogsGoBeforeTheLibraryAndNoControlObjectRemains)
     options.dialogs[L"dlg_rich"] =
         L"<?xml version=\"1.0\"?><dlg width=\"320\" height=\"200\"><base/><body>"
         L"<richedit name=\"re\" title=\"abc\" multiline=\"1\" pos=\"10,10,200,60\"/>"
-        L"<activex name=\"ax\" clsid=\"" + GuidText(mt_ax::kClsidWindowless) + L"\" pos=\"10,70,100,120\"/>"
-        L"<activex name=\"win\" clsid=\"" + GuidText(mt_ax::kClsidWindowed) + L"\" pos=\"110,70,200,120\"/>"
-        L"<webbrowser name=\"wb\" modulename=\"" + std::wstring(mt_ax::kModuleName) +
+        L"<activex name=\"ax\" clsid=\"" +
+        GuidText(mt_ax::kClsidWindowless) + L"\" pos=\"10,70,100,120\"/>"
+                                            L"<activex name=\"win\" clsid=\"" +
+        GuidText(mt_ax::kClsidWindowed) + L"\" pos=\"110,70,200,120\"/>"
+                                          L"<webbrowser name=\"wb\" modulename=\"" +
+        std::wstring(mt_ax::kModuleName) +
         L"\" duimsg=\"invoke\" pos=\"210,70,300,120\"/>"
         L"</body></dlg>";
     for (int run = 0; run < 2; ++run)

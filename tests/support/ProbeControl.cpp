@@ -5,7 +5,8 @@
 namespace mt_test {
 
 ProbeControl::ProbeControl(HWND hWnd, CDuiObject* pParent, UINT uID, const CRect& rc, COLORREF clrFill)
-    : CControlBase(hWnd, pParent), m_clrFill(clrFill)
+    : CControlBase(hWnd, pParent),
+      m_clrFill(clrFill)
 {
     m_uID = uID;
     m_rc = rc;

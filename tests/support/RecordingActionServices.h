@@ -21,8 +21,8 @@ public:
         UINT uMsg = 0;
         WPARAM wParam = 0;
         LPARAM lParam = 0;
-        std::wstring strName;  // control name
-        std::wstring strText;  // action, dialog, menu or command text
+        std::wstring strName;           // control name
+        std::wstring strText;           // action, dialog, menu or command text
         const void* pObject = nullptr;  // handler, sender, parent or owner
         POINT pt = {0, 0};
         BOOL bShiftLeft = FALSE;

@@ -8,9 +8,11 @@
 
 namespace mt_test {
 
-class TempDir {
+class TempDir
+{
 public:
-    TempDir() {
+    TempDir()
+    {
         wchar_t base[MAX_PATH];
         GetTempPathW(MAX_PATH, base);
         static LONG counter = 0;
@@ -19,7 +21,8 @@ public:
         path_ = std::wstring(base) + name + L"\\";
         CreateDirectoryW(path_.c_str(), nullptr);
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::wstring from = path_.substr(0, path_.size() - 1);
         from.push_back(L'\0');
         from.push_back(L'\0');
@@ -40,7 +43,8 @@ private:
 };
 
 // The whole content of a file as bytes; empty when it cannot be read.
-inline std::string ReadFileBytes(const std::wstring& path) {
+inline std::string ReadFileBytes(const std::wstring& path)
+{
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return std::string();
@@ -52,7 +56,8 @@ inline std::string ReadFileBytes(const std::wstring& path) {
     return out;
 }
 
-inline std::string Narrow(const std::wstring& w) {
+inline std::string Narrow(const std::wstring& w)
+{
     int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string s(size_t(n > 0 ? n : 1), '\0');
     WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);

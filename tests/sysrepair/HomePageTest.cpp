@@ -14,15 +14,20 @@ const std::wstring kMain = L"Software\\Microsoft\\Internet Explorer\\Main";
 
 // Neutral pages (type 1) and pages the check reports (type 2).
 const std::vector<RuleRow> kRules = {
-    {1, "http://www.neutral.com/"},     {1, "about:blank"},
-    {1, "http://portal.example.com.cn/"}, {1, ""},
-    {1, nullptr},                        {2, "http://www.hijack.com/"},
-    {2, "http://bad.example.net/home"},  {2, "www.badsite.com.cn"},
+    {1, "http://www.neutral.com/"},
+    {1, "about:blank"},
+    {1, "http://portal.example.com.cn/"},
+    {1, ""},
+    {1, nullptr},
+    {2, "http://www.hijack.com/"},
+    {2, "http://bad.example.net/home"},
+    {2, "www.badsite.com.cn"},
 };
 
-using Page = std::optional<std::wstring>;   // none: the value is absent
+using Page = std::optional<std::wstring>;  // none: the value is absent
 
-struct PageCase {
+struct PageCase
+{
     const char* name;
     Page userStart;
     Page userDefault;
@@ -32,7 +37,8 @@ struct PageCase {
     const wchar_t* userStartName = L"Start Page";
 };
 
-class HomePageTest : public ::testing::TestWithParam<PageCase> {
+class HomePageTest : public ::testing::TestWithParam<PageCase>
+{
 protected:
     void SetUp() override
     {
@@ -60,7 +66,8 @@ TEST_P(HomePageTest, Advice)
     ValueGuard machineDefault(HKEY_LOCAL_MACHINE, kMain, L"Default_Page_URL");
     userStart.Delete();
     std::unique_ptr<ValueGuard> renamed;
-    if (c.userStart) {
+    if (c.userStart)
+    {
         renamed = std::make_unique<ValueGuard>(HKEY_CURRENT_USER, kMain, c.userStartName);
         renamed->SetString(*c.userStart);
     }
@@ -81,29 +88,8 @@ TEST_P(HomePageTest, Advice)
 
 const Page kNone;
 
-INSTANTIATE_TEST_SUITE_P(Pages, HomePageTest, ::testing::Values(
-    PageCase{"NoPages", kNone, kNone, kNone, kNone, kAdviceKeep},
-    PageCase{"UserPageListed", L"http://www.hijack.com/", kNone, kNone, kNone, kAdviceProtectHomePage},
-    PageCase{"OtherPathSameDomain", L"http://hijack.com/other/page.htm?x=1", kNone, kNone, kNone, kAdviceProtectHomePage},
-    PageCase{"UserFirstEvenWithMachineUnlisted", L"http://bad.example.net/", kNone, L"http://www.unknown.org/", kNone,
-             kAdviceProtectHomePage},
-    PageCase{"UnlistedFirstPageEndsTheCheck", L"http://www.unknown.org/", kNone, L"http://www.hijack.com/", kNone,
-             kAdviceKeep},
-    PageCase{"NeutralFirstPageLooksFurther", L"about:blank", kNone, L"http://www.hijack.com/", kNone,
-             kAdviceProtectHomePage},
-    PageCase{"EmptyPageIsNeutral", L"", L"http://www.hijack.com/", kNone, kNone, kAdviceProtectHomePage},
-    PageCase{"NeutralPagesOnly", L"http://www.neutral.com/", L"http://portal.example.com.cn/a", kNone, kNone,
-             kAdviceKeep},
-    PageCase{"SecondLevelSuffixNeighbour", L"http://www.goodsite.com.cn/", kNone, kNone, kNone, kAdviceKeep},
-    PageCase{"OneDotNeighbour", L"http://nothijack.com/", kNone, kNone, kNone, kAdviceKeep},
-    PageCase{"SiblingHostOfARule", L"http://good.example.net/", kNone, kNone, kNone, kAdviceProtectHomePage},
-    PageCase{"FilePageMatchesNoEmptyRule", L"file:///C:/start.htm", kNone, L"http://www.hijack.com/", kNone,
-             kAdviceKeep},
-    PageCase{"LongPageKeepsItsDomain", L"http://www.hijack.com/" + std::wstring(280, L'p'), kNone, kNone, kNone,
-             kAdviceProtectHomePage},
-    PageCase{"ValueNamesIgnoreCase", L"http://www.hijack.com/", kNone, kNone, kNone, kAdviceProtectHomePage,
-             L"START PAGE"}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, HomePageTest, ::testing::Values(PageCase{"NoPages", kNone, kNone, kNone, kNone, kAdviceKeep}, PageCase{"UserPageListed", L"http://www.hijack.com/", kNone, kNone, kNone, kAdviceProtectHomePage}, PageCase{"OtherPathSameDomain", L"http://hijack.com/other/page.htm?x=1", kNone, kNone, kNone, kAdviceProtectHomePage}, PageCase{"UserFirstEvenWithMachineUnlisted", L"http://bad.example.net/", kNone, L"http://www.unknown.org/", kNone, kAdviceProtectHomePage}, PageCase{"UnlistedFirstPageEndsTheCheck", L"http://www.unknown.org/", kNone, L"http://www.hijack.com/", kNone, kAdviceKeep}, PageCase{"NeutralFirstPageLooksFurther", L"about:blank", kNone, L"http://www.hijack.com/", kNone, kAdviceProtectHomePage}, PageCase{"EmptyPageIsNeutral", L"", L"http://www.hijack.com/", kNone, kNone, kAdviceProtectHomePage}, PageCase{"NeutralPagesOnly", L"http://www.neutral.com/", L"http://portal.example.com.cn/a", kNone, kNone, kAdviceKeep}, PageCase{"SecondLevelSuffixNeighbour", L"http://www.goodsite.com.cn/", kNone, kNone, kNone, kAdviceKeep}, PageCase{"OneDotNeighbour", L"http://nothijack.com/", kNone, kNone, kNone, kAdviceKeep}, PageCase{"SiblingHostOfARule", L"http://good.example.net/", kNone, kNone, kNone, kAdviceProtectHomePage}, PageCase{"FilePageMatchesNoEmptyRule", L"file:///C:/start.htm", kNone, L"http://www.hijack.com/", kNone, kAdviceKeep}, PageCase{"LongPageKeepsItsDomain", L"http://www.hijack.com/" + std::wstring(280, L'p'), kNone, kNone, kNone, kAdviceProtectHomePage}, PageCase{"ValueNamesIgnoreCase", L"http://www.hijack.com/", kNone, kNone, kNone, kAdviceProtectHomePage, L"START PAGE"}),
+                         [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 TEST(HomePageDatabaseTest, MissingDatabaseLeavesTheCheckRunning)
 {
@@ -127,7 +113,8 @@ TEST(HomePageDatabaseTest, KeyComesFromTheSettings)
     userStart.SetString(L"http://www.hijack.com/");
     SysRepairSettings settings;
     settings.ruleDbPath = ToAnsi(folder.File(L"rules.db"));
-    for (const auto& [key, advice] : {std::pair<std::string, int>{"", kAdviceKeep}, {"another key", kAdviceProtectHomePage}}) {
+    for (const auto& [key, advice] : {std::pair<std::string, int>{"", kAdviceKeep}, {"another key", kAdviceProtectHomePage}})
+    {
         settings.ruleDbKey = key;
         SysRepairItemList items;
         ScanSysItems(items, kRepairHomePage, settings);
@@ -136,4 +123,4 @@ TEST(HomePageDatabaseTest, KeyComesFromTheSettings)
     }
 }
 
-} // namespace
+}  // namespace

@@ -26,11 +26,12 @@ const std::wstring kTrustRoot = L"software\\MVSoft";
 const std::wstring kTrustKey = L"software\\MVSoft\\SysRepair";
 
 // A COM class registered the way the scanners read it.
-class TestClass {
+class TestClass
+{
 public:
     TestClass(const std::wstring& clsid, const std::wstring& name, const std::wstring& module)
-        : m_class(HKEY_LOCAL_MACHINE, kClasses + clsid)
-        , m_server(HKEY_LOCAL_MACHINE, kClasses + clsid + L"\\InprocServer32")
+        : m_class(HKEY_LOCAL_MACHINE, kClasses + clsid),
+          m_server(HKEY_LOCAL_MACHINE, kClasses + clsid + L"\\InprocServer32")
     {
         m_class.SetString(nullptr, name);
         m_server.SetString(nullptr, module);
@@ -137,13 +138,15 @@ TEST(BrowserAddonTest, MenuExtensionIsOfferedAndDeleted)
 
 // ---- Explorer handlers ----
 
-struct HandlerCase {
+struct HandlerCase
+{
     const wchar_t* clsid;
-    const wchar_t* module;   // beside the program; null: a file that does not exist
+    const wchar_t* module;  // beside the program; null: a file that does not exist
     int advice;
 };
 
-class HandlerTest : public ::testing::TestWithParam<HandlerCase> {};
+class HandlerTest : public ::testing::TestWithParam<HandlerCase>
+{};
 
 TEST_P(HandlerTest, AdviceFollowsNoticeAndPresence)
 {
@@ -164,10 +167,7 @@ TEST_P(HandlerTest, AdviceFollowsNoticeAndPresence)
     EXPECT_EQ(item->registry.modulePresent != 0, c.module != nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, HandlerTest, ::testing::Values(
-    HandlerCase{L"{6D745254-0000-4000-8000-00000000B001}", L"sysrepair_notice_cn.dll", kAdviceKeep},
-    HandlerCase{L"{6D745254-0000-4000-8000-00000000B002}", L"sysrepair_notice_en.dll", kAdviceKeepSigned},
-    HandlerCase{L"{6D745254-0000-4000-8000-00000000B003}", nullptr, kAdviceDelete}));
+INSTANTIATE_TEST_SUITE_P(Modules, HandlerTest, ::testing::Values(HandlerCase{L"{6D745254-0000-4000-8000-00000000B001}", L"sysrepair_notice_cn.dll", kAdviceKeep}, HandlerCase{L"{6D745254-0000-4000-8000-00000000B002}", L"sysrepair_notice_en.dll", kAdviceKeepSigned}, HandlerCase{L"{6D745254-0000-4000-8000-00000000B003}", nullptr, kAdviceDelete}));
 
 // Two handlers over one module file carry one verdict, and a module replaced after a scan (its
 // notice gone) is judged anew by the next scan.
@@ -178,19 +178,23 @@ TEST(HandlerModuleTest, SharedModuleIsJudgedAgainByEachScan)
     const wchar_t* const clsids[] = {L"{6D745254-0000-4000-8000-00000000B011}", L"{6D745254-0000-4000-8000-00000000B012}"};
     std::vector<std::unique_ptr<TestClass>> classes;
     std::vector<std::unique_ptr<TestKey>> handlers;
-    for (const wchar_t* clsid : clsids) {
+    for (const wchar_t* clsid : clsids)
+    {
         classes.push_back(std::make_unique<TestClass>(clsid, std::wstring(L"MtRepairTest shared ") + clsid, module));
         handlers.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest " + clsid));
         handlers.back()->SetString(nullptr, clsid);
     }
-    struct Round {
+    struct Round
+    {
         const wchar_t* source;
         int advice;
     };
-    for (const Round& round : {Round{L"sysrepair_notice_cn.dll", kAdviceKeep}, Round{L"sysrepair_notice_en.dll", kAdviceKeepSigned}}) {
+    for (const Round& round : {Round{L"sysrepair_notice_cn.dll", kAdviceKeep}, Round{L"sysrepair_notice_en.dll", kAdviceKeepSigned}})
+    {
         ASSERT_TRUE(CopyFileW(ProgramFile(round.source).c_str(), module.c_str(), FALSE)) << round.source;
         SysRepairItemList items = Scan(kRepairExplorer);
-        for (const wchar_t* clsid : clsids) {
+        for (const wchar_t* clsid : clsids)
+        {
             const SysRepairItem* item = FindItem(items, clsid);
             ASSERT_TRUE(item) << clsid;
             EXPECT_EQ(item->advice, round.advice) << round.source << " " << clsid;
@@ -208,20 +212,24 @@ TEST(HandlerModuleTest, SharedClassIsReadAgainByEachScan)
                                  L"Software\\Classes\\Directory\\ShellEx\\ContextMenuHandlers\\MtRepairTest shared class"};
     TestClass handlerClass(clsid, L"MtRepairTest shared class", ProgramFile(L"sysrepair_notice_cn.dll"));
     std::vector<std::unique_ptr<TestKey>> handlers;
-    for (const std::wstring& key : keys) {
+    for (const std::wstring& key : keys)
+    {
         handlers.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, key));
         handlers.back()->SetString(nullptr, clsid);
     }
-    struct Round {
+    struct Round
+    {
         std::wstring module;
         int advice;
     };
-    for (const Round& round : {Round{ProgramFile(L"sysrepair_notice_cn.dll"), kAdviceKeep}, Round{folder.File(L"gone.dll"), kAdviceDelete}}) {
+    for (const Round& round : {Round{ProgramFile(L"sysrepair_notice_cn.dll"), kAdviceKeep}, Round{folder.File(L"gone.dll"), kAdviceDelete}})
+    {
         RegKey server;
         ASSERT_EQ(server.Open(HKEY_LOCAL_MACHINE, (kClasses + clsid + L"\\InprocServer32").c_str(), KEY_SET_VALUE), ERROR_SUCCESS);
         ASSERT_EQ(WriteValueText(server.Get(), nullptr, round.module), ERROR_SUCCESS);
         SysRepairItemList items = Scan(kRepairExplorer);
-        for (const std::wstring& key : keys) {
+        for (const std::wstring& key : keys)
+        {
             auto found = std::find_if(items.begin(), items.end(), [&](const SysRepairItem& item) {
                 return clsid == item.registry.identifier && key == item.registry.keyPath;
             });
@@ -291,7 +299,8 @@ TEST(HandlerRepairTest, BareModuleNameGoesThroughTheSearchPath)
 
 // ---- Trust ----
 
-class TrustTest : public ::testing::Test {
+class TrustTest : public ::testing::Test
+{
 protected:
     KeyCleanup trust{HKEY_LOCAL_MACHINE, kTrustRoot};
 };
@@ -351,12 +360,14 @@ TEST_F(TrustTest, TypesWithoutTrustWriteNothingAndUntrustCreatesNothing)
     SysRepairItem item;
     FillField(item.registry.identifier, L"{6D745254-0000-4000-8000-00000000C004}");
     FillField(item.shortcut.linkPath, L"C:\\MtRepairTest.lnk");
-    for (int type : {kRepairBrowser, kRepairShortcut, kRepairExplorer, kRepairHomePage, kRepairAssociation}) {
+    for (int type : {kRepairBrowser, kRepairShortcut, kRepairExplorer, kRepairHomePage, kRepairAssociation})
+    {
         item.type = type;
         UntrustSysItem(item);
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kTrustKey)) << type;
     }
-    for (int type : {int(kRepairHomePage), int(kRepairAssociation), 7}) {
+    for (int type : {int(kRepairHomePage), int(kRepairAssociation), 7})
+    {
         item.type = type;
         TrustSysItem(item);
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kTrustKey)) << type;
@@ -384,7 +395,8 @@ TEST(AssociationTest, WrongCommandIsRestoredInBothValues)
     SysRepairItemList items = Scan(kRepairAssociation);
     ASSERT_EQ(items.size(), 5u);
     const wchar_t* names[] = {L"EXE文件", L"SCF文件", L"CMD文件", L"COM文件", L"BAT文件"};
-    for (int index = 0; index < 5; ++index) {
+    for (int index = 0; index < 5; ++index)
+    {
         EXPECT_STREQ(items[index].name, names[index]);
         EXPECT_STREQ(items[index].category, L"文件关联");
         EXPECT_EQ(items[index].trust, -1);
@@ -421,7 +433,8 @@ TEST(AssociationTest, MissingKeyGivesARecordAndIsMadeAnew)
 
 // Replaces a key's DACL (by default: everyone may only read, change the DACL and delete); gives
 // full access back at the end through the caller's handle.
-class ReadOnlyDacl {
+class ReadOnlyDacl
+{
 public:
     explicit ReadOnlyDacl(HKEY key, const wchar_t* sddl = L"D:P(A;;KRWDSD;;;WD)") : m_key(key) { Apply(sddl); }
     ~ReadOnlyDacl() { Apply(L"D:P(A;;KA;;;WD)"); }
@@ -473,7 +486,8 @@ TEST(AssociationTest, RefusedWriteOnReadOnlyKeyFails)
 }
 
 // The first of the two writes of the exe repair fails.
-class FirstWriteFails : public WinRepair {
+class FirstWriteFails : public WinRepair
+{
 protected:
     LONG WriteCommandValue(HKEY key, const wchar_t* name, const wchar_t* command) override
     {
@@ -504,15 +518,15 @@ TEST(UnknownItemTest, NothingIsRepairedOrListed)
     ScanSysItems(items, 7);
     EXPECT_TRUE(items.empty());
 
-    struct Case {
+    struct Case
+    {
         int type;
         int kind;
         int index;
     };
-    const Case cases[] = {{kRepairHomePage, 0, 0}, {7, 0, 0}, {-1, 0, 0}, {kRepairBrowser, 9, 0},
-                          {kRepairExplorer, kKindBrowserAddon, 0}, {kRepairAssociation, 0, 5},
-                          {kRepairAssociation, 0, -1}, {kRepairShortcut, 0, 0}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{kRepairHomePage, 0, 0}, {7, 0, 0}, {-1, 0, 0}, {kRepairBrowser, 9, 0}, {kRepairExplorer, kKindBrowserAddon, 0}, {kRepairAssociation, 0, 5}, {kRepairAssociation, 0, -1}, {kRepairShortcut, 0, 0}};
+    for (const Case& c : cases)
+    {
         SysRepairItem item;
         item.type = c.type;
         item.registry.kind = c.kind;
@@ -525,7 +539,8 @@ TEST(UnknownItemTest, NothingIsRepairedOrListed)
 
 const std::wstring kListerRoot = L"Software\\MtRepairTest\\Lister";
 
-struct FieldCase {
+struct FieldCase
+{
     const char* name;
     DWORD type;
     std::vector<BYTE> data;
@@ -540,7 +555,8 @@ std::vector<BYTE> Bytes(const std::wstring& text, std::size_t extra = 0)
     return bytes;
 }
 
-class ListerFieldTest : public ::testing::TestWithParam<FieldCase> {};
+class ListerFieldTest : public ::testing::TestWithParam<FieldCase>
+{};
 
 TEST_P(ListerFieldTest, TextByTypeAndLength)
 {
@@ -554,15 +570,8 @@ TEST_P(ListerFieldTest, TextByTypeAndLength)
     EXPECT_STREQ(repair.ValueEntries()[0].valueName, L"value");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ListerFieldTest, ::testing::Values(
-    FieldCase{"Plain", REG_SZ, Bytes(L"http://a.com/", 2), L"http://a.com/"},
-    FieldCase{"Long", REG_SZ, Bytes(std::wstring(300, L'x'), 2), std::wstring(259, L'x')},
-    FieldCase{"OddUnterminated", REG_SZ, {'a', 0, 'b', 0, 'c'}, L"ab"},
-    FieldCase{"Expandable", REG_EXPAND_SZ, Bytes(L"%TEMP%\\x", 2), L"%TEMP%\\x"},
-    FieldCase{"DwordForText", REG_DWORD, {1, 0, 0, 0}, L""},
-    FieldCase{"Multi", REG_MULTI_SZ, Bytes(std::wstring(L"a\0b\0", 4), 2), L""},
-    FieldCase{"SurrogateAcrossTheEnd", REG_SZ, Bytes(std::wstring(258, L'y') + L"\U0001F600", 2), std::wstring(258, L'y')}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, ListerFieldTest, ::testing::Values(FieldCase{"Plain", REG_SZ, Bytes(L"http://a.com/", 2), L"http://a.com/"}, FieldCase{"Long", REG_SZ, Bytes(std::wstring(300, L'x'), 2), std::wstring(259, L'x')}, FieldCase{"OddUnterminated", REG_SZ, {'a', 0, 'b', 0, 'c'}, L"ab"}, FieldCase{"Expandable", REG_EXPAND_SZ, Bytes(L"%TEMP%\\x", 2), L"%TEMP%\\x"}, FieldCase{"DwordForText", REG_DWORD, {1, 0, 0, 0}, L""}, FieldCase{"Multi", REG_MULTI_SZ, Bytes(std::wstring(L"a\0b\0", 4), 2), L""}, FieldCase{"SurrogateAcrossTheEnd", REG_SZ, Bytes(std::wstring(258, L'y') + L"\U0001F600", 2), std::wstring(258, L'y')}),
+                         [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 TEST(ListerTest, OverlongValueNameIsLeftOutAndTheWalkGoesOn)
 {
@@ -600,12 +609,14 @@ TEST(ListerTest, EachKeyOfATreeIsListedOnceInBothViewModes)
 
     // Under WOW64 the current user's keys are not redirected: both views open one key. The
     // 64-bit process answers for WOW64 here, with the same single key behind both views.
-    for (bool wow64 : {false, true}) {
+    for (bool wow64 : {false, true})
+    {
         WinRepair repair;
         repair.SetWow64(wow64);
         repair.WalkKey(HKEY_CURRENT_USER, kListerRoot, true);
         std::vector<std::wstring> keys;
-        for (const RegistryEntryRecord& entry : repair.SubkeyEntries()) {
+        for (const RegistryEntryRecord& entry : repair.SubkeyEntries())
+        {
             keys.push_back(std::wstring(entry.parentPath) + L"\\" + entry.name);
             EXPECT_EQ(entry.is64, wow64 ? 1 : 0);
         }
@@ -640,4 +651,4 @@ TEST(ListerTest, UnreadableKeyIsSkippedAndTheWalkGoesOn)
     EXPECT_STREQ(repair.ValueEntries()[0].valueData, L"read");
 }
 
-} // namespace
+}  // namespace

@@ -24,12 +24,12 @@ void DeleteKeyTree(HKEY root, const std::wstring& path, REGSAM view)
         RegDeleteTreeW(parentKey.Get(), leaf.c_str());
 }
 
-} // namespace
+}  // namespace
 
 TestKey::TestKey(HKEY root, std::wstring path, REGSAM view)
-    : m_root(root)
-    , m_path(std::move(path))
-    , m_view(view)
+    : m_root(root),
+      m_path(std::move(path)),
+      m_view(view)
 {
     DeleteKeyTree(m_root, m_path, m_view);
     if (RegCreateKeyExW(m_root, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | m_view, nullptr, &m_key, nullptr) !=
@@ -61,9 +61,9 @@ void TestKey::SetRaw(const wchar_t* name, DWORD type, const void* data, DWORD by
 }
 
 KeyCleanup::KeyCleanup(HKEY root, std::wstring path, REGSAM view)
-    : m_root(root)
-    , m_path(std::move(path))
-    , m_view(view)
+    : m_root(root),
+      m_path(std::move(path)),
+      m_view(view)
 {
     DeleteKeyTree(m_root, m_path, m_view);
 }
@@ -74,16 +74,17 @@ KeyCleanup::~KeyCleanup()
 }
 
 ValueGuard::ValueGuard(HKEY root, std::wstring path, std::wstring name)
-    : m_root(root)
-    , m_path(std::move(path))
-    , m_name(std::move(name))
+    : m_root(root),
+      m_path(std::move(path)),
+      m_name(std::move(name))
 {
     RegKey key;
     if (key.Open(m_root, m_path.c_str(), KEY_READ) != ERROR_SUCCESS)
         return;
     m_keyExisted = true;
     DWORD bytes = 0;
-    if (RegQueryValueExW(key.Get(), m_name.c_str(), nullptr, &m_type, nullptr, &bytes) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.Get(), m_name.c_str(), nullptr, &m_type, nullptr, &bytes) == ERROR_SUCCESS)
+    {
         m_data.resize(bytes);
         m_existed = RegQueryValueExW(key.Get(), m_name.c_str(), nullptr, &m_type, m_data.data(), &bytes) == ERROR_SUCCESS;
         m_data.resize(bytes);
@@ -92,7 +93,8 @@ ValueGuard::ValueGuard(HKEY root, std::wstring path, std::wstring name)
 
 ValueGuard::~ValueGuard()
 {
-    if (!m_keyExisted) {
+    if (!m_keyExisted)
+    {
         DeleteKeyTree(m_root, m_path, 0);
         return;
     }
@@ -124,7 +126,8 @@ void ValueGuard::Delete()
 TempFolder::TempFolder(const std::wstring& parent, const std::wstring& name)
 {
     std::wstring base = parent;
-    if (base.empty()) {
+    if (base.empty())
+    {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         base = temp;
@@ -151,14 +154,16 @@ void RemoveTree(const std::wstring& path)
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(path.c_str());
         return;
     }
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
+    if (find != INVALID_HANDLE_VALUE)
+    {
         do {
             std::wstring name = data.cFileName;
             if (name != L"." && name != L"..")
@@ -199,7 +204,8 @@ void MakeRuleDb(const std::wstring& path, const std::string& key, const std::vec
     sqlite3* db = nullptr;
     if (sqlite3_open(utf8.c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("rule database cannot be made");
-    if (!key.empty()) {
+    if (!key.empty())
+    {
         char buffer[32] = {};
         key.copy(buffer, 31);
         sqlite3_key(db, buffer, static_cast<int>(key.size() < 31 ? key.size() : 31));
@@ -209,7 +215,8 @@ void MakeRuleDb(const std::wstring& path, const std::string& key, const std::vec
     sqlite3_stmt* insert = nullptr;
     if (ok && !rows.empty())
         ok = sqlite3_prepare_v2(db, "INSERT INTO rules(type, rule1) VALUES(?, ?)", -1, &insert, nullptr) == SQLITE_OK;
-    for (const RuleRow& row : rows) {
+    for (const RuleRow& row : rows)
+    {
         if (!ok)
             break;
         sqlite3_bind_int(insert, 1, row.type);
@@ -252,7 +259,7 @@ bool WithLink(Fn&& fill)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool MakeLink(const std::wstring& linkPath, const std::wstring& target)
 {
@@ -288,7 +295,8 @@ std::string ToAnsi(const std::wstring& text)
 std::vector<SysRepairItem> ItemsWith(const SysRepairItemList& items, const std::wstring& marker)
 {
     std::vector<SysRepairItem> found;
-    for (const SysRepairItem& item : items) {
+    for (const SysRepairItem& item : items)
+    {
         if (std::wstring(item.name).find(marker) != std::wstring::npos ||
             std::wstring(item.registry.identifier).find(marker) != std::wstring::npos)
             found.push_back(item);

@@ -10,7 +10,8 @@
 #include "sysrepair/SysRepairItem.h"
 
 // A key the test creates (with any missing parents) and deletes, subtree and all.
-class TestKey {
+class TestKey
+{
 public:
     TestKey(HKEY root, std::wstring path, REGSAM view = 0);
     ~TestKey();
@@ -31,7 +32,8 @@ private:
 };
 
 // Deletes a key (subtree and all) when the scope ends, for keys the code under test creates.
-class KeyCleanup {
+class KeyCleanup
+{
 public:
     KeyCleanup(HKEY root, std::wstring path, REGSAM view = 0);
     ~KeyCleanup();
@@ -45,7 +47,8 @@ private:
 };
 
 // Remembers one value (or its absence) and puts it back when the scope ends.
-class ValueGuard {
+class ValueGuard
+{
 public:
     ValueGuard(HKEY root, std::wstring path, std::wstring name);
     ~ValueGuard();
@@ -66,14 +69,15 @@ private:
 };
 
 // A folder of its own, removed with everything in it.
-class TempFolder {
+class TempFolder
+{
 public:
     explicit TempFolder(const std::wstring& parent = std::wstring(), const std::wstring& name = std::wstring());
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::wstring& Path() const { return m_path; }   // ends in a backslash
+    const std::wstring& Path() const { return m_path; }  // ends in a backslash
     std::wstring File(const std::wstring& name) const { return m_path + name; }
 
 private:
@@ -85,7 +89,8 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
 
 // A rule database made with SQLiteDB.dll. Rows are (type, rule); a null rule is stored as NULL.
-struct RuleRow {
+struct RuleRow
+{
     int type;
     const char* rule;
 };

@@ -34,7 +34,7 @@ TEST(DeviceTest, FileStandsInForADevice)
         // handle was kept.
         EXPECT_TRUE(manager.DeviceHandle(device.c_str()));
         CKernelHandle other(CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+                                        OPEN_EXISTING, 0, nullptr));
         EXPECT_FALSE(other.IsValid());
         EXPECT_TRUE(manager.Close());
         EXPECT_FALSE(manager.Close());
@@ -55,7 +55,7 @@ TEST(DriverServiceTest, InstalledAsStatedAndRemoved)
     WriteFileBytes(driver, "not a driver");
 
     ServiceManager manager;
-    manager.InstallDriver(driver.c_str(), kName, L"MtRepairTest driver");   // starting it fails: no driver
+    manager.InstallDriver(driver.c_str(), kName, L"MtRepairTest driver");  // starting it fails: no driver
     {
         ServiceHandle scm(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
         ASSERT_TRUE(scm);
@@ -82,4 +82,4 @@ TEST(DriverServiceTest, InstalledAsStatedAndRemoved)
     EXPECT_EQ(manager.RemoveDriver(kName), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -34,7 +34,8 @@ const SysRepairItem* Find(const std::vector<SysRepairItem>& items, const std::ws
     return found == items.end() ? nullptr : &*found;
 }
 
-class ShortcutScanTest : public ::testing::Test {
+class ShortcutScanTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -75,15 +76,17 @@ TEST_F(ShortcutScanTest, AdviceByTarget)
     EXPECT_EQ(names.back(), menu->File(L"deep\\deeper.lnk"));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{menu->File(L"corrupt.lnk"), menu->File(L"deep\\deeper.lnk"),
-                                               menu->File(L"empty.lnk"), menu->File(L"folder.lnk"),
-                                               menu->File(L"gone.lnk"), menu->File(L"panel.lnk")}));
-    struct Expect {
+                                                menu->File(L"empty.lnk"), menu->File(L"folder.lnk"),
+                                                menu->File(L"gone.lnk"), menu->File(L"panel.lnk")}));
+    struct Expect
+    {
         const wchar_t* name;
         int advice;
     };
     for (const Expect& e : {Expect{L"folder.lnk", kAdviceKeep}, Expect{L"gone.lnk", kAdviceDelete},
                             Expect{L"panel.lnk", kAdviceKeep}, Expect{L"corrupt.lnk", kAdviceKeep},
-                            Expect{L"empty.lnk", kAdviceKeep}, Expect{L"deep\\deeper.lnk", kAdviceDelete}}) {
+                            Expect{L"empty.lnk", kAdviceKeep}, Expect{L"deep\\deeper.lnk", kAdviceDelete}})
+    {
         const SysRepairItem* item = Find(items, menu->File(e.name));
         ASSERT_TRUE(item) << e.name;
         EXPECT_EQ(item->advice, e.advice) << e.name;
@@ -117,9 +120,11 @@ TEST_F(ShortcutScanTest, SharedTargetIsJudgedAgainByEachScan)
     std::transform(upper.begin(), upper.end(), upper.begin(), ::towupper);
     ASSERT_TRUE(MakeLink(menu->File(L"shared1.lnk"), target));
     ASSERT_TRUE(MakeLink(menu->File(L"shared2.lnk"), upper));
-    for (int expected : {kAdviceKeep, kAdviceDelete}) {
+    for (int expected : {kAdviceKeep, kAdviceDelete})
+    {
         std::vector<SysRepairItem> items = OwnItems();
-        for (const wchar_t* name : {L"shared1.lnk", L"shared2.lnk"}) {
+        for (const wchar_t* name : {L"shared1.lnk", L"shared2.lnk"})
+        {
             const SysRepairItem* item = Find(items, menu->File(name));
             ASSERT_TRUE(item) << name;
             EXPECT_EQ(item->advice, expected) << name;
@@ -171,9 +176,11 @@ TEST_F(ShortcutScanTest, ConcurrentScansKeepTheCurrentDirectory)
 }
 
 // A Unix symbolic link in the prefix, made and removed with the system's own tools.
-class UnixLink {
+class UnixLink
+{
 public:
-    UnixLink(const std::wstring& link, const std::wstring& target) : m_path(link), m_link(UnixPath(link))
+    UnixLink(const std::wstring& link, const std::wstring& target) : m_path(link),
+                                                                     m_link(UnixPath(link))
     {
         if (!m_link.empty())
             Run(L"Z:\\bin\\ln -s \"" + UnixPath(target) + L"\" \"" + m_link + L"\"");
@@ -193,7 +200,8 @@ private:
     // A Unix program runs beside the Wine process: its handle does not wait for it.
     bool WaitFor(bool present) const
     {
-        for (int round = 0; round < 100; ++round) {
+        for (int round = 0; round < 100; ++round)
+        {
             if ((GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) == present)
                 return true;
             Sleep(50);
@@ -242,7 +250,8 @@ TEST_F(ShortcutScanTest, LinkLoopUnderTheStartMenuEnds)
 
 // ---- The walker ----
 
-class CountingWalker : public CBrowseDir {
+class CountingWalker : public CBrowseDir
+{
 public:
     std::vector<std::string> files;
     std::vector<std::pair<std::string, std::string>> folders;
@@ -282,4 +291,4 @@ TEST(BrowseDirTest, WalksAbsolutePathsAndStopsOnRequest)
     EXPECT_EQ(stopping.files.size(), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,8 @@ int OpenStatements(const CppSQLite3DB& db)
     return count;
 }
 
-class WrapperTest : public ::testing::Test {
+class WrapperTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -35,13 +36,16 @@ protected:
     CppSQLite3DB db;
 };
 
-#define EXPECT_WRAPPER_ERROR(statement, code, message)                     \
-    try {                                                                  \
-        statement;                                                         \
-        ADD_FAILURE() << "no exception from " #statement;                  \
-    } catch (const CppSQLite3Exception& error) {                           \
-        EXPECT_EQ(error.ErrorCode(), code);                                \
-        EXPECT_STREQ(error.ErrorMessage(), message);                       \
+#define EXPECT_WRAPPER_ERROR(statement, code, message)    \
+    try                                                   \
+    {                                                     \
+        statement;                                        \
+        ADD_FAILURE() << "no exception from " #statement; \
+    }                                                     \
+    catch (const CppSQLite3Exception& error)              \
+    {                                                     \
+        EXPECT_EQ(error.ErrorCode(), code);               \
+        EXPECT_STREQ(error.ErrorMessage(), message);      \
     }
 
 TEST_F(WrapperTest, EmptyTableQueryStartsAtTheEnd)
@@ -93,10 +97,14 @@ TEST(WrapperClosedTest, EveryOperationButCloseAndKeysRaises)
     db.ChangeKey("k", 1);
     db.Close();
     std::vector<std::function<void()>> operations = {
-        [&] { db.ExecUpdate("select 1"); },     [&] { db.ExecQuery("select 1"); },
-        [&] { db.ExecScalar("select 1"); },     [&] { db.LoadTable("select 1"); },
-        [&] { db.TableExists("t"); },           [&] { db.Prepare("select 1"); },
-        [&] { db.LastRowId(); },                [&] { db.SetBusyTimeout(10); },
+        [&] { db.ExecUpdate("select 1"); },
+        [&] { db.ExecQuery("select 1"); },
+        [&] { db.ExecScalar("select 1"); },
+        [&] { db.LoadTable("select 1"); },
+        [&] { db.TableExists("t"); },
+        [&] { db.Prepare("select 1"); },
+        [&] { db.LastRowId(); },
+        [&] { db.SetBusyTimeout(10); },
     };
     for (auto& operation : operations)
         EXPECT_WRAPPER_ERROR(operation(), 1000, "CPPSQLITE_ERROR[1000]: Database not open");
@@ -105,8 +113,14 @@ TEST(WrapperClosedTest, EveryOperationButCloseAndKeysRaises)
 TEST(WrapperCodeNameTest, NamesOfCodes)
 {
     const std::pair<int, const char*> names[] = {
-        {0, "SQLITE_OK"}, {14, "SQLITE_CANTOPEN"}, {25, "SQLITE_RANGE"}, {26, "UNKNOWN_ERROR"},
-        {100, "SQLITE_ROW"}, {101, "SQLITE_DONE"}, {1000, "CPPSQLITE_ERROR"}, {-1, "UNKNOWN_ERROR"},
+        {0, "SQLITE_OK"},
+        {14, "SQLITE_CANTOPEN"},
+        {25, "SQLITE_RANGE"},
+        {26, "UNKNOWN_ERROR"},
+        {100, "SQLITE_ROW"},
+        {101, "SQLITE_DONE"},
+        {1000, "CPPSQLITE_ERROR"},
+        {-1, "UNKNOWN_ERROR"},
     };
     for (const auto& [code, name] : names)
         EXPECT_STREQ(CppSQLite3Exception::CodeName(code), name) << code;
@@ -119,7 +133,11 @@ TEST_F(WrapperTest, TableExistsBindsTheName)
 {
     db.ExecUpdate("create table \"it's\"(x); create table \"a\"\"b\"(x)");
     const std::pair<const char*, bool> names[] = {
-        {"t", true}, {"it's", true}, {"a\"b", true}, {"x' or '1'='1", false}, {"T2", false},
+        {"t", true},
+        {"it's", true},
+        {"a\"b", true},
+        {"x' or '1'='1", false},
+        {"T2", false},
     };
     for (const auto& [name, exists] : names)
         EXPECT_EQ(db.TableExists(name), exists) << name;
@@ -139,7 +157,7 @@ TEST_F(WrapperTest, MovedQueryIsFinalisedOnce)
         second.NextRow();
         EXPECT_EQ(second.GetIntField(0), 2);
         CppSQLite3Query third = db.ExecQuery("select b from t");
-        third = std::move(second);   // third's own statement goes now
+        third = std::move(second);  // third's own statement goes now
         EXPECT_EQ(OpenStatements(db), 1);
     }
     EXPECT_EQ(OpenStatements(db), 0);
@@ -181,7 +199,8 @@ TEST(BlobCodecTest, RoundTripWithoutNulOrQuote)
     empty.SetBinary(nullptr, 0);
     EXPECT_STREQ(empty.GetEncoded(), "x");
     SqlBlobCodec broken;
-    broken.SetEncoded("\x05" "ab\x01\x09");
+    broken.SetEncoded("\x05"
+                      "ab\x01\x09");
     EXPECT_WRAPPER_ERROR(broken.GetBinary(length), 1000, "CPPSQLITE_ERROR[1000]: Cannot decode binary");
 }
 
@@ -194,7 +213,8 @@ TEST(FormatBufferTest, QuotesThroughTheFormatter)
 
 // ---- The rule database ----
 
-class RuleDbTest : public ::testing::Test {
+class RuleDbTest : public ::testing::Test
+{
 protected:
     std::string DbPath() const { return ToAnsi(folder.File(L"rules.db")); }
     TempFolder folder;
@@ -203,8 +223,7 @@ protected:
 TEST_F(RuleDbTest, ListsInRowOrderConvertedAndWithoutEmptyRules)
 {
     MakeRuleDb(folder.File(L"rules.db"), kDefaultRuleDbKey,
-               {{2, "http://bad.example.com/"}, {1, "http://a.example.org/"}, {1, nullptr}, {1, ""},
-                {1, "http://\xE4\xB8\xBB\xE9\xA1\xB5.cn/"}, {1, "http://\xE0\xB8\x81.th/"}, {2, "bad2.example.net"}});
+               {{2, "http://bad.example.com/"}, {1, "http://a.example.org/"}, {1, nullptr}, {1, ""}, {1, "http://\xE4\xB8\xBB\xE9\xA1\xB5.cn/"}, {1, "http://\xE0\xB8\x81.th/"}, {2, "bad2.example.net"}});
     DataBase database(kDefaultRuleDbKey, DbPath());
     EXPECT_EQ(database.LoadType1Rules(),
               (RuleList{"http://a.example.org/", WideToAnsi(L"http://主页.cn/"), "http://?.th/"}));
@@ -222,13 +241,15 @@ TEST_F(RuleDbTest, NoTypeTwoRows)
     EXPECT_TRUE(type2.empty());
 }
 
-struct BadDbCase {
+struct BadDbCase
+{
     const char* name;
     std::function<void(const std::wstring& path)> make;
-    int code;   // expected failure code; 0: no failure, -1: any failure
+    int code;  // expected failure code; 0: no failure, -1: any failure
 };
 
-class BadRuleDbTest : public ::testing::TestWithParam<BadDbCase> {};
+class BadRuleDbTest : public ::testing::TestWithParam<BadDbCase>
+{};
 
 TEST_P(BadRuleDbTest, EmptyListsAndFileUnchanged)
 {
@@ -243,9 +264,12 @@ TEST_P(BadRuleDbTest, EmptyListsAndFileUnchanged)
     database.LoadRules(type1, type2);
     EXPECT_TRUE(type1.empty());
     EXPECT_TRUE(type2.empty());
-    if (GetParam().code > 0) {
+    if (GetParam().code > 0)
+    {
         EXPECT_EQ(database.LastErrorCode(), GetParam().code);
-    } else if (GetParam().code < 0) {
+    }
+    else if (GetParam().code < 0)
+    {
         EXPECT_NE(database.LastErrorCode(), 0);
     }
     EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, existed);
@@ -261,29 +285,27 @@ std::string GoodDbBytes(const std::wstring& path, const std::string& key, int ro
     return ReadFileBytes(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadRuleDbTest, ::testing::Values(
-    BadDbCase{"Missing", [](const std::wstring&) {}, SQLITE_CANTOPEN},
-    BadDbCase{"Empty", [](const std::wstring& path) { WriteFileBytes(path, ""); }, 0},
-    BadDbCase{"Random", [](const std::wstring& path) {
-        std::string noise;
-        for (int i = 0; i < 8192; ++i)
-            noise += static_cast<char>((i * 7919 + 13) & 0xFF);
-        WriteFileBytes(path, noise);
-    }, SQLITE_NOTADB},
-    BadDbCase{"Truncated", [](const std::wstring& path) {
-        std::string bytes = GoodDbBytes(path, kDefaultRuleDbKey, 400);
-        WriteFileBytes(path, bytes.substr(0, bytes.size() / 2 + 100));
-    }, -1},
-    BadDbCase{"Plaintext", [](const std::wstring& path) { MakeRuleDb(path, "", {{2, "bad.com"}}); }, SQLITE_NOTADB},
-    BadDbCase{"AnotherKey", [](const std::wstring& path) { MakeRuleDb(path, "another key", {{2, "bad.com"}}); }, SQLITE_NOTADB},
-    BadDbCase{"NoRuleColumn", [](const std::wstring& path) {
-        MakeRuleDb(path, kDefaultRuleDbKey, {}, "CREATE TABLE rules(type INTEGER, rule2 TEXT)");
-    }, SQLITE_ERROR}),
-    [](const ::testing::TestParamInfo<BadDbCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BadRuleDbTest, ::testing::Values(BadDbCase{"Missing", [](const std::wstring&) {}, SQLITE_CANTOPEN}, BadDbCase{"Empty", [](const std::wstring& path) { WriteFileBytes(path, ""); }, 0}, BadDbCase{"Random", [](const std::wstring& path) {
+                                                                                                                                                                                                                                     std::string noise;
+                                                                                                                                                                                                                                     for (int i = 0; i < 8192; ++i)
+                                                                                                                                                                                                                                         noise += static_cast<char>((i * 7919 + 13) & 0xFF);
+                                                                                                                                                                                                                                     WriteFileBytes(path, noise);
+                                                                                                                                                                                                                                 },
+                                                                                                                                                                                                                                 SQLITE_NOTADB},
+                                                                 BadDbCase{"Truncated", [](const std::wstring& path) {
+                                                                               std::string bytes = GoodDbBytes(path, kDefaultRuleDbKey, 400);
+                                                                               WriteFileBytes(path, bytes.substr(0, bytes.size() / 2 + 100));
+                                                                           },
+                                                                           -1},
+                                                                 BadDbCase{"Plaintext", [](const std::wstring& path) { MakeRuleDb(path, "", {{2, "bad.com"}}); }, SQLITE_NOTADB}, BadDbCase{"AnotherKey", [](const std::wstring& path) { MakeRuleDb(path, "another key", {{2, "bad.com"}}); }, SQLITE_NOTADB}, BadDbCase{"NoRuleColumn", [](const std::wstring& path) {
+                                                                                                                                                                                                                                                                                                                             MakeRuleDb(path, kDefaultRuleDbKey, {}, "CREATE TABLE rules(type INTEGER, rule2 TEXT)");
+                                                                                                                                                                                                                                                                                                                         },
+                                                                                                                                                                                                                                                                                                                         SQLITE_ERROR}),
+                         [](const ::testing::TestParamInfo<BadDbCase>& info) { return std::string(info.param.name); });
 
 TEST(ShippedRuleDbTest, OpensWithTheKeyOnly)
 {
-    DataBase database;   // the program folder's rpr.bin and the built-in key
+    DataBase database;  // the program folder's rpr.bin and the built-in key
     RuleList type1, type2;
     EXPECT_TRUE(database.LoadRules(type1, type2)) << database.LastErrorMessage();
     EXPECT_GT(type1.size(), 0u);
@@ -294,4 +316,4 @@ TEST(ShippedRuleDbTest, OpensWithTheKeyOnly)
     EXPECT_WRAPPER_ERROR(unkeyed.TableExists("rules"), 26, "UNKNOWN_ERROR[26]: file is not a database");
 }
 
-} // namespace
+}  // namespace

@@ -15,12 +15,14 @@
 
 namespace {
 
-struct DomainCase {
+struct DomainCase
+{
     const char* url;
     const char* domain;
 };
 
-class DomainTest : public ::testing::TestWithParam<DomainCase> {};
+class DomainTest : public ::testing::TestWithParam<DomainCase>
+{};
 
 TEST_P(DomainTest, RegistrableDomain)
 {
@@ -28,23 +30,7 @@ TEST_P(DomainTest, RegistrableDomain)
 }
 
 // The first three rows are the ones the plain suffix cut got wrong ("com.cn", "com", "xyz").
-INSTANTIATE_TEST_SUITE_P(Urls, DomainTest, ::testing::Values(
-    DomainCase{"http://www.example.com.cn/index.html", "example.com.cn"},
-    DomainCase{"http://example.com", "example.com"},
-    DomainCase{"https://www.example.xyz/a/b", "example.xyz"},
-    DomainCase{"http://news.sub.example.co.uk/", "example.co.uk"},
-    DomainCase{"http://www.school.ac.cn/", "school.ac.cn"},
-    DomainCase{"http://user:secret@WWW.Example.COM:8080/path?q=1#top", "example.com"},
-    DomainCase{"http://www.example.org?x=http://other.com/", "example.org"},
-    DomainCase{"http://www.example.net#frag", "example.net"},
-    DomainCase{"www.example.com/path", "example.com"},
-    DomainCase{"http://example.com./", "example.com"},
-    DomainCase{"http://com.cn/", "com.cn"},
-    DomainCase{"http://192.168.1.10:80/", "192.168.1.10"},
-    DomainCase{"http://localhost/", "localhost"},
-    DomainCase{"about:blank", "about:blank"},
-    DomainCase{"file:///C:/start.htm", ""},
-    DomainCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Urls, DomainTest, ::testing::Values(DomainCase{"http://www.example.com.cn/index.html", "example.com.cn"}, DomainCase{"http://example.com", "example.com"}, DomainCase{"https://www.example.xyz/a/b", "example.xyz"}, DomainCase{"http://news.sub.example.co.uk/", "example.co.uk"}, DomainCase{"http://www.school.ac.cn/", "school.ac.cn"}, DomainCase{"http://user:secret@WWW.Example.COM:8080/path?q=1#top", "example.com"}, DomainCase{"http://www.example.org?x=http://other.com/", "example.org"}, DomainCase{"http://www.example.net#frag", "example.net"}, DomainCase{"www.example.com/path", "example.com"}, DomainCase{"http://example.com./", "example.com"}, DomainCase{"http://com.cn/", "com.cn"}, DomainCase{"http://192.168.1.10:80/", "192.168.1.10"}, DomainCase{"http://localhost/", "localhost"}, DomainCase{"about:blank", "about:blank"}, DomainCase{"file:///C:/start.htm", ""}, DomainCase{"", ""}));
 
 TEST(DomainTest, DoubleByteHostKeepsTrailBytes)
 {
@@ -61,13 +47,15 @@ TEST(EscapeUrlTest, EscapesAllButLettersAndDigits)
     EXPECT_EQ(EscapeUrl("aZ9-/"), "aZ9%2D%2F");
 }
 
-struct FieldCase {
+struct FieldCase
+{
     std::wstring text;
     std::wstring stored;
     bool whole;
 };
 
-class FieldTest : public ::testing::TestWithParam<FieldCase> {};
+class FieldTest : public ::testing::TestWithParam<FieldCase>
+{};
 
 TEST_P(FieldTest, CutAtUnitsWithoutSplittingPairs)
 {
@@ -77,20 +65,16 @@ TEST_P(FieldTest, CutAtUnitsWithoutSplittingPairs)
     EXPECT_EQ(std::wstring(field), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FieldTest, ::testing::Values(
-    FieldCase{L"", L"", true},
-    FieldCase{std::wstring(259, L'a'), std::wstring(259, L'a'), true},
-    FieldCase{std::wstring(300, L'b'), std::wstring(259, L'b'), false},
-    // A pair at units 258 and 259 does not fit: neither half is kept.
-    FieldCase{std::wstring(258, L'c') + L"\U0001F600", std::wstring(258, L'c'), false},
-    FieldCase{std::wstring(257, L'd') + L"\U0001F600", std::wstring(257, L'd') + L"\U0001F600", true}));
+INSTANTIATE_TEST_SUITE_P(Texts, FieldTest, ::testing::Values(FieldCase{L"", L"", true}, FieldCase{std::wstring(259, L'a'), std::wstring(259, L'a'), true}, FieldCase{std::wstring(300, L'b'), std::wstring(259, L'b'), false},
+                                                             // A pair at units 258 and 259 does not fit: neither half is kept.
+                                                             FieldCase{std::wstring(258, L'c') + L"\U0001F600", std::wstring(258, L'c'), false}, FieldCase{std::wstring(257, L'd') + L"\U0001F600", std::wstring(257, L'd') + L"\U0001F600", true}));
 
 TEST(ConversionTest, RoundTripsAndReplacements)
 {
-    const std::string utf8 = "\xE4\xB8\xBB\xE9\xA1\xB5";   // 主页
+    const std::string utf8 = "\xE4\xB8\xBB\xE9\xA1\xB5";  // 主页
     EXPECT_EQ(AnsiToWide(Utf8ToAnsi(utf8)), L"主页");
     EXPECT_EQ(AnsiToUtf8(WideToAnsi(L"主页")), utf8);
-    EXPECT_EQ(Utf8ToAnsi("\xE0\xB8\x81"), "?");   // U+0E01 has no form in code page 936
+    EXPECT_EQ(Utf8ToAnsi("\xE0\xB8\x81"), "?");  // U+0E01 has no form in code page 936
     std::string exact;
     EXPECT_FALSE(WideToAnsiExact(L"a\u0E01.lnk", exact));
     EXPECT_TRUE(WideToAnsiExact(L"主页.lnk", exact));
@@ -99,13 +83,15 @@ TEST(ConversionTest, RoundTripsAndReplacements)
     EXPECT_EQ(AnsiToWideBuffered(WideToAnsi(std::wstring(600, L'文')).c_str()), std::wstring(600, L'文'));
 }
 
-struct NoticeCase {
+struct NoticeCase
+{
     const wchar_t* file;
     const wchar_t* notice;
     bool isSigned;
 };
 
-class NoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+class NoticeTest : public ::testing::TestWithParam<NoticeCase>
+{};
 
 TEST_P(NoticeTest, ChineseBlockOnlyAndEmbeddedSignature)
 {
@@ -116,11 +102,7 @@ TEST_P(NoticeTest, ChineseBlockOnlyAndEmbeddedSignature)
 
 // "sysrepair_signed.dll" is the Chinese-notice module signed at build time with a certificate made
 // for the tests: no system catalog lists it, so its embedded signature decides.
-INSTANTIATE_TEST_SUITE_P(Modules, NoticeTest, ::testing::Values(
-    NoticeCase{L"sysrepair_notice_cn.dll", L"版权所有 (C) 2024 测试软件有限公司", false},
-    NoticeCase{L"sysrepair_notice_en.dll", L"", false},
-    NoticeCase{L"sysrepair_no_such_module.dll", L"", false},
-    NoticeCase{L"sysrepair_signed.dll", L"版权所有 (C) 2024 测试软件有限公司", true}));
+INSTANTIATE_TEST_SUITE_P(Modules, NoticeTest, ::testing::Values(NoticeCase{L"sysrepair_notice_cn.dll", L"版权所有 (C) 2024 测试软件有限公司", false}, NoticeCase{L"sysrepair_notice_en.dll", L"", false}, NoticeCase{L"sysrepair_no_such_module.dll", L"", false}, NoticeCase{L"sysrepair_signed.dll", L"版权所有 (C) 2024 测试软件有限公司", true}));
 
 // A copy of the signed module with one byte of its DOS stub text changed: the signature stays, but
 // the image digest it carries no longer matches, so the file is not signed.
@@ -140,7 +122,7 @@ TEST(SignatureTest, ChangedCopyOfASignedModuleIsNotSigned)
         std::size_t at = text.find("DOS mode");
         ASSERT_NE(at, std::string::npos);
         LARGE_INTEGER offset = {};
-        offset.QuadPart = static_cast<LONGLONG>(at + 5);   // "mode" becomes "made"
+        offset.QuadPart = static_cast<LONGLONG>(at + 5);  // "mode" becomes "made"
         ASSERT_TRUE(SetFilePointerEx(file.Get(), offset, nullptr, FILE_BEGIN));
         ASSERT_TRUE(WriteFile(file.Get(), "a", 1, &count, nullptr));
     }
@@ -153,11 +135,12 @@ TEST(ShortcutTargetTest, ComAlreadyStartedOnTheThreadIsUsable)
     TempFolder folder;
     std::wstring link = folder.File(L"target.lnk");
     ASSERT_TRUE(MakeLink(link, folder.Path() + L"target.txt"));
-    for (DWORD model : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
+    for (DWORD model : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED})
+    {
         BOOL read = FALSE;
         std::wstring target;
         std::thread([&] {
-            CoInitializeEx(nullptr, model);   // ours then answers S_FALSE or RPC_E_CHANGED_MODE
+            CoInitializeEx(nullptr, model);  // ours then answers S_FALSE or RPC_E_CHANGED_MODE
             wchar_t buffer[kRepairTextChars];
             read = GetShortcutTarget(link.c_str(), buffer, kRepairTextChars);
             target = buffer;
@@ -168,4 +151,4 @@ TEST(ShortcutTargetTest, ComAlreadyStartedOnTheThreadIsUsable)
     }
 }
 
-} // namespace
+}  // namespace

@@ -50,8 +50,8 @@ protected:
 
 // ---- factory ------------------------------------------------------------------------------------------
 
-const wchar_t* const kOwnTags[] = {L"tabctrl",     L"tabctrlmorvel", L"progress",  L"progressMorvel",
-                                   L"buttonmorvel", L"imgmorvel",     L"rectmorvel"};
+const wchar_t* const kOwnTags[] = {L"tabctrl", L"tabctrlmorvel", L"progress", L"progressMorvel",
+                                   L"buttonmorvel", L"imgmorvel", L"rectmorvel"};
 
 class FactoryRow : public Controls, public ::testing::WithParamInterface<const wchar_t*>
 {
@@ -79,7 +79,8 @@ TEST_P(NegativeSize, ARectangleTurnedInsideOutDrawsNothing)
 {
     std::wstring xml = L"<" + std::wstring(GetParam()) +
                        L" pos=\"60,60,10,10\" image=\"tab3.png\" value=\"50\" draw-by-color=\"1\" "
-                       L"img-fore-clr=\"255,0,0\"><tab image=\"tab3.png\"/></" + GetParam() + L">";
+                       L"img-fore-clr=\"255,0,0\"><tab image=\"tab3.png\"/></" +
+                       GetParam() + L">";
     ASSERT_NE(nullptr, host.AddFromXml(xml.c_str()));
     host.Paint();
     for (int i = 0; i < 80; i += 5)
@@ -91,13 +92,13 @@ INSTANTIATE_TEST_SUITE_P(Tags, NegativeSize, ::testing::ValuesIn(kOwnTags));
 // Every row of the program's factory in its order: the framework's own and the product's, three of
 // which stand before the framework's "circle".
 const wchar_t* const kProgramRows[] = {
-    L"div",           L"layout",         L"nativewnd",      L"button",     L"imgbtn",        L"chkbtn",
-    L"radiobtn",      L"hidebtn",        L"linkbtn",        L"textbtn",    L"listctrl",      L"gridctrl",
-    L"treectrl",      L"area",           L"frame",          L"imgstr",     L"rect",          L"animateimg",
-    L"scrollv",       L"scrollh",        L"selectbox",      L"img",        L"progress",      L"slider",
-    L"tabctrl",       L"text",           L"menuitem",       L"edit",       L"richedit",      L"combobox",
-    L"activex",       L"webbrowser",     L"flash",          L"mediaplayer", L"progressMorvel", L"gridctrlmorvel",
-    L"treectrlmorvel", L"circle",        L"tabctrlmorvel",  L"rectmorvel", L"imgmorvel",     L"buttonmorvel"};
+    L"div", L"layout", L"nativewnd", L"button", L"imgbtn", L"chkbtn",
+    L"radiobtn", L"hidebtn", L"linkbtn", L"textbtn", L"listctrl", L"gridctrl",
+    L"treectrl", L"area", L"frame", L"imgstr", L"rect", L"animateimg",
+    L"scrollv", L"scrollh", L"selectbox", L"img", L"progress", L"slider",
+    L"tabctrl", L"text", L"menuitem", L"edit", L"richedit", L"combobox",
+    L"activex", L"webbrowser", L"flash", L"mediaplayer", L"progressMorvel", L"gridctrlmorvel",
+    L"treectrlmorvel", L"circle", L"tabctrlmorvel", L"rectmorvel", L"imgmorvel", L"buttonmorvel"};
 
 TEST_F(Controls, ProductRowsStandAtTheirPlacesAmongTheFrameworkRowsOnce)
 {
@@ -178,8 +179,8 @@ TEST_F(Controls, ARunningBarStepsEveryTimerCountTicksAndWraps)
 struct BarCase
 {
     const char* label;
-    const wchar_t* element;   // a 100 x 10 bar at (0, 0)
-    Rgb inside;               // pixel colours at x = 15 (inside the filled part of 30) and x = 45
+    const wchar_t* element;  // a 100 x 10 bar at (0, 0)
+    Rgb inside;              // pixel colours at x = 15 (inside the filled part of 30) and x = 45
     Rgb outside;
 };
 
@@ -187,8 +188,7 @@ const Rgb kGrey220{220, 220, 220};
 const Rgb kGreen160{0, 160, 0};
 
 const BarCase kBarCases[] = {
-    {"fore and back images", L"<progress img-back=\"pback.png\" img-fore=\"pfore.png\" value=\"30\"/>",
-     {0, 160, 0}, {200, 200, 200}},
+    {"fore and back images", L"<progress img-back=\"pback.png\" img-fore=\"pfore.png\" value=\"30\"/>", {0, 160, 0}, {200, 200, 200}},
     {"only a back image: no bar", L"<progress img-back=\"pback.png\" value=\"30\"/>", kBackground, kBackground},
     {"two frames of the own strip", L"<progress image=\"prog2.png\" value=\"30\"/>", {250, 0, 250}, {90, 90, 90}},
     {"colour mode", L"<progressMorvel draw-by-color=\"1\" img-back-clr=\"220,220,220\" img-fore-clr=\"0,160,0\" "
@@ -197,7 +197,8 @@ const BarCase kBarCases[] = {
     {"colour mode with images drawn over the colours",
      L"<progressMorvel draw-by-color=\"1\" img-back-clr=\"220,220,220\" img-fore-clr=\"255,0,0\" "
      L"img-back=\"pback.png\" img-fore=\"pfore.png\" value=\"30\"/>",
-     {0, 160, 0}, {200, 200, 200}},
+     {0, 160, 0},
+     {200, 200, 200}},
     {"draw-by-color 2 is no colour mode",
      L"<progressMorvel draw-by-color=\"2\" img-back-clr=\"220,220,220\" img-fore-clr=\"0,160,0\" value=\"30\"/>",
      kBackground, kBackground},
@@ -361,7 +362,7 @@ protected:
 struct HoverCase
 {
     const char* label;
-    const char* moves;   // x positions along y = 10
+    const char* moves;  // x positions along y = 10
     const char* sent;
 };
 

@@ -70,9 +70,9 @@ private:
 HWND PaintCounter::s_hWnd = nullptr;
 int PaintCounter::s_nPaints = 0;
 
-const COLORREF kPageColours[9] = {RGB(200, 40, 40),  RGB(40, 200, 40),  RGB(40, 40, 200),
+const COLORREF kPageColours[9] = {RGB(200, 40, 40), RGB(40, 200, 40), RGB(40, 40, 200),
                                   RGB(200, 200, 40), RGB(40, 200, 200), RGB(200, 40, 200),
-                                  RGB(120, 60, 0),   RGB(0, 60, 120),   RGB(60, 120, 0)};
+                                  RGB(120, 60, 0), RGB(0, 60, 120), RGB(60, 120, 0)};
 const wchar_t kLongCaption[] = L"这一页的标题长得放不下";
 
 // The main window's page bar: nine pages, 7 and 8 hidden, 7 showing its selection on tab 3.
@@ -171,7 +171,7 @@ protected:
     }
 
     Framework fw{Dialogs()};
-    RecordingHandler* handler = nullptr;   // owned by the handler registry
+    RecordingHandler* handler = nullptr;  // owned by the handler registry
 };
 
 TEST_F(TabDialog, ARealClickAndSelectTabSwitchPagesHiddenOnesIncluded)

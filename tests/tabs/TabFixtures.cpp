@@ -20,12 +20,18 @@ struct FixtureFile
 };
 
 const FixtureFile kFiles[] = {
-    {kTab3, L"PNG", L"tab3.png"},         {kTab1, L"PNG", L"tab1.png"},
-    {kTab2, L"PNG", L"tab2.png"},         {kHover, L"PNG", L"hover.png"},
-    {kTabButton, L"PNG", L"tabbtn.png"},  {kSeparator, L"PNG", L"sep.png"},
-    {kStrip, L"PNG", L"strip.png"},       {kButton4, L"PNG", L"btn4.png"},
-    {kPicture, L"PNG", L"pic.png"},       {kProgressBack, L"PNG", L"pback.png"},
-    {kProgressFore, L"PNG", L"pfore.png"}, {kProgressStrip, L"PNG", L"prog2.png"},
+    {kTab3, L"PNG", L"tab3.png"},
+    {kTab1, L"PNG", L"tab1.png"},
+    {kTab2, L"PNG", L"tab2.png"},
+    {kHover, L"PNG", L"hover.png"},
+    {kTabButton, L"PNG", L"tabbtn.png"},
+    {kSeparator, L"PNG", L"sep.png"},
+    {kStrip, L"PNG", L"strip.png"},
+    {kButton4, L"PNG", L"btn4.png"},
+    {kPicture, L"PNG", L"pic.png"},
+    {kProgressBack, L"PNG", L"pback.png"},
+    {kProgressFore, L"PNG", L"pfore.png"},
+    {kProgressStrip, L"PNG", L"prog2.png"},
 };
 
 void WriteBytes(const std::wstring& strPath, const void* pData, DWORD dwSize)

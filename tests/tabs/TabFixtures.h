@@ -24,19 +24,19 @@ namespace tabs_test {
 // Resource ids of the images that make_tab_fixtures.py embeds.
 enum FixtureId
 {
-    kTab3 = 301,      // red, green, blue frames of 40 x 20
-    kTab1 = 302,      // one yellow frame
-    kTab2 = 303,      // cyan, magenta
-    kHover = 304,     // orange, purple frames of 60 x 30
-    kTabButton = 305, // four 10 x 10 frames
-    kSeparator = 306, // white 4 x 20
-    kStrip = 307,     // dark red, dark green, dark blue frames of 40 x 20
-    kButton4 = 308,   // red, blue, green, grey frames of 20 x 20
-    kPicture = 309,   // 10 x 10 of RGB(0, 128, 255)
+    kTab3 = 301,       // red, green, blue frames of 40 x 20
+    kTab1 = 302,       // one yellow frame
+    kTab2 = 303,       // cyan, magenta
+    kHover = 304,      // orange, purple frames of 60 x 30
+    kTabButton = 305,  // four 10 x 10 frames
+    kSeparator = 306,  // white 4 x 20
+    kStrip = 307,      // dark red, dark green, dark blue frames of 40 x 20
+    kButton4 = 308,    // red, blue, green, grey frames of 20 x 20
+    kPicture = 309,    // 10 x 10 of RGB(0, 128, 255)
     kProgressBack = 310,
     kProgressFore = 311,
     kProgressStrip = 312,
-    kYellowBmp = 320, // a "BMP" resource only
+    kYellowBmp = 320,  // a "BMP" resource only
 };
 
 // Writes every fixture image as a file into the folder (ending in a backslash).

@@ -102,7 +102,7 @@ struct InputCase
     const char* steps;
     const char* sent;
     const char* tasks;
-    const wchar_t* tooltip;     // the text of the last tool tip shown
+    const wchar_t* tooltip;  // the text of the last tool tip shown
     int tooltipShows;
     int current;
     int hover;

@@ -126,8 +126,8 @@ struct ImageCase
 {
     const char* label;
     const wchar_t* tab;
-    const char* standard;   // "tabctrl"
-    const char* product;    // "tabctrlmorvel"
+    const char* standard;  // "tabctrl"
+    const char* product;   // "tabctrlmorvel"
 };
 
 const ImageCase kImageCases[] = {
@@ -240,9 +240,12 @@ TEST_P(TabPageFileLayout, ControlsFromThePageFileArePlacedInThePage)
         CRect rect;
     };
     const Expected kExpected[] = {
-        {L"p", CRect(100, 30, 400, 300)},      {L"fill", CRect(110, 40, 390, 290)},
-        {L"corner", CRect(380, 280, 400, 300)}, {L"sub", CRect(100, 130, 400, 300)},
-        {L"subpage", CRect(100, 150, 400, 300)}, {L"inner.rect", CRect(105, 155, 395, 295)},
+        {L"p", CRect(100, 30, 400, 300)},
+        {L"fill", CRect(110, 40, 390, 290)},
+        {L"corner", CRect(380, 280, 400, 300)},
+        {L"sub", CRect(100, 130, 400, 300)},
+        {L"subpage", CRect(100, 150, 400, 300)},
+        {L"inner.rect", CRect(105, 155, 395, 295)},
     };
     for (const Expected& e : kExpected)
     {

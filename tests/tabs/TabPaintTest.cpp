@@ -107,7 +107,7 @@ struct ButtonCase
 {
     const char* label;
     const wchar_t* attributes;
-    CRect buttonRect;   // of the second tab (x 70 to 140), relative to the control
+    CRect buttonRect;  // of the second tab (x 70 to 140), relative to the control
 };
 
 const ButtonCase kButtonCases[] = {
@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TabButtonTable, ::testing::ValuesIn(kButtonCases
 struct LookCase
 {
     const char* label;
-    const wchar_t* attributes;   // of the control
-    const wchar_t* tab;          // attributes of each tab
+    const wchar_t* attributes;  // of the control
+    const wchar_t* tab;         // attributes of each tab
     Rgb normal, hot, current;
 };
 
@@ -155,14 +155,10 @@ const Rgb kBackground{0xBA, 0xE2, 0xEF};
 
 const LookCase kLookCases[] = {
     {"three frames", L"", L"image=\"tab3.png\"", {255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
-    {"one frame serves every state", L"", L"image=\"tab1.png\" img-count=\"1\"", {255, 255, 0}, {255, 255, 0},
-     {255, 255, 0}},
-    {"two frames: the last for the current state", L"", L"image=\"tab2.png\" img-count=\"2\"", {0, 255, 255},
-     {255, 0, 255}, {255, 0, 255}},
-    {"strip frame, normal mode", L"image=\"strip.png\"", L"img-index=\"1\"", {0, 100, 0}, {0, 100, 0},
-     {0, 100, 0}},
-    {"strip, mid mode: frame per state", L"image=\"strip.png\" tabimg-mode=\"mid\"", L"img-index=\"1\"",
-     {100, 0, 0}, {0, 100, 0}, {0, 0, 100}},
+    {"one frame serves every state", L"", L"image=\"tab1.png\" img-count=\"1\"", {255, 255, 0}, {255, 255, 0}, {255, 255, 0}},
+    {"two frames: the last for the current state", L"", L"image=\"tab2.png\" img-count=\"2\"", {0, 255, 255}, {255, 0, 255}, {255, 0, 255}},
+    {"strip frame, normal mode", L"image=\"strip.png\"", L"img-index=\"1\"", {0, 100, 0}, {0, 100, 0}, {0, 100, 0}},
+    {"strip, mid mode: frame per state", L"image=\"strip.png\" tabimg-mode=\"mid\"", L"img-index=\"1\"", {100, 0, 0}, {0, 100, 0}, {0, 0, 100}},
     {"strip, extrude mode: no image", L"image=\"strip.png\" tabimg-mode=\"extrude\"", L"img-index=\"1\"",
      kBackground, kBackground, kBackground},
 };
@@ -195,8 +191,8 @@ struct IconCase
     const char* label;
     const wchar_t* tag;
     const wchar_t* type;
-    const wchar_t* tab7;        // attributes of hidden tab 7
-    bool tab3Selected;          // tab 3's cell shows the current look while tab 7 is current
+    const wchar_t* tab7;  // attributes of hidden tab 7
+    bool tab3Selected;    // tab 3's cell shows the current look while tab 7 is current
 };
 
 const IconCase kIconCases[] = {

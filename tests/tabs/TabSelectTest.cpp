@@ -162,10 +162,10 @@ TEST_F(TabSelect, GetCurrentTabIsTheNewIndexWhileCodeOneIsHandled)
 struct NestedCase
 {
     const char* label;
-    int start;         // current tab before the selection of tab 0
-    bool click;        // a click on tab 0 instead of SelectTab(0)
+    int start;   // current tab before the selection of tab 0
+    bool click;  // a click on tab 0 instead of SelectTab(0)
     const char* sent;
-    int previous;      // the tab the slide starts from
+    int previous;  // the tab the slide starts from
     bool sliding;
 };
 
@@ -235,7 +235,7 @@ struct DeleteCase
     int start;
     int selected;
     int deleted;
-    int current;       // after the delete
+    int current;  // after the delete
     const char* currentName;
     bool sliding;
 };

@@ -56,7 +56,7 @@ struct DirectionCase
     bool vertical;
     int from;
     int to;
-    int step;         // signed offset change per tick
+    int step;  // signed offset change per tick
     Rgb oldColour;
     Rgb newColour;
 };

@@ -12,7 +12,8 @@ using namespace trashtest;
 
 namespace {
 
-struct Planted {
+struct Planted
+{
     std::wstring path;
     INT64 size;
     DWORD attributes;
@@ -21,7 +22,8 @@ struct Planted {
 
 }  // namespace
 
-TEST(TrashClean, DeletesWhatTheScanFoundAndReportsHonestly) {
+TEST(TrashClean, DeletesWhatTheScanFoundAndReportsHonestly)
+{
     FixtureDir dir;
     std::wstring a = dir / L"a", b = dir / L"b";
     std::wstring longDir = a;
@@ -49,11 +51,13 @@ TEST(TrashClean, DeletesWhatTheScanFoundAndReportsHonestly) {
 
     INT64 goneBytes = 0, goneFiles = 0;
     std::set<std::wstring> gone;
-    for (const Planted& p : planted) {
+    for (const Planted& p : planted)
+    {
         bool exists = Exists(p.path);
         bool shouldGo = p.junk && p.path != b + L"\\held.tmp";
         EXPECT_EQ(exists, !shouldGo) << "left on disk?";
-        if (!exists) {
+        if (!exists)
+        {
             goneBytes += p.size;
             ++goneFiles;
             gone.insert(p.path);
@@ -92,7 +96,8 @@ TEST(TrashClean, DeletesWhatTheScanFoundAndReportsHonestly) {
     EXPECT_EQ(t.callback.OfType(kTrashCleanFinished, again)[0].data.skippedCount, 0);
 }
 
-TEST(TrashClean, VanishedFileIsSkippedAndTheItemStillCleaned) {
+TEST(TrashClean, VanishedFileIsSkippedAndTheItemStillCleaned)
+{
     FixtureDir dir;
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(MakeFile(dir / (L"v\\f" + std::to_wstring(i) + L".tmp"), 10 + i));
     Task t;
@@ -110,7 +115,8 @@ TEST(TrashClean, VanishedFileIsSkippedAndTheItemStillCleaned) {
     EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"f2.tmp", "已不存在"}), 1);
 }
 
-TEST(TrashClean, UnscannedItemIsWalkedFirst) {
+TEST(TrashClean, UnscannedItemIsWalkedFirst)
+{
     FixtureDir dir;
     ASSERT_TRUE(MakeFile(dir / L"u\\x.tmp", 5));
     ASSERT_TRUE(MakeFile(dir / L"u\\y.log", 6));

@@ -11,12 +11,14 @@
 
 namespace trashtest {
 
-Engine& Engine::Get() {
+Engine& Engine::Get()
+{
     static Engine engine;
     return engine;
 }
 
-Engine::Engine() {
+Engine::Engine()
+{
     m_module = LoadLibraryW(L"ZIRoravUdere.dll");
     if (!m_module) return;
     get = reinterpret_cast<PFN_GetTrashCleanTask>(GetProcAddress(m_module, "GetTrashCleanTask"));
@@ -25,7 +27,8 @@ Engine::Engine() {
 
 namespace {
 
-bool ZeroFrom(const TrashCleanEventData& d, size_t offset, size_t end) {
+bool ZeroFrom(const TrashCleanEventData& d, size_t offset, size_t end)
+{
     const BYTE* p = reinterpret_cast<const BYTE*>(&d);
     for (size_t i = offset; i < end; ++i)
         if (p[i]) return false;
@@ -33,7 +36,8 @@ bool ZeroFrom(const TrashCleanEventData& d, size_t offset, size_t end) {
 }
 
 // Bytes after the path's terminator, and the fields a type does not use, are zero.
-bool Clean(int type, const TrashCleanEventData& d) {
+bool Clean(int type, const TrashCleanEventData& d)
+{
     size_t nul = 0;
     while (nul < kTrashPathChars && d.path[nul]) ++nul;
     if (nul == kTrashPathChars) return false;
@@ -41,7 +45,8 @@ bool Clean(int type, const TrashCleanEventData& d) {
     if (!ZeroFrom(d, pathEnd, sizeof d)) return false;
     if (type != kTrashFileCleaned && nul != 0) return false;
     if (type != kTrashCleanFinished && d.skippedCount != 0) return false;
-    switch (type) {
+    switch (type)
+    {
     case kTrashScanFinished: return d.categoryId == 0 && d.itemId == 0 && d.sizeBytes == 0 && d.fileCount == 0;
     case kTrashFileCleaned: return d.fileCount == 0;
     case kTrashCleanFinished: return d.categoryId == 0 && d.itemId == 0;
@@ -51,7 +56,8 @@ bool Clean(int type, const TrashCleanEventData& d) {
 
 }  // namespace
 
-int RecordingCallback::OnMessage(int type, void* data) {
+int RecordingCallback::OnMessage(int type, void* data)
+{
     Event e;
     e.type = type;
     std::memcpy(&e.data, data, sizeof e.data);
@@ -66,27 +72,32 @@ int RecordingCallback::OnMessage(int type, void* data) {
     return 1;
 }
 
-std::vector<Event> RecordingCallback::Events() {
+std::vector<Event> RecordingCallback::Events()
+{
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_events;
 }
 
-size_t RecordingCallback::Count() {
+size_t RecordingCallback::Count()
+{
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_events.size();
 }
 
-int RecordingCallback::DirtyRecords() {
+int RecordingCallback::DirtyRecords()
+{
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_dirty;
 }
 
-bool RecordingCallback::WaitFor(const std::function<bool(const std::vector<Event>&)>& done, DWORD ms) {
+bool RecordingCallback::WaitFor(const std::function<bool(const std::vector<Event>&)>& done, DWORD ms)
+{
     std::unique_lock<std::mutex> hold(m_mutex);
     return m_changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return done(m_events); });
 }
 
-bool RecordingCallback::WaitForType(int type, int serial, DWORD ms) {
+bool RecordingCallback::WaitForType(int type, int serial, DWORD ms)
+{
     return WaitFor(
         [&](const std::vector<Event>& events) {
             for (const Event& e : events)
@@ -96,14 +107,16 @@ bool RecordingCallback::WaitForType(int type, int serial, DWORD ms) {
         ms);
 }
 
-std::vector<Event> RecordingCallback::OfType(int type, int serial) {
+std::vector<Event> RecordingCallback::OfType(int type, int serial)
+{
     std::vector<Event> out;
     for (const Event& e : Events())
         if (e.type == type && (serial == 0 || e.data.runSerial == serial)) out.push_back(e);
     return out;
 }
 
-void RecordingLog::Log(int level, const char* format, ...) {
+void RecordingLog::Log(int level, const char* format, ...)
+{
     char buf[8192];
     va_list args;
     va_start(args, format);
@@ -113,15 +126,18 @@ void RecordingLog::Log(int level, const char* format, ...) {
     m_lines.push_back(std::to_string(level) + "|" + buf);
 }
 
-std::vector<std::string> RecordingLog::Lines() {
+std::vector<std::string> RecordingLog::Lines()
+{
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_lines;
 }
 
-int RecordingLog::CountLines(int level, std::initializer_list<std::string> fragments) {
+int RecordingLog::CountLines(int level, std::initializer_list<std::string> fragments)
+{
     int n = 0;
     std::string head = std::to_string(level) + "|";
-    for (const std::string& line : Lines()) {
+    for (const std::string& line : Lines())
+    {
         if (line.compare(0, head.size(), head) != 0) continue;
         bool all = true;
         for (const std::string& f : fragments)
@@ -131,20 +147,23 @@ int RecordingLog::CountLines(int level, std::initializer_list<std::string> fragm
     return n;
 }
 
-Task::~Task() {
+Task::~Task()
+{
     Free();
     if (::testing::Test::HasFailure())
         for (const std::string& line : log.Lines()) std::printf("  engine log %s\n", line.c_str());
 }
 
-int Task::ScanAndWait(const std::vector<INT32>& ids) {
+int Task::ScanAndWait(const std::vector<INT32>& ids)
+{
     task->StopScan();
     int serial = task->StartScan(int(ids.size()), ids.data());
     if (!serial || !callback.WaitForType(kTrashScanFinished, serial)) return 0;
     return serial;
 }
 
-int Task::CleanAndWait(const std::vector<INT32>& ids) {
+int Task::CleanAndWait(const std::vector<INT32>& ids)
+{
     task->StopClean();
     int serial = task->StartClean(int(ids.size()), ids.data());
     if (!serial || !callback.WaitForType(kTrashCleanFinished, serial)) return 0;
@@ -153,10 +172,13 @@ int Task::CleanAndWait(const std::vector<INT32>& ids) {
 
 namespace {
 
-std::wstring Escape(const std::wstring& text) {
+std::wstring Escape(const std::wstring& text)
+{
     std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
+    for (wchar_t c : text)
+    {
+        switch (c)
+        {
         case L'&': out += L"&amp;"; break;
         case L'<': out += L"&lt;"; break;
         case L'>': out += L"&gt;"; break;
@@ -167,7 +189,8 @@ std::wstring Escape(const std::wstring& text) {
     return out;
 }
 
-void Attr(std::wstring& out, const wchar_t* name, const wchar_t* value) {
+void Attr(std::wstring& out, const wchar_t* name, const wchar_t* value)
+{
     if (!value) return;
     out += L" ";
     out += name;
@@ -176,47 +199,55 @@ void Attr(std::wstring& out, const wchar_t* name, const wchar_t* value) {
 
 }  // namespace
 
-const std::vector<CategorySpec>& DefaultCategories() {
+const std::vector<CategorySpec>& DefaultCategories()
+{
     static const std::vector<CategorySpec> categories = {{L"1", L"系统垃圾"}, {L"2", L"上网垃圾"}};
     return categories;
 }
 
 std::wstring WriteRules(const FixtureDir& dir, const std::vector<ItemSpec>& items,
-                        const std::vector<CategorySpec>& categories) {
+                        const std::vector<CategorySpec>& categories)
+{
     std::wstring path = dir / L"mvclean.xml";
     WriteUtf8(path, RulesXml(categories, items));
     return path;
 }
 
-std::vector<INT32> ScannedIds(const std::vector<Event>& events) {
+std::vector<INT32> ScannedIds(const std::vector<Event>& events)
+{
     std::vector<INT32> ids;
     for (const Event& e : events)
         if (e.type == kTrashItemScanned) ids.push_back(e.data.itemId);
     return ids;
 }
 
-std::vector<std::wstring> CleanedPaths(const std::vector<Event>& events) {
+std::vector<std::wstring> CleanedPaths(const std::vector<Event>& events)
+{
     std::vector<std::wstring> paths;
     for (const Event& e : events)
         if (e.type == kTrashFileCleaned) paths.push_back(e.data.path);
     return paths;
 }
 
-std::wstring RulesXml(const std::vector<CategorySpec>& categories, const std::vector<ItemSpec>& items) {
+std::wstring RulesXml(const std::vector<CategorySpec>& categories, const std::vector<ItemSpec>& items)
+{
     std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvclean>\n";
-    for (const CategorySpec& c : categories) {
+    for (const CategorySpec& c : categories)
+    {
         xml += L"  <category";
         Attr(xml, L"id", c.id.c_str());
         Attr(xml, L"title", c.title.c_str());
         xml += L"/>\n";
     }
-    for (const ItemSpec& item : items) {
+    for (const ItemSpec& item : items)
+    {
         xml += L"  <item";
         Attr(xml, L"id", item.id.c_str());
         Attr(xml, L"category", item.category.c_str());
         Attr(xml, L"name", item.name.c_str());
         xml += L">\n";
-        for (const FolderSpec& f : item.folders) {
+        for (const FolderSpec& f : item.folders)
+        {
             xml += L"    <folder";
             Attr(xml, L"path", f.path.c_str());
             Attr(xml, L"masks", f.masks);
@@ -224,7 +255,8 @@ std::wstring RulesXml(const std::vector<CategorySpec>& categories, const std::ve
             Attr(xml, L"recursive", f.recursive);
             xml += L"/>\n";
         }
-        for (const std::wstring& e : item.excludes) {
+        for (const std::wstring& e : item.excludes)
+        {
             xml += L"    <exclude";
             Attr(xml, L"name", e.c_str());
             xml += L"/>\n";
@@ -234,25 +266,29 @@ std::wstring RulesXml(const std::vector<CategorySpec>& categories, const std::ve
     return xml + L"</mvclean>\n";
 }
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
     CKernelHandle file(CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     if (file.IsValid() && !bytes.empty()) WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
 }
 
-void WriteUtf8(const std::wstring& path, const std::wstring& text) {
+void WriteUtf8(const std::wstring& path, const std::wstring& text)
+{
     int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &bytes[0], n, nullptr, nullptr);
     WriteBytes(path, bytes);
 }
 
-std::wstring Long(const std::wstring& path) {
+std::wstring Long(const std::wstring& path)
+{
     if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
     return L"\\\\?\\" + path;
 }
 
-bool MakeDirs(const std::wstring& path) {
+bool MakeDirs(const std::wstring& path)
+{
     std::wstring p = path;
     while (!p.empty() && p.back() == L'\\') p.pop_back();
     DWORD a = GetFileAttributesW(Long(p).c_str());
@@ -262,18 +298,22 @@ bool MakeDirs(const std::wstring& path) {
     return CreateDirectoryW(Long(p).c_str(), nullptr) != FALSE;
 }
 
-bool MakeFile(const std::wstring& path, INT64 size, int ageDays, DWORD attributes) {
+bool MakeFile(const std::wstring& path, INT64 size, int ageDays, DWORD attributes)
+{
     size_t slash = path.find_last_of(L'\\');
     if (slash != std::wstring::npos) MakeDirs(path.substr(0, slash));
     CKernelHandle file(CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     if (!file.IsValid()) return false;
     HANDLE h = file.Get();
     bool ok = true;
-    if (size > 65536) {
+    if (size > 65536)
+    {
         LARGE_INTEGER end;
         end.QuadPart = size;
         ok = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
-    } else if (size > 0) {
+    }
+    else if (size > 0)
+    {
         std::string bytes(size_t(size), 'x');
         DWORD written = 0;
         ok = WriteFile(h, bytes.data(), DWORD(size), &written, nullptr) && written == DWORD(size);
@@ -291,20 +331,27 @@ bool MakeFile(const std::wstring& path, INT64 size, int ageDays, DWORD attribute
     return ok;
 }
 
-void RemoveTree(const std::wstring& path) {
+void RemoveTree(const std::wstring& path)
+{
     std::wstring dir = Long(path);
     WIN32_FIND_DATAW d;
     FindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &d));
-    if (find.Valid()) {
+    if (find.Valid())
+    {
         do {
             std::wstring name = d.cFileName;
             if (name == L"." || name == L"..") continue;
             std::wstring child = dir + L"\\" + name;
-            if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            {
                 RemoveTree(child);
-            } else if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            }
+            else if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            {
                 RemoveDirectoryW(child.c_str());
-            } else {
+            }
+            else
+            {
                 SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(child.c_str());
             }
@@ -313,7 +360,8 @@ void RemoveTree(const std::wstring& path) {
     RemoveDirectoryW(dir.c_str());
 }
 
-FixtureDir::FixtureDir() {
+FixtureDir::FixtureDir()
+{
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
     static LONG counter = 0;
@@ -328,23 +376,28 @@ FixtureDir::~FixtureDir() { RemoveTree(m_path); }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(Long(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void BareWalk(const std::wstring& root, INT64& files, INT64& bytes) {
+void BareWalk(const std::wstring& root, INT64& files, INT64& bytes)
+{
     WIN32_FIND_DATAW d;
     FindHandle find(FindFirstFileW(Long(root + L"\\*").c_str(), &d));
     if (!find.Valid()) return;
     do {
         std::wstring name = d.cFileName;
         if (name == L"." || name == L"..") continue;
-        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        {
             BareWalk(root + L"\\" + name, files, bytes);
-        } else {
+        }
+        else
+        {
             ++files;
             bytes += INT64((UINT64(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
         }
     } while (FindNextFileW(find.Get(), &d));
 }
 
-std::wstring ProgramFolder() {
+std::wstring ProgramFolder()
+{
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring p(path, n);

@@ -17,7 +17,8 @@
 namespace trashtest {
 
 // The engine library, loaded once per test program.
-class Engine {
+class Engine
+{
 public:
     static Engine& Get();
     bool Loaded() const { return get && free; }
@@ -31,7 +32,8 @@ private:
 
 // A fresh folder under the temp path, removed with everything in it (read-only and long-path
 // files too) when the test ends.
-class FixtureDir {
+class FixtureDir
+{
 public:
     FixtureDir();
     ~FixtureDir();
@@ -45,13 +47,15 @@ private:
     std::wstring m_path;
 };
 
-struct Event {
+struct Event
+{
     int type;
     TrashCleanEventData data;
     DWORD thread;
 };
 
-class RecordingCallback : public ITrashCleanCallback {
+class RecordingCallback : public ITrashCleanCallback
+{
 public:
     int OnMessage(int type, void* data) override;
 
@@ -75,7 +79,8 @@ private:
     int m_dirty = 0;
 };
 
-class RecordingLog : public ILog {
+class RecordingLog : public ILog
+{
 public:
     void Log(int level, const char* format, ...) override;
     std::vector<std::string> Lines();
@@ -88,14 +93,16 @@ private:
 };
 
 // An initialised task, freed when the holder goes.
-class Task {
+class Task
+{
 public:
     Task() : task(Engine::Get().get ? Engine::Get().get() : nullptr) {}
     // A failed test shows what the engine logged.
     ~Task();
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
-    void Free() {
+    void Free()
+    {
         if (task) Engine::Get().free(task);
         task = nullptr;
     }
@@ -110,14 +117,16 @@ public:
 };
 
 // Rule file fields; an empty optional field leaves the attribute out.
-struct FolderSpec {
+struct FolderSpec
+{
     std::wstring path;
     const wchar_t* masks = nullptr;
     const wchar_t* minage = nullptr;
     const wchar_t* recursive = nullptr;
 };
 
-struct ItemSpec {
+struct ItemSpec
+{
     std::wstring id;
     std::wstring category;
     std::wstring name;
@@ -125,7 +134,8 @@ struct ItemSpec {
     std::vector<std::wstring> excludes;
 };
 
-struct CategorySpec {
+struct CategorySpec
+{
     std::wstring id;
     std::wstring title;
 };

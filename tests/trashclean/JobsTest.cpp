@@ -14,9 +14,11 @@ using namespace trashtest;
 namespace {
 
 // `items` items, each a folder of its own with `files` small files; ids 100, 101, ...
-std::vector<ItemSpec> ManyItems(const FixtureDir& dir, int items, int files) {
+std::vector<ItemSpec> ManyItems(const FixtureDir& dir, int items, int files)
+{
     std::vector<ItemSpec> specs;
-    for (int i = 0; i < items; ++i) {
+    for (int i = 0; i < items; ++i)
+    {
         std::wstring folder = dir / (L"i" + std::to_wstring(i));
         for (int f = 0; f < files; ++f) MakeFile(folder + L"\\f" + std::to_wstring(f) + L".tmp", 16);
         specs.push_back({std::to_wstring(100 + i), L"1", L"项" + std::to_wstring(i), {{folder}}, {}});
@@ -24,13 +26,15 @@ std::vector<ItemSpec> ManyItems(const FixtureDir& dir, int items, int files) {
     return specs;
 }
 
-std::vector<INT32> Ids(int items) {
+std::vector<INT32> Ids(int items)
+{
     std::vector<INT32> ids;
     for (int i = 0; i < items; ++i) ids.push_back(100 + i);
     return ids;
 }
 
-int CountFiles(const FixtureDir& dir, int items, int files) {
+int CountFiles(const FixtureDir& dir, int items, int files)
+{
     int n = 0;
     for (int i = 0; i < items; ++i)
         for (int f = 0; f < files; ++f)
@@ -40,7 +44,8 @@ int CountFiles(const FixtureDir& dir, int items, int files) {
 
 }  // namespace
 
-TEST(TrashJobs, IdsAreCopiedBeforeTheCallReturns) {
+TEST(TrashJobs, IdsAreCopiedBeforeTheCallReturns)
+{
     FixtureDir dir;
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, 2, 1))));
@@ -51,7 +56,8 @@ TEST(TrashJobs, IdsAreCopiedBeforeTheCallReturns) {
     EXPECT_EQ(ScannedIds(t.callback.Events()), (std::vector<INT32>{101, 100}));
 }
 
-TEST(TrashJobs, SerialsAndRefusedStarts) {
+TEST(TrashJobs, SerialsAndRefusedStarts)
+{
     FixtureDir dir;
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, 1, 1))));
@@ -77,18 +83,26 @@ TEST(TrashJobs, SerialsAndRefusedStarts) {
 
 namespace {
 
-enum class StopBy { kStopScan, kFree, kStopFromCallback };
+enum class StopBy
+{
+    kStopScan,
+    kFree,
+    kStopFromCallback
+};
 
-struct StopCase {
+struct StopCase
+{
     const char* label;
     StopBy by;
 };
 
-class TrashScanStops : public ::testing::TestWithParam<StopCase> {};
+class TrashScanStops : public ::testing::TestWithParam<StopCase>
+{};
 
 }  // namespace
 
-TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns) {
+TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns)
+{
     const StopCase& c = GetParam();
     FixtureDir dir;
     const int items = 30;
@@ -117,14 +131,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrashScanStops,
                                            StopCase{"FreeTrashCleanTask", StopBy::kFree},
                                            StopCase{"StopScan inside a callback", StopBy::kStopFromCallback}));
 
-TEST(TrashJobs, StopAfterTheLastItemStillGetsTheClosingRecord) {
+TEST(TrashJobs, StopAfterTheLastItemStillGetsTheClosingRecord)
+{
     FixtureDir dir;
     const int items = 3;
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, 1))));
     CKernelHandle lastSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     t.callback.hook = [&](const Event& e) {
-        if (e.type == kTrashItemScanned && e.data.itemId == 100 + items - 1) {
+        if (e.type == kTrashItemScanned && e.data.itemId == 100 + items - 1)
+        {
             SetEvent(lastSeen.Get());
             Sleep(300);  // the stop arrives while the engine is still in this callback
         }
@@ -136,7 +152,8 @@ TEST(TrashJobs, StopAfterTheLastItemStillGetsTheClosingRecord) {
     EXPECT_EQ(t.callback.OfType(kTrashScanFinished, serial).size(), 1u);
 }
 
-TEST(TrashJobs, StoppedCleanSendsNoCloseAndLeavesTheRest) {
+TEST(TrashJobs, StoppedCleanSendsNoCloseAndLeavesTheRest)
+{
     FixtureDir dir;
     const int items = 4, files = 40;
     Task t;
@@ -165,7 +182,8 @@ TEST(TrashJobs, StoppedCleanSendsNoCloseAndLeavesTheRest) {
     EXPECT_EQ(t.callback.OfType(kTrashCleanFinished, rest)[0].data.skippedCount, 0);
 }
 
-TEST(TrashJobs, ScanStartedDuringACleanBeginsAfterItsClose) {
+TEST(TrashJobs, ScanStartedDuringACleanBeginsAfterItsClose)
+{
     FixtureDir dir;
     const int items = 3, files = 40;
     Task t;
@@ -191,7 +209,8 @@ TEST(TrashJobs, ScanStartedDuringACleanBeginsAfterItsClose) {
     EXPECT_EQ(close->data.fileCount, items * files);
 }
 
-TEST(TrashJobs, TwoTasksOnOneTreeDeleteEachFileOnce) {
+TEST(TrashJobs, TwoTasksOnOneTreeDeleteEachFileOnce)
+{
     FixtureDir dir;
     const int items = 2, files = 150;
     std::wstring rules = WriteRules(dir, ManyItems(dir, items, files));
@@ -219,7 +238,8 @@ TEST(TrashJobs, TwoTasksOnOneTreeDeleteEachFileOnce) {
     EXPECT_EQ(x.skippedCount + y.skippedCount, items * files) << "each task meets every file the other took";
 }
 
-TEST(TrashJobs, StopCancelsAPendingStart) {
+TEST(TrashJobs, StopCancelsAPendingStart)
+{
     FixtureDir dir;
     const int items = 2, files = 40;
     Task t;
@@ -240,7 +260,8 @@ TEST(TrashJobs, StopCancelsAPendingStart) {
     EXPECT_TRUE(t.callback.OfType(kTrashScanFinished, scan).empty());
 }
 
-TEST(TrashJobs, StopAfterTheLastFileStillGetsTheItemAndCloseRecords) {
+TEST(TrashJobs, StopAfterTheLastFileStillGetsTheItemAndCloseRecords)
+{
     FixtureDir dir;
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, 1, 3))));
@@ -248,7 +269,8 @@ TEST(TrashJobs, StopAfterTheLastFileStillGetsTheItemAndCloseRecords) {
     CKernelHandle lastSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     int files = 0;
     t.callback.hook = [&](const Event& e) {
-        if (e.type == kTrashFileCleaned && ++files == 3) {
+        if (e.type == kTrashFileCleaned && ++files == 3)
+        {
             SetEvent(lastSeen.Get());
             Sleep(300);  // the page stops the clean on its last file while the engine is here
         }

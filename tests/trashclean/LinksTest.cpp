@@ -20,7 +20,8 @@ namespace {
 
 const std::wstring kBase = L"C:\\mt_trashclean";
 
-std::map<std::wstring, std::string> ReadTree(const std::wstring& root) {
+std::map<std::wstring, std::string> ReadTree(const std::wstring& root)
+{
     std::map<std::wstring, std::string> out;
     WIN32_FIND_DATAW d;
     FindHandle find(FindFirstFileW((root + L"\\*").c_str(), &d));
@@ -29,7 +30,8 @@ std::map<std::wstring, std::string> ReadTree(const std::wstring& root) {
         std::wstring name = d.cFileName;
         if (name == L"." || name == L"..") continue;
         std::wstring path = root + L"\\" + name;
-        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        {
             for (auto& entry : ReadTree(path)) out.insert(entry);
             continue;
         }
@@ -45,7 +47,8 @@ std::map<std::wstring, std::string> ReadTree(const std::wstring& root) {
 
 typedef char*(CDECL* ToUnixFn)(LPCWSTR);
 
-std::string UnixPath(const std::wstring& path) {
+std::string UnixPath(const std::wstring& path)
+{
     auto toUnix = reinterpret_cast<ToUnixFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
     char* converted = toUnix ? toUnix(path.c_str()) : nullptr;
     std::string out = converted ? converted : "";
@@ -54,7 +57,8 @@ std::string UnixPath(const std::wstring& path) {
 }
 
 // Runs a host command (Wine starts it without a process handle) and waits until `done` holds.
-bool RunHost(const std::wstring& command, const std::function<bool()>& done) {
+bool RunHost(const std::wstring& command, const std::function<bool()>& done)
+{
     std::wstring line = command;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
@@ -67,7 +71,8 @@ bool RunHost(const std::wstring& command, const std::function<bool()>& done) {
     return true;
 }
 
-std::wstring Wide(const std::string& utf8) {
+std::wstring Wide(const std::string& utf8)
+{
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), nullptr, 0);
     std::wstring out(size_t(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), &out[0], n);
@@ -76,13 +81,16 @@ std::wstring Wide(const std::string& utf8) {
 
 // A Unix link the host makes at `link` to `target`, removed by the host when the object goes (a
 // Windows delete of it would reach its target).
-class HostLink {
+class HostLink
+{
 public:
-    HostLink(const std::wstring& target, const std::wstring& link) : m_link(link) {
+    HostLink(const std::wstring& target, const std::wstring& link) : m_link(link)
+    {
         m_made = RunHost(L"Z:\\bin\\ln -s " + Wide(UnixPath(target)) + L" " + Wide(UnixPath(link)),
                          [&] { return Exists(link); });
     }
-    ~HostLink() {
+    ~HostLink()
+    {
         if (m_made) RunHost(L"Z:\\bin\\rm -f " + Wide(UnixPath(m_link)), [&] { return !Exists(m_link); });
     }
     bool Made() const { return m_made; }
@@ -92,28 +100,33 @@ private:
     bool m_made = false;
 };
 
-struct SwapCase {
+struct SwapCase
+{
     const wchar_t* name;
     const wchar_t* swapped;  // below "junk", replaced after the scan by a link to the same path below "outside"
     int swappedFiles;        // scanned files that the link now stands for
 };
 
-void PrintTo(const SwapCase& c, std::ostream* out) {
+void PrintTo(const SwapCase& c, std::ostream* out)
+{
     *out << "swap of " << std::string(c.swapped, c.swapped + std::wcslen(c.swapped));
 }
 
-class TrashLinkSwap : public ::testing::TestWithParam<SwapCase> {};
+class TrashLinkSwap : public ::testing::TestWithParam<SwapCase>
+{};
 
 }  // namespace
 
 // What the scan listed is checked again when it is deleted: a folder or a file replaced by a link
 // afterwards leads nowhere outside, and the outside files stay whole.
-TEST_P(TrashLinkSwap, AfterTheScanALinkLeadsNowhere) {
+TEST_P(TrashLinkSwap, AfterTheScanALinkLeadsNowhere)
+{
     const SwapCase& c = GetParam();
     ASSERT_FALSE(UnixPath(L"C:\\").empty()) << "needs Wine's path conversion";
     FixtureDir dir;
     const std::wstring junk = dir / L"junk", outside = dir / L"outside";
-    for (const wchar_t* name : {L"sub\\a.tmp", L"sub\\b.tmp", L"top.tmp"}) {
+    for (const wchar_t* name : {L"sub\\a.tmp", L"sub\\b.tmp", L"top.tmp"})
+    {
         ASSERT_TRUE(MakeFile(junk + L"\\" + name, 10));
         ASSERT_TRUE(MakeFile(outside + L"\\" + name, 20));
     }
@@ -149,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Swaps, TrashLinkSwap,
                              return std::string(info.param.name, info.param.name + std::wcslen(info.param.name));
                          });
 
-TEST(TrashLinks, NeverReachThroughALink) {
+TEST(TrashLinks, NeverReachThroughALink)
+{
     ASSERT_TRUE(Exists(kBase + L"\\junk\\dirlink"))
         << "the link fixture is missing: run through ctest (trashclean_links_setup)";
     std::map<std::wstring, std::string> before = ReadTree(kBase + L"\\outside");

@@ -16,9 +16,11 @@ using namespace trashtest;
 namespace {
 
 // Drains the queue the way the pump does until a record of `type` arrives (bounded).
-std::vector<TrashCleanMessage> DrainUntil(CTaskCleanCallback& queue, int type) {
+std::vector<TrashCleanMessage> DrainUntil(CTaskCleanCallback& queue, int type)
+{
     std::vector<TrashCleanMessage> all;
-    for (int wakes = 0; wakes < 60; ++wakes) {
+    for (int wakes = 0; wakes < 60; ++wakes)
+    {
         queue.WaitForMessage(1000);
         std::vector<TrashCleanMessage> batch;
         if (!queue.TakeAll(batch)) continue;
@@ -28,7 +30,8 @@ std::vector<TrashCleanMessage> DrainUntil(CTaskCleanCallback& queue, int type) {
     return all;
 }
 
-std::string ReadAll(const std::wstring& path) {
+std::string ReadAll(const std::wstring& path)
+{
     std::string text;
     CKernelHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
@@ -38,7 +41,8 @@ std::string ReadAll(const std::wstring& path) {
     return text;
 }
 
-std::string Ansi(const std::wstring& text) {
+std::string Ansi(const std::wstring& text)
+{
     int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(size_t(n), '\0');
     WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
@@ -46,16 +50,19 @@ std::string Ansi(const std::wstring& text) {
     return out;
 }
 
-struct OwnedTask {
+struct OwnedTask
+{
     ITrashCleanTask* task = Engine::Get().get();
-    ~OwnedTask() {
+    ~OwnedTask()
+    {
         if (task) Engine::Get().free(task);
     }
 };
 
 }  // namespace
 
-TEST(TrashWithProgramParts, QueueRecordsAndLogFile) {
+TEST(TrashWithProgramParts, QueueRecordsAndLogFile)
+{
     FixtureDir dir;
     ASSERT_TRUE(MakeFile(dir / L"p\\one.tmp", 10));
     ASSERT_TRUE(MakeFile(dir / L"p\\held.tmp", 5));

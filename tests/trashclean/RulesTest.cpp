@@ -11,18 +11,21 @@ using namespace trashtest;
 
 namespace {
 
-struct Listed {
+struct Listed
+{
     std::vector<TrashCleanType> types;
     std::vector<TrashCleanItem> items;
     bool ok = false;
 };
 
-Listed List(ITrashCleanTask* task) {
+Listed List(ITrashCleanTask* task)
+{
     Listed out;
     int nTypes = -1, nItems = -1;
     TrashCleanType* types = task->GetTypes(&nTypes);
     TrashCleanItem* items = task->GetItems(&nItems);
-    if (!types || !items) {
+    if (!types || !items)
+    {
         task->FreeArray(types);
         task->FreeArray(items);
         return out;
@@ -35,13 +38,15 @@ Listed List(ITrashCleanTask* task) {
     return out;
 }
 
-std::vector<int> ItemIds(const Listed& l) {
+std::vector<int> ItemIds(const Listed& l)
+{
     std::vector<int> ids;
     for (const TrashCleanItem& i : l.items) ids.push_back(i.itemId);
     return ids;
 }
 
-std::vector<int> TypeIds(const Listed& l) {
+std::vector<int> TypeIds(const Listed& l)
+{
     std::vector<int> ids;
     for (const TrashCleanType& t : l.types) ids.push_back(t.categoryId);
     return ids;
@@ -49,7 +54,8 @@ std::vector<int> TypeIds(const Listed& l) {
 
 }  // namespace
 
-TEST(TrashRules, ShippedRuleFile) {
+TEST(TrashRules, ShippedRuleFile)
+{
     ASSERT_TRUE(Engine::Get().Loaded());
     Task t;
     ASSERT_TRUE(t.Init(ProgramFolder() + L"mvclean.xml"));
@@ -67,7 +73,8 @@ TEST(TrashRules, ShippedRuleFile) {
     std::set<int> categoryIds(typeIds.begin(), typeIds.end());
     std::set<int> seen;
     bool recycleBin = false;
-    for (const TrashCleanItem& item : l.items) {
+    for (const TrashCleanItem& item : l.items)
+    {
         EXPECT_EQ(categoryIds.count(item.itemId), 0u) << "item id " << item.itemId << " shadows a category";
         EXPECT_TRUE(seen.insert(item.itemId).second);
         recycleBin |= std::wstring(item.name) == L"回收站";
@@ -84,15 +91,18 @@ TEST(TrashRules, ShippedRuleFile) {
     EXPECT_EQ(t.callback.DirtyRecords(), 0);
 }
 
-struct BadFileCase {
+struct BadFileCase
+{
     const char* label;
     bool create;
     std::string bytes;
 };
 
-class TrashRuleFiles : public ::testing::TestWithParam<BadFileCase> {};
+class TrashRuleFiles : public ::testing::TestWithParam<BadFileCase>
+{};
 
-TEST_P(TrashRuleFiles, RefusedWithAnError) {
+TEST_P(TrashRuleFiles, RefusedWithAnError)
+{
     const BadFileCase& c = GetParam();
     FixtureDir dir;
     std::wstring path = dir / L"mvclean.xml";
@@ -114,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrashRuleFiles,
                                            BadFileCase{"other root", true, "<rules><item id=\"1\"/></rules>"},
                                            BadFileCase{"cut short", true, "<mvclean><category id=\"1\" title="}));
 
-struct BadEntryCase {
+struct BadEntryCase
+{
     const char* label;
     std::vector<CategorySpec> extraCategories;
     std::vector<ItemSpec> extraItems;
@@ -123,9 +134,11 @@ struct BadEntryCase {
     int emptyItem;  // an item kept without its bad folder: scans to 0 files; 0 for none
 };
 
-class TrashRuleEntries : public ::testing::TestWithParam<BadEntryCase> {};
+class TrashRuleEntries : public ::testing::TestWithParam<BadEntryCase>
+{};
 
-TEST_P(TrashRuleEntries, DroppedAndLogged) {
+TEST_P(TrashRuleEntries, DroppedAndLogged)
+{
     const BadEntryCase& c = GetParam();
     FixtureDir dir;
     ASSERT_TRUE(MakeFile(dir / L"junk\\a.tmp", 10));
@@ -133,7 +146,8 @@ TEST_P(TrashRuleEntries, DroppedAndLogged) {
     std::vector<CategorySpec> categories = {{L"1", L"系统垃圾"}};
     categories.insert(categories.end(), c.extraCategories.begin(), c.extraCategories.end());
     std::vector<ItemSpec> items = {{L"10", L"1", L"好项目", {{junk}}, {}}};
-    for (ItemSpec item : c.extraItems) {
+    for (ItemSpec item : c.extraItems)
+    {
         for (FolderSpec& f : item.folders) f.path = junk;
         items.push_back(item);
     }
@@ -145,7 +159,8 @@ TEST_P(TrashRuleEntries, DroppedAndLogged) {
     EXPECT_EQ(ItemIds(l), c.expectedItems) << c.label;
     EXPECT_EQ(std::wstring(l.items[0].name), L"好项目");
     EXPECT_GE(t.log.CountLines(kEngineLogWarning, {"已忽略"}), 1) << c.label;
-    if (c.emptyItem) {
+    if (c.emptyItem)
+    {
         int serial = t.ScanAndWait({10, c.emptyItem});
         ASSERT_NE(serial, 0);
         std::vector<Event> scanned = t.callback.OfType(kTrashItemScanned, serial);
@@ -162,16 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadEntryCase{"duplicate category id", {{L"1", L"重复"}}, {}, {1}, {10}, 0},
         BadEntryCase{"item id equals a category id", {{L"2", L"上网垃圾"}}, {{L"2", L"1", L"撞号", {}, {}}}, {1, 2}, {10}, 0},
         BadEntryCase{"unknown category", {}, {{L"11", L"7", L"无类别", {}, {}}}, {1}, {10}, 0},
-        BadEntryCase{"bad ids", {{L"x", L"坏"}, {L"0", L"零"}},
-                     {{L"-3", L"1", L"负", {}, {}}, {L"", L"1", L"空", {}, {}}, {L"12a", L"1", L"字", {}, {}}},
-                     {1}, {10}, 0},
+        BadEntryCase{"bad ids", {{L"x", L"坏"}, {L"0", L"零"}}, {{L"-3", L"1", L"负", {}, {}}, {L"", L"1", L"空", {}, {}}, {L"12a", L"1", L"字", {}, {}}}, {1}, {10}, 0},
         BadEntryCase{"bad age", {}, {{L"12", L"1", L"坏天数", {{L"", nullptr, L"seven"}}, {}}}, {1}, {10, 12}, 12},
         BadEntryCase{"negative age", {}, {{L"12", L"1", L"负天数", {{L"", nullptr, L"-1"}}, {}}}, {1}, {10, 12}, 12},
         BadEntryCase{"empty mask", {}, {{L"12", L"1", L"空掩码", {{L"", L""}}, {}}}, {1}, {10, 12}, 12},
-        BadEntryCase{"empty mask in a list", {}, {{L"12", L"1", L"空掩码", {{L"", L"*.tmp;;*.log"}}, {}}}, {1},
-                     {10, 12}, 12}));
+        BadEntryCase{"empty mask in a list", {}, {{L"12", L"1", L"空掩码", {{L"", L"*.tmp;;*.log"}}, {}}}, {1}, {10, 12}, 12}));
 
-TEST(TrashRules, LongTitlesAndNamesAreCut) {
+TEST(TrashRules, LongTitlesAndNamesAreCut)
+{
     FixtureDir dir;
     std::wstring longTitle(300, L'题');
     std::wstring longName(300, L'名');
@@ -194,7 +207,8 @@ TEST(TrashRules, LongTitlesAndNamesAreCut) {
     EXPECT_EQ(std::wstring(l.items[2].name), outsideGbk);
 }
 
-TEST(TrashRules, SecondInitRefused) {
+TEST(TrashRules, SecondInitRefused)
+{
     FixtureDir dir;
     std::wstring rules = WriteRules(dir, {{L"10", L"1", L"项", {}, {}}});
     Task t;

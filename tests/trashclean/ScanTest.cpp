@@ -10,7 +10,8 @@ using namespace trashtest;
 
 namespace {
 
-struct FixtureFile {
+struct FixtureFile
+{
     const wchar_t* relative;
     INT64 size;
     int ageDays;
@@ -29,18 +30,21 @@ const FixtureFile kTree[] = {
     {L"hidden.tmp", 7, 0, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
 };
 
-INT64 SizeOf(const std::wstring& relative) {
+INT64 SizeOf(const std::wstring& relative)
+{
     for (const FixtureFile& f : kTree)
         if (relative == f.relative) return f.size;
     return -1;
 }
 
-void MakeTree(const std::wstring& root) {
+void MakeTree(const std::wstring& root)
+{
     for (const FixtureFile& f : kTree) ASSERT_TRUE(MakeFile(root + L"\\" + f.relative, f.size, f.ageDays, f.attributes));
     ASSERT_TRUE(MakeDirs(root + L"\\empty"));
 }
 
-struct ScanCase {
+struct ScanCase
+{
     const char* label;
     const wchar_t* masks;
     const wchar_t* minage;
@@ -49,11 +53,13 @@ struct ScanCase {
     std::vector<std::wstring> expected;  // files of kTree the item counts
 };
 
-class TrashScanFigures : public ::testing::TestWithParam<ScanCase> {};
+class TrashScanFigures : public ::testing::TestWithParam<ScanCase>
+{};
 
 }  // namespace
 
-TEST_P(TrashScanFigures, CountExactlyTheQualifyingFiles) {
+TEST_P(TrashScanFigures, CountExactlyTheQualifyingFiles)
+{
     const ScanCase& c = GetParam();
     FixtureDir dir;
     std::wstring root = dir / L"tree";
@@ -68,7 +74,8 @@ TEST_P(TrashScanFigures, CountExactlyTheQualifyingFiles) {
     for (const std::wstring& f : c.expected) bytes += SizeOf(f);
     EXPECT_EQ(scanned[0].data.fileCount, INT64(c.expected.size())) << c.label;
     EXPECT_EQ(scanned[0].data.sizeBytes, bytes) << c.label;
-    if (!c.masks && !c.minage && !c.recursive && c.excludes.empty()) {
+    if (!c.masks && !c.minage && !c.recursive && c.excludes.empty())
+    {
         INT64 walkFiles = 0, walkBytes = 0;
         BareWalk(root, walkFiles, walkBytes);
         EXPECT_EQ(scanned[0].data.fileCount, walkFiles);
@@ -79,21 +86,16 @@ TEST_P(TrashScanFigures, CountExactlyTheQualifyingFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrashScanFigures,
     ::testing::Values(
-        ScanCase{"everything", nullptr, nullptr, nullptr, {},
-                 {L"a.tmp", L"b.log", L"c.txt", L"sub\\d.tmp", L"sub\\deep\\e.LOG", L"keep.tmp", L"skipme\\f.tmp",
-                  L"ro.tmp", L"hidden.tmp"}},
-        ScanCase{"masks ignore case", L"*.tmp; *.log", nullptr, nullptr, {},
-                 {L"a.tmp", L"b.log", L"sub\\d.tmp", L"sub\\deep\\e.LOG", L"keep.tmp", L"skipme\\f.tmp", L"ro.tmp",
-                  L"hidden.tmp"}},
+        ScanCase{"everything", nullptr, nullptr, nullptr, {}, {L"a.tmp", L"b.log", L"c.txt", L"sub\\d.tmp", L"sub\\deep\\e.LOG", L"keep.tmp", L"skipme\\f.tmp", L"ro.tmp", L"hidden.tmp"}},
+        ScanCase{"masks ignore case", L"*.tmp; *.log", nullptr, nullptr, {}, {L"a.tmp", L"b.log", L"sub\\d.tmp", L"sub\\deep\\e.LOG", L"keep.tmp", L"skipme\\f.tmp", L"ro.tmp", L"hidden.tmp"}},
         ScanCase{"one-character wildcard", L"?.tmp", nullptr, nullptr, {}, {L"a.tmp", L"sub\\d.tmp", L"skipme\\f.tmp"}},
         ScanCase{"older than a week", nullptr, L"7", nullptr, {}, {L"b.log", L"sub\\d.tmp"}},
         ScanCase{"older than 15 days and .tmp", L"*.tmp", L"15", nullptr, {}, {L"sub\\d.tmp"}},
-        ScanCase{"top level only", nullptr, nullptr, L"0", {},
-                 {L"a.tmp", L"b.log", L"c.txt", L"keep.tmp", L"ro.tmp", L"hidden.tmp"}},
-        ScanCase{"exclusions of files and folders", nullptr, nullptr, nullptr, {L"keep*", L"SKIPME"},
-                 {L"a.tmp", L"b.log", L"c.txt", L"sub\\d.tmp", L"sub\\deep\\e.LOG", L"ro.tmp", L"hidden.tmp"}}));
+        ScanCase{"top level only", nullptr, nullptr, L"0", {}, {L"a.tmp", L"b.log", L"c.txt", L"keep.tmp", L"ro.tmp", L"hidden.tmp"}},
+        ScanCase{"exclusions of files and folders", nullptr, nullptr, nullptr, {L"keep*", L"SKIPME"}, {L"a.tmp", L"b.log", L"c.txt", L"sub\\d.tmp", L"sub\\deep\\e.LOG", L"ro.tmp", L"hidden.tmp"}}));
 
-TEST(TrashScan, OneRecordPerIdInOrderThenTheClosingOne) {
+TEST(TrashScan, OneRecordPerIdInOrderThenTheClosingOne)
+{
     FixtureDir dir;
     std::wstring root = dir / L"tree";
     MakeTree(root);
@@ -108,7 +110,8 @@ TEST(TrashScan, OneRecordPerIdInOrderThenTheClosingOne) {
     EXPECT_EQ(ScannedIds(events), ids);
     const int categories[] = {1, 0, 2, 1};
     const INT64 files[] = {9, 0, 0, 0};
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i)
+    {
         EXPECT_EQ(events[i].type, kTrashItemScanned);
         EXPECT_EQ(events[i].data.categoryId, categories[i]) << i;
         EXPECT_EQ(events[i].data.fileCount, files[i]) << i;
@@ -124,7 +127,8 @@ TEST(TrashScan, OneRecordPerIdInOrderThenTheClosingOne) {
 
 // Roots that meet: the same folder named twice (once through a variable) and a folder inside
 // another. Every file counts once, under the first item of the scan that reaches it.
-TEST(TrashScan, SharedAndNestedRootsCountEachFileOnce) {
+TEST(TrashScan, SharedAndNestedRootsCountEachFileOnce)
+{
     FixtureDir dir;
     std::wstring root = dir / L"tree";
     MakeTree(root);
@@ -136,7 +140,8 @@ TEST(TrashScan, SharedAndNestedRootsCountEachFileOnce) {
                                         {L"23", L"1", L"两个根", {{root + L"\\sub"}, {root + L"\\sub\\deep"}}, {}}})));
     INT64 walkFiles = 0, walkBytes = 0;
     BareWalk(root, walkFiles, walkBytes);
-    struct Order {
+    struct Order
+    {
         std::vector<INT32> ids;
         std::vector<INT64> files;
     };
@@ -145,24 +150,28 @@ TEST(TrashScan, SharedAndNestedRootsCountEachFileOnce) {
         {{22, 20, 21}, {2, 7, 0}},
         {{23, 22}, {2, 0}},
     };
-    for (const Order& o : orders) {
+    for (const Order& o : orders)
+    {
         int serial = t.ScanAndWait(o.ids);
         ASSERT_NE(serial, 0);
         std::vector<Event> scanned = t.callback.OfType(kTrashItemScanned, serial);
         ASSERT_EQ(scanned.size(), o.ids.size());
         INT64 bytes = 0;
-        for (size_t i = 0; i < scanned.size(); ++i) {
+        for (size_t i = 0; i < scanned.size(); ++i)
+        {
             EXPECT_EQ(scanned[i].data.fileCount, o.files[i]) << "scan " << serial << " item " << o.ids[i];
             bytes += scanned[i].data.sizeBytes;
         }
-        if (o.ids.size() > 2) {
+        if (o.ids.size() > 2)
+        {
             EXPECT_EQ(bytes, walkBytes);
         }
     }
     SetEnvironmentVariableW(L"MT_TRASH_SHARED_ROOT", nullptr);
 }
 
-TEST(TrashScan, SparseFiveGigabytesAndDeepPaths) {
+TEST(TrashScan, SparseFiveGigabytesAndDeepPaths)
+{
     FixtureDir dir;
     std::wstring root = dir / L"big";
     const INT64 fiveGb = 5368709120LL;
@@ -185,12 +194,16 @@ TEST(TrashScan, SparseFiveGigabytesAndDeepPaths) {
     EXPECT_FALSE(Exists(deep + L"\\deep.tmp"));
     std::vector<Event> files = t.callback.OfType(kTrashFileCleaned, clean);
     ASSERT_EQ(files.size(), 2u);
-    for (const Event& e : files) {
+    for (const Event& e : files)
+    {
         std::wstring path = e.data.path;
-        if (e.data.sizeBytes == 33) {
+        if (e.data.sizeBytes == 33)
+        {
             EXPECT_EQ(path.size(), 1023u) << "cut to 1,023 characters";
             EXPECT_EQ(path, (deep + L"\\deep.tmp").substr(0, 1023));
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(e.data.sizeBytes, fiveGb);
             EXPECT_EQ(path, root + L"\\sparse.tmp");
         }
@@ -201,14 +214,17 @@ TEST(TrashScan, SparseFiveGigabytesAndDeepPaths) {
 
 namespace {
 
-struct RefusedRoot {
+struct RefusedRoot
+{
     const char* label;
     std::wstring (*path)(const std::wstring& fixture);
 };
 
-class TrashRefusedRoots : public ::testing::TestWithParam<RefusedRoot> {};
+class TrashRefusedRoots : public ::testing::TestWithParam<RefusedRoot>
+{};
 
-std::wstring WithoutSlash(std::wstring p) {
+std::wstring WithoutSlash(std::wstring p)
+{
     while (p.size() > 3 && p.back() == L'\\') p.pop_back();
     return p;
 }
@@ -216,7 +232,8 @@ std::wstring WithoutSlash(std::wstring p) {
 }  // namespace
 
 // Each root holds files (or is a folder above files); a refusal shows as 0 files and a warning.
-TEST_P(TrashRefusedRoots, ZeroFilesAndAWarning) {
+TEST_P(TrashRefusedRoots, ZeroFilesAndAWarning)
+{
     const RefusedRoot& c = GetParam();
     FixtureDir dir;
     std::wstring fixture = dir / L"tree";
@@ -235,25 +252,66 @@ TEST_P(TrashRefusedRoots, ZeroFilesAndAWarning) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrashRefusedRoots,
     ::testing::Values(
-        RefusedRoot{"relative", [](const std::wstring&) { return std::wstring(L"Temp"); }},
-        RefusedRoot{"drive relative", [](const std::wstring&) { return std::wstring(L"C:windows\\temp"); }},
-        RefusedRoot{"dot dot", [](const std::wstring& f) { return f + L"\\sub\\..\\sub"; }},
-        RefusedRoot{"dot", [](const std::wstring& f) { return f + L"\\.\\sub"; }},
-        RefusedRoot{"UNC", [](const std::wstring&) { return std::wstring(L"\\\\localhost\\C$\\windows\\temp"); }},
-        RefusedRoot{"device", [](const std::wstring& f) { return L"\\\\.\\" + f; }},
-        RefusedRoot{"long prefix", [](const std::wstring& f) { return L"\\\\?\\" + f; }},
-        RefusedRoot{"global root",
-                    [](const std::wstring&) { return std::wstring(L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\windows\\temp"); }},
-        RefusedRoot{"stream", [](const std::wstring& f) { return f + L"\\sub:data"; }},
-        RefusedRoot{"wildcard", [](const std::wstring& f) { return f + L"\\s*"; }},
-        RefusedRoot{"drive root", [](const std::wstring&) { return std::wstring(L"C:\\"); }},
-        RefusedRoot{"system folder", [](const std::wstring&) { return std::wstring(L"%SystemRoot%"); }},
-        RefusedRoot{"system32", [](const std::wstring&) { return std::wstring(L"%SystemRoot%\\system32"); }},
-        RefusedRoot{"profile", [](const std::wstring&) { return std::wstring(L"%USERPROFILE%"); }},
-        RefusedRoot{"above the profiles", [](const std::wstring&) { return std::wstring(L"%SystemDrive%\\users"); }},
-        RefusedRoot{"program files", [](const std::wstring&) { return std::wstring(L"%ProgramFiles%"); }},
-        RefusedRoot{"program data", [](const std::wstring&) { return std::wstring(L"%ProgramData%"); }},
-        RefusedRoot{"local app data", [](const std::wstring&) { return std::wstring(L"%LOCALAPPDATA%"); }},
-        RefusedRoot{"the program's folder", [](const std::wstring&) { return WithoutSlash(ProgramFolder()); }},
-        RefusedRoot{"undefined variable", [](const std::wstring&) { return std::wstring(L"%MT_NO_SUCH_VARIABLE%\\x"); }},
-        RefusedRoot{"lone percent", [](const std::wstring& f) { return f + L"%"; }}));
+        RefusedRoot{"relative", [](const std::wstring&) {
+                        return std::wstring(L"Temp");
+                    }},
+        RefusedRoot{"drive relative", [](const std::wstring&) {
+                        return std::wstring(L"C:windows\\temp");
+                    }},
+        RefusedRoot{"dot dot", [](const std::wstring& f) {
+                        return f + L"\\sub\\..\\sub";
+                    }},
+        RefusedRoot{"dot", [](const std::wstring& f) {
+                        return f + L"\\.\\sub";
+                    }},
+        RefusedRoot{"UNC", [](const std::wstring&) {
+                        return std::wstring(L"\\\\localhost\\C$\\windows\\temp");
+                    }},
+        RefusedRoot{"device", [](const std::wstring& f) {
+                        return L"\\\\.\\" + f;
+                    }},
+        RefusedRoot{"long prefix", [](const std::wstring& f) {
+                        return L"\\\\?\\" + f;
+                    }},
+        RefusedRoot{"global root", [](const std::wstring&) {
+                        return std::wstring(L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\windows\\temp");
+                    }},
+        RefusedRoot{"stream", [](const std::wstring& f) {
+                        return f + L"\\sub:data";
+                    }},
+        RefusedRoot{"wildcard", [](const std::wstring& f) {
+                        return f + L"\\s*";
+                    }},
+        RefusedRoot{"drive root", [](const std::wstring&) {
+                        return std::wstring(L"C:\\");
+                    }},
+        RefusedRoot{"system folder", [](const std::wstring&) {
+                        return std::wstring(L"%SystemRoot%");
+                    }},
+        RefusedRoot{"system32", [](const std::wstring&) {
+                        return std::wstring(L"%SystemRoot%\\system32");
+                    }},
+        RefusedRoot{"profile", [](const std::wstring&) {
+                        return std::wstring(L"%USERPROFILE%");
+                    }},
+        RefusedRoot{"above the profiles", [](const std::wstring&) {
+                        return std::wstring(L"%SystemDrive%\\users");
+                    }},
+        RefusedRoot{"program files", [](const std::wstring&) {
+                        return std::wstring(L"%ProgramFiles%");
+                    }},
+        RefusedRoot{"program data", [](const std::wstring&) {
+                        return std::wstring(L"%ProgramData%");
+                    }},
+        RefusedRoot{"local app data", [](const std::wstring&) {
+                        return std::wstring(L"%LOCALAPPDATA%");
+                    }},
+        RefusedRoot{"the program's folder", [](const std::wstring&) {
+                        return WithoutSlash(ProgramFolder());
+                    }},
+        RefusedRoot{"undefined variable", [](const std::wstring&) {
+                        return std::wstring(L"%MT_NO_SUCH_VARIABLE%\\x");
+                    }},
+        RefusedRoot{"lone percent", [](const std::wstring& f) {
+                        return f + L"%";
+                    }}));

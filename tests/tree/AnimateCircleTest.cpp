@@ -13,16 +13,15 @@ using namespace tree_test;
 
 namespace {
 
-const COLORREF kFrames[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),   RGB(255, 255, 0), RGB(0, 255, 255),
-                            RGB(255, 0, 255), RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(0, 0, 128),   RGB(128, 128, 0)};
+const COLORREF kFrames[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255),
+                            RGB(255, 0, 255), RGB(128, 0, 0), RGB(0, 128, 0), RGB(0, 0, 128), RGB(128, 128, 0)};
 
 class Animation : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_strStrip = m_folder.Strip(L"anim.bmp", {kFrames[0], kFrames[1], kFrames[2], kFrames[3], kFrames[4], kFrames[5],
-                                                  kFrames[6], kFrames[7], kFrames[8], kFrames[9]},
+        m_strStrip = m_folder.Strip(L"anim.bmp", {kFrames[0], kFrames[1], kFrames[2], kFrames[3], kFrames[4], kFrames[5], kFrames[6], kFrames[7], kFrames[8], kFrames[9]},
                                     10, 10);
     }
     CDuiAnimateImage* AddFromXml(const std::wstring& strAttributes)

@@ -78,8 +78,14 @@ TEST(TextControl, MouseStatesRepaintOnlyWhenTheyChange)
     TestDialogHost host;
     CDuiText* pText = AddText(host);
     const MouseStep steps[] = {
-        {'m', 50, 30, TRUE, 1},  {'m', 60, 30, FALSE, 1}, {'d', 60, 30, TRUE, 2}, {'m', 300, 30, FALSE, 2},
-        {'u', 300, 30, TRUE, 0}, {'m', 300, 40, FALSE, 0}, {'d', 300, 30, FALSE, 0}, {'m', 20, 20, TRUE, 1},
+        {'m', 50, 30, TRUE, 1},
+        {'m', 60, 30, FALSE, 1},
+        {'d', 60, 30, TRUE, 2},
+        {'m', 300, 30, FALSE, 2},
+        {'u', 300, 30, TRUE, 0},
+        {'m', 300, 40, FALSE, 0},
+        {'d', 300, 30, FALSE, 0},
+        {'m', 20, 20, TRUE, 1},
     };
     int nRepaints = 0;
     for (const MouseStep& step : steps)

@@ -72,11 +72,18 @@ TEST_P(TreeF1Removal, HoveredCellControlRemovedThenTheMouseMoves)
 
 INSTANTIATE_TEST_SUITE_P(
     Removals, TreeF1Removal,
-    ::testing::Values(RemovalCase{"DeleteNode", [](CanaryTree& t) { t.pTree->DeleteNode(t.nNode); }},
-                      RemovalCase{"ClearNodes", [](CanaryTree& t) { t.pTree->ClearNodes(); }},
-                      RemovalCase{"RemoveControl", [](CanaryTree& t) { t.pTree->RemoveControl(t.pCanary); }},
-                      RemovalCase{"RemoveControlByName",
-                                  [](CanaryTree& t) { t.pTree->RemoveControlByName(t.pCanary->GetID(), L"canary"); }}),
+    ::testing::Values(RemovalCase{"DeleteNode", [](CanaryTree& t) {
+                                      t.pTree->DeleteNode(t.nNode);
+                                  }},
+                      RemovalCase{"ClearNodes", [](CanaryTree& t) {
+                                      t.pTree->ClearNodes();
+                                  }},
+                      RemovalCase{"RemoveControl", [](CanaryTree& t) {
+                                      t.pTree->RemoveControl(t.pCanary);
+                                  }},
+                      RemovalCase{"RemoveControlByName", [](CanaryTree& t) {
+                                      t.pTree->RemoveControlByName(t.pCanary->GetID(), L"canary");
+                                  }}),
     [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.pszName); });
 
 TEST(TreeF1, ClearNodesFromTheClickOfACellButton)
@@ -239,7 +246,7 @@ protected:
     {
         m_host.Paint();
         while (m_host.Wheel(200, 100, true) && m_pTree->GetVScrollBar()->GetScrollCurrentPos() <
-                                                    m_pTree->GetVScrollBar()->GetScrollMaxRange())
+                                                   m_pTree->GetVScrollBar()->GetScrollMaxRange())
         {
         }
         m_host.Paint();

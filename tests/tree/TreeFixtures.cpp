@@ -119,7 +119,8 @@ CanaryControl::CanaryControl(HWND hWnd, CDuiObject* pParent, const CString& strP
     ++s_nAlive;
 }
 
-CanaryControl::CanaryControl(Dead) : CControlBase(nullptr, nullptr), m_bAlive(false) {}
+CanaryControl::CanaryControl(Dead) : CControlBase(nullptr, nullptr),
+                                     m_bAlive(false) {}
 
 CanaryControl::~CanaryControl()
 {
@@ -293,7 +294,9 @@ LRESULT CallbackServices::CallAllHandlers(UINT uID, const CString& strName, UINT
 }
 
 Watchdog::Watchdog(DWORD dwMilliseconds, const char* pszWhat)
-    : m_hDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_dwMilliseconds(dwMilliseconds), m_pszWhat(pszWhat)
+    : m_hDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_dwMilliseconds(dwMilliseconds),
+      m_pszWhat(pszWhat)
 {
     m_hThread = ::CreateThread(nullptr, 0, &Watchdog::Run, this, 0, nullptr);
 }

@@ -91,7 +91,8 @@ public:
     int nTicks = 0;
 
 private:
-    struct Dead {};
+    struct Dead
+    {};
     explicit CanaryControl(Dead);
     void Check(const char* pszWhat) const;
     bool m_bAlive = true;

@@ -126,12 +126,9 @@ TEST_P(TreeOrder, NodesFollowTheirParentsSubtree)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeOrder,
     ::testing::Values(
-        OrderCase{"SiblingsAfterTheSubtree", {{L"A", nullptr}, {L"B", L"A"}, {L"C", nullptr}, {L"D", L"A"}},
-                  {L"A", L"B", L"D", L"C"}},
-        OrderCase{"AfterTheLastChildsSubtree", {{L"A", nullptr}, {L"B", L"A"}, {L"E", L"B"}, {L"F", L"A"}},
-                  {L"A", L"B", L"E", L"F"}},
-        OrderCase{"OrphanAppended", {{L"A", nullptr}, {L"B", L"A"}, {L"X", L"missing"}, {L"C", L"A"}},
-                  {L"A", L"B", L"C", L"X"}}),
+        OrderCase{"SiblingsAfterTheSubtree", {{L"A", nullptr}, {L"B", L"A"}, {L"C", nullptr}, {L"D", L"A"}}, {L"A", L"B", L"D", L"C"}},
+        OrderCase{"AfterTheLastChildsSubtree", {{L"A", nullptr}, {L"B", L"A"}, {L"E", L"B"}, {L"F", L"A"}}, {L"A", L"B", L"E", L"F"}},
+        OrderCase{"OrphanAppended", {{L"A", nullptr}, {L"B", L"A"}, {L"X", L"missing"}, {L"C", L"A"}}, {L"A", L"B", L"C", L"X"}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.pszName); });
 
 TEST(TreeNodes, OrphanKeepsItsParentIdAndHasLevelZero)
@@ -235,8 +232,7 @@ TEST_P(TreeStrip, StateStripFrameCount)
 {
     TestDialogHost host;
     ImageFolder folder;
-    std::wstring strStrip = folder.Strip(L"strip.bmp", {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4),
-                                                        RGB(5, 5, 5), RGB(6, 6, 6)}, 10, 8);
+    std::wstring strStrip = folder.Strip(L"strip.bmp", {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4), RGB(5, 5, 5), RGB(6, 6, 6)}, 10, 8);
     CDuiTreeCtrl* pTree = AddTree(host, CRect(0, 0, 300, 200));
     pTree->InsertColumn(-1, L"c", 100, 0);
     int nId = pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, L"", -1, L"", -1);

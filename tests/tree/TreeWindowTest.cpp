@@ -87,8 +87,8 @@ private:
     WNDPROC m_pfnOld = nullptr;
 };
 
-const COLORREF kRowColours[] = {RGB(200, 0, 0),   RGB(0, 200, 0),   RGB(0, 0, 200),   RGB(200, 200, 0), RGB(0, 200, 200),
-                                RGB(200, 0, 200), RGB(100, 0, 0),   RGB(0, 100, 0),   RGB(0, 0, 100),   RGB(100, 100, 0)};
+const COLORREF kRowColours[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0), RGB(0, 200, 200),
+                                RGB(200, 0, 200), RGB(100, 0, 0), RGB(0, 100, 0), RGB(0, 0, 100), RGB(100, 100, 0)};
 
 }  // namespace
 

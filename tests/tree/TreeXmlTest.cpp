@@ -26,18 +26,19 @@ TEST(TreeXml, ColumnsNodesItemsAndCellControls)
     TestDialogHost host;
     std::wstring xml =
         L"<treectrl name=\"tree\" row-height=\"30\" img-check=" + Quote(images.strCheck) + L" pos=\"0,0,400,300\">"
-        L"<column title=\"A\" width=\"100\"/>"
-        L"<column title=\"B\"/>"
-        L"<node id=\"n1\" check=\"1\">"
-        L"  <item title=\"top\"/>"
-        L"  <item title=\"not stored\" link=\"more\" linkaction=\"link:x\"/>"
-        L"  <node id=\"n2\" collapse=\"1\">"
-        L"    <item title=\"mid\" collapse=\"1\" image=" + Quote(images.strState) + L"/>"
-        L"    <node id=\"n3\"><item title=\"leaf\"><text name=\"t1\" pos=\"0,0,40,20\" title=\"hello\"/><bogus/></item></node>"
-        L"  </node>"
-        L"</node>"
-        L"<node id=\"n4\" check=\"7\" image=\"missing.png\" collapse=\"true\"><item title=\"seven\"/></node>"
-        L"</treectrl>";
+                                                                                           L"<column title=\"A\" width=\"100\"/>"
+                                                                                           L"<column title=\"B\"/>"
+                                                                                           L"<node id=\"n1\" check=\"1\">"
+                                                                                           L"  <item title=\"top\"/>"
+                                                                                           L"  <item title=\"not stored\" link=\"more\" linkaction=\"link:x\"/>"
+                                                                                           L"  <node id=\"n2\" collapse=\"1\">"
+                                                                                           L"    <item title=\"mid\" collapse=\"1\" image=" +
+        Quote(images.strState) + L"/>"
+                                 L"    <node id=\"n3\"><item title=\"leaf\"><text name=\"t1\" pos=\"0,0,40,20\" title=\"hello\"/><bogus/></item></node>"
+                                 L"  </node>"
+                                 L"</node>"
+                                 L"<node id=\"n4\" check=\"7\" image=\"missing.png\" collapse=\"true\"><item title=\"seven\"/></node>"
+                                 L"</treectrl>";
     auto* pTree = dynamic_cast<CDuiTreeCtrl*>(host.AddFromXml(xml.c_str()));
     ASSERT_NE(nullptr, pTree);
 

@@ -15,7 +15,10 @@ const std::string kCheng = "\x81\x5c";
 
 TEST(PathUtil, DirectoryOfPath)
 {
-    struct Case { std::string path, expected; };
+    struct Case
+    {
+        std::string path, expected;
+    };
     const std::vector<Case> cases = {
         {"C:\\a\\b.exe", "C:\\a\\"},
         {"C:\\p.exe", "C:\\"},
@@ -25,7 +28,8 @@ TEST(PathUtil, DirectoryOfPath)
         {"C:\\" + kCheng + "\\" + kCheng + ".exe", "C:\\" + kCheng + "\\"},
         {"C:\\a\\" + kCheng, "C:\\a\\"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(DirectoryOfPath(c.path), c.expected);
     }
@@ -33,7 +37,10 @@ TEST(PathUtil, DirectoryOfPath)
 
 TEST(PathUtil, FileNameFromPath)
 {
-    struct Case { std::string path, expected; };
+    struct Case
+    {
+        std::string path, expected;
+    };
     const std::vector<Case> cases = {
         {"C:\\a\\b.txt", "b.txt"},
         {"C:/a/b.txt", "b.txt"},
@@ -44,7 +51,8 @@ TEST(PathUtil, FileNameFromPath)
         {"dir/" + kCheng + ".txt", kCheng + ".txt"},
         {"dir\\x" + kCheng, "x" + kCheng},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(FileNameFromPath(c.path), c.expected);
     }
@@ -52,7 +60,8 @@ TEST(PathUtil, FileNameFromPath)
 
 // Serves `text` under the GetModuleFileNameW contract: a cut text fills the buffer with a
 // terminator and the result equals the buffer size.
-struct FakeModulePath {
+struct FakeModulePath
+{
     std::wstring text;
     int calls = 0;
 
@@ -70,7 +79,8 @@ TEST(PathUtil, GrowingBufferReadsPathsLongerThanMaxPath)
 {
     const std::wstring longPath = L"C:\\" + std::wstring(300, L'd') + L"\\程序.exe";
     const std::vector<size_t> startSizes = {0, 1, 2, MAX_PATH, longPath.size(), longPath.size() + 1};
-    for (size_t start : startSizes) {
+    for (size_t start : startSizes)
+    {
         SCOPED_TRACE(start);
         FakeModulePath fake{longPath};
         EXPECT_EQ(ReadWithGrowingBuffer(std::ref(fake), start), longPath);
@@ -100,4 +110,4 @@ TEST(PathUtil, GetExeDirectoryHoldsThisProgram)
     EXPECT_NE(GetFileAttributesA((directory + "util_tests.exe").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-} // namespace
+}  // namespace

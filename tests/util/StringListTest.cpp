@@ -27,9 +27,14 @@ Texts Entries(const StringList& list)
 TEST(StringList, GetOutsideTheRangeGivesEmptyText)
 {
     const StringList list = Make({"x", "y"});
-    struct Case { int index; std::string expected; };
+    struct Case
+    {
+        int index;
+        std::string expected;
+    };
     const std::vector<Case> cases = {{0, "x"}, {1, "y"}, {-1, ""}, {2, ""}, {INT_MIN, ""}, {INT_MAX, ""}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(list.Get(c.index), c.expected);
     }
@@ -38,7 +43,11 @@ TEST(StringList, GetOutsideTheRangeGivesEmptyText)
 
 TEST(StringList, JoinPutsTheSeparatorBetweenEntriesOnly)
 {
-    struct Case { Texts texts; std::string separator, expected; };
+    struct Case
+    {
+        Texts texts;
+        std::string separator, expected;
+    };
     const std::vector<Case> cases = {
         {{}, ",", ""},
         {{"a"}, ",", "a"},
@@ -46,7 +55,8 @@ TEST(StringList, JoinPutsTheSeparatorBetweenEntriesOnly)
         {{"", ""}, "|", "|"},
         {{"a", "b"}, "", "ab"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.expected);
         const StringList list = Make(c.texts);
         EXPECT_EQ(list.Join(c.separator), c.expected);
@@ -69,18 +79,29 @@ TEST(StringList, AddAllAppendsInOrderAndReturnsTheOtherCount)
 TEST(StringList, CountMatches)
 {
     // 丄 (81 41) and 乤 (81 61) differ only in a trail byte that reads as a letter.
-    const StringList list = Make({"Ab", "ab", "AB", "abc", "\x81" "A"});
-    struct Case { std::string text; bool caseSensitive; int expected; };
+    const StringList list = Make({"Ab", "ab", "AB", "abc", "\x81"
+                                                           "A"});
+    struct Case
+    {
+        std::string text;
+        bool caseSensitive;
+        int expected;
+    };
     const std::vector<Case> cases = {
         {"ab", true, 1},
         {"ab", false, 3},
         {"AB", false, 3},
         {"x", false, 0},
         {"", true, 0},
-        {"\x81" "A", true, 1},
-        {"\x81" "a", false, 0},
+        {"\x81"
+         "A",
+         true, 1},
+        {"\x81"
+         "a",
+         false, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(list.CountMatches(c.text, c.caseSensitive), c.expected);
     }
@@ -98,7 +119,10 @@ TEST(StringList, RemoveTakesTheFirstEqualEntry)
 
 TEST(StringList, RemoveDuplicatesKeepsLastOccurrences)
 {
-    struct Case { Texts texts, expected; };
+    struct Case
+    {
+        Texts texts, expected;
+    };
     const std::vector<Case> cases = {
         {{"a", "b", "a", "c", "b"}, {"a", "c", "b"}},
         {{}, {}},
@@ -107,7 +131,8 @@ TEST(StringList, RemoveDuplicatesKeepsLastOccurrences)
         {{"a", "A", "a"}, {"A", "a"}},
         {{"x", "a", "b", "b", "a"}, {"x", "b", "a"}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(Make(c.texts).Join(","));
         StringList list = Make(c.texts);
         EXPECT_EQ(list.RemoveDuplicates(), static_cast<int>(c.texts.size() - c.expected.size()));
@@ -119,14 +144,20 @@ TEST(StringList, SortComparesUnsignedBytes)
 {
     // Signed bytes would put C4 E3 (你) before the ASCII letters.
     const Texts texts = {"b", "\xC4\xE3", "Z", "a", "ab"};
-    struct Case { int order; bool sorted; Texts expected; };
+    struct Case
+    {
+        int order;
+        bool sorted;
+        Texts expected;
+    };
     const std::vector<Case> cases = {
         {0, true, {"Z", "a", "ab", "b", "\xC4\xE3"}},
         {1, true, {"\xC4\xE3", "b", "ab", "a", "Z"}},
         {2, false, texts},
         {-1, false, texts},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.order);
         StringList list = Make(texts);
         EXPECT_EQ(list.Sort(c.order), c.sorted);
@@ -151,4 +182,4 @@ TEST(StringList, SharedEmptyListIsOneObject)
     EXPECT_EQ(StringList::Empty().Get(0), "");
 }
 
-} // namespace
+}  // namespace

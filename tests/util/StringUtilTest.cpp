@@ -11,9 +11,11 @@
 
 namespace {
 
-const std::string kZha = "\x81" "a";    // 乤: trail byte is ASCII 'a'
-const std::string kShang = "\x81" "A";  // 丄: trail byte is ASCII 'A'
-const std::string kNi = "\xC4\xE3";     // 你
+const std::string kZha = "\x81"
+                         "a";  // 乤: trail byte is ASCII 'a'
+const std::string kShang = "\x81"
+                           "A";      // 丄: trail byte is ASCII 'A'
+const std::string kNi = "\xC4\xE3";  // 你
 
 TEST(StringUtil, ExecutionCharsetIsCp936)
 {
@@ -24,7 +26,10 @@ TEST(StringUtil, ExecutionCharsetIsCp936)
 
 TEST(StringUtil, CaseConversionTouchesAsciiLettersOnly)
 {
-    struct Case { std::string text, upper, lower; };
+    struct Case
+    {
+        std::string text, upper, lower;
+    };
     const std::vector<Case> cases = {
         {"abcXYZ09-_", "ABCXYZ09-_", "abcxyz09-_"},
         {"", "", ""},
@@ -34,11 +39,17 @@ TEST(StringUtil, CaseConversionTouchesAsciiLettersOnly)
         {kShang, kShang, kShang},
         {"x" + kZha + "y" + kShang, "X" + kZha + "Y" + kShang, "x" + kZha + "y" + kShang},
         // 0x80 is a single-byte character in CP936, so the letter after it converts.
-        {"\x80" "a", "\x80" "A", "\x80" "a"},
+        {"\x80"
+         "a",
+         "\x80"
+         "A",
+         "\x80"
+         "a"},
         // A lead byte at the very end has no trail byte to skip.
         {"a\x81", "A\x81", "a\x81"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StrToUpper(c.text), c.upper);
         EXPECT_EQ(StrToLower(c.text), c.lower);
@@ -47,7 +58,11 @@ TEST(StringUtil, CaseConversionTouchesAsciiLettersOnly)
 
 TEST(StringUtil, StrContains)
 {
-    struct Case { std::string text, part; bool caseSensitive, expected; };
+    struct Case
+    {
+        std::string text, part;
+        bool caseSensitive, expected;
+    };
     const std::vector<Case> cases = {
         {"Hello World", "World", true, true},
         {"Hello World", "world", true, false},
@@ -59,12 +74,18 @@ TEST(StringUtil, StrContains)
         {kShang, kZha, false, false},
         {"x" + kZha, "X" + kZha, false, true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text + " / " + c.part);
         EXPECT_EQ(StrContains(c.text, c.part, c.caseSensitive), c.expected);
     }
 
-    struct CharCase { std::string text; char part; bool caseSensitive, expected; };
+    struct CharCase
+    {
+        std::string text;
+        char part;
+        bool caseSensitive, expected;
+    };
     const std::vector<CharCase> charCases = {
         {"Hello", 'h', true, false},
         {"Hello", 'h', false, true},
@@ -72,7 +93,8 @@ TEST(StringUtil, StrContains)
         {"Hello", 'z', false, false},
         {"", 'a', true, false},
     };
-    for (const CharCase& c : charCases) {
+    for (const CharCase& c : charCases)
+    {
         SCOPED_TRACE(c.text + " / " + c.part);
         EXPECT_EQ(StrContains(c.text, c.part, c.caseSensitive), c.expected);
     }
@@ -80,7 +102,12 @@ TEST(StringUtil, StrContains)
 
 TEST(StringUtil, StrReplaceAll)
 {
-    struct Case { std::string text, from, to; bool caseSensitive; std::string expected; };
+    struct Case
+    {
+        std::string text, from, to;
+        bool caseSensitive;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {"a.b.c", ".", "::", true, "a::b::c"},
         {"xyz", "q", "r", true, "xyz"},
@@ -96,7 +123,8 @@ TEST(StringUtil, StrReplaceAll)
         {"aXbx", "X", "", false, "ab"},
         {kShang + "a", kZha, "-", false, kShang + "a"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text + " / " + c.from + " -> " + c.to);
         std::string text = c.text;
         StrReplaceAll(text, c.from, c.to, c.caseSensitive);
@@ -107,7 +135,14 @@ TEST(StringUtil, StrReplaceAll)
 TEST(StringUtil, StrReplaceFirst)
 {
     const size_t npos = std::string::npos;
-    struct Case { std::string text; size_t start, length; std::string from, to; bool caseSensitive; std::string expected; };
+    struct Case
+    {
+        std::string text;
+        size_t start, length;
+        std::string from, to;
+        bool caseSensitive;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {"one two one", 0, npos, "one", "1", true, "1 two one"},
         {"one two one", 1, npos, "one", "1", true, "one two 1"},
@@ -124,7 +159,8 @@ TEST(StringUtil, StrReplaceFirst)
         {"One one", 0, npos, "ONE", "1", false, "1 one"},
         {"One one", 1, npos, "ONE", "1", false, "One 1"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text + " / start " + std::to_string(c.start) + " / length " + std::to_string(c.length));
         std::string text = c.text;
         StrReplaceFirst(text, c.start, c.length, c.from, c.to, c.caseSensitive);
@@ -134,14 +170,18 @@ TEST(StringUtil, StrReplaceFirst)
 
 TEST(StringUtil, StrRemoveAll)
 {
-    struct Case { std::string text, part, expected; };
+    struct Case
+    {
+        std::string text, part, expected;
+    };
     const std::vector<Case> cases = {
         {"a-b--c-", "-", "abc"},
         {"abc", "", "abc"},
         {"aAa", "a", "A"},
         {"----", "--", ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text + " / " + c.part);
         std::string text = c.text;
         StrRemoveAll(text, c.part);
@@ -151,7 +191,10 @@ TEST(StringUtil, StrRemoveAll)
 
 TEST(StringUtil, UrlDecode)
 {
-    struct Case { std::string text, expected; };
+    struct Case
+    {
+        std::string text, expected;
+    };
     const std::vector<Case> cases = {
         {"", ""},
         {"a%20b", "a b"},
@@ -166,7 +209,8 @@ TEST(StringUtil, UrlDecode)
         {"a%zzb", std::string("a\0b", 3)},
         {"%4z", "@"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(UrlDecode(c.text), c.expected);
     }
@@ -174,7 +218,10 @@ TEST(StringUtil, UrlDecode)
 
 TEST(StringUtil, UrlEncode)
 {
-    struct Case { std::string text, expected; };
+    struct Case
+    {
+        std::string text, expected;
+    };
     const std::vector<Case> cases = {
         {"", ""},
         {"abcXYZ019", "abcXYZ019"},
@@ -187,7 +234,8 @@ TEST(StringUtil, UrlEncode)
         {"+<>#@\"&%$:,;?={}|^~[]'`\\ \n\t\r",
          "%2B%3C%3E%23%40%22%26%25%24%3A%2C%3B%3F%3D%7B%7D%7C%5E%7E%5B%5D%27%60%5C%20%0A%09%0D"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(UrlEncode(c.text), c.expected);
         EXPECT_EQ(UrlDecode(UrlEncode(c.text)), c.text);
@@ -196,12 +244,29 @@ TEST(StringUtil, UrlEncode)
 
 TEST(StringUtil, HexDigitValue)
 {
-    struct Case { char c; int expected; };
-    const std::vector<Case> cases = {
-        {'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15},
-        {'G', 0}, {'g', 0}, {'/', 0}, {':', 0}, {'@', 0}, {'`', 0}, {' ', 0}, {'\xC4', 0},
+    struct Case
+    {
+        char c;
+        int expected;
     };
-    for (const Case& c : cases) {
+    const std::vector<Case> cases = {
+        {'0', 0},
+        {'9', 9},
+        {'A', 10},
+        {'F', 15},
+        {'a', 10},
+        {'f', 15},
+        {'G', 0},
+        {'g', 0},
+        {'/', 0},
+        {':', 0},
+        {'@', 0},
+        {'`', 0},
+        {' ', 0},
+        {'\xC4', 0},
+    };
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(std::string(1, c.c));
         EXPECT_EQ(HexDigitValue(c.c), c.expected);
     }
@@ -209,7 +274,10 @@ TEST(StringUtil, HexDigitValue)
 
 TEST(StringUtil, StrTrim)
 {
-    struct Case { std::string text, expected; };
+    struct Case
+    {
+        std::string text, expected;
+    };
     const std::vector<Case> cases = {
         {" \t a \t", "a"},
         {"", ""},
@@ -218,7 +286,8 @@ TEST(StringUtil, StrTrim)
         {"  " + kNi + " ", kNi},
         {"\na\r", "\na\r"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StrTrim(c.text), c.expected);
     }
@@ -226,21 +295,28 @@ TEST(StringUtil, StrTrim)
 
 TEST(StringUtil, CodePageConversions)
 {
-    struct Case { std::wstring wide; std::string ansi; };
+    struct Case
+    {
+        std::wstring wide;
+        std::string ansi;
+    };
     const std::vector<Case> roundTrips = {
         {L"", ""},
         {L"abc", "abc"},
         {L"体检 ok", "体检 ok"},
         {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},
     };
-    for (const Case& c : roundTrips) {
+    for (const Case& c : roundTrips)
+    {
         SCOPED_TRACE(c.ansi);
         EXPECT_EQ(WideToAnsi(c.wide), c.ansi);
         EXPECT_EQ(AnsiToWide(c.ansi), c.wide);
     }
 
     // Characters CP936 cannot hold, a lone surrogate included, become the default character.
-    EXPECT_EQ(WideToAnsi(L"a\xD800" L"b"), "a?b");
+    EXPECT_EQ(WideToAnsi(L"a\xD800"
+                         L"b"),
+              "a?b");
     EXPECT_EQ(WideToAnsi(L"\x0E01"), "?");
     // A lead byte without its trail byte must not take the text before it along.
     const std::wstring cut = AnsiToWide("a\x81");
@@ -251,7 +327,11 @@ TEST(StringUtil, CodePageConversions)
 
 TEST(StringUtil, StrToIntAndHexStrToInt)
 {
-    struct Case { std::string text; int decimal, hex; };
+    struct Case
+    {
+        std::string text;
+        int decimal, hex;
+    };
     const std::vector<Case> cases = {
         {"42", 42, 0x42},
         {"-17", -17, -0x17},
@@ -268,7 +348,8 @@ TEST(StringUtil, StrToIntAndHexStrToInt)
         {"7fffffff", 7, INT_MAX},
         {"100000000", 100000000, INT_MAX},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StrToInt(c.text), c.decimal);
         EXPECT_EQ(HexStrToInt(c.text), c.hex);
@@ -277,12 +358,26 @@ TEST(StringUtil, StrToIntAndHexStrToInt)
 
 TEST(StringUtil, StrToBool)
 {
-    struct Case { std::string text; bool expected; };
-    const std::vector<Case> cases = {
-        {"true", true}, {"TRUE", true}, {"Yes", true}, {"1", true},
-        {"", false}, {"0", false}, {"false", false}, {"no", false}, {"on", false}, {"yes ", false}, {"2", false},
+    struct Case
+    {
+        std::string text;
+        bool expected;
     };
-    for (const Case& c : cases) {
+    const std::vector<Case> cases = {
+        {"true", true},
+        {"TRUE", true},
+        {"Yes", true},
+        {"1", true},
+        {"", false},
+        {"0", false},
+        {"false", false},
+        {"no", false},
+        {"on", false},
+        {"yes ", false},
+        {"2", false},
+    };
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StrToBool(c.text), c.expected);
     }
@@ -290,7 +385,11 @@ TEST(StringUtil, StrToBool)
 
 TEST(StringUtil, IntToPaddedString)
 {
-    struct Case { int value, width; std::string expected; };
+    struct Case
+    {
+        int value, width;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
         {5, 3, "005"},
         {123, 2, "123"},
@@ -304,7 +403,8 @@ TEST(StringUtil, IntToPaddedString)
         {INT_MIN, 12, "-02147483648"},
         {INT_MIN, 0, "-2147483648"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(std::to_string(c.value) + " / " + std::to_string(c.width));
         EXPECT_EQ(IntToPaddedString(c.value, c.width), c.expected);
     }
@@ -312,7 +412,10 @@ TEST(StringUtil, IntToPaddedString)
 
 TEST(StringUtil, ValueToStringWritesAsADefaultStream)
 {
-    struct Case { std::string text, expected; };
+    struct Case
+    {
+        std::string text, expected;
+    };
     const std::vector<Case> cases = {
         {ValueToString(true), "1"},
         {ValueToString(false), "0"},
@@ -328,7 +431,8 @@ TEST(StringUtil, ValueToStringWritesAsADefaultStream)
         {ValueToString(1234567.0), "1.23457e+06"},
         {ValueToString(-0.000012345), "-1.2345e-05"},
     };
-    for (size_t i = 0; i < cases.size(); ++i) {
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
         SCOPED_TRACE(i);
         EXPECT_EQ(cases[i].text, cases[i].expected);
     }
@@ -336,7 +440,11 @@ TEST(StringUtil, ValueToStringWritesAsADefaultStream)
 
 TEST(StringUtil, StrSplit)
 {
-    struct Case { std::string text, delimiters; std::vector<std::string> expected; };
+    struct Case
+    {
+        std::string text, delimiters;
+        std::vector<std::string> expected;
+    };
     const std::vector<Case> cases = {
         {",a,,b,", ",", {"a", "b"}},
         {"a b\tc", " \t", {"a", "b", "c"}},
@@ -347,7 +455,8 @@ TEST(StringUtil, StrSplit)
         {",,,", ",", {}},
         {kNi + "|" + kZha, "|", {kNi, kZha}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.text + " / " + c.delimiters);
         const StringList returned = StrSplit(c.text, c.delimiters);
         EXPECT_EQ(std::vector<std::string>(returned.begin(), returned.end()), c.expected);
@@ -359,4 +468,4 @@ TEST(StringUtil, StrSplit)
     }
 }
 
-} // namespace
+}  // namespace

@@ -153,7 +153,8 @@ protected:
         PumpUntil([&] {
             records = ReadArgvLog(logPath);
             return records.size() >= count;
-        }, timeoutMs);
+        },
+                  timeoutMs);
         return records;
     }
     // Presses and releases the middle of a control of the dialog.
@@ -180,7 +181,7 @@ protected:
 struct RunCase
 {
     const wchar_t* command;
-    std::vector<std::wstring> args;   // after argv[0]
+    std::vector<std::wstring> args;  // after argv[0]
 };
 
 class RunCommandTest : public ActionTest, public ::testing::WithParamInterface<RunCase>
@@ -345,7 +346,8 @@ TEST_F(ActionTest, TaskMessageReachesHandlerAfterTheClickWasHandled)
                 return true;
         }
         return false;
-    }, 3000));
+    },
+                          3000));
     for (const RecordingHandler::Call& c : handler->calls)
         EXPECT_EQ(c.threadId, GetCurrentThreadId());
     fw.Sys()->DestroyDialog(dlg);

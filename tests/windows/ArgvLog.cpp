@@ -9,13 +9,15 @@
 
 namespace {
 
-std::wstring Env(const wchar_t* name) {
+std::wstring Env(const wchar_t* name)
+{
     wchar_t buf[4096];
     DWORD n = GetEnvironmentVariableW(name, buf, 4096);
     return (n > 0 && n < 4096) ? std::wstring(buf, n) : std::wstring();
 }
 
-std::string Utf8(const std::wstring& w) {
+std::string Utf8(const std::wstring& w)
+{
     int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<size_t>(n > 0 ? n : 0), '\0');
     if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
@@ -24,7 +26,8 @@ std::string Utf8(const std::wstring& w) {
 
 }  // namespace
 
-int wmain() {
+int wmain()
+{
     std::wstring delay = Env(L"MT_ARGVLOG_DELAY");
     if (!delay.empty()) Sleep(static_cast<DWORD>(_wtoi(delay.c_str())));
     std::wstring path = Env(L"MT_ARGVLOG");
@@ -35,7 +38,8 @@ int wmain() {
     record += L"\n";
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    for (int i = 0; argv && i < argc; ++i) {
+    for (int i = 0; argv && i < argc; ++i)
+    {
         record += L"ARG ";
         record += argv[i];
         record += L"\n";

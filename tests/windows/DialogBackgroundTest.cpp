@@ -54,10 +54,10 @@ struct Probe
 struct BackgroundCase
 {
     const char* label;
-    const wchar_t* attributes;   // of the 400 x 300 "dlg" element
-    bool handlerAnswers;         // the first handler answers "colour kHandlerColor" for the user's skin
+    const wchar_t* attributes;  // of the 400 x 300 "dlg" element
+    bool handlerAnswers;        // the first handler answers "colour kHandlerColor" for the user's skin
     std::vector<Probe> probes;
-    DWORD layeredFlags;          // 0: the window is not layered
+    DWORD layeredFlags;  // 0: the window is not layered
     BYTE alpha;
     COLORREF colorKey;
 };
@@ -68,12 +68,12 @@ std::ostream& operator<<(std::ostream& os, const BackgroundCase& c) { return os 
 // picture is copied as it is over (0, 0, 100, 50), fades towards its right edge from x = 100 and
 // towards its bottom edge from y = 50, and the average colour fills everything beyond it.
 const std::vector<Probe> kFadedPicture = {
-    {50, 25, kRed, 0},              // copied
-    {99, 25, kRed, 0},              // the last column before the right fade
-    {150, 25, Mix(kRed, kAverage), 16},   // half way through the right fade
-    {198, 25, kAverage, 12},        // at the picture's right edge
-    {50, 148, kAverage, 12},        // at its bottom edge
-    {300, 200, kAverage, 2},        // beyond the picture
+    {50, 25, kRed, 0},                   // copied
+    {99, 25, kRed, 0},                   // the last column before the right fade
+    {150, 25, Mix(kRed, kAverage), 16},  // half way through the right fade
+    {198, 25, kAverage, 12},             // at the picture's right edge
+    {50, 148, kAverage, 12},             // at its bottom edge
+    {300, 200, kAverage, 2},             // beyond the picture
     {390, 20, kAverage, 2},
 };
 
@@ -93,7 +93,9 @@ protected:
     void SetUp() override
     {
         auto banded = [](int height) {
-            return [height](int, int y) { return y < height / 2 ? kRed : kBlue; };
+            return [height](int, int y) {
+                return y < height / 2 ? kRed : kBlue;
+            };
         };
         ASSERT_TRUE(WritePicture(fw.File(L"bk.bmp"), 200, 150, banded(150)));
         ASSERT_TRUE(WritePicture(fw.File(L"big.bmp"), 400, 300, banded(300)));
@@ -111,12 +113,12 @@ TEST_P(BackgroundTest, ChoiceFadesAndLayering)
         if (!c.handlerAnswers || call.name != L"skin.wnd")
             return 0;
         if (call.uMsg == 1)
-            *reinterpret_cast<int*>(call.wParam) = 1;   // a colour
+            *reinterpret_cast<int*>(call.wParam) = 1;  // a colour
         else if (call.uMsg == 2)
             *reinterpret_cast<COLORREF*>(call.lParam) = kHandlerColor;
         return 1;
     };
-    fw.Sys()->AddHandler(handler);   // the first handler: the one asked for the user's skin
+    fw.Sys()->AddHandler(handler);  // the first handler: the one asked for the user's skin
 
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_bk", nullptr, CString(), FALSE);
     ASSERT_NE(dlg, nullptr);
@@ -166,13 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                        LR"(bkimg="big.bmp")",
                        false,
                        {{395, 20, kRed, 0}, {395, 295, kBlue, 0}, {20, 295, kBlue, 0}},
-                       0, 0, 0},
-        BackgroundCase{"crbk_second", LR"(crbk="1E90FF")", true, {{50, 25, kCrbk, 0}, {300, 200, kCrbk, 0}},
-                       0, 0, 0},
-        BackgroundCase{"handler_third", L"", true, {{50, 25, kHandlerColor, 0}, {300, 200, kHandlerColor, 0}},
-                       0, 0, 0},
-        BackgroundCase{"skin_picture_last", L"", false, {{50, 25, kSkinColor, 0}, {300, 200, kSkinColor, 0}},
-                       0, 0, 0},
+                       0,
+                       0,
+                       0},
+        BackgroundCase{"crbk_second", LR"(crbk="1E90FF")", true, {{50, 25, kCrbk, 0}, {300, 200, kCrbk, 0}}, 0, 0, 0},
+        BackgroundCase{"handler_third", L"", true, {{50, 25, kHandlerColor, 0}, {300, 200, kHandlerColor, 0}}, 0, 0, 0},
+        BackgroundCase{"skin_picture_last", L"", false, {{50, 25, kSkinColor, 0}, {300, 200, kSkinColor, 0}}, 0, 0, 0},
         BackgroundCase{"translucent", LR"(translucent="200")", false, {}, LWA_ALPHA, 200, 0},
         BackgroundCase{"color_key", LR"(crtransparent="FF00FF")", false, {}, LWA_COLORKEY, 255, RGB(255, 0, 255)}),
     [](const ::testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.label); });

@@ -272,7 +272,7 @@ TEST_F(DialogInputTest, KeysOfAnOwnedPopupNeverReachTheDialog)
     HWND hPopup = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 50, 50, hWnd, nullptr,
                                   wc.hInstance, nullptr);
     ASSERT_NE(hPopup, nullptr);
-    ASSERT_EQ(GetParent(hPopup), hWnd);   // the owner, as far as GetParent tells
+    ASSERT_EQ(GetParent(hPopup), hWnd);  // the owner, as far as GetParent tells
     g_popupKeys = 0;
     PostMessageW(hPopup, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageW(hPopup, WM_KEYDOWN, VK_DOWN, 0x01500001);

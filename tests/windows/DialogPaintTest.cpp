@@ -103,8 +103,8 @@ TEST_F(DialogPaintTest, WarmRepaintRendersNoControlAndShowsThemAll)
     RECT rc;
     GetWindowRect(dlg->GetSafeHwnd(), &rc);
     ScreenShot shot(rc);
-    EXPECT_EQ(shot.At(rc.left + 20, rc.top + 20), RGB(0, 0, 255));      // body control
-    EXPECT_EQ(shot.At(rc.left + 100, rc.top + 50), RGB(0, 255, 0));     // base control drawn over it
+    EXPECT_EQ(shot.At(rc.left + 20, rc.top + 20), RGB(0, 0, 255));           // body control
+    EXPECT_EQ(shot.At(rc.left + 100, rc.top + 50), RGB(0, 255, 0));          // base control drawn over it
     EXPECT_EQ(shot.At(rc.left + 200, rc.top + 150), RGB(0xBA, 0xE2, 0xEF));  // default fill
     fw.Sys()->DestroyDialog(dlg);
 }
@@ -132,8 +132,8 @@ TEST_F(DialogPaintTest, BodyUpdateRerendersOnlyOverlappingBaseControl)
 
 struct StaleCase
 {
-    const wchar_t* control;   // in the body, or inside "panel"
-    const wchar_t* color;     // its new colour
+    const wchar_t* control;  // in the body, or inside "panel"
+    const wchar_t* color;    // its new colour
 };
 
 class StalePictureTest : public DialogPaintTest, public ::testing::WithParamInterface<StaleCase>
@@ -353,7 +353,9 @@ TEST_F(DialogPaintTest, DialogDeletedWithLiveWindowDestroysWindowBeforeItsContro
     ASSERT_TRUE(IsWindow(hShadow));
     g_events.clear();
     g_watched = dlg->GetSafeHwnd();
-    TestControl::destroyed = [](const TestControl*) { g_events.push_back(L"control"); };
+    TestControl::destroyed = [](const TestControl*) {
+        g_events.push_back(L"control");
+    };
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &WatchDestroy, nullptr, GetCurrentThreadId());
 
     fw.Sys()->DestroyDialog(dlg);

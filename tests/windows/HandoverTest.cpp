@@ -130,14 +130,14 @@ TEST_P(HostileRecordTest, IgnoredWithNothingWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Records, HostileRecordTest,
-    ::testing::Values(L"fill 0x41 11160",                              // no terminator anywhere
+    ::testing::Values(L"fill 0x41 11160",  // no terminator anywhere
                       L"fill 0xFF 11160",
-                      L"fill 0 11160",                                 // a zero record
-                      L"small 100 11160",                              // a smaller section of that name
-                      L"raw 5 11160 mt_handover_app skin.wnd 10",      // another control, another id
-                      L"raw 100 11160 mt_handover_app skin.wnd 10",    // a control name at all
-                      L"raw 100 11161 mt_handover_app \"\" 10",        // another application id
-                      L"raw 100 11160 other_app \"\" 10"));            // another application
+                      L"fill 0 11160",                               // a zero record
+                      L"small 100 11160",                            // a smaller section of that name
+                      L"raw 5 11160 mt_handover_app skin.wnd 10",    // another control, another id
+                      L"raw 100 11160 mt_handover_app skin.wnd 10",  // a control name at all
+                      L"raw 100 11161 mt_handover_app \"\" 10",      // another application id
+                      L"raw 100 11160 other_app \"\" 10"));          // another application
 
 struct GoodCase
 {

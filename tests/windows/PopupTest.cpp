@@ -175,13 +175,13 @@ TEST_F(PopupTest, SkinPickerSwitchesPagesAndReportsChoices)
     CControlBase* boxImage = picker->FindControlByName(L"skin.box.image");
     CControlBase* boxColor = picker->FindControlByName(L"skin.box.color");
     ASSERT_TRUE(marker && boxImage && boxColor);
-    ClickAt(hPicker, CPoint(15, 15));   // the image page is shown already: nothing moves
+    ClickAt(hPicker, CPoint(15, 15));  // the image page is shown already: nothing moves
     EXPECT_EQ(marker->GetRect().left, 10);
-    ClickAt(hPicker, CPoint(65, 20));   // colour page
+    ClickAt(hPicker, CPoint(65, 20));  // colour page
     EXPECT_EQ(marker->GetRect().left, 50);
     EXPECT_FALSE(boxImage->GetVisible());
     EXPECT_TRUE(boxColor->GetVisible());
-    ClickAt(hPicker, CPoint(65, 20));   // again: the marker does not move twice
+    ClickAt(hPicker, CPoint(65, 20));  // again: the marker does not move twice
     EXPECT_EQ(marker->GetRect().left, 50);
 
     // A colour press is applied by the owner before the press returns.

@@ -80,7 +80,9 @@ TEST_F(RegistryTest, CallAllHandlersReachesEveryHandlerWhateverEachAnswers)
 {
     auto* first = new RecordingHandler;
     auto* second = new RecordingHandler;
-    first->onMessage = [](const RecordingHandler::Call&) { return 1; };
+    first->onMessage = [](const RecordingHandler::Call&) {
+        return 1;
+    };
     fw.Sys()->AddHandler(first);
     fw.Sys()->AddHandler(second);
     fw.Sys()->AddHandler(first);

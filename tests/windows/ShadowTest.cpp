@@ -43,7 +43,7 @@ protected:
 struct GeometryCase
 {
     const wchar_t* dialog;
-    int left, top, grow;   // the shadow's offset from the window and how much larger it is
+    int left, top, grow;  // the shadow's offset from the window and how much larger it is
 };
 
 class ShadowGeometryTest : public ShadowTest, public ::testing::WithParamInterface<GeometryCase>

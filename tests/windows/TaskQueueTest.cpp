@@ -55,7 +55,10 @@ class RecordingTask : public IBaseTask
 {
 public:
     RecordingTask(Journal& journal, std::string tag, HANDLE hGate = nullptr, BOOL bWindowThread = FALSE)
-        : IBaseTask(kActionTask), m_journal(journal), m_tag(std::move(tag)), m_hGate(hGate)
+        : IBaseTask(kActionTask),
+          m_journal(journal),
+          m_tag(std::move(tag)),
+          m_hGate(hGate)
     {
         m_bRunOnWindowThread = bWindowThread;
     }
@@ -89,8 +92,8 @@ TEST(TaskQueueTest, TasksQueuedWhileBusyAllRunInOrderAfterIt)
     EXPECT_EQ(queue.QueueTask(new RecordingTask(journal, "c")), 4);
     EXPECT_EQ(queue.QueueTask(nullptr), 0);
     SetEvent(gate.Get());
-    std::vector<std::string> expected = {"finish busy 3", "delete busy", "run a",      "finish a 3", "delete a",
-                                         "run fails",     "finish fails 1", "delete fails", "run c", "finish c 3",
+    std::vector<std::string> expected = {"finish busy 3", "delete busy", "run a", "finish a 3", "delete a",
+                                         "run fails", "finish fails 1", "delete fails", "run c", "finish c 3",
                                          "delete c"};
     EXPECT_EQ(journal.Take(expected.size()), expected);
     EXPECT_TRUE(queue.StopTaskThread(INFINITE));
@@ -215,7 +218,8 @@ TEST_F(WindowTaskTest, NotifyTaskFillsShowsAndRecreatesTheNotificationDialog)
     ASSERT_TRUE(PumpUntil([&] {
         CDlgBase* d = fw.Sys()->GetNotifyDialog();
         return d && d->IsWindowVisible();
-    }, 3000));
+    },
+                          3000));
     notify = fw.Sys()->GetNotifyDialog();
     std::vector<int> visible;
     for (int i = 0; i < 10; ++i)

@@ -13,7 +13,9 @@ class TestWnd : public CWindowWnd
 {
 public:
     explicit TestWnd(LPCWSTR lpszClass = L"MtTestWnd", LPCWSTR lpszSuper = nullptr, bool* pFinal = nullptr)
-        : m_lpszClass(lpszClass), m_lpszSuper(lpszSuper), m_pFinal(pFinal)
+        : m_lpszClass(lpszClass),
+          m_lpszSuper(lpszSuper),
+          m_pFinal(pFinal)
     {
     }
     LPCWSTR GetWindowClassName() const override { return m_lpszClass; }
@@ -26,7 +28,7 @@ public:
     }
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL& bHandled) override
     {
-        bHandled = FALSE;   // let the class paint
+        bHandled = FALSE;  // let the class paint
         return 0;
     }
     void OnFinalMessage(HWND hWnd) override

@@ -85,11 +85,11 @@ class Framework
 public:
     struct Options
     {
-        std::map<std::wstring, std::wstring> dialogs;   // name -> dialog file text
-        std::map<std::wstring, std::wstring> config;    // "cfg" entries
-        std::map<std::wstring, std::wstring> strings;   // "str" entries
-        std::map<std::wstring, std::wstring> images;    // "img" entries (files under the folder)
-        std::wstring subfolder;                         // program folder below the temp folder ("a b\\")
+        std::map<std::wstring, std::wstring> dialogs;  // name -> dialog file text
+        std::map<std::wstring, std::wstring> config;   // "cfg" entries
+        std::map<std::wstring, std::wstring> strings;  // "str" entries
+        std::map<std::wstring, std::wstring> images;   // "img" entries (files under the folder)
+        std::wstring subfolder;                        // program folder below the temp folder ("a b\\")
     };
     explicit Framework(const Options& options);
     ~Framework();
@@ -118,7 +118,7 @@ class ScreenShot
 {
 public:
     explicit ScreenShot(const RECT& rc);
-    COLORREF At(int x, int y) const;   // screen coordinates
+    COLORREF At(int x, int y) const;  // screen coordinates
     bool Ok() const { return !m_pixels.empty(); }
 
 private:

@@ -177,7 +177,9 @@ class Control : public IOleObject,
                 public mt_ax::IProbe
 {
 public:
-    Control(Kind kind, const CLSID& clsid) : m_kind(kind), m_clsid(clsid), m_events(this)
+    Control(Kind kind, const CLSID& clsid) : m_kind(kind),
+                                             m_clsid(clsid),
+                                             m_events(this)
     {
         ::InterlockedIncrement(&g_cObjects);
         ::ZeroMemory(&m_rects, sizeof(m_rects));
@@ -645,7 +647,7 @@ private:
     IOleClientSite* m_pClientSite = nullptr;
     IUnknown* m_pSite = nullptr;
     IOleInPlaceSite* m_pInPlaceSite = nullptr;
-    IOleInPlaceFrame* m_pFrame = nullptr;   // the first frame, kept for the frame questions
+    IOleInPlaceFrame* m_pFrame = nullptr;  // the first frame, kept for the frame questions
     HWND m_hOwnWnd = nullptr;
     bool m_bActive = false;
     LONG m_nDraws = 0;
@@ -677,8 +679,7 @@ HRESULT STDMETHODCALLTYPE EventPoint::GetConnectionPointContainer(IConnectionPoi
 {
     if (!ppCPC)
         return E_POINTER;
-    return static_cast<IOleObject*>(m_pControl)->QueryInterface(__uuidof(IConnectionPointContainer),
-                                                                reinterpret_cast<void**>(ppCPC));
+    return static_cast<IOleObject*>(m_pControl)->QueryInterface(__uuidof(IConnectionPointContainer), reinterpret_cast<void**>(ppCPC));
 }
 
 HRESULT STDMETHODCALLTYPE Control::AskSite(int nQuestion, LONG_PTR* pDetail)
@@ -836,7 +837,8 @@ HRESULT STDMETHODCALLTYPE Control::AskSite(int nQuestion, LONG_PTR* pDetail)
 class Factory : public IClassFactory
 {
 public:
-    Factory(Kind kind, const CLSID& clsid) : m_kind(kind), m_clsid(clsid) {}
+    Factory(Kind kind, const CLSID& clsid) : m_kind(kind),
+                                             m_clsid(clsid) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
         if (!ppv)

@@ -27,31 +27,31 @@ inline const wchar_t kOwnWindowClass[] = L"MtAxFixtureWnd";
 // What the probe can make the control ask its site (or the frame and the enumerator it got).
 enum Question : int
 {
-    kAskGetWindow = 1,        // IOleInPlaceSite::GetWindow; detail = the window
-    kAskGetDC,                // IOleInPlaceSiteWindowless::GetDC (released again)
+    kAskGetWindow = 1,  // IOleInPlaceSite::GetWindow; detail = the window
+    kAskGetDC,          // IOleInPlaceSiteWindowless::GetDC (released again)
     kAskGetCapture,
-    kAskSetCapture,           // SetCapture(TRUE)
+    kAskSetCapture,  // SetCapture(TRUE)
     kAskGetFocus,
-    kAskSetFocus,             // SetFocus(TRUE)
+    kAskSetFocus,  // SetFocus(TRUE)
     kAskInvalidateRect,
-    kAskWindowContext,        // GetWindowContext again; detail = the accelerator table
-    kAskWindowContextNoDoc,   // GetWindowContext with a null document pointer
-    kAskFrameWindow,          // the first frame's GetWindow; detail = the window
-    kAskFrameBorderSpace,     // the first frame's RequestBorderSpace
-    kAskEnumerate,            // EnumObjects, then Next (null count), Next, Reset, Next; detail = bits:
-                              // 1 first step gave this control, 2 second S_FALSE, 4 after Reset again
-    kAskExtendedControl,      // IOleControlSite::GetExtendedControl
-    kAskShowObject,           // IOleClientSite::ShowObject
-    kAskHostInfoFlags,        // IDocHostUIHandler::GetHostInfo; detail = dwFlags
-    kAskContextMenu,          // IDocHostUIHandler::ShowContextMenu
+    kAskWindowContext,       // GetWindowContext again; detail = the accelerator table
+    kAskWindowContextNoDoc,  // GetWindowContext with a null document pointer
+    kAskFrameWindow,         // the first frame's GetWindow; detail = the window
+    kAskFrameBorderSpace,    // the first frame's RequestBorderSpace
+    kAskEnumerate,           // EnumObjects, then Next (null count), Next, Reset, Next; detail = bits:
+                             // 1 first step gave this control, 2 second S_FALSE, 4 after Reset again
+    kAskExtendedControl,     // IOleControlSite::GetExtendedControl
+    kAskShowObject,          // IOleClientSite::ShowObject
+    kAskHostInfoFlags,       // IDocHostUIHandler::GetHostInfo; detail = dwFlags
+    kAskContextMenu,         // IDocHostUIHandler::ShowContextMenu
 };
 
 // Rectangles the control was given, in the coordinates it got them.
 struct Rects
 {
-    RECT rcVerb;      // DoVerb's position
-    RECT rcContext;   // GetWindowContext's position
-    RECT rcObject;    // the last SetObjectRects position
+    RECT rcVerb;     // DoVerb's position
+    RECT rcContext;  // GetWindowContext's position
+    RECT rcObject;   // the last SetObjectRects position
 };
 static_assert(sizeof(Rects) == 48, "three rectangles");
 
