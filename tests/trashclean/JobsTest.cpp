@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "EngineHarness.h"
@@ -120,24 +121,27 @@ TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns)
     CKernelHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     CKernelHandle stopping(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     CKernelHandle engineThread;
+    std::atomic<int> inside{0};
     t.callback.hook = [&](const Event& e) {
         if (e.type != kTrashItemScanned) return;
-        if (e.data.itemId == 101)
+        ++inside;
+        if (e.data.itemId == 101 && c.by == StopBy::kStopFromCallback)
         {
-            if (c.by == StopBy::kStopFromCallback)
-            {
-                t.task->StopScan();  // must not wait for its own thread
-                SetEvent(reached.Get());
-                return;
-            }
+            t.task->StopScan();  // must not wait for its own thread
+            SetEvent(reached.Get());
+        }
+        else if (e.data.itemId == 101)
+        {
             engineThread.Reset(OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId()));
             SetEvent(reached.Get());
             // Held here until the test is about to stop, so the stop lands inside the scan.
             WaitForSingleObject(stopping.Get(), mt_test::kHangMs);
         }
-        // Pacing, not a wait: the items after the stop was asked for go slowly, so a test thread
-        // that is briefly descheduled between its signal and its stop still stops a running scan.
-        if (e.data.itemId > 101) Sleep(20);
+        // Pacing, not a wait: the callbacks from the stop on go slowly, so a stop that returned
+        // before its job ended would find the job still in one, and a test thread that is briefly
+        // descheduled between its signal and its stop still stops a running scan.
+        if (e.data.itemId >= 101 && c.by != StopBy::kStopFromCallback) Sleep(20);
+        --inside;
     };
     std::vector<INT32> ids = Ids(items);
     int serial = t.task->StartScan(items, ids.data());
@@ -154,7 +158,11 @@ TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns)
     }
     else
     {
-        if (c.by == StopBy::kStopScan) t.task->StopScan();
+        if (c.by == StopBy::kStopScan)
+        {
+            t.task->StopScan();
+            EXPECT_EQ(inside.load(), 0) << "StopScan returned while its job was still in a callback";
+        }
         atStop = CountOfRun(t.callback.Events(), serial);
         if (c.by == StopBy::kStopFromCallback) EXPECT_EQ(atStop, 2u) << "the stopped scan reported past its stop";
         std::vector<Event> before = t.EventsBeforeAFence();
