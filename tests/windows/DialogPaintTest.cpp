@@ -163,7 +163,7 @@ TEST_P(StalePictureTest, ChangedControlShowsAfterItsOwnRequestAndSurvivesAWholeR
     // The control changes and asks its parent for the repaint; nothing else invalidates the window.
     target->SetAttribute(L"color", GetParam().color, FALSE);
     target->RepaintViaParent(TRUE);
-    Pump(100);
+    PumpUntil([&] { return ScreenShot(rcWnd).At(centre.x, centre.y) == wanted; }, mt_test::kHangMs);
     EXPECT_EQ(ScreenShot(rcWnd).At(centre.x, centre.y), wanted);
 
     // A repaint the control did not ask for is served from the kept picture, which holds the change
@@ -227,7 +227,6 @@ TEST_F(DialogPaintTest, BurstOfWorkerRequestsIsPaintedPerFrameAndEndsOnTheLastSt
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }, mt_test::kHangMs));
     worker.join();
     EXPECT_TRUE(PumpUntil([&] { return !dlg->IsPaintPending(); }, mt_test::kHangMs));
-    Pump(50);
 
     EXPECT_EQ(handler->calls.size(), static_cast<size_t>(kRequests));
     EXPECT_GE(item->renders, 1);
@@ -238,7 +237,9 @@ TEST_F(DialogPaintTest, BurstOfWorkerRequestsIsPaintedPerFrameAndEndsOnTheLastSt
     RECT rcWnd;
     GetWindowRect(hWnd, &rcWnd);
     CPoint centre = item->GetRect().CenterPoint();
-    EXPECT_EQ(ScreenShot(rcWnd).At(rcWnd.left + centre.x, rcWnd.top + centre.y), RGB(0xFF, 0x80, 0x00));
+    const POINT at = {rcWnd.left + centre.x, rcWnd.top + centre.y};
+    PumpUntil([&] { return ScreenShot(rcWnd).At(at.x, at.y) == RGB(0xFF, 0x80, 0x00); }, mt_test::kHangMs);
+    EXPECT_EQ(ScreenShot(rcWnd).At(at.x, at.y), RGB(0xFF, 0x80, 0x00));
     fw.Sys()->DestroyDialog(dlg);
 }
 
