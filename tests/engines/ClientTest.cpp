@@ -107,6 +107,12 @@ public:
         read(&c);
         return c;
     }
+    // Every pass that has begun has returned (a pass counts as begun once its body runs).
+    bool PassesFinished()
+    {
+        FixtureCounters c = Counters();
+        return c.passesFinished == c.passesStarted;
+    }
     CRunOptLoader loader;
     PFN_FixtureConfigure configure = nullptr;
     PFN_FixtureReadCounters read = nullptr;
@@ -143,7 +149,7 @@ TEST(OptimiserClient, NoFlagsRunsTheWholeScanOnlyAndEndsOnce)
         Aim(client, cap, 1, {0, 0, 0, 0});
         client.StartScan();
         ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, mt_test::kHangMs));
-        cap.Pump(100);
+        ASSERT_TRUE(cap.PumpUntil([&] { return fx.PassesFinished(); }, mt_test::kHangMs));
         EXPECT_EQ(client.Pending(), 0);
         EXPECT_EQ(client.Stage(), 4);
     }
@@ -189,9 +195,10 @@ TEST(OptimiserClient, BootAndDiskEndInAnyOrderWithOneEndRequestAfterBoth)
         };
         client.StartScan();
         ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, mt_test::kHangMs)) << round;
-        // Every pass that will ever end has ended by now; give a late duplicate the chance to show.
-        cap.PumpUntil([&] { return fx.Counters().endsReported == 3; }, mt_test::kHangMs);
-        cap.Pump(5);
+        // Once every pass has returned, a late duplicate would have been sent.
+        ASSERT_TRUE(cap.PumpUntil([&] { return fx.Counters().endsReported == 3 && fx.PassesFinished(); },
+                                  mt_test::kHangMs))
+            << round;
         FixtureCounters c = fx.Counters();
         ASSERT_EQ(c.enumStarts, 1) << round;
         ASSERT_EQ(c.categoryScans, 1) << round;
