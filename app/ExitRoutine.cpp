@@ -17,12 +17,16 @@ T* TakePointer(T* volatile* pp)
 
 }  // namespace
 
-CExitRoutine::CExitRoutine() : m_exitEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+CExitRoutine::CExitRoutine(DWORD dwJoinBoundMs)
+    : m_dwJoinBoundMs(dwJoinBoundMs),
+      m_exitEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+}
 
 CExitRoutine::~CExitRoutine()
 {
     if (m_exitThread.IsValid())
-        ::WaitForSingleObject(m_exitThread.Get(), 10 * kJoinBoundMs);
+        ::WaitForSingleObject(m_exitThread.Get(), 10 * m_dwJoinBoundMs);
 }
 
 LRESULT CExitRoutine::OnClose(CDlgBase* pMainDlg)
@@ -97,7 +101,7 @@ BOOL CExitRoutine::StopOptimiseWork()
 {
     // Held during the stop: a page that takes its registration back waits (bounded) for it.
     std::lock_guard<std::mutex> hold(m_stopperLock);
-    if (!m_pfnStopOptimiseWork || m_pfnStopOptimiseWork(m_pOptimiseWorkContext, kJoinBoundMs))
+    if (!m_pfnStopOptimiseWork || m_pfnStopOptimiseWork(m_pOptimiseWorkContext, m_dwJoinBoundMs))
         return TRUE;
     Info("主界面", "[%s(%d)] 退出时加速线程未结束，保留优化引擎", "ExitRoutine", __LINE__);
     return FALSE;
@@ -119,10 +123,10 @@ void CExitRoutine::JoinThread(HANDLE volatile* phThread, const wchar_t* pszName)
     HANDLE hThread = *phThread;
     if (!hThread)
         return;
-    if (::WaitForSingleObject(hThread, kJoinBoundMs) == WAIT_TIMEOUT)
+    if (::WaitForSingleObject(hThread, m_dwJoinBoundMs) == WAIT_TIMEOUT)
     {
         DuiSystem::WriteLog(DUILOG_ERROR, L"ExitApplication: the %s thread still runs after %u ms; left to end with the process",
-                            pszName, static_cast<unsigned>(kJoinBoundMs));
+                            pszName, static_cast<unsigned>(m_dwJoinBoundMs));
         CStringA name(pszName);
         Info("主界面", "[%s(%d)] 退出时线程未结束：%s", "ExitRoutine", 139, name.GetString());
     }

@@ -25,7 +25,8 @@ class CExitRoutine
 public:
     static constexpr DWORD kJoinBoundMs = 2000;
 
-    CExitRoutine();
+    // The bound of each join; the process's routine takes kJoinBoundMs.
+    explicit CExitRoutine(DWORD dwJoinBoundMs = kJoinBoundMs);
     // Waits (bounded) for an exit thread that is still running: it uses this object.
     ~CExitRoutine();
     CExitRoutine(const CExitRoutine&) = delete;
@@ -62,6 +63,7 @@ private:
     std::mutex m_stopperLock;
     WorkStopper m_pfnStopOptimiseWork = nullptr;
     void* m_pOptimiseWorkContext = nullptr;
+    const DWORD m_dwJoinBoundMs;
     CKernelHandle m_exitEvent;
     CKernelHandle m_exitThread;
     HWND m_hMainWnd = nullptr;

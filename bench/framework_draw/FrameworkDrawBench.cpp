@@ -1,6 +1,7 @@
 // Times DrawNineGridImage of a 64 x 64 skin image into 800 x 600 against one GDI+ DrawImage of the
 // same size, side by side in one run (warm, median of 20 rounds); StretchBlt, AlphaBlend and the
-// row-by-row AlphaBlendGradient are printed beside them.
+// row-by-row AlphaBlendGradient are printed beside them. Then a corner fade far wider than its
+// rectangle against one of the rectangle's own size.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-const int kSrc = 64, kW = 800, kH = 600, kRounds = 20, kPerRound = 10;
+const int kSrc = 64, kW = 800, kH = 600, kRounds = 20, kPerRound = 10, kFadeRect = 8;
 
 class GdiplusSession
 {
@@ -68,6 +69,36 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
+}
+
+// A corner fade far wider than its 8 x 8 rectangle costs what a fade of the rectangle's own size
+// does: only the pixels that exist are blended (a full loop over the fade would take minutes).
+int CornerFadeBoundedByItsRectangle()
+{
+    DibSurface white(kFadeRect, kFadeRect), dest(kFadeRect, kFadeRect);
+    for (int i = 0; i < kFadeRect * kFadeRect; ++i)
+        white.bits[i] = 0xFFFFFFFF;
+    const RECT rc = {0, 0, kFadeRect, kFadeRect};
+    auto time = [&](int nFade) {
+        double t0 = NowMs();
+        for (int i = 0; i < kPerRound; ++i)
+            AlphaBlendCornerFade(dest.dc, white.dc, rc, nFade);
+        GdiFlush();
+        return (NowMs() - t0) / kPerRound;
+    };
+    std::vector<double> wide, own;
+    time(kFadeRect);  // warm
+    for (int round = 0; round < kRounds; ++round)
+    {
+        wide.push_back(time(100000));
+        own.push_back(time(kFadeRect));
+    }
+    double w = Median(wide), o = Median(own);
+    printf("Corner fade into %d x %d, median of %d rounds of %d:\n", kFadeRect, kFadeRect, kRounds, kPerRound);
+    printf("  %-32s %9.3f ms\n", "fade 100000", w);
+    printf("  %-32s %9.3f ms\n", "fade 8 (the rectangle's size)", o);
+    bench::ResultAtMost("bench_framework_draw", "corner fade 100000 / fade 8 in 8 x 8", o > 0 ? w / o : -1, 2.0);
+    return 0;
 }
 
 }  // namespace
@@ -146,5 +177,5 @@ int wmain()
     double ratio = nine / one;
     printf("nine-grid / DrawImage ratio: %.2f (target <= 1.50) %s\n", ratio, ratio <= 1.5 ? "OK" : "OVER");
     bench::ResultAtMost("bench_framework_draw", "nine-grid / one DrawImage", ratio, 1.5);
-    return 0;
+    return CornerFadeBoundedByItsRectangle();
 }

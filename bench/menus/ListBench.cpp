@@ -5,7 +5,8 @@
 //  (B) the shipped list, which draws the rows in view only (the same pixels),
 //  (C) B with 20 rows.
 // Medians of 7 runs. B per repaint should be within twice C; A / B shows what drawing only the
-// rows in view saves.
+// rows in view saves. Then (D), B's list with 100,000 rows, opened (median of 3): its open should
+// take at most 15 times B's.
 #include <windows.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr int kHovers = 50;
+constexpr int kRunsD = 3;
 // Drawing every row takes seconds per repaint: A's figure per repaint comes from fewer of them.
 constexpr int kHoversA = 3;
 constexpr int kWidth = 191;
@@ -143,6 +145,14 @@ int wmain(int argc, wchar_t** argv)
     bench::ResultAtMost("menus_list_bench", "(B) 10,000-row list / (C) 20-row list, per repaint", ratioBC, 2);
     if (!quick)
         std::printf("  A / B per repaint: %.1f\n", a.repaintMs / b.repaintMs);
+    // Filling grows with the rows only: a list of 100,000 rows opens in about ten times B's time.
+    std::vector<double> dOpen;
+    for (int run = 0; run < (quick ? 1 : kRunsD); ++run)
+        dOpen.push_back(RunOnce<CPopupList>(100000, 1).openMs);
+    double openD = Median(dOpen);
+    std::printf("  (D) rows in view,   100000 rows: open %8.2f ms\n", openD);
+    bench::ResultAtMost("menus_list_bench", "(D) 100,000-row list / (B) 10,000-row list, to open", openD / b.openMs,
+                        15);
     std::fflush(stdout);
     DuiSystem::ReleaseInstance();
     return 0;

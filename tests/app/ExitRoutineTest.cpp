@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeOptimiser.h"
+#include "Waits.h"
 #include "app/ExitRoutine.h"
 #include "app/OptimiserClients.h"
 #include "app/ShellGlobals.h"
@@ -52,17 +53,10 @@ int LastIndexOf(const std::vector<std::string>& events, const std::string& event
     return it == events.rend() ? -1 : static_cast<int>(events.rend() - it) - 1;
 }
 
-// Waits (bounded) until the event has happened.
-bool WaitForEvent(const std::string& event, DWORD dwBoundMs = 10000)
+// Waits (bounded only against a hang) until the event has happened.
+bool WaitForEvent(const std::string& event)
 {
-    DWORD start = GetTickCount();
-    while (IndexOf(Events(), event) < 0)
-    {
-        if (GetTickCount() - start > dwBoundMs)
-            return false;
-        Sleep(1);
-    }
-    return true;
+    return mt_test::WaitUntil([&] { return IndexOf(Events(), event) >= 0; });
 }
 
 // ---- stand-in trash-clean task, returned through this program's own export ------------------------
@@ -153,7 +147,7 @@ protected:
         StopAndFreeOptimiserClients();
         for (HANDLE h : m_threads)
         {
-            WaitForSingleObject(h, 10000);
+            WaitForSingleObject(h, mt_test::kHangMs);
             CloseHandle(h);
         }
         DeleteCriticalSection(&g_queueLock);
@@ -178,7 +172,7 @@ protected:
 
 TEST_F(ExitRoutine, StopsEverythingInOrderThenQuits)
 {
-    CExitRoutine routine;
+    CExitRoutine routine(mt_test::kHangMs);  // every thread here ends: a join only bounds a hang
     g_bCleanRunning = 1;
     g_bCheckupRunning = 1;
     g_hCleanPumpThread = Keep(Start(RelayThread, const_cast<char*>("pump")));
@@ -206,7 +200,7 @@ TEST_F(ExitRoutine, StopsEverythingInOrderThenQuits)
     DWORD start = GetTickCount();
     bool quit = false;
     std::vector<std::string> atQuit;
-    while (!quit && GetTickCount() - start < 15000)
+    while (!quit && GetTickCount() - start < mt_test::kHangMs)
     {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         {
@@ -218,9 +212,11 @@ TEST_F(ExitRoutine, StopsEverythingInOrderThenQuits)
             }
             DispatchMessageW(&msg);
         }
-        Sleep(5);
+        if (!quit)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     }
     ASSERT_TRUE(quit);
+    ASSERT_EQ(WaitForSingleObject(exitThread.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     DestroyWindow(hWnd);
 
     // Optimiser wrappers (run engine slot 6, system engine slot 5), then the run enumerators (slot 7).
@@ -254,25 +250,34 @@ TEST_F(ExitRoutine, StopsEverythingInOrderThenQuits)
 // A thread that never returns costs the exit one bound, and is left running rather than killed.
 TEST_F(ExitRoutine, StuckThreadIsLeftAfterItsBound)
 {
-    CExitRoutine routine;
+    constexpr DWORD kBoundMs = 200;
+    CExitRoutine routine(kBoundMs);
     CKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    g_hCheckupRepairThread = Keep(Start(StuckThread, release.Get()));
+    HANDLE hStuck = Keep(Start(StuckThread, release.Get()));
+    g_hCheckupRepairThread = hStuck;
     g_pCheckupTrashTask = new FakeTrashTask("checkup");
 
     DWORD start = GetTickCount();
     routine.ExitApplication(nullptr);
     DWORD elapsed = GetTickCount() - start;
-    EXPECT_GE(elapsed + 50, CExitRoutine::kJoinBoundMs);
-    // The exit came back while the thread still runs: it waited its bound, not for the thread.
-    EXPECT_EQ(WaitForSingleObject(g_hCheckupRepairThread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    // A lower bound only: a busy machine makes the exit slower, never faster. The tick count moves
+    // in steps of up to 16 ms.
+    EXPECT_GE(elapsed + 16, kBoundMs) << "the exit did not wait for the thread at all";
+    // The exit went on past its bound while the thread still runs, and did not kill it: let go, the
+    // thread returns by itself.
+    EXPECT_EQ(WaitForSingleObject(hStuck, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(CountOf(Events(), "checkup.Free"), 1);
     SetEvent(release.Get());
+    ASSERT_EQ(WaitForSingleObject(hStuck, mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = STILL_ACTIVE;
+    EXPECT_TRUE(GetExitCodeThread(hStuck, &code));
+    EXPECT_EQ(code, 0u) << "the thread was ended from outside";
 }
 
 // A second close while the first exit runs hides the window again and nothing more.
 TEST_F(ExitRoutine, SecondCloseRunsNothingTwice)
 {
-    CExitRoutine routine;
+    CExitRoutine routine(mt_test::kHangMs);  // the relay ends: its join only bounds a hang
     g_bCleanRunning = 1;
     g_hCleanPumpThread = Keep(Start(RelayThread, const_cast<char*>("pump")));
     g_pCleanTask = new FakeTrashTask("clean");
@@ -282,7 +287,7 @@ TEST_F(ExitRoutine, SecondCloseRunsNothingTwice)
     ASSERT_NE(hFirst, nullptr);
     EXPECT_EQ(routine.OnClose(nullptr), 1);
     EXPECT_EQ(routine.ExitThread(), hFirst);
-    ASSERT_EQ(WaitForSingleObject(hFirst, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(hFirst, mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     routine.ExitApplication(nullptr);
 
     std::vector<std::string> events = Events();
@@ -310,8 +315,8 @@ TEST_F(ExitRoutine, AClientIsFreedOnlyOnceThePageInsideItIsDone)
     const bool stopped = WaitForEvent("R5.StopAll");
     SetEvent(release.Get());
     ASSERT_TRUE(stopped);
-    ASSERT_EQ(WaitForSingleObject(exitThread.Get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-    ASSERT_EQ(WaitForSingleObject(hPage, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(exitThread.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(hPage, mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     HoldFakeRunCounts(nullptr);
 
     std::vector<std::string> events = Events();
@@ -331,7 +336,7 @@ TEST_F(ExitRoutine, AClientStillInUseAfterTheBoundIsLeftAndNotFreed)
     StopAndFreeOptimiserClients();
     std::vector<std::string> atExit = Events();
     SetEvent(release.Get());
-    ASSERT_EQ(WaitForSingleObject(hPage, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(hPage, mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     HoldFakeRunCounts(nullptr);
 
     EXPECT_EQ(IndexOf(atExit, "R5.FreedInCall"), -1);

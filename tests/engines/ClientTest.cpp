@@ -107,6 +107,12 @@ public:
         read(&c);
         return c;
     }
+    // Every pass that has begun has returned (a pass counts as begun once its body runs).
+    bool PassesFinished()
+    {
+        FixtureCounters c = Counters();
+        return c.passesFinished == c.passesStarted;
+    }
     CRunOptLoader loader;
     PFN_FixtureConfigure configure = nullptr;
     PFN_FixtureReadCounters read = nullptr;
@@ -143,7 +149,7 @@ TEST(OptimiserClient, NoFlagsRunsTheWholeScanOnlyAndEndsOnce)
         Aim(client, cap, 1, {0, 0, 0, 0});
         client.StartScan();
         ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, mt_test::kHangMs));
-        cap.Pump(100);
+        ASSERT_TRUE(cap.PumpUntil([&] { return fx.PassesFinished(); }, mt_test::kHangMs));
         EXPECT_EQ(client.Pending(), 0);
         EXPECT_EQ(client.Stage(), 4);
     }
@@ -189,9 +195,10 @@ TEST(OptimiserClient, BootAndDiskEndInAnyOrderWithOneEndRequestAfterBoth)
         };
         client.StartScan();
         ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, mt_test::kHangMs)) << round;
-        // Every pass that will ever end has ended by now; give a late duplicate the chance to show.
-        cap.PumpUntil([&] { return fx.Counters().endsReported == 3; }, 1000);
-        cap.Pump(5);
+        // Once every pass has returned, a late duplicate would have been sent.
+        ASSERT_TRUE(cap.PumpUntil([&] { return fx.Counters().endsReported == 3 && fx.PassesFinished(); },
+                                  mt_test::kHangMs))
+            << round;
         FixtureCounters c = fx.Counters();
         ASSERT_EQ(c.enumStarts, 1) << round;
         ASSERT_EQ(c.categoryScans, 1) << round;
@@ -221,7 +228,7 @@ TEST(OptimiserClient, SkippedItemsAndNonStartupItemsInOptimiseModeSendNothing)
         CZazovavaopt client(&fx.loader);
         Aim(client, cap, c.mode, {1, 0, 0, 0});
         client.StartScan();
-        ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, 10000));
+        ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseEnd) > 0; }, mt_test::kHangMs));
         std::vector<int> ids;
         for (auto& r : cap.requests)
         {
@@ -300,7 +307,9 @@ TEST(OptimiserClient, StoppedPassesSendNoEnd)
     client.StartScan();
     ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestOptimiseStart) > 0; }, mt_test::kHangMs));
     client.StopEngines();
-    cap.Pump(600);
+    // Freeing the engines joins the stopped passes (serving what they send meanwhile): after it,
+    // whatever they were going to send has arrived.
+    client.ReleaseEngines();
     EXPECT_EQ(cap.Count(kRequestOptimiseEnd), 0);
     EXPECT_EQ(fx.Counters().enumStarts, 0);
 }
@@ -322,16 +331,16 @@ TEST(OptimiserClient, ReleasingTheEnginesLetsASystemPassFinishItsRunEngineCallFi
     auto isSet = [](const CKernelHandle& h) {
         return WaitForSingleObject(h.Get(), 0) == WAIT_OBJECT_0;
     };
-    ASSERT_TRUE(cap.PumpUntil([&] { return isSet(countEntered); }, 10000));
+    ASSERT_TRUE(cap.PumpUntil([&] { return isSet(countEntered); }, mt_test::kHangMs));
 
     std::atomic<bool> released{false};
     std::thread releaser([&] {
         client.ReleaseEngines();
         released = true;
     });
-    const bool sysFreeReached = cap.PumpUntil([&] { return isSet(sysFreeEntered); }, 10000);
+    const bool sysFreeReached = cap.PumpUntil([&] { return isSet(sysFreeEntered); }, mt_test::kHangMs);
     SetEvent(countRelease.Get());
-    const bool ended = cap.PumpUntil([&] { return released.load(); }, 10000);
+    const bool ended = cap.PumpUntil([&] { return released.load(); }, mt_test::kHangMs);
     releaser.join();
     ASSERT_TRUE(sysFreeReached);
     ASSERT_TRUE(ended);
@@ -407,7 +416,7 @@ TEST(RunOptLoader, TheProcessLoaderKeepsItsLibraryUntilTheProcessHasEnded)
     ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     CKernelHandle process(pi.hProcess);
     CKernelHandle thread(pi.hThread);
-    ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(process.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = 1;
     GetExitCodeProcess(process.Get(), &code);
     EXPECT_EQ(code, 0u);
@@ -430,7 +439,7 @@ TEST(RunClient, ZeroCountSendsAnEndRequestAfterEachItem)
     run.m_pTarget = cap.Target();
     run.StartScan();
     ASSERT_TRUE(cap.PumpUntil([&] { return fx.Counters().endsReported == 1 && cap.requests.size() >= 5; }, mt_test::kHangMs));
-    cap.Pump(50);
+    run.ReleaseEngine();  // joins the pass, serving its sends: whatever it sends has arrived
     std::vector<int> codes;
     for (auto& r : cap.requests) codes.push_back(r.code);
     EXPECT_EQ(codes, (std::vector<int>{21, 22, 21, 22, 22}));
@@ -478,8 +487,8 @@ TEST(RunClient, WritesAnIconForEachStartupItemAndEndsOnce)
     run.m_hWnd = cap.Window();
     run.m_pTarget = cap.Target();
     run.StartScan();
-    ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestRunEnd) > 0; }, 10000));
-    cap.Pump(100);
+    ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestRunEnd) > 0; }, mt_test::kHangMs));
+    run.ReleaseEngine();  // joins the pass, serving its sends: whatever it sends has arrived
     EXPECT_EQ(cap.Count(kRequestRunItem), 3);
     EXPECT_EQ(cap.Count(kRequestRunEnd), 1);
     EXPECT_EQ(run.ExpectedCount(), 9 - 1);  // three categories of 3, less the one end

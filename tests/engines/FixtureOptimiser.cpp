@@ -22,6 +22,12 @@ volatile LONG g_runCallsInFlight = 0;
 // A gate the test never opens fails the test on its own bounds first.
 constexpr DWORD kGateBoundMs = 60000;
 
+// Counts a pass body as finished however it returns.
+struct PassFinish
+{
+    ~PassFinish() { InterlockedIncrement(&g_counters.passesFinished); }
+};
+
 void Delay()
 {
     int ms;
@@ -40,6 +46,7 @@ public:
         InterlockedIncrement(&g_counters.enumStarts);
         return m_passes.Start([cb](const mvopt::PassToken& t) {
             InterlockedIncrement(&g_counters.passesStarted);
+            PassFinish finish;
             std::vector<RunItemRecord> items;
             {
                 std::lock_guard<std::mutex> hold(g_lock);
@@ -98,6 +105,7 @@ private:
     {
         return m_passes.Start([cb, withItems](const mvopt::PassToken& t) {
             InterlockedIncrement(&g_counters.passesStarted);
+            PassFinish finish;
             std::vector<OptimiseItemRecord> items;
             if (withItems)
             {

@@ -19,6 +19,7 @@ struct FixtureCounters
     LONG runGets, runFrees, sysGets, sysFrees;
     LONG passesStarted, endsReported, enumStarts, categoryScans;
     LONG runFreedInCall;  // run engines freed while a call into one still ran
+    LONG passesFinished;  // pass bodies that have returned: none of them calls back any more
 };
 
 // Events that let a test hold an engine at a chosen point; each may be null. FixtureConfigure

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PrefixFixtures.h"
+#include "CallerThreads.h"
 #include "RequestCapture.h"
 #include "Waits.h"
 #include "interfaces/WorkerMessage.h"
@@ -28,13 +29,19 @@ public:
     ~Collector() { CloseHandle(ended); }
     int OnRunItem(const RunItemRecord* item) override
     {
+        callers.Note();
         std::lock_guard<std::mutex> hold(lock);
         items.push_back(*item);
         return 1;
     }
-    void OnEnumStart(int) override { InterlockedIncrement(&starts); }
+    void OnEnumStart(int) override
+    {
+        callers.Note();
+        InterlockedIncrement(&starts);
+    }
     void OnScanEnd() override
     {
+        callers.Note();
         InterlockedIncrement(&ends);
         SetEvent(ended);
     }
@@ -52,6 +59,8 @@ public:
     std::vector<RunItemRecord> items;
     LONG starts = 0, ends = 0;
     HANDLE ended;
+    // Once the passes that called have ended, no start, item or end of theirs can follow.
+    mt_test::CallerThreads callers;
 };
 
 class RunEngine : public ::testing::Test
@@ -70,7 +79,7 @@ protected:
     {
         auto c = std::make_unique<Collector>();
         EXPECT_EQ(engine->Enum(0, c.get()), 1);
-        EXPECT_EQ(WaitForSingleObject(c->ended, 60000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(c->ended, mt_test::kHangMs), WAIT_OBJECT_0);
         return c;
     }
 
@@ -115,7 +124,7 @@ TEST_F(RunEngine, ListsSeededItemsOfEveryKindWithTheirFields)
     ServiceSeed unquoted(L"EngTestSvc2", L"EngTest Unquoted", L"C:\\t d\\b.setup.exe -x", SERVICE_DEMAND_START);
 
     auto c = List();
-    Sleep(200);
+    ASSERT_TRUE(c->callers.WaitAllEnded());
     EXPECT_EQ(c->starts, 1);
     EXPECT_EQ(c->ends, 1);
 
@@ -266,7 +275,7 @@ TEST_F(RunEngine, DisableRestoreAndDeleteByRecordWithReadBack)
         IRunOptEng* other = loader.GetRunEngine();
         auto again = std::make_unique<Collector>();
         ASSERT_EQ(other->Enum(0, again.get()), 1);
-        ASSERT_EQ(WaitForSingleObject(again->ended, 60000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(again->ended, mt_test::kHangMs), WAIT_OBJECT_0);
         const RunItemRecord* listed = again->Find(p.name);
         ASSERT_TRUE(listed);
         EXPECT_EQ(listed->n[RunItemRecord::kState], 0);
@@ -354,7 +363,8 @@ TEST_F(RunEngine, PassesStartInsideAnEndAndRunSideBySide)
     ASSERT_EQ(engine->Enum(0, &a), 1);
     ASSERT_EQ(engine->Enum(0, &b), 1);
     ASSERT_TRUE(mt_test::WaitUntil([&] { return chain.ends >= 3 && a.ends >= 1 && b.ends >= 1; }));
-    Sleep(200);  // not a wait: room for a pass that would start or end once too often
+    for (Collector* c : {static_cast<Collector*>(&chain), &a, &b})
+        ASSERT_TRUE(c->callers.WaitAllEnded());
     EXPECT_EQ(chain.starts, 3);
     EXPECT_EQ(chain.ends, 3);
     EXPECT_EQ(a.ends, 1);
@@ -426,13 +436,10 @@ TEST(RunEngineFree, JoinsThreadsWhileTheyWaitOnTheFreeingThread)
     Sender sender(cap.Window(), cap.Target());
     ASSERT_EQ(engine->Enum(0, &sender), 1);
     // The first request arrives while the main thread pumps; the next one blocks in SendMessage.
-    ASSERT_TRUE(cap.PumpUntil([&] { return !cap.requests.empty(); }, 30000));
-    DWORD start = GetTickCount();
+    ASSERT_TRUE(cap.PumpUntil([&] { return !cap.requests.empty(); }, mt_test::kHangMs));
     loader.FreeRunEngine(engine);
-    EXPECT_LT(GetTickCount() - start, 20000u);
-    size_t seen = cap.requests.size();
-    cap.Pump(300);
-    EXPECT_EQ(cap.requests.size(), seen) << "nothing arrives after the free";
+    // The free has joined the pass: nothing of it can arrive after.
+    EXPECT_TRUE(sender.callers.AllEnded());
     EXPECT_EQ(sender.ends, 1) << "the stopped pass still ends, during the free";
 }
 

@@ -256,6 +256,8 @@ void PushAfterTakeWakes()
     std::vector<Msg> taken;
     ASSERT_TRUE(cb.TakeAll(taken));
     std::thread producer([&] {
+        // Pacing, not a wait: the push usually lands while the wait below runs. One that comes
+        // first still passes (the wait then returns at once); only a push that wakes nobody fails.
         Sleep(30);
         PushOne(cb);
     });
@@ -284,7 +286,7 @@ TEST(Queues, LeakPushMessageSetsTheEvent)
         leak.WaitForMessage(INFINITE);
         woken = true;
     });
-    Sleep(30);
+    Sleep(30);  // pacing, as above: a push before the relay waits still has to wake it
     LeakRepairMessage message = {};
     message.code = 30;
     leak.PushMessage(&message);
@@ -305,6 +307,8 @@ TEST(Queues, SignalWakesAnInfiniteWaitAlsoAfterASecondEventCreation)
     std::atomic<int> woken(0);
     std::thread leakWaiter([&] { leak.WaitForMessage(INFINITE); ++woken; });
     std::thread trashWaiter([&] { trash.WaitForMessage(INFINITE); ++woken; });
+    // Pacing, not a wait: the set-up below usually runs while both relays wait; one that runs
+    // before them takes the same path as a fresh start.
     Sleep(50);
     // Set-up runs again while the relays wait: the events they wait on must stay the ones signalled.
     ASSERT_EQ(leak.CreateQueueEvent(), 1);

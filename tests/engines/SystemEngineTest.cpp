@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "CallerThreads.h"
 #include "Waits.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunOptLoader.h"
@@ -20,13 +21,19 @@ public:
     ~SysCollector() { CloseHandle(ended); }
     int OnSysOptItem(const OptimiseItemRecord* item) override
     {
+        callers.Note();
         std::lock_guard<std::mutex> hold(lock);
         items.push_back(*item);
         return 1;
     }
-    void OnScanStart() override { InterlockedIncrement(&starts); }
+    void OnScanStart() override
+    {
+        callers.Note();
+        InterlockedIncrement(&starts);
+    }
     void OnScanEnd() override
     {
+        callers.Note();
         if (InterlockedIncrement(&ends) >= expectedEnds) SetEvent(ended);
     }
     const OptimiseItemRecord* Find(int id)
@@ -39,6 +46,8 @@ public:
     std::vector<OptimiseItemRecord> items;
     LONG starts = 0, ends = 0, expectedEnds = 1;
     HANDLE ended;
+    // Once the passes that called have ended, no start or end of theirs can follow.
+    mt_test::CallerThreads callers;
 };
 
 // Saves a registry value and puts it back (or removes it) when the test ends.
@@ -158,7 +167,7 @@ TEST_F(SysEngine, NonOptimalSettingsAreFlaggedAndOptimiseFixesThem)
 TEST_F(SysEngine, ScanDeliversHeadersFirstWithSummedGainsAndUniqueIds)
 {
     auto c = Scan();
-    Sleep(100);
+    ASSERT_TRUE(c->callers.WaitAllEnded());
     EXPECT_EQ(c->starts, 1);
     EXPECT_EQ(c->ends, 1);
     ASSERT_FALSE(c->items.empty());
@@ -204,7 +213,7 @@ TEST_F(SysEngine, CategoryScansDeliverOnlyWhatTheCycleHasNotAndEachEndsOnce)
     together.expectedEnds = 3;
     for (int category : {1, 2, 3}) ASSERT_EQ(engine->ScanCategory(category, &together), 1);
     ASSERT_EQ(WaitForSingleObject(together.ended, mt_test::kHangMs), WAIT_OBJECT_0);
-    Sleep(200);
+    ASSERT_TRUE(together.callers.WaitAllEnded());
     EXPECT_EQ(together.starts, 3);
     EXPECT_EQ(together.ends, 3);
     std::set<int> ids;

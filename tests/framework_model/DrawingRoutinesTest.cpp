@@ -90,10 +90,9 @@ TEST_F(Drawing, OversizedTransparenciesAndFadesDoNotFault)
     white.Fill(255, 255, 255);
     AlphaBlendGradient(dest.dc(), white.dc(), RECT{0, 0, 8, 8}, POINT{0, 0}, -500, 900);
     AlphaBlendGradientColumns(dest.dc(), white.dc(), RECT{0, 0, 8, 8}, POINT{0, 0}, 900, -500);
-    DWORD start = GetTickCount();
     dest.Fill(0, 0, 0);
-    AlphaBlendCornerFade(dest.dc(), white.dc(), RECT{0, 0, 8, 8}, 100000);  // bounded by the rectangle
-    EXPECT_LT(GetTickCount() - start, 2000u);
+    // Its work is bounded by the rectangle (bench_framework_draw sets it beside a fade of 8).
+    AlphaBlendCornerFade(dest.dc(), white.dc(), RECT{0, 0, 8, 8}, 100000);
     EXPECT_EQ(dest.Raw(7, 7), 0u);  // so far from the fade's inner corner that it is transparent
     AlphaBlendCornerFade(dest.dc(), white.dc(), RECT{0, 0, 0, 0}, 4);
     AlphaBlendCornerFade(dest.dc(), nullptr, RECT{0, 0, 8, 8}, 4);

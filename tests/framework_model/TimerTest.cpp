@@ -82,6 +82,19 @@ bool WaitFor(Pred pred, DWORD ms = 60000)  // only a hang takes this long
     return true;
 }
 
+// Waits until a second 5 ms timer has reported three times. The timer service reports every timer
+// on its one thread in the order they fall due, so by then any timer still set with a 5 ms period
+// has fallen due at least once: a report of it that did not come will not come.
+bool WaitForTimerServiceRounds()
+{
+    RecordingTimer fence;
+    if (!fence.SetTimer(5))
+        return false;
+    bool rounds = WaitFor([&] { return fence.reports.load() >= 3; });
+    fence.KillAllTimers();
+    return rounds;
+}
+
 // A message-only window on the test thread stands in for a dialog.
 class MessageWindow
 {
@@ -168,7 +181,7 @@ TEST(Timer, KillDuringARunningReportReturnsAfterItAndNoReportFollows)
         owner.KillTimer(id);
         int afterKill = owner.reports.load();
         EXPECT_GE(afterKill, 1) << "KillTimer returned while the report was still running";
-        Sleep(120);
+        ASSERT_TRUE(WaitForTimerServiceRounds());
         EXPECT_EQ(owner.reports.load(), afterKill) << "a report followed the kill";
     }
 }
@@ -246,7 +259,7 @@ TEST(Timer, KillFromInsideTheReportDoesNotWaitForItself)
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(WaitFor([&] { return owner.reports.load() >= 1; }));
     EXPECT_TRUE(WaitFor([&] { return !owner.HasTimer(id); }));
-    Sleep(50);
+    ASSERT_TRUE(WaitForTimerServiceRounds());
     EXPECT_EQ(owner.reports.load(), 1);
 }
 
@@ -315,7 +328,7 @@ TEST(Timer, EachTimerOfAnOwnerHasItsOwnHandOff)
     UINT tick = owner.SetTimer(5);
     ASSERT_NE(named, 0u);
     ASSERT_NE(tick, 0u);
-    ASSERT_TRUE(WaitFor([&] { return owner.CountFor(named) >= 2 && owner.CountFor(tick) >= 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return owner.CountFor(named) >= 2 && owner.CountFor(tick) >= 2; }));
 
     std::vector<UINT> ids;
     DrainHandOffs(window.hwnd, ids);
@@ -328,7 +341,7 @@ TEST(Timer, EachTimerOfAnOwnerHasItsOwnHandOff)
 
     // Taking one timer's report frees only that timer's hand-off.
     int tickSeen = owner.CountFor(tick);
-    ASSERT_TRUE(WaitFor([&] { return owner.CountFor(tick) > tickSeen + 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return owner.CountFor(tick) > tickSeen + 1; }));
     ids.clear();
     DrainHandOffs(window.hwnd, ids);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), tick), 1);
@@ -348,7 +361,6 @@ TEST(Timer, KillServicesSentMessagesWhileWaiting)
         void OnTimer(UINT uTimerID) override
         {
             reportStarted = true;
-            Sleep(20);
             DWORD_PTR result = 0;
             // Only served if the kill serves sent messages while it waits for this report.
             if (SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result))

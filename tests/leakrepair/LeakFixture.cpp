@@ -13,6 +13,7 @@ RecordingCallback::RecordingCallback() : event_(CreateEventW(nullptr, FALSE, FAL
 int RecordingCallback::OnMessage(int type, void* data)
 {
     if (closed_) InterlockedIncrement(&late_);
+    callers_.Note();  // before the note shows: a test that saw the note finds its thread noted
     if (!data)
     {
         InterlockedIncrement(&null_);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CallerThreads.h"
 #include "TempDir.h"
 #include "interfaces/LeakRepair.h"
 #include "platform/CriticalSection.h"
@@ -41,6 +42,12 @@ public:
     std::vector<Note> Notes();
     size_t Count();
 
+    // True once every thread that has called OnMessage has ended: no further note can come from the
+    // jobs that have reported so far.
+    bool CallersEnded() { return callers_.AllEnded(); }
+    // Waits (bounded only against a hang) until CallersEnded.
+    bool WaitForCallersToEnd() { return callers_.WaitAllEnded(); }
+
     // Canary: calls arriving after Close() are counted as late.
     void Close() { closed_ = true; }
     LONG LateCalls() const { return late_; }
@@ -52,6 +59,7 @@ private:
     CriticalSection lock_;
     std::vector<Note> notes_;
     CKernelHandle event_;
+    mt_test::CallerThreads callers_;
     volatile bool closed_ = false;
     volatile LONG late_ = 0;
     volatile LONG null_ = 0;

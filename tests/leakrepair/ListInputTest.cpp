@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "LeakFixture.h"
+#include "Waits.h"
 
 using namespace leaktest;
 
@@ -82,7 +83,7 @@ TEST(LeakListInit, RefusesAnIncompleteBlock)
     // An empty list is a usable list: N = 0.
     ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), dir.File(L"temp\\"), &callback, nullptr));
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     EXPECT_EQ(2u, callback.Count());
     EXPECT_EQ(0, callback.Notes()[0].Id());
 }
@@ -157,7 +158,7 @@ TEST(LeakListEntries, BadEntriesAreSkippedWithAWarning)
         EXPECT_TRUE(log.Contains(line)) << line;
     }
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     std::vector<Note> notes = callback.Notes();
     ASSERT_EQ(4u, notes.size());
     EXPECT_EQ(2, notes[0].Id());
@@ -192,7 +193,7 @@ TEST(LeakListEntries, TextsAreCutOnCharacterBoundaries)
     Task task;
     ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), dir.File(L"temp\\"), &callback, nullptr));
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     std::vector<Note> notes = callback.Notes();
     ASSERT_EQ(cuts.size() + 2, notes.size());
     for (size_t i = 0; i < cuts.size(); ++i)

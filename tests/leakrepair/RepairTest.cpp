@@ -95,7 +95,7 @@ TEST(LeakRepair, ThreeSourcesDownloadThenInstall)
     ASSERT_EQ(1, task.Init(dir.File(L"list\\list.xml"), temp, &callback, &log));
     const INT32 ids[] = {11, 12, 13};
     ASSERT_EQ(1, task->Repair(3, ids));
-    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 3, 60000)) << log.Lines().size();
+    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 3, mt_test::kHangMs)) << log.Lines().size();
     std::vector<Note> notes = callback.Notes();
 
     EXPECT_EQ(0u, CountType(notes, kLeakFailed));
@@ -120,7 +120,7 @@ TEST(LeakRepair, ThreeSourcesDownloadThenInstall)
     task->StopJob();
     task->ResetJob();
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     for (const Note& n : callback.Notes())
     {
         if (n.type == kLeakScanItem)
@@ -177,8 +177,8 @@ TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft)
     ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), temp, &callback, &log));
     const INT32 id = 7;
     ASSERT_EQ(1, task->Repair(1, &id));
-    ASSERT_TRUE(callback.WaitForType(kLeakFailed, 1, 30000));
-    Sleep(300);
+    ASSERT_TRUE(callback.WaitForType(kLeakFailed, 1, mt_test::kHangMs));
+    ASSERT_TRUE(callback.WaitForCallersToEnd());  // nothing of the job can follow
     std::vector<Note> notes = callback.Notes();
     const Note* failure = nullptr;
     for (const Note& n : notes)
@@ -228,7 +228,7 @@ TEST(LeakRepair, PlantedTargetIsNeverUsed)
     ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), temp, &callback, &log));
     const INT32 first = 21;
     ASSERT_EQ(1, task->Repair(1, &first));
-    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 1, 30000));
+    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 1, mt_test::kHangMs));
     task->StopJob();  // joins the finished job, so nothing sweeps while we plant
     task->ResetJob();
     // The download names are "<id>.<serial>.part"; the log tells the serial in use.
@@ -250,7 +250,7 @@ TEST(LeakRepair, PlantedTargetIsNeverUsed)
     DWORD before = runs.Read();
     const INT32 second = 22;
     ASSERT_EQ(1, task->Repair(1, &second));
-    ASSERT_TRUE(callback.WaitForType(kLeakFailed, 1, 30000));
+    ASSERT_TRUE(callback.WaitForType(kLeakFailed, 1, mt_test::kHangMs));
     const Note& failure = callback.Notes().back();
     EXPECT_EQ(kLeakStageDownload, failure.Failure().stage);
     EXPECT_EQ(DWORD(ERROR_FILE_EXISTS), failure.Failure().error);
@@ -294,8 +294,8 @@ TEST_P(LeakInstall, ExitCodeAndRuleDecide)
         [](const std::vector<Note>& n) {
             return CountType(n, kLeakInstalled) + CountType(n, kLeakFailed) > 0;
         },
-        30000));
-    Sleep(500);  // a 7 would follow its 8 at once
+        mt_test::kHangMs));
+    ASSERT_TRUE(callback.WaitForCallersToEnd());  // a 7 would follow its 8 before the job ends
     std::vector<Note> notes = callback.Notes();
     EXPECT_EQ(1u, runs.Added());
     std::vector<int> tail = TypesOf(notes, 31);
@@ -348,8 +348,8 @@ TEST(LeakRepair, RepairDuringRepairAppendsAndUnknownIdsFail)
     EXPECT_EQ(0, task->Scan(-1)) << "busy";
     const INT32 more[] = {42, 41, 43, 999};  // 41 is already queued; 43 is for another architecture
     ASSERT_EQ(1, task->Repair(4, more));
-    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 2, 60000));
-    Sleep(300);
+    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 2, mt_test::kHangMs));
+    ASSERT_TRUE(callback.WaitForCallersToEnd());  // nothing of the job can follow
     std::vector<Note> notes = callback.Notes();
     EXPECT_EQ(2u, CountType(notes, kLeakInstalled));
     EXPECT_EQ(2u, runs.Added());

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "LeakFixture.h"
+#include "Waits.h"
 
 using namespace leaktest;
 
@@ -114,7 +115,7 @@ TEST(LeakScan, RulesAndApplicabilityGiveCountFlagsAndOrder)
     Task task;
     ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), dir.File(L"temp\\"), &callback, &log));
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     std::vector<Note> notes = callback.Notes();
 
     ASSERT_EQ(listed.size() + 2, notes.size());
@@ -157,12 +158,12 @@ TEST(LeakScan, OnlyMinusOneStartsAScanAndOneAtATime)
     EXPECT_EQ(0, task->Scan(0));
     EXPECT_EQ(0, task->Scan(1));
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     // A stopped task takes no job until it is re-armed; the pair is what the pages call.
     task->StopJob();
     EXPECT_EQ(0, task->Scan(-1));
     task->ResetJob();
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 2, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 2, mt_test::kHangMs));
     EXPECT_EQ(6u, callback.Count());
 }

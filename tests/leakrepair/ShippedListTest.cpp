@@ -4,6 +4,7 @@
 #include <set>
 
 #include "LeakFixture.h"
+#include "Waits.h"
 
 using namespace leaktest;
 
@@ -73,7 +74,7 @@ TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches)
     Task task;
     ASSERT_EQ(1, task.Init(ProgramFolder() + L"REVizi_X64.xml", dir.File(L"temp\\"), &callback, &log));
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     std::vector<INT32> missing;
     int highRisk = 0, optional = 0;
     for (const Note& n : callback.Notes())
@@ -92,8 +93,8 @@ TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches)
     task->StopJob();
     task->ResetJob();
     ASSERT_EQ(1, task->Repair(int(missing.size()), missing.data()));
-    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, missing.size(), 60000)) << log.Lines().size();
-    Sleep(300);
+    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, missing.size(), mt_test::kHangMs)) << log.Lines().size();
+    ASSERT_TRUE(callback.WaitForCallersToEnd());  // nothing of the job can follow
     size_t reboots = 0, failures = 0;
     for (const Note& n : callback.Notes())
     {
@@ -112,7 +113,7 @@ TEST(LeakShipped, X86ListOffersNothingOnA64BitSystem)
     Task task;
     ASSERT_EQ(1, task.Init(ProgramFolder() + L"REVizi_X86.xml", dir.File(L"temp\\"), &callback, nullptr));
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     EXPECT_EQ(2u, callback.Count());
     EXPECT_EQ(0, callback.Notes().front().Id());
 }

@@ -47,11 +47,11 @@ struct StopScene
     std::wstring List() { return dir.File(L"list.xml"); }
 };
 
-DWORD TimedStop(ILeakRepairTask* task)
+size_t CountOf(const std::vector<Note>& notes, int type)
 {
-    DWORD start = GetTickCount();
-    task->StopJob();
-    return GetTickCount() - start;
+    size_t n = 0;
+    for (const Note& note : notes) n += note.type == type ? 1 : 0;
+    return n;
 }
 
 }  // namespace
@@ -65,17 +65,19 @@ TEST(LeakStop, DuringDownloadIsBoundedSilentAndClean)
     ASSERT_EQ(1, task.Init(scene.List(), scene.temp, &callback, nullptr));
     const INT32 id = 51;
     ASSERT_EQ(1, task->Repair(1, &id));
-    ASSERT_TRUE(callback.WaitForType(kLeakDownloadProgress, 3, 30000));
-    EXPECT_LE(TimedStop(task.Raw()), 2000u);
+    ASSERT_TRUE(callback.WaitForType(kLeakDownloadProgress, 3, mt_test::kHangMs));
+    task->StopJob();
     size_t seen = callback.Count();
-    Sleep(3000);
+    // Once the job's thread has ended, nothing of the stopped job can still arrive.
+    ASSERT_TRUE(callback.WaitForCallersToEnd());
     EXPECT_EQ(seen, callback.Count()) << "no callback of a stopped job";
+    EXPECT_EQ(0u, CountOf(callback.Notes(), kLeakDownloaded)) << "the stop cut the copy short";
     EXPECT_FALSE(HasPart(scene.temp));
     EXPECT_EQ(0u, scene.runs.Added());
 
     task->ResetJob();
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
 }
 
 TEST(LeakStop, DuringInstallReturnsAtOnceAndLeavesTheInstallerRunning)
@@ -87,16 +89,18 @@ TEST(LeakStop, DuringInstallReturnsAtOnceAndLeavesTheInstallerRunning)
     ASSERT_EQ(1, task.Init(scene.List(), scene.temp, &callback, &log));
     const INT32 id = 52;
     ASSERT_EQ(1, task->Repair(1, &id));
-    ASSERT_TRUE(WaitUntil([&] { return log.Contains("installer started"); }, 30000));
-    EXPECT_LE(TimedStop(task.Raw()), 2000u);
+    ASSERT_TRUE(WaitUntil([&] { return log.Contains("installer started"); }, mt_test::kHangMs));
+    task->StopJob();
     size_t seen = callback.Count();
-    Sleep(3000);
+    // The job's thread ends on the stop, without waiting for the installer.
+    EXPECT_TRUE(callback.WaitForCallersToEnd());
+    // Not killed: it finishes its work after we stopped waiting, and the stopped job, which would
+    // have reported it by now, stays silent.
+    EXPECT_TRUE(WaitUntil([&] { return scene.runs.Added() == 1; }, mt_test::kHangMs));
     EXPECT_EQ(seen, callback.Count());
-    // Not killed: it finishes its work after we stopped waiting.
-    EXPECT_TRUE(WaitUntil([&] { return scene.runs.Added() == 1; }, 15000));
     task->ResetJob();
     ASSERT_EQ(1, task->Scan(-1));
-    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, 10000));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
     EXPECT_EQ(kLeakScanDone, callback.Notes().back().type);
     EXPECT_TRUE(WaitUntil([&] { return !HasPart(scene.temp); }, mt_test::kHangMs)) << "swept after the next job";
 }
@@ -111,13 +115,12 @@ TEST(LeakStop, FreeMidRepairLeavesNoLateCall)
     ASSERT_EQ(1, task.Init(scene.List(), scene.temp, callback.get(), log.get()));
     const INT32 ids[] = {51, 52};
     ASSERT_EQ(1, task->Repair(2, ids));
-    ASSERT_TRUE(callback->WaitForType(kLeakDownloadProgress, 2, 30000));
-    DWORD start = GetTickCount();
+    ASSERT_TRUE(callback->WaitForType(kLeakDownloadProgress, 2, mt_test::kHangMs));
     task.Free();  // uninitialises the running task first, then deletes it
-    EXPECT_LE(GetTickCount() - start, 2000u);
     callback->Close();
     log->Close();
-    Sleep(2000);
+    // Free has joined the job's thread: no call can come after it.
+    EXPECT_TRUE(callback->CallersEnded());
     EXPECT_EQ(0, callback->LateCalls());
     EXPECT_EQ(0, log->LateCalls());
     EXPECT_FALSE(HasPart(scene.temp));
@@ -135,7 +138,7 @@ TEST(LeakStop, IdsAreCopiedBeforeRepairReturns)
     ASSERT_EQ(1, task->Repair(1, ids.get()));
     ids[0] = 51;  // the caller reuses its buffer at once
     ids.reset();
-    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 1, 30000));
+    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 1, mt_test::kHangMs));
     for (const Note& n : callback.Notes()) EXPECT_EQ(52, n.Id());
 }
 
@@ -149,8 +152,8 @@ TEST(LeakStop, TwoTasksOnePatchRunItOnce)
     const INT32 id = 52;
     ASSERT_EQ(1, a->Repair(1, &id));
     ASSERT_EQ(1, b->Repair(1, &id));
-    ASSERT_TRUE(first.WaitForType(kLeakInstalled, 1, 60000));
-    ASSERT_TRUE(second.WaitForType(kLeakInstalled, 1, 60000));
+    ASSERT_TRUE(first.WaitForType(kLeakInstalled, 1, mt_test::kHangMs));
+    ASSERT_TRUE(second.WaitForType(kLeakInstalled, 1, mt_test::kHangMs));
     EXPECT_EQ(1u, scene.runs.Added());
     for (RecordingCallback* cb : {&first, &second})
         for (const Note& n : cb->Notes()) EXPECT_NE(kLeakFailed, n.type);

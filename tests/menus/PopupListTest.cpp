@@ -311,15 +311,13 @@ TEST_F(PopupListTest, ZeroRowsAreFourPixelsAndReportNothing)
     EXPECT_TRUE(Owner().reports.empty());
 }
 
-// A list without "height" and with far more rows than fit the screen: filled row by row in little
-// time, only the rows in view drawn, and it still takes keys.
+// A list without "height" and with far more rows than fit the screen: filled row by row (the time
+// that takes is menus_list_bench's), only the rows in view drawn, and it still takes keys.
 TEST_F(PopupListTest, HundredThousandRowsWithoutHeight)
 {
     SetCursorPos(0, 0);
     std::vector<std::pair<std::wstring, std::wstring>> rows(100000, std::make_pair(L"行", L""));
-    DWORD start = GetTickCount();
     CPopupList* list = Owner().Open(191, 0, rows);
-    EXPECT_LT(GetTickCount() - start, 5000u);
     EXPECT_EQ(list->GetContentHeight(), 24 * 100000 + 4);
     EXPECT_EQ(list->GetItemRect(99999), CRect(2, 2 + 24 * 99999, 189, 2 + 24 * 100000));
     HWND hList = list->GetSafeHwnd();

@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <thread>
 
+#include "Waits.h"
 #include "RepairTestSupport.h"
 #include "platform/HandleOwners.h"
 #include "sysrepair/BrowseDir.h"
@@ -200,13 +201,8 @@ private:
     // A Unix program runs beside the Wine process: its handle does not wait for it.
     bool WaitFor(bool present) const
     {
-        for (int round = 0; round < 100; ++round)
-        {
-            if ((GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) == present)
-                return true;
-            Sleep(50);
-        }
-        return false;
+        return mt_test::WaitUntil(
+            [&] { return (GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) == present; });
     }
 
     static std::wstring UnixPath(const std::wstring& path)

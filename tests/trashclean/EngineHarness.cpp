@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,17 @@ int Task::CleanAndWait(const std::vector<INT32>& ids)
     int serial = task->StartClean(int(ids.size()), ids.data());
     if (!serial || !callback.WaitForType(kTrashCleanFinished, serial)) return 0;
     return serial;
+}
+
+std::vector<Event> Task::EventsBeforeAFence()
+{
+    int serial = task->StartClean(0, nullptr);
+    if (!serial || !callback.WaitForType(kTrashCleanFinished, serial)) return {};
+    std::vector<Event> events = callback.Events();
+    auto fence = std::find_if(events.begin(), events.end(), [&](const Event& e) {
+        return e.type == kTrashCleanFinished && e.data.runSerial == serial;
+    });
+    return std::vector<Event>(events.begin(), fence);
 }
 
 namespace {

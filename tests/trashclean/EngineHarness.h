@@ -110,6 +110,10 @@ public:
     // Starts a scan and waits for its type 1; returns the serial (0 when the scan never ended).
     int ScanAndWait(const std::vector<INT32>& ids);
     int CleanAndWait(const std::vector<INT32>& ids);
+    // Queues an empty clean behind every job started so far and waits for its close. The task's one
+    // thread runs its jobs in turn, so once that close is in, no record of an earlier job can still
+    // come: returns the records before it (empty when the close never came).
+    std::vector<Event> EventsBeforeAFence();
 
     ITrashCleanTask* task;
     RecordingLog log;

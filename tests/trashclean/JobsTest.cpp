@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "EngineHarness.h"
+#include "Waits.h"
 #include "platform/HandleOwners.h"
 
 using namespace trashtest;
@@ -71,8 +73,8 @@ TEST(TrashJobs, SerialsAndRefusedStarts)
     EXPECT_EQ(t.CleanAndWait({100}), 1) << "cleans are numbered apart";
     EXPECT_EQ(t.task->StartClean(-5, &id), 0);
     EXPECT_EQ(t.CleanAndWait({}), 3);
-    Sleep(300);
-    std::vector<Event> events = t.callback.Events();
+    std::vector<Event> events = t.EventsBeforeAFence();
+    ASSERT_FALSE(events.empty());
     std::vector<int> types;
     for (const Event& e : events) types.push_back(e.type);
     EXPECT_EQ(types, (std::vector<int>{1, 3, 1, 9, 8, 6, 6}));
@@ -99,6 +101,14 @@ struct StopCase
 class TrashScanStops : public ::testing::TestWithParam<StopCase>
 {};
 
+// Records of one scan: its items and its close.
+size_t CountOfRun(const std::vector<Event>& events, int serial)
+{
+    return size_t(std::count_if(events.begin(), events.end(), [&](const Event& e) {
+        return (e.type == kTrashItemScanned || e.type == kTrashScanFinished) && e.data.runSerial == serial;
+    }));
+}
+
 }  // namespace
 
 TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns)
@@ -108,20 +118,57 @@ TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns)
     const int items = 30;
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, 3))));
+    CKernelHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CKernelHandle stopping(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CKernelHandle engineThread;
+    std::atomic<int> inside{0};
     t.callback.hook = [&](const Event& e) {
-        if (c.by == StopBy::kStopFromCallback && e.type == kTrashItemScanned && e.data.itemId == 101)
+        if (e.type != kTrashItemScanned) return;
+        ++inside;
+        if (e.data.itemId == 101 && c.by == StopBy::kStopFromCallback)
+        {
             t.task->StopScan();  // must not wait for its own thread
-        Sleep(20);
+            SetEvent(reached.Get());
+        }
+        else if (e.data.itemId == 101)
+        {
+            engineThread.Reset(OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId()));
+            SetEvent(reached.Get());
+            // Held here until the test is about to stop, so the stop lands inside the scan.
+            WaitForSingleObject(stopping.Get(), mt_test::kHangMs);
+        }
+        // Pacing, not a wait: the callbacks from the stop on go slowly, so a stop that returned
+        // before its job ended would find the job still in one, and a test thread that is briefly
+        // descheduled between its signal and its stop still stops a running scan.
+        if (e.data.itemId >= 101 && c.by != StopBy::kStopFromCallback) Sleep(20);
+        --inside;
     };
     std::vector<INT32> ids = Ids(items);
     int serial = t.task->StartScan(items, ids.data());
-    ASSERT_TRUE(t.callback.WaitFor([](const std::vector<Event>& e) { return e.size() >= 2; }));
-    if (c.by == StopBy::kStopScan) t.task->StopScan();
-    if (c.by == StopBy::kFree) t.Free();
-    if (c.by == StopBy::kStopFromCallback) Sleep(500);
-    size_t atStop = t.callback.Count();
-    Sleep(500);
-    EXPECT_EQ(t.callback.Count(), atStop) << c.label;
+    ASSERT_EQ(WaitForSingleObject(reached.Get(), mt_test::kHangMs), WAIT_OBJECT_0) << c.label;
+    SetEvent(stopping.Get());
+    size_t atStop = 0;
+    if (c.by == StopBy::kFree)
+    {
+        ASSERT_TRUE(engineThread.IsValid());
+        t.Free();
+        // The engine's thread has ended, so no callback of it can follow.
+        EXPECT_EQ(WaitForSingleObject(engineThread.Get(), 0), WAIT_OBJECT_0) << c.label;
+        atStop = CountOfRun(t.callback.Events(), serial);
+    }
+    else
+    {
+        if (c.by == StopBy::kStopScan)
+        {
+            t.task->StopScan();
+            EXPECT_EQ(inside.load(), 0) << "StopScan returned while its job was still in a callback";
+        }
+        atStop = CountOfRun(t.callback.Events(), serial);
+        if (c.by == StopBy::kStopFromCallback) EXPECT_EQ(atStop, 2u) << "the stopped scan reported past its stop";
+        std::vector<Event> before = t.EventsBeforeAFence();
+        ASSERT_FALSE(before.empty()) << c.label;
+        EXPECT_EQ(CountOfRun(before, serial), atStop) << c.label;
+    }
     EXPECT_LT(atStop, size_t(items)) << c.label;
     EXPECT_TRUE(t.callback.OfType(kTrashScanFinished, serial).empty()) << c.label;
 }
@@ -137,18 +184,15 @@ TEST(TrashJobs, StopAfterTheLastItemStillGetsTheClosingRecord)
     const int items = 3;
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, 1))));
-    CKernelHandle lastSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     t.callback.hook = [&](const Event& e) {
-        if (e.type == kTrashItemScanned && e.data.itemId == 100 + items - 1)
-        {
-            SetEvent(lastSeen.Get());
-            Sleep(300);  // the stop arrives while the engine is still in this callback
-        }
+        // The page's stop, made while the engine is still in the last item's callback: from the
+        // engine's own thread it raises the stop at once.
+        if (e.type == kTrashItemScanned && e.data.itemId == 100 + items - 1) t.task->StopScan();
     };
     std::vector<INT32> ids = Ids(items);
     int serial = t.task->StartScan(items, ids.data());
-    ASSERT_EQ(WaitForSingleObject(lastSeen.Get(), 60000), WAIT_OBJECT_0);
-    t.task->StopScan();
+    ASSERT_FALSE(t.EventsBeforeAFence().empty());
+    EXPECT_EQ(t.callback.OfType(kTrashItemScanned, serial).size(), size_t(items));
     EXPECT_EQ(t.callback.OfType(kTrashScanFinished, serial).size(), 1u);
 }
 
@@ -161,14 +205,13 @@ TEST(TrashJobs, StoppedCleanSendsNoCloseAndLeavesTheRest)
     std::vector<INT32> ids = Ids(items);
     ASSERT_NE(t.ScanAndWait(ids), 0);
     t.callback.hook = [](const Event& e) {
-        if (e.type == kTrashFileCleaned) Sleep(5);
+        if (e.type == kTrashFileCleaned) Sleep(5);  // pacing, so the stop lands inside the clean
     };
     int serial = t.task->StartClean(items, ids.data());
     ASSERT_TRUE(t.callback.WaitForType(kTrashFileCleaned, serial));
     t.task->StopClean();
     size_t atStop = t.callback.Count();
-    Sleep(300);
-    EXPECT_EQ(t.callback.Count(), atStop);
+    EXPECT_EQ(t.EventsBeforeAFence().size(), atStop) << "a record of the stopped clean came after the stop";
     EXPECT_TRUE(t.callback.OfType(kTrashCleanFinished, serial).empty());
     size_t first = t.callback.OfType(kTrashFileCleaned, serial).size();
     EXPECT_EQ(CountFiles(dir, items, files), items * files - int(first));
@@ -247,7 +290,7 @@ TEST(TrashJobs, StopCancelsAPendingStart)
     std::vector<INT32> ids = Ids(items);
     ASSERT_NE(t.ScanAndWait(ids), 0);
     t.callback.hook = [](const Event& e) {
-        if (e.type == kTrashFileCleaned) Sleep(2);
+        if (e.type == kTrashFileCleaned) Sleep(2);  // pacing, so the scan is started during the clean
     };
     int clean = t.task->StartClean(items, ids.data());
     ASSERT_TRUE(t.callback.WaitForType(kTrashFileCleaned, clean));
@@ -255,7 +298,7 @@ TEST(TrashJobs, StopCancelsAPendingStart)
     ASSERT_NE(scan, 0);
     t.task->StopScan();  // the scan waits behind the clean: it must never run
     ASSERT_TRUE(t.callback.WaitForType(kTrashCleanFinished, clean));
-    Sleep(500);
+    ASSERT_FALSE(t.EventsBeforeAFence().empty());
     EXPECT_TRUE(t.callback.OfType(kTrashItemScanned, scan).empty());
     EXPECT_TRUE(t.callback.OfType(kTrashScanFinished, scan).empty());
 }
@@ -266,18 +309,14 @@ TEST(TrashJobs, StopAfterTheLastFileStillGetsTheItemAndCloseRecords)
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, 1, 3))));
     ASSERT_NE(t.ScanAndWait({100}), 0);
-    CKernelHandle lastSeen(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     int files = 0;
     t.callback.hook = [&](const Event& e) {
-        if (e.type == kTrashFileCleaned && ++files == 3)
-        {
-            SetEvent(lastSeen.Get());
-            Sleep(300);  // the page stops the clean on its last file while the engine is here
-        }
+        // The page stops the clean on its last file while the engine is still in its callback.
+        if (e.type == kTrashFileCleaned && ++files == 3) t.task->StopClean();
     };
     INT32 id = 100;
     int serial = t.task->StartClean(1, &id);
-    ASSERT_EQ(WaitForSingleObject(lastSeen.Get(), 60000), WAIT_OBJECT_0);
+    ASSERT_TRUE(t.callback.WaitForType(kTrashCleanFinished, serial));
     t.task->StopClean();
     EXPECT_EQ(t.callback.OfType(kTrashItemCleaned, serial).size(), 1u);
     EXPECT_EQ(t.callback.OfType(kTrashCleanFinished, serial).size(), 1u);

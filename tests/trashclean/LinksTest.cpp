@@ -11,6 +11,7 @@
 #include <map>
 
 #include "EngineHarness.h"
+#include "Waits.h"
 #include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
 
@@ -66,9 +67,7 @@ bool RunHost(const std::wstring& command, const std::function<bool()>& done)
     if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     if (pi.hThread) CloseHandle(pi.hThread);
     if (pi.hProcess) CloseHandle(pi.hProcess);
-    for (DWORD start = GetTickCount(); !done(); Sleep(10))
-        if (GetTickCount() - start > 20000) return false;
-    return true;
+    return mt_test::WaitUntil(done);
 }
 
 std::wstring Wide(const std::string& utf8)

@@ -3,6 +3,7 @@
 // the system, and a window destroyed before the things its last messages reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ImportHook.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
+#include "framework/KeptPicture.h"
 #include "framework/ValueGrammar.h"
 #include "framework/WndShadow.h"
 #include "interfaces/WorkerMessage.h"
@@ -161,7 +163,7 @@ TEST_P(StalePictureTest, ChangedControlShowsAfterItsOwnRequestAndSurvivesAWholeR
     // The control changes and asks its parent for the repaint; nothing else invalidates the window.
     target->SetAttribute(L"color", GetParam().color, FALSE);
     target->RepaintViaParent(TRUE);
-    Pump(100);
+    PumpUntil([&] { return ScreenShot(rcWnd).At(centre.x, centre.y) == wanted; }, mt_test::kHangMs);
     EXPECT_EQ(ScreenShot(rcWnd).At(centre.x, centre.y), wanted);
 
     // A repaint the control did not ask for is served from the kept picture, which holds the change
@@ -210,27 +212,34 @@ TEST_F(DialogPaintTest, BurstOfWorkerRequestsIsPaintedPerFrameAndEndsOnTheLastSt
     block.target = static_cast<CDuiObject*>(panel);
     HWND hWnd = dlg->GetSafeHwnd();
     std::atomic<bool> done{false};
+    DWORD dwBurstMs = 0;
     // A short pause between requests gives the window thread its idle turn, where it would paint.
     std::thread worker([&] {
+        const DWORD dwStart = GetTickCount();
         for (int i = 0; i < kRequests; ++i)
         {
             SendMessageW(hWnd, WM_DUI_WORKER, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&block));
             Sleep(2);
         }
+        dwBurstMs = GetTickCount() - dwStart;
         done = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, mt_test::kHangMs));
     worker.join();
     EXPECT_TRUE(PumpUntil([&] { return !dlg->IsPaintPending(); }, mt_test::kHangMs));
-    Pump(50);
 
     EXPECT_EQ(handler->calls.size(), static_cast<size_t>(kRequests));
     EXPECT_GE(item->renders, 1);
-    EXPECT_LE(item->renders, kRequests / 2);
+    // At most one paint per frame the burst lasted (and the one after it): a busy machine stretches
+    // the burst and so allows more, where a paint per request would be right anyway.
+    const int nFrames = static_cast<int>(dwBurstMs / CKeptPicture::kFrameMs) + 2;
+    EXPECT_LE(item->renders, std::max(nFrames, kRequests / 2)) << dwBurstMs << " ms";
     RECT rcWnd;
     GetWindowRect(hWnd, &rcWnd);
     CPoint centre = item->GetRect().CenterPoint();
-    EXPECT_EQ(ScreenShot(rcWnd).At(rcWnd.left + centre.x, rcWnd.top + centre.y), RGB(0xFF, 0x80, 0x00));
+    const POINT at = {rcWnd.left + centre.x, rcWnd.top + centre.y};
+    PumpUntil([&] { return ScreenShot(rcWnd).At(at.x, at.y) == RGB(0xFF, 0x80, 0x00); }, mt_test::kHangMs);
+    EXPECT_EQ(ScreenShot(rcWnd).At(at.x, at.y), RGB(0xFF, 0x80, 0x00));
     fw.Sys()->DestroyDialog(dlg);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "WindowsFixture.h"
@@ -32,18 +31,14 @@ struct Journal
         CriticalSectionLock guard(lock);
         lines.push_back(line);
     }
-    // Waits until at least count lines are there (5 s at most) and takes them all.
+    // Waits (bounded only against a hang) until at least count lines are there and takes them all.
+    // The wait takes no sent message.
     std::vector<std::string> Take(size_t count = 0)
     {
-        for (int i = 0; i < 500; ++i)
-        {
-            {
-                CriticalSectionLock guard(lock);
-                if (lines.size() >= count)
-                    break;
-            }
-            Sleep(10);
-        }
+        mt_test::WaitUntil([&] {
+            CriticalSectionLock guard(lock);
+            return lines.size() >= count;
+        });
         CriticalSectionLock guard(lock);
         std::vector<std::string> out;
         out.swap(lines);
@@ -67,7 +62,7 @@ public:
     {
         m_journal.Add("run " + m_tag);
         if (m_hGate)
-            WaitForSingleObject(m_hGate, 5000);
+            WaitForSingleObject(m_hGate, mt_test::kHangMs);
         return m_tag != "fails";
     }
     void OnFinished(CTaskQueue*, int nCode) override { m_journal.Add("finish " + m_tag + " " + std::to_string(nCode)); }
@@ -76,6 +71,28 @@ private:
     Journal& m_journal;
     std::string m_tag;
     HANDLE m_hGate;
+};
+
+// Ends its run with a send to a window of the test thread, so it returns only once that thread
+// takes sent messages: the test thread does that first inside StopTaskThread, after the stop is
+// marked.
+class SendingTask : public RecordingTask
+{
+public:
+    SendingTask(Journal& journal, std::string tag, HWND hWnd) : RecordingTask(journal, std::move(tag)),
+                                                                m_hWnd(hWnd)
+    {
+    }
+    BOOL Run(CTaskQueue* pQueue) override
+    {
+        BOOL bResult = RecordingTask::Run(pQueue);
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, mt_test::kHangMs, &result);
+        return bResult;
+    }
+
+private:
+    HWND m_hWnd;
 };
 
 TEST(TaskQueueTest, TasksQueuedWhileBusyAllRunInOrderAfterIt)
@@ -122,19 +139,17 @@ TEST(TaskQueueTest, StopCancelsQueuedTasksInOrderAndNumberingRestarts)
 {
     Journal journal;
     CTaskQueue queue;
-    CKernelHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HWND hWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr);
     ASSERT_TRUE(queue.StartTaskThread(THREAD_PRIORITY_NORMAL));
-    queue.QueueTask(new RecordingTask(journal, "busy", gate.Get()));
+    queue.QueueTask(new SendingTask(journal, "busy", hWnd));
     ASSERT_EQ(journal.Take(1), std::vector<std::string>{"run busy"});
     queue.QueueTask(new RecordingTask(journal, "x"));
     queue.QueueTask(new RecordingTask(journal, "y"));
 
-    std::thread release([&] {
-        Sleep(100);
-        SetEvent(gate.Get());
-    });
+    // The busy task is held in its send until the stop below takes it.
     EXPECT_TRUE(queue.StopTaskThread(INFINITE));
-    release.join();
+    DestroyWindow(hWnd);
     std::vector<std::string> expected = {"finish busy 3", "delete busy", "finish x 2", "delete x", "finish y 2",
                                          "delete y"};
     EXPECT_EQ(journal.Take(), expected);
@@ -219,7 +234,7 @@ TEST_F(WindowTaskTest, NotifyTaskFillsShowsAndRecreatesTheNotificationDialog)
         CDlgBase* d = fw.Sys()->GetNotifyDialog();
         return d && d->IsWindowVisible();
     },
-                          3000));
+                          mt_test::kHangMs));
     notify = fw.Sys()->GetNotifyDialog();
     std::vector<int> visible;
     for (int i = 0; i < 10; ++i)
