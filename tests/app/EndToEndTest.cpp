@@ -12,18 +12,13 @@
 
 #include "ProgramCopy.h"
 #include "TempDir.h"
+#include "Waits.h"
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs)
-{
-    for (DWORD start = GetTickCount(); GetTickCount() - start < dwTimeoutMs; Sleep(100))
-    {
-        if (condition())
-            return true;
-    }
-    return condition();
-}
+using mt_test::kHangMs;
+
+bool WaitFor(const std::function<bool()>& condition) { return mt_test::WaitUntil(condition); }
 
 bool FileHas(const std::wstring& path, const std::string& text)
 {
@@ -90,25 +85,25 @@ TEST_F(EndToEnd, LauncherStartsTheVisibleInstanceWhichTakesASecondStart)
 {
     HANDLE hLauncher = mt_app::StartProgram(m_exe, L"");
     ASSERT_NE(hLauncher, nullptr);
-    EXPECT_EQ(WaitForSingleObject(hLauncher, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(hLauncher, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = 1;
     GetExitCodeProcess(hLauncher, &code);
     CloseHandle(hLauncher);
     EXPECT_EQ(code, 0u);
 
-    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"DIRidorer.log"), " DIRidorer -start"); }, 20000));
-    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"DIVode.log"), " DIVode show"); }, 20000));
-    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"DIRidorer.log"), " DIRidorer -start"); }));
+    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"DIVode.log"), " DIVode show"); }));
+    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }));
     HWND hMain = MainWindows(m_exe)[0];
     size_t colours = 0;
-    EXPECT_TRUE(WaitFor([&] { return (colours = ColoursOf(hMain)) >= 50; }, 10000)) << colours;
+    EXPECT_TRUE(WaitFor([&] { return (colours = ColoursOf(hMain)) >= 50; })) << colours;
 
     // A second start hands "6" to the running instance and shows nothing of its own.
     HANDLE hSecond = mt_app::StartProgram(m_exe, L"6");
     ASSERT_NE(hSecond, nullptr);
-    EXPECT_EQ(WaitForSingleObject(hSecond, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(hSecond, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(hSecond);
-    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }));
     EXPECT_EQ(MainWindows(m_exe).size(), 1u);
     EXPECT_EQ(mt_app::ProcessesOf(m_exe).size(), 1u);
 }
@@ -119,12 +114,16 @@ TEST_F(EndToEnd, HeldTrayEventIsSignalledAndNothingStarts)
     ASSERT_NE(hEvent, nullptr);
     HANDLE hLauncher = mt_app::StartProgram(m_exe, L"");
     ASSERT_NE(hLauncher, nullptr);
-    EXPECT_EQ(WaitForSingleObject(hLauncher, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(hLauncher, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(hLauncher);
     EXPECT_EQ(WaitForSingleObject(hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(hEvent);
-    Sleep(1500);
+    // The launcher has ended, so whatever it started is running now; a pause after that gives a
+    // wrongly started program the time to write its log.
     EXPECT_TRUE(mt_app::ProcessesOf(m_exe).empty());
+    EXPECT_TRUE(mt_app::ProcessesOf(File(L"DIRidorer.exe")).empty());
+    EXPECT_TRUE(mt_app::ProcessesOf(File(L"DIVode.exe")).empty());
+    Sleep(1500);
     EXPECT_EQ(GetFileAttributesW(File(L"DIRidorer.log").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW(File(L"DIVode.log").c_str()), INVALID_FILE_ATTRIBUTES);
 }

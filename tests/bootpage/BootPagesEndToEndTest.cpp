@@ -200,9 +200,10 @@ bool ChooseMenuItem(CControlBase* pButton, const wchar_t* pszItem, HWND hShotOf)
         CRect rc = pItem->GetRect();
         LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         HWND hMenu = pPopup->GetDialogHwnd();
-        PostMessageW(hMenu, WM_MOUSEMOVE, 0, at);
-        PostMessageW(hMenu, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(hMenu, WM_LBUTTONUP, 0, at);
+        // Sent: the item has its click before this goes on, however busy the machine is.
+        SendMessageW(hMenu, WM_MOUSEMOVE, 0, at);
+        SendMessageW(hMenu, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(hMenu, WM_LBUTTONUP, 0, at);
         mt_windows::Pump(300);
         return true;
     }

@@ -60,6 +60,7 @@ public:
                                            ::WaitForSingleObject(m_fake.m_stopEvent, 30000);
                                            ::Sleep(m_fake.endDelayAfterStopMs);
                                            pCallback->OnScanEnd();
+                                           ++m_fake.m_scanEnds;
                                            *done = true;
                                        }),
                                        done});

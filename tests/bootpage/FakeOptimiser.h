@@ -55,6 +55,8 @@ public:
     int Enums() const { return m_enums; }
     int Stops() const { return m_stops; }
     int Frees() const { return m_frees; }
+    // Ends of threaded scans the client has been told of (its OnScanEnd returned).
+    int ScanEnds() const { return m_scanEnds; }
     // The time (GetTickCount) each Optimise call returned, in order.
     std::vector<DWORD> OptimiseReturns();
 
@@ -87,7 +89,7 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<Pass> m_passes;
-    std::atomic<int> m_scans{0}, m_categoryScans{0}, m_enums{0}, m_stops{0}, m_frees{0};
+    std::atomic<int> m_scans{0}, m_categoryScans{0}, m_enums{0}, m_stops{0}, m_frees{0}, m_scanEnds{0};
     HANDLE m_stopEvent = nullptr;
     HANDLE m_optimiseGate = nullptr;  // manual reset, set unless held
 };

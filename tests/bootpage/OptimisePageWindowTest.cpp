@@ -202,11 +202,10 @@ TEST_F(OptimisePage, AnIgnoreRemovesTheClickedRowWhereverTheMouseGoesNext)
         local.MoveTo(pIgnoreX);
         CRect rc = pIgnoreX->GetRect();
         POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-        local.Post(WM_LBUTTONDOWN, pt);
-        local.Post(WM_LBUTTONUP, pt);
-        local.Post(WM_MOUSEMOVE, c.toOtherRow ? POINT{rcY.left + 5, (rcY.top + rcY.bottom) / 2} : POINT{5, 5});
-        mt_windows::Pump(300);
-        EXPECT_EQ(node(101), 0) << c.what;
+        local.Mouse(WM_LBUTTONDOWN, pt);
+        local.Mouse(WM_LBUTTONUP, pt);
+        local.Mouse(WM_MOUSEMOVE, c.toOtherRow ? POINT{rcY.left + 5, (rcY.top + rcY.bottom) / 2} : POINT{5, 5});
+        EXPECT_TRUE(mt_windows::PumpUntil([&] { return node(101) == 0; }, mt_test::kHangMs)) << c.what;
         EXPECT_GT(node(102), 0) << c.what;
         EXPECT_GT(node(103), 0) << c.what;
         EXPECT_GT(node(1), 0) << c.what;
@@ -236,7 +235,7 @@ TEST_F(OptimisePage, ThreeRowsAccelerateToTheEndAndAFailureKeepsItsRow)
             seen.push_back(value);
         return page->Model().m_nState == COptimiseScanModel::kAccelerated;
     },
-                          8000);
+                          mt_test::kHangMs);
     EXPECT_EQ(seen, (std::vector<int>{0, 33, 66, 0}));
     EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kAccelerated);
     EXPECT_EQ(h.fake.OptimiseCalls(), (std::vector<int>{101, 102, 103}));
@@ -299,8 +298,7 @@ TEST_F(OptimisePage, AnIgnoreDuringTheRunLeavesTheOtherRowsTheirResults)
     ASSERT_TRUE(mt_windows::PumpUntil([&] { return State(101) == L"已最优"; }, mt_test::kHangMs));
     // B goes while the run is on; its index would now name C.
     h.Click(IgnoreButton(102));
-    mt_windows::Pump(50);
-    ASSERT_EQ(Node(102), 0);
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return Node(102) == 0; }, mt_test::kHangMs));
     ASSERT_TRUE(WaitState(COptimiseScanModel::kAccelerated));
     EXPECT_EQ(State(103), CString(L"可以优化")) << "C failed";
     EXPECT_EQ(h.Tree()->GetNodeCheck(Node(103)), 1);
@@ -359,6 +357,7 @@ TEST_P(OptimiseNothing, TheAccelerationEndsAtOnce)
     EXPECT_TRUE(h.Control(L"YouhuajiashuChongxinshaomiao")->GetVisible());
     EXPECT_FALSE(h.Control(L"YouhuajiashuYijianjiashu")->GetVisible());
     EXPECT_EQ(Progress(), 0);
+    // A pause in which a wrongly started run would have called the engine.
     mt_windows::Pump(100);
     EXPECT_TRUE(h.fake.OptimiseCalls().empty());
     if (GetParam().untickedItem)
@@ -411,7 +410,7 @@ TEST_F(OptimisePage, AfterACancelNoStageStartsAndRescanWaitsForTheLateEnd)
     EXPECT_EQ(page->Model().Generation(), generation) << "refused while the stopped pass is out";
     EXPECT_GT(Node(101), 0);
     // The late end comes; it starts nothing and ends no scan.
-    mt_windows::Pump(1200);
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return h.fake.ScanEnds() == 1; }, mt_test::kHangMs));
     EXPECT_EQ(h.fake.Enums(), 0);
     EXPECT_EQ(h.fake.CategoryScans(), 0);
     EXPECT_EQ(page->Model().m_nState, COptimiseScanModel::kScanned);

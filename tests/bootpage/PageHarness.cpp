@@ -159,15 +159,24 @@ void PageHarness::Paint() const
     mt_windows::Pump(30);
 }
 
-void PageHarness::Post(UINT uMsg, POINT pt) const
+void PageHarness::Mouse(UINT uMsg, POINT pt) const
 {
+    // The pointer stands where the message says, so that the window's own tracking (a leave, a
+    // move of the real pointer) cannot take the hover to wherever the pointer happened to be.
+    if (uMsg == WM_MOUSEMOVE)
+    {
+        POINT screen = pt;
+        ::ClientToScreen(Window(), &screen);
+        ::SetCursorPos(screen.x, screen.y);
+    }
+    // Sent, not posted: handled before this returns, however busy the machine is.
     WPARAM keys = uMsg == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
-    ::PostMessageW(Window(), uMsg, keys, MAKELPARAM(pt.x, pt.y));
+    ::SendMessageW(Window(), uMsg, keys, MAKELPARAM(pt.x, pt.y));
 }
 
 void PageHarness::MoveTo(POINT pt) const
 {
-    Post(WM_MOUSEMOVE, pt);
+    Mouse(WM_MOUSEMOVE, pt);
     mt_windows::Pump(30);
 }
 
@@ -189,8 +198,8 @@ void PageHarness::Press(CControlBase* pControl) const
     Paint();
     CRect rc = pControl->GetRect();
     POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    Post(WM_LBUTTONDOWN, pt);
-    Post(WM_LBUTTONUP, pt);
+    Mouse(WM_LBUTTONDOWN, pt);
+    Mouse(WM_LBUTTONUP, pt);
     mt_windows::Pump(60);
 }
 

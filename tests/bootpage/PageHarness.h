@@ -62,14 +62,15 @@ public:
     void Send(const wchar_t* pszPanel, int nCode, void* pPayload) const;
 
     // Paints, then moves the mouse to the control's centre and presses and releases it there
-    // (posted, then handled).
+    // (handled before it returns).
     void Click(CControlBase* pControl) const;
     // A press and release at the control's centre with no mouse move before (the controls under
     // the pointer keep what they saw last).
     void Press(CControlBase* pControl) const;
     void MoveTo(CControlBase* pControl) const;
     void MoveTo(POINT pt) const;
-    void Post(UINT uMsg, POINT pt) const;
+    // A mouse message handled before it returns; a move puts the pointer there first.
+    void Mouse(UINT uMsg, POINT pt) const;
     void Paint() const;
 
     // "operate.log" of the program folder, in the ANSI code page.

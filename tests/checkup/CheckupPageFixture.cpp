@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "app/ShellGlobals.h"
 #include "framework/DlgBase.h"
@@ -149,8 +150,13 @@ BOOL CheckupWindow::Click(const wchar_t* pszName) const
 BOOL CheckupWindow::ClickRowAction(const wchar_t* pszRow, bool bPump) const
 {
     CDuiTreeCtrlMorvel* pTree = Tree();
-    int nId = NodeId(pszRow);
-    if (!pTree || !nId)
+    if (!pTree)
+        return FALSE;
+    // A row the page is still adding has no button to press yet.
+    if (bPump)
+        PumpFor([&] { return NodeId(pszRow) != 0; }, mt_test::kHangMs);
+    const int nId = NodeId(pszRow);
+    if (!nId)
         return FALSE;
     pTree->EnsureNodeVisible(nId);
     if (bPump)
@@ -158,10 +164,20 @@ BOOL CheckupWindow::ClickRowAction(const wchar_t* pszRow, bool bPump) const
     const TreeNodeRecord* pNode = pTree->GetNode(nId);
     CRect rc = pNode->rcRow;
     rc.OffsetRect(pTree->GetRect().left, pTree->GetRect().top - pTree->GetScrollOffset());
-    LPARAM lPoint = MAKELPARAM(rc.left + 200, (rc.top + rc.bottom) / 2);
-    ::SendMessageW(m_pDlg->GetSafeHwnd(), WM_MOUSEMOVE, 0, lPoint);
+    const POINT point = {rc.left + 200, (rc.top + rc.bottom) / 2};
+    // The real pointer goes there too: the window's own mouse tracking (a leave, a move of the
+    // pointer) would otherwise take the hover, and the button with it, to wherever it stood.
+    POINT screen = point;
+    ::ClientToScreen(m_pDlg->GetSafeHwnd(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
     if (bPump)
         mt_windows::Pump(50);
+    // The moves (off the tree, then onto the row) place the button on the row afresh; nothing is
+    // served between them and the press, so nothing else can move it.
+    ::SendMessageW(m_pDlg->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    ::SendMessageW(m_pDlg->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    if (pTree->GetNodeIdByRow(pTree->GetHoverRow()) != nId)
+        return FALSE;
     return Click(L"btnQingli");
 }
 

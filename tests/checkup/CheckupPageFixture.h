@@ -12,6 +12,7 @@
 
 #include "LeakPageList.h"
 #include "TempDir.h"
+#include "Waits.h"
 #include "face/source/DuiHandlerLijitijian.h"
 
 class CDlgBase;
@@ -66,7 +67,7 @@ public:
     bool WaitState(int nState, DWORD dwMs) const;
     bool WaitStage(int nStage, DWORD dwMs) const;
     // Request 24, then the run's end (state 1).
-    bool RunCheckup(DWORD dwMs = 30000) const;
+    bool RunCheckup(DWORD dwMs = mt_test::kHangMs) const;
 
     // Mouse on the middle of the named control, pressed and released; FALSE when not shown.
     BOOL Click(const wchar_t* pszName) const;

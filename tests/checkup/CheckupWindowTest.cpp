@@ -183,7 +183,7 @@ TEST_P(CheckupStageEnds, TheRunReachesItsEnd)
     options.bLeakList = c.bLeakList;
     CheckupWindow window(options);
     ASSERT_TRUE(window.Ok());
-    ASSERT_TRUE(window.RunCheckup(30000)) << "stage " << window.Page()->GetStage();
+    ASSERT_TRUE(window.RunCheckup(mt_test::kHangMs)) << "stage " << window.Page()->GetStage();
     EXPECT_EQ(Page::kStageOptimise, window.Page()->GetStage());
     EXPECT_TRUE(window.Rows(L"dnql").empty());
     EXPECT_TRUE(window.Rows(L"gwld").empty());
@@ -246,7 +246,7 @@ TEST(CheckupPageFlow, RunScoresListsAndRepairsTheTickedRows)
     window.SetCheck(L"kjjs2", 0);
     window.SetCheck(L"yhjs8", 0);
     ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
-    ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000)) << "state " << window.Page()->GetState();
+    ASSERT_TRUE(window.WaitState(Page::kRepaired, mt_test::kHangMs)) << "state " << window.Page()->GetState();
 
     EXPECT_TRUE(window.Cleaned(5));
     EXPECT_TRUE(window.Cleaned(6));
@@ -300,7 +300,7 @@ TEST(CheckupPageFaults, RepeatedAndBadOptimisationItemsCountOnce)
     CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
     ASSERT_TRUE(window.Ok());
     window.Send(24);
-    ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, 20000));
+    ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, mt_test::kHangMs));
     const int nFound = window.Page()->Score().Found();
     const int nScore = window.Page()->Score().Score();
     OptimiseItemRecord good = SysItem(7, 3, true, L"关闭休眠");
@@ -336,7 +336,7 @@ TEST(CheckupPageFaults, ASecondStartReusesTheLeakTaskAndClearsTheCleanedItems)
     // The scan's relay ends once it has delivered the scan's end; the leak relay stays for the task.
     EXPECT_TRUE(PumpFor([&] { return window.Page()->RunningThreads() == 1; }, mt_test::kHangMs));
     ASSERT_TRUE(window.ClickRowAction(L"dnql3"));
-    ASSERT_TRUE(PumpFor([&] { return window.Handled(L"dnql3") == 1; }, 10000));
+    ASSERT_TRUE(PumpFor([&] { return window.Handled(L"dnql3") == 1; }, mt_test::kHangMs));
     // New junk in the same folder: the next run lists the item again.
     HANDLE hFile = CreateFileW((window.Folder() + L"junk3\\again.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                                nullptr);
@@ -396,7 +396,7 @@ TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
     CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
     ASSERT_TRUE(window.Ok());
     window.Send(24);
-    ASSERT_TRUE(window.WaitStage(c.nStage, 20000));
+    ASSERT_TRUE(window.WaitStage(c.nStage, mt_test::kHangMs));
     const int nStops = fake.Stops();
     if (c.bShown)
         ASSERT_TRUE(window.Click(c.pszButton));
@@ -406,7 +406,7 @@ TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
     EXPECT_EQ(0, window.Page()->RunningThreads());
     EXPECT_GT(fake.Stops(), nStops);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
-    // Whatever the stopped scans still deliver starts nothing.
+    // Whatever the stopped scans still deliver starts nothing: a pause in which it would have.
     checkup::PumpFor([] { return false; }, 1500);
     EXPECT_EQ(c.nStage, window.Page()->GetStage());
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
@@ -462,7 +462,7 @@ TEST(CheckupPageRepair, AFailedPatchStillEndsTheRepair)
     ASSERT_TRUE(window.RunCheckup());
     ASSERT_EQ((std::vector<std::wstring>{L"gwld21", L"gwld22"}), window.Rows(L"gwld"));
     ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
-    ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000)) << "state " << window.Page()->GetState();
+    ASSERT_TRUE(window.WaitState(Page::kRepaired, mt_test::kHangMs)) << "state " << window.Page()->GetState();
     EXPECT_EQ(1, window.Handled(L"gwld21"));
     EXPECT_EQ(0, window.Handled(L"gwld22"));
     CheckupResultRecord record = {};
@@ -506,7 +506,7 @@ TEST_P(CheckupFailedRepair, TheRowStaysAndSaysSoAndNothingIsGivenBackForIt)
     if (GetParam().bOneClick)
     {
         ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
-        ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000)) << "state " << window.Page()->GetState();
+        ASSERT_TRUE(window.WaitState(Page::kRepaired, mt_test::kHangMs)) << "state " << window.Page()->GetState();
     }
     else
     {
@@ -598,21 +598,21 @@ TEST(CheckupLayout, GroupRowsHoldTheirHeadersAndHiddenShapesLeaveNothingBehind)
     window.Send(24);
     ExpectScoreInRing(window, 3);
     // While the run goes on, the groups stand one under another.
-    ASSERT_TRUE(window.WaitStage(Page::kStageSystem, 20000));
+    ASSERT_TRUE(window.WaitStage(Page::kStageSystem, mt_test::kHangMs));
     std::string what;
-    EXPECT_TRUE(PumpFor([&] { return CellControlsInTheirRows(window, what); }, 5000)) << what;
+    EXPECT_TRUE(PumpFor([&] { return CellControlsInTheirRows(window, what); }, mt_test::kHangMs)) << what;
     // The bar has not been shown yet.
     const std::vector<COLORREF> before = edgePixels();
-    ASSERT_TRUE(window.WaitState(Page::kChecked, 30000));
-    EXPECT_TRUE(PumpFor([&] { return CellControlsInTheirRows(window, what); }, 5000)) << what;
+    ASSERT_TRUE(window.WaitState(Page::kChecked, mt_test::kHangMs));
+    EXPECT_TRUE(PumpFor([&] { return CellControlsInTheirRows(window, what); }, mt_test::kHangMs)) << what;
     ASSERT_TRUE(window.Shown(L"circleleft1"));
-    ASSERT_TRUE(PumpFor([&] { return edgePixels() != before; }, 5000));
+    ASSERT_TRUE(PumpFor([&] { return edgePixels() != before; }, mt_test::kHangMs));
 
     // Repairing hides the bar: its ends go with it.
     ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
-    ASSERT_TRUE(window.WaitState(Page::kRepaired, 60000));
+    ASSERT_TRUE(window.WaitState(Page::kRepaired, mt_test::kHangMs));
     EXPECT_FALSE(window.Shown(L"circleleft1"));
-    EXPECT_TRUE(PumpFor([&] { return edgePixels() == before; }, 5000));
+    EXPECT_TRUE(PumpFor([&] { return edgePixels() == before; }, mt_test::kHangMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckupRuleDbKey,
@@ -710,7 +710,7 @@ TEST(CheckupHeldStages, JunkItemsCountOnceAndTheLastOneEndsTheStage)
     }
     EXPECT_GT(window.Page()->GetStage(), Page::kStageJunk);
     // The engine's own records of the same items come late and change nothing.
-    ASSERT_TRUE(window.WaitState(Page::kChecked, 30000));
+    ASSERT_TRUE(window.WaitState(Page::kChecked, mt_test::kHangMs));
     EXPECT_EQ(std::vector<std::wstring>{L"dnql4"}, window.Rows(L"dnql"));
 }
 
@@ -761,7 +761,7 @@ TEST(CheckupHeldStages, PatchRecordsAreCheckedAndASecondStartKeepsOneTask)
         EXPECT_EQ(pTask, window.Page()->LeakTask());
         EXPECT_EQ(hRelay, g_hCheckupLeakRelayThread);
     }
-    ASSERT_TRUE(window.WaitState(Page::kChecked, 30000));
+    ASSERT_TRUE(window.WaitState(Page::kChecked, mt_test::kHangMs));
     EXPECT_EQ(std::vector<std::wstring>{L"gwld5"}, window.Rows(L"gwld"));
 }
 
@@ -842,7 +842,7 @@ TEST(CheckupHeldStages, AnItemCleanedTwiceCountsOnce)
     EXPECT_EQ(std::min(nScore + 1, 99), window.Page()->Score().Score());
     EXPECT_EQ(1, window.Handled(L"dnql3"));
     // The engine's own report of the same item follows and changes nothing.
-    ASSERT_TRUE(PumpFor([&] { return window.Page()->CleanSerial() == 0; }, 10000));
+    ASSERT_TRUE(PumpFor([&] { return window.Page()->CleanSerial() == 0; }, mt_test::kHangMs));
     EXPECT_EQ(1, window.Page()->Score().Fixed());
     EXPECT_TRUE(window.Cleaned(3));
 }

@@ -21,25 +21,19 @@
 #include "ProgramCopy.h"
 #include "ScreenCheck.h"
 #include "TempDir.h"
+#include "Waits.h"
 
 namespace {
 
 using namespace checkup_e2e;
 
-// The exit routine joins its threads within ten join bounds of two seconds.
-const DWORD kExitBoundMs = 20000;
 // Pages sit at (160, 40) of the 900 x 600 main window.
 const POINT kPageOrigin = {160, 40};
 const SIZE kPageSize = {740, 560};
 
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs)
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = mt_test::kHangMs)
 {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < dwTimeoutMs; Sleep(200))
-    {
-        if (condition())
-            return true;
-    }
-    return condition();
+    return mt_test::WaitUntil(condition, dwTimeoutMs);
 }
 
 HWND MainWindow(const std::wstring& exe)
@@ -90,14 +84,15 @@ bool TraceHas(const std::wstring& folder, const char* what)
 }
 
 // A click the page must answer: pressed again (up to three times) while its trace line does not
-// come, since a press that reaches the window before it is ready for input is lost.
+// come, since a press that reaches the window before it is ready for input is lost. Each press has
+// a third of a hang's bound to show: a busy machine is slow, not that slow.
 bool ClickUntilTraced(HWND hWnd, POINT point, const std::wstring& folder, const char* trace)
 {
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         if (!ClickClientPoint(hWnd, point))
             return false;
-        if (WaitFor([&] { return TraceHas(folder, trace); }, 5000))
+        if (WaitFor([&] { return TraceHas(folder, trace); }, mt_test::kHangMs / 3))
             return true;
     }
     return false;
@@ -165,26 +160,23 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     HANDLE hProgram = mt_app::StartProgram(exe, L"showui");
     ASSERT_NE(hProgram, nullptr);
     HWND hMain = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (hMain = MainWindow(exe)) != nullptr; }, 30000));
-    Sleep(1000);
+    ASSERT_TRUE(WaitFor([&] { return (hMain = MainWindow(exe)) != nullptr; }));
     const long long started = static_cast<long long>(std::time(nullptr));
 
     // "btnlijitijian" of the home page.
     ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize),
                                  dir.Path(), "msg=16, wParam=24,"));
     // The page while the run goes on: the patch scan has ended, the later stages follow.
-    if (WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=30,"); }, 180000))
+    if (WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=30,"); }, 3 * mt_test::kHangMs))
         EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_running.png"));
-    ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=17,"); }, 180000))
+    ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=17,"); }, 3 * mt_test::kHangMs))
         << "the optimisation stage did not end";
-    Sleep(500);
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_checked.png"));
 
     ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnyijianxiufu", kPageOrigin, kPageSize),
                                  dir.Path(), "name=btnyijianxiufu, msg=1,"));
-    ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=26,"); }, 180000))
+    ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=26,"); }, 3 * mt_test::kHangMs))
         << "the repair did not end";
-    Sleep(500);
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_repaired.png"));
 
     EXPECT_EQ(seed.JunkFilesLeft(), 0);
@@ -194,9 +186,9 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     EXPECT_EQ(seed.PatchesInstalled(), seed.Counts().patches);
     EXPECT_FALSE(seed.SettingStillSeeded());
 
-    // The page's own close button ends the process within the exit bound.
+    // The page's own close button ends the process (the exit's own bounds keep that short).
     ASSERT_TRUE(ClickClientPoint(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnguanbi", kPageOrigin, kPageSize)));
-    EXPECT_EQ(WaitForSingleObject(hProgram, kExitBoundMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(hProgram, mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(hProgram);
     mt_app::EndProcessesOf(exe);
 
@@ -227,10 +219,14 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     hProgram = mt_app::StartProgram(exe, L"showui");
     ASSERT_NE(hProgram, nullptr);
     CloseHandle(hProgram);
-    ASSERT_TRUE(WaitFor([&] { return (hMain = MainWindow(exe)) != nullptr; }, 30000));
-    Sleep(1500);
+    ASSERT_TRUE(WaitFor([&] { return (hMain = MainWindow(exe)) != nullptr; }));
+    // The home page shows the score once its first paint is done.
+    HomeScoreView view;
+    WaitFor([&] {
+        view = ReadHomeScore(hMain, kPageOrigin);
+        return view.scorePicture && view.textLeft >= 0;
+    });
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_home.png"));
-    HomeScoreView view = ReadHomeScore(hMain, kPageOrigin);
     EXPECT_TRUE(view.scorePicture);
     // "fenshu" starts at 120, 100 or 80 for one, two or three digits; its first pixel lies within
     // the first digit's bearing of that, well short of the next place.

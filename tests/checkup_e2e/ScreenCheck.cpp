@@ -5,6 +5,7 @@
 
 #include "ProgramCopy.h"
 #include "TempDir.h"
+#include "Waits.h"
 
 namespace checkup_e2e {
 
@@ -161,15 +162,19 @@ bool ClickClientPoint(HWND hWnd, POINT client)
     SetForegroundWindow(hWnd);
     POINT screen = client;
     ClientToScreen(hWnd, &screen);
-    // Hover first: buttons act on a press that follows the pointer's arrival.
+    // Hover first: buttons act on a press that follows the pointer's arrival. The window takes its
+    // input in the order it was given, so the press comes after the arrival once the system has
+    // the pointer there.
     SendMouse(POINT{screen.x - 3, screen.y - 3}, 0);
-    Sleep(100);
     SendMouse(screen, 0);
-    Sleep(150);
+    if (!mt_test::WaitUntil([&] {
+            POINT at = {};
+            // Absolute input is given in 1/65535ths of the screen: it may land a pixel off.
+            return GetCursorPos(&at) && std::abs(at.x - screen.x) <= 1 && std::abs(at.y - screen.y) <= 1;
+        }))
+        return false;
     SendMouse(screen, MOUSEEVENTF_LEFTDOWN);
-    Sleep(100);
     SendMouse(screen, MOUSEEVENTF_LEFTUP);
-    Sleep(100);
     return true;
 }
 
@@ -187,7 +192,7 @@ bool SaveWindowShot(HWND hWnd, const wchar_t* file)
     if (!CreateProcessW(tool.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
     CloseHandle(pi.hThread);
-    WaitForSingleObject(pi.hProcess, 20000);
+    WaitForSingleObject(pi.hProcess, mt_test::kHangMs);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);

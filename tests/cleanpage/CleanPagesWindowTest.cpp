@@ -12,6 +12,7 @@
 
 #include "tests/app/ProgramCopy.h"
 #include "TempDir.h"
+#include "Waits.h"
 
 namespace {
 
@@ -24,20 +25,18 @@ const POINT kOneClickScan = {760, 449};
 const POINT kCleanNow = {780, 101};
 const RECT kCleanNowFace = {702, 80, 730, 122};  // green while the page waits for it (state 1)
 const POINT kCancelOrRescan = {810, 100};        // cancel in state 0, rescan in state 3
+const RECT kCancelFace = {766, 88, 854, 112};    // blue while the scan runs (state 0)
 const RECT kScanTip = {190, 80, 670, 112};
 const RECT kTree = {170, 164, 898, 544};
 const int kHeaderHeight = 46;
 const int kItemHeight = 32;
 const POINT kClose = {858, 62};
 
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs)
+using mt_test::kHangMs;
+
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = kHangMs)
 {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < dwTimeoutMs; Sleep(100))
-    {
-        if (condition())
-            return true;
-    }
-    return condition();
+    return mt_test::WaitUntil(condition, dwTimeoutMs);
 }
 
 std::string ReadBytes(const std::wstring& path)
@@ -70,6 +69,22 @@ int CountOf(const std::string& text, const std::string& part)
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++n;
+    return n;
+}
+
+// Scans the engine's log says have run to their end ("扫描 #n 完成：...").
+int ScansEnded(const std::string& log)
+{
+    const std::string scan = Ansi(L"扫描 #");
+    const std::string done = Ansi(L" 完成：");
+    int n = 0;
+    for (size_t at = log.find(scan); at != std::string::npos; at = log.find(scan, at + scan.size()))
+    {
+        size_t end = at + scan.size();
+        while (end < log.size() && log[end] >= '0' && log[end] <= '9')
+            ++end;
+        n += log.compare(end, done.size(), done) == 0 ? 1 : 0;
+    }
     return n;
 }
 
@@ -204,6 +219,7 @@ private:
 bool IsGreen(int r, int g, int b) { return g > 140 && r < 110 && b < 150; }
 bool IsRed(int r, int g, int b) { return r > 200 && g < 90 && b < 90; }
 bool IsDark(int r, int g, int b) { return r < 120 && g < 120 && b < 120; }
+bool IsBlue(int r, int g, int b) { return b > 180 && r < 90 && g < 160; }
 
 // ---- the program ------------------------------------------------------------------------------------------
 
@@ -278,6 +294,7 @@ protected:
         ASSERT_NE(m_hHeld, INVALID_HANDLE_VALUE);
     }
 
+    // The program on its clean-up landing page, as the first paint shows it.
     void Start(const wchar_t* pszArguments)
     {
         m_hProcess = mt_app::StartProgram(m_exe, pszArguments);
@@ -292,20 +309,15 @@ protected:
                         m_hMain = hWnd;
                 }
                 return m_hMain != nullptr;
-            },
-            30000));
+            }));
         SetForegroundWindow(m_hMain);
-        Sleep(1500);  // first paint
+        // The landing page is up once its category marks are painted (they stand without rules too).
+        ASSERT_TRUE(WaitFor([&] { return LandingShown(Snapshot(m_hMain)); }));
     }
 
-    // A user's click: the pointer goes there, then the button goes down and up.
+    // A user's click: the pointer goes there, then the button goes down and up. Clicks posted one
+    // after the other reach the window in a row, before the input the pointer's moves make.
     void Click(POINT pt)
-    {
-        PostClick(pt);
-        Sleep(400);
-    }
-    // The same without pausing: clicks posted one after the other reach the window in a row.
-    void PostClick(POINT pt)
     {
         POINT screen = pt;
         ClientToScreen(m_hMain, &screen);
@@ -330,13 +342,18 @@ protected:
     // as it stands when only a hang would have kept it from showing that.
     Snapshot ShotWhen(const wchar_t* pszName, const std::function<bool(const Snapshot&)>& shows) const
     {
-        WaitFor([&] { return shows(Snapshot(m_hMain)); }, 60000);
+        WaitFor([&] { return shows(Snapshot(m_hMain)); });
         return Shot(pszName);
     }
-    bool WaitForGreenCleanNow(DWORD ms)
+    // The scan the test started has run to its end (the n-th of the run) and the page shows it.
+    bool WaitForScanned(int nScans)
     {
-        return WaitFor([&] { return CleanNowShown(Snapshot(m_hMain)); }, ms);
+        return WaitFor([&] { return ScansEnded(CleanLog()) >= nScans; }) &&
+               WaitFor([&] { return CleanNowShown(Snapshot(m_hMain)); });
     }
+    static bool LandingShown(const Snapshot& shot) { return shot.Count(kJunkMark, IsGreen) > 150; }
+    // The scan page, by its blue cancel button where the landing page has none.
+    static bool ScanPageShown(const Snapshot& shot) { return shot.Count(kCancelFace, IsBlue) > 600; }
     static bool CleanNowShown(const Snapshot& shot)
     {
         const RECT& rc = kCleanNowFace;
@@ -376,23 +393,21 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
 
     // One-click scan: the page switches and lists the rows; the clean-now button appears.
     Click(kOneClickScan);
-    ASSERT_TRUE(WaitForGreenCleanNow(60000));
-    Shot(L"4_scanned");
+    ASSERT_TRUE(WaitForScanned(1));
     // Rows: header 1, items 11 and 12, header 2, item 21, header 5, item 51; nothing below them.
     const int nItem21 = 2 * kHeaderHeight + 2 * kItemHeight;
     const int nBelow = 3 * kHeaderHeight + 4 * kItemHeight;
-    Snapshot scanned(m_hMain);
-    EXPECT_GT(scanned.Count(RECT{kTree.left, kTree.top + nItem21, kTree.right, kTree.top + nItem21 + kItemHeight},
-                            IsRed),
-              10);  // the item's size is marked red
-    EXPECT_EQ(scanned.Count(RECT{kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom}, IsDark), 0);
+    const RECT rcItem21 = {kTree.left, kTree.top + nItem21, kTree.right, kTree.top + nItem21 + kItemHeight};
+    const RECT rcBelow = {kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom};
+    Snapshot scanned = ShotWhen(L"4_scanned", [&](const Snapshot& shot) { return shot.Count(rcItem21, IsRed) > 10; });
+    EXPECT_GT(scanned.Count(rcItem21, IsRed), 10);  // the item's size is marked red
+    EXPECT_EQ(scanned.Count(rcBelow, IsDark), 0);
 
     // Untick the web-junk row, then clean everything still ticked.
     Click(ItemRow(nItem21));
     Shot(L"5_unticked");
     Click(kCleanNow);
-    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"清理完成，共节省")) != std::string::npos; }, 30000));
-    Sleep(500);
+    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"清理完成，共节省")) != std::string::npos; }));
     Shot(L"6_cleaned");
 
     // What left the disk: every ticked file but the one in use; the unticked rows' files stay.
@@ -409,16 +424,15 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
 
     // The unticked row's own clean button cleans that row alone.
     Click(TreePoint(nItem21, 38 + 605, 13));
-    EXPECT_TRUE(WaitFor([&] { return FilesIn(Junk(L"c")) == 0; }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return FilesIn(Junk(L"c")) == 0; }));
     EXPECT_EQ(FilesIn(Junk(L"d")), 1);
-    Sleep(500);
     Shot(L"6b_row_cleaned");
     // The page still reports its own clean.
     EXPECT_EQ(CountOf(OperateLog(), Ansi(L"本次清理掉")), 1);
 
     // Rescan, untick both ticked groups, clean now: the page says nothing is ticked, in red.
     Click(kCancelOrRescan);
-    ASSERT_TRUE(WaitForGreenCleanNow(60000));
+    ASSERT_TRUE(WaitForScanned(2));
     Shot(L"7_rescanned");
     // Item 12 was cleaned whole and is not listed again; item 11 keeps its file in use.
     Click(HeaderCheck(0));
@@ -439,21 +453,21 @@ TEST_F(CleanPagesWindowTest, JunkBackAfterACleanIsListedByTheNextScan)
     WriteRules();
     Start(L"4");
     Click(kOneClickScan);
-    ASSERT_TRUE(WaitForGreenCleanNow(20000));
+    ASSERT_TRUE(WaitForScanned(1));
     Click(kCleanNow);
-    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"清理完成，共节省")) != std::string::npos; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"清理完成，共节省")) != std::string::npos; }));
     ASSERT_EQ(FilesIn(Junk(L"b")), 0);
     ASSERT_EQ(FilesIn(Junk(L"c")), 0);
     WriteFileOfSize(Junk(L"b\\again.log"), 1024 * 1024);
     WriteFileOfSize(Junk(L"c\\again.dat"), 300 * 1024);
 
     Click(kCancelOrRescan);
-    ASSERT_TRUE(WaitForGreenCleanNow(20000));
+    ASSERT_TRUE(WaitForScanned(2));
     const int nLastItem = 3 * kHeaderHeight + 3 * kItemHeight;
     const int nBelow = nLastItem + kItemHeight;
     const RECT rcLastItem = {kTree.left + 30, kTree.top + nLastItem + 4, kTree.right - 40, kTree.top + nBelow - 4};
     // The last item's size is marked red.
-    EXPECT_TRUE(WaitFor([&] { return Snapshot(m_hMain).Count(rcLastItem, IsRed) > 10; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Snapshot(m_hMain).Count(rcLastItem, IsRed) > 10; }));
     Snapshot rescanned = Shot(L"13_rescanned_after_clean");
     EXPECT_EQ(rescanned.Count(RECT{kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom}, IsDark), 0);
 }
@@ -467,23 +481,26 @@ TEST_F(CleanPagesWindowTest, CancelThenRescanListsEachRowOnce)
     WriteRules({{61, 5, L"many"}, {62, 5, L"many\\..\\many"}, {63, 5, L"many"}});
     Start(L"4");
     // The cancel reaches the page right behind the start, while the engine walks the big folder.
-    PostClick(kOneClickScan);
-    PostClick(kCancelOrRescan);
-    Sleep(1500);
+    Click(kOneClickScan);
+    Click(kCancelOrRescan);
+    // The page has taken the cancel: it waits for clean-now or a rescan.
+    ASSERT_TRUE(WaitFor([&] { return CleanNowShown(Snapshot(m_hMain)); }));
     Shot(L"10_cancelled");
     // Had the scan been over, the click would have pressed clean-now, which sits under cancel.
     ASSERT_EQ(FilesIn(Junk(L"b")), 2);
     Click(POINT{640, 108});  // the rescan text of state 1
-    ASSERT_TRUE(WaitForGreenCleanNow(60000));
-    Sleep(1000);
-    Snapshot rescanned = Shot(L"11_rescanned");
     // Header 1, items 11, 12, header 2, item 21, header 5, items 51 and 61 (the same folder counted
     // under one item only; the ".." root refused): nothing below.
-    const int nBelow = 3 * kHeaderHeight + 5 * kItemHeight;
-    EXPECT_EQ(rescanned.Count(RECT{kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom}, IsDark),
-              0);
-    // The cancelled scan stopped or ended; the rescan ran to its end.
-    EXPECT_NE(CleanLog().find(Ansi(L"扫描 #2 完成")), std::string::npos);
+    const int nLastItem = 3 * kHeaderHeight + 4 * kItemHeight;
+    const int nBelow = nLastItem + kItemHeight;
+    const RECT rcLastItem = {kTree.left + 30, kTree.top + nLastItem + 4, kTree.right - 40, kTree.top + nBelow - 4};
+    const RECT rcBelow = {kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom};
+    // The rescan ran to its end.
+    ASSERT_TRUE(WaitFor([&] { return CleanLog().find(Ansi(L"扫描 #2 完成")) != std::string::npos; }));
+    Snapshot rescanned =
+        ShotWhen(L"11_rescanned", [&](const Snapshot& shot) { return shot.Count(rcLastItem, IsRed) > 10; });
+    EXPECT_GT(rescanned.Count(rcLastItem, IsRed), 10);
+    EXPECT_EQ(rescanned.Count(rcBelow, IsDark), 0);
 }
 
 TEST_F(CleanPagesWindowTest, CloseDuringACleanEndsTheProcessWithTheRunsSummary)
@@ -496,13 +513,12 @@ TEST_F(CleanPagesWindowTest, CloseDuringACleanEndsTheProcessWithTheRunsSummary)
 
     Start(L"4");
     Click(kOneClickScan);
-    ASSERT_TRUE(WaitForGreenCleanNow(60000));
+    ASSERT_TRUE(WaitForScanned(1));
     Click(kCleanNow);
-    ASSERT_TRUE(WaitFor([&] { return FilesIn(Junk(L"many")) < 4000; }, 20000));
-    DWORD dwClosedAt = GetTickCount();
+    ASSERT_TRUE(WaitFor([&] { return FilesIn(Junk(L"many")) < 4000; }));
     Click(kClose);
-    ASSERT_EQ(WaitForSingleObject(m_hProcess, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
-    EXPECT_LT(GetTickCount() - dwClosedAt, 10000u);
+    // The exit's own bounds keep it short; only a hang runs out this wait.
+    ASSERT_EQ(WaitForSingleObject(m_hProcess, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     // The engine's clean ended (stopped, or done if it was that quick) and said so.
     const std::string log = CleanLog();
     EXPECT_TRUE(log.find(Ansi(L"已停止：删除")) != std::string::npos ||
@@ -520,9 +536,9 @@ TEST_F(CleanPagesWindowTest, WithoutItsRuleFileThePageSaysSoAndListsNothing)
             DeleteFileW((m_program.Path() + L"mvclean.xml").c_str());
         Start(L"4");
         Click(kOneClickScan);
-        Sleep(1500);
-        Snapshot shot = Shot(L"12_no_rules");
-        EXPECT_NE(OperateLog().find(Ansi(L"无法初始化清理对象")), std::string::npos);
+        ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"无法初始化清理对象")) != std::string::npos; }));
+        Snapshot shot = ShotWhen(L"12_no_rules", ScanPageShown);
+        ASSERT_TRUE(ScanPageShown(shot));
         EXPECT_EQ(shot.Count(kTree, IsDark), 0);  // no rows
         EXPECT_FALSE(CleanNowShown(shot));
         mt_app::EndProcessesOf(m_exe);

@@ -50,7 +50,7 @@ protected:
         if (m_thread.IsValid())
         {
             StopEngineRelay(m_args);
-            RequestWindow::ServeUntil(m_thread.Get(), 5000);
+            RequestWindow::ServeUntil(m_thread.Get(), mt_test::kHangMs);
         }
     }
     DWORD ExitCode()
@@ -69,29 +69,19 @@ protected:
 
 TEST_F(CleanPumpTest, RecordsArriveInStoredOrderAcrossBatchesWithOneCleanBlock)
 {
-    // A producer keeps storing while the window thread is busy with earlier records, so the pump
-    // takes several batches.
-    m_window.onRequest = [](const Delivery&) {
-        ::Sleep(2);
+    // The next seven records are stored while the window thread handles the first of a batch the
+    // pump has taken, so the pump takes them in a batch of their own: nine batches in all.
+    const int kChunk = 7;
+    m_window.onRequest = [&](const Delivery& d) {
+        if (d.nItemId % kChunk != 1)
+            return;
+        for (int i = d.nItemId + kChunk; i < d.nItemId + 2 * kChunk && i <= 60; ++i)
+            PushScanned(m_queue, i);
     };
+    for (int i = 1; i <= kChunk; ++i)
+        PushScanned(m_queue, i);
     Start();
-    CKernelHandle producer(::CreateThread(
-        nullptr, 0,
-        [](LPVOID p) -> DWORD {
-            auto* queue = static_cast<CTaskCleanCallback*>(p);
-            for (int i = 1; i <= 60; ++i)
-            {
-                PushScanned(*queue, i);
-                if (i % 7 == 0)
-                    ::Sleep(15);
-            }
-            return 0;
-        },
-        &m_queue, 0, nullptr));
-    RequestWindow::ServeUntil(producer.Get(), 10000);
-    DWORD dwEnd = ::GetTickCount() + 5000;
-    while (m_window.deliveries.size() < 60 && static_cast<LONG>(dwEnd - ::GetTickCount()) > 0)
-        RequestWindow::ServeUntil(nullptr, 20);
+    RequestWindow::ServeUntilTrue([&] { return m_window.deliveries.size() >= 60; });
 
     ASSERT_EQ(m_window.deliveries.size(), 60u);
     for (int i = 0; i < 60; ++i)
@@ -103,20 +93,18 @@ TEST_F(CleanPumpTest, RecordsArriveInStoredOrderAcrossBatchesWithOneCleanBlock)
         EXPECT_EQ(d.pTarget, &g_target);
         EXPECT_EQ(d.dwThread, ::GetCurrentThreadId());
     }
-    EXPECT_GT(m_args.nPasses, 2);
+    EXPECT_GE(m_args.nPasses, 60 / kChunk + 1);
 }
 
 TEST_F(CleanPumpTest, AWakeWithAnEmptyQueueSendsNothing)
 {
     Start();
-    RequestWindow::ServeUntil(nullptr, 100);
-    LONG nBefore = m_args.nPasses;
     for (int i = 0; i < 3; ++i)
     {
+        const LONG nBefore = m_args.nPasses;
         m_queue.SignalEvent();
-        RequestWindow::ServeUntil(nullptr, 100);
+        EXPECT_TRUE(RequestWindow::ServeUntilTrue([&] { return m_args.nPasses > nBefore; }));
     }
-    EXPECT_GE(m_args.nPasses - nBefore, 3);
     EXPECT_TRUE(m_window.deliveries.empty());
 }
 
@@ -153,7 +141,7 @@ TEST_F(CleanPumpTest, AStopDuringASendEndsThePumpAfterTheBatchItTookWhole)
             return;
         ::SetEvent(hEntered.Get());
         // The stopper needs nothing from this thread: the page is simply slow with this record.
-        bStopDone = ::WaitForSingleObject(hStopped.Get(), 10000) == WAIT_OBJECT_0;
+        bStopDone = ::WaitForSingleObject(hStopped.Get(), mt_test::kHangMs) == WAIT_OBJECT_0;
     };
     for (int i = 1; i <= 5; ++i)
         PushScanned(m_queue, i);
@@ -161,7 +149,7 @@ TEST_F(CleanPumpTest, AStopDuringASendEndsThePumpAfterTheBatchItTookWhole)
         nullptr, 0,
         [](LPVOID p) -> DWORD {
             auto* s = static_cast<Stopper*>(p);
-            ::WaitForSingleObject(s->hEntered, 10000);
+            ::WaitForSingleObject(s->hEntered, mt_test::kHangMs);
             StopEngineRelay(*s->pArgs);
             PushScanned(*s->pQueue, 6);
             ::SetEvent(s->hStopped);
@@ -169,8 +157,8 @@ TEST_F(CleanPumpTest, AStopDuringASendEndsThePumpAfterTheBatchItTookWhole)
         },
         &stopper, 0, nullptr));
     Start();
-    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 10000));
-    ::WaitForSingleObject(hStopper.Get(), 10000);
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), mt_test::kHangMs));
+    ::WaitForSingleObject(hStopper.Get(), mt_test::kHangMs);
     EXPECT_TRUE(bStopDone);
     std::vector<int> ids;
     for (const Delivery& d : m_window.deliveries)
@@ -188,7 +176,7 @@ TEST_F(CleanPumpTest, AClearedFlagEndsThePumpBeforeItSendsAnything)
     m_args.pRunning = &m_running;
     m_args.hMainWnd = m_window.Hwnd();
     m_thread.Reset(StartRelayThread(&CleanPumpThread, &m_args));
-    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 2000));
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), mt_test::kHangMs));
     EXPECT_TRUE(m_window.deliveries.empty());
     EXPECT_EQ(m_args.nPasses, 0);
     m_thread.Reset();
@@ -228,7 +216,7 @@ protected:
         if (m_thread.IsValid())
         {
             StopEngineRelay(m_args);
-            RequestWindow::ServeUntil(m_thread.Get(), 5000);
+            RequestWindow::ServeUntil(m_thread.Get(), mt_test::kHangMs);
         }
     }
 
@@ -254,9 +242,7 @@ TEST_F(LeakRelayTest, RecordsArriveWithTheirCodesAndATypeAboveEightAsCodeZero)
         *reinterpret_cast<INT32*>(payload) = static_cast<INT32>(100 + i);
         m_queue.OnMessage(cases[i].nType, payload);
     }
-    DWORD dwEnd = ::GetTickCount() + 3000;
-    while (m_window.deliveries.size() < 6 && static_cast<LONG>(dwEnd - ::GetTickCount()) > 0)
-        RequestWindow::ServeUntil(nullptr, 20);
+    RequestWindow::ServeUntilTrue([&] { return m_window.deliveries.size() >= 6; });
     ASSERT_EQ(m_window.deliveries.size(), 6u);
     for (size_t i = 0; i < 6; ++i)
     {
@@ -288,7 +274,7 @@ TEST_F(LeakRelayTest, TheExitEventEndsARelayThatWaitsWithoutALimit)
     Start(hExit.Get());
     RequestWindow::ServeUntil(nullptr, 200);
     ::SetEvent(hExit.Get());
-    EXPECT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), 1000));
+    EXPECT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), mt_test::kHangMs));
     m_thread.Reset();
 }
 

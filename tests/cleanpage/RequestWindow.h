@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "Waits.h"
 #include "interfaces/LeakRepair.h"
 #include "interfaces/WorkerMessage.h"
 
@@ -60,6 +61,18 @@ public:
             if (r == WAIT_TIMEOUT || dwLeft == 0)
                 return hWait && ::WaitForSingleObject(hWait, 0) == WAIT_OBJECT_0;
         }
+    }
+
+    // Serves sent messages until the condition holds; false when only a hang could have kept it.
+    static bool ServeUntilTrue(const std::function<bool()>& done)
+    {
+        for (DWORD dwStart = ::GetTickCount(); !done();)
+        {
+            if (::GetTickCount() - dwStart >= mt_test::kHangMs)
+                return done();
+            ServeUntil(nullptr, 20);
+        }
+        return true;
     }
 
 private:

@@ -22,15 +22,7 @@ const wchar_t kInstalledKey[] = L"SOFTWARE\\MVSoft\\REVizi\\Installed";
 const wchar_t* const kHighRisk[] = {L"KB9100101", L"KB9100102"};
 const wchar_t* const kOptional[] = {L"KB9100103", L"KB9100104"};
 
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs)
-{
-    for (DWORD start = GetTickCount(); GetTickCount() - start < dwTimeoutMs; Sleep(100))
-    {
-        if (condition())
-            return true;
-    }
-    return condition();
-}
+bool WaitFor(const std::function<bool()>& condition) { return mt_test::WaitUntil(condition); }
 
 bool FileHas(const std::wstring& path, const std::string& text)
 {
@@ -133,16 +125,20 @@ bool Screenshot(const std::wstring& title, const std::wstring& file)
     if (!CreateProcessW(shot.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
     CloseHandle(pi.hThread);
-    WaitForSingleObject(pi.hProcess, 20000);
+    WaitForSingleObject(pi.hProcess, mt_test::kHangMs);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     return code == 0;
 }
 
-// A click at a client point, as the mouse gives it.
+// A click at a client point, as the mouse gives it; the pointer stands there too, so the window's
+// own mouse tracking agrees with the messages.
 void ClickAt(HWND hWnd, int x, int y)
 {
+    POINT screen = {x, y};
+    ClientToScreen(hWnd, &screen);
+    SetCursorPos(screen.x, screen.y);
     LPARAM lPoint = MAKELPARAM(x, y);
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, lPoint);
     PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
@@ -167,23 +163,23 @@ TEST(LeakPageEndToEnd, ScanAndOneClickRepairWithTheShippedLists)
     HANDLE hProgram = mt_app::StartProgram(exe, L"1");
     ASSERT_NE(hProgram, nullptr);
     CloseHandle(hProgram);
-    ASSERT_TRUE(WaitFor([&] { return MainWindows(exe).size() == 1; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return MainWindows(exe).size() == 1; }));
     HWND hMain = MainWindows(exe)[0];
     const std::wstring operateLog = dir.Path() + L"operate.log";
     const std::wstring engineLog = dir.Path() + L"REViziRepair.log";
-    ASSERT_TRUE(WaitFor([&] { return FileHas(operateLog, "漏洞扫描完成：高危2个，可选2个"); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return FileHas(operateLog, "漏洞扫描完成：高危2个，可选2个"); }));
     // The 64-bit list: its four patches checked, all missing.
-    EXPECT_TRUE(WaitFor([&] { return FileHas(engineLog, "scan: 4 patches checked, 4 missing"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return FileHas(engineLog, "scan: 4 patches checked, 4 missing"); }));
 
     // Page origin (160, 40); "LoudongxiufuYijianxiufu" at "-200,38,-40,84" of the 740 x 560 page.
     const int xRepair = 160 + 740 - 200, yRepair = 40 + 38;
-    EXPECT_TRUE(WaitFor([&] { return IsButtonGreen(ColourAt(hMain, xRepair + 20, yRepair + 23)); }, mt_test::kHangMs));
+    EXPECT_TRUE(WaitFor([&] { return IsButtonGreen(ColourAt(hMain, xRepair + 20, yRepair + 23)); }));
     wchar_t title[128] = {};
     GetWindowTextW(hMain, title, 128);
     EXPECT_TRUE(Screenshot(title, L"leakpage_e2e_scanned.png"));
 
     ClickAt(hMain, xRepair + 80, yRepair + 23);
-    ASSERT_TRUE(WaitFor([&] { return FileHas(operateLog, "漏洞修复完成，共修复2个"); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return FileHas(operateLog, "漏洞修复完成，共修复2个"); }));
     for (const wchar_t* name : kHighRisk)
         EXPECT_TRUE(InstalledValues::Has(name)) << name;
     for (const wchar_t* name : kOptional)
@@ -194,7 +190,6 @@ TEST(LeakPageEndToEnd, ScanAndOneClickRepairWithTheShippedLists)
     // Nothing is left in "temp\".
     std::vector<std::wstring> left = leaktest::FilesIn(dir.Path() + L"temp\\");
     EXPECT_TRUE(left.empty()) << left.size();
-    Sleep(300);
     EXPECT_TRUE(Screenshot(title, L"leakpage_e2e_repaired.png"));
 }
 

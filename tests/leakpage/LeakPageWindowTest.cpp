@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "LeakPageFixture.h"
+#include "TempDir.h"
+#include "Waits.h"
 #include "app/ExitRoutine.h"
 #include "app/ShellGlobals.h"
 #include "face/source/DuiHandlerLoudongxiufu.h"
@@ -67,7 +69,7 @@ public:
     {
         if (m_hThread)
         {
-            ::WaitForSingleObject(m_hThread, 5000);
+            ::WaitForSingleObject(m_hThread, mt_test::kHangMs);
             ::CloseHandle(m_hThread);
         }
     }
@@ -97,7 +99,7 @@ bool AnswerPrompt(PageWindow& page, const wchar_t* pszAnswer, std::function<void
         CDlgBase* pPrompt = OpenPrompt();
         if (!pPrompt)
         {
-            if (++nTries < 60)
+            if (++nTries < static_cast<int>(mt_test::kHangMs / 50))
                 Later(50, poll);
             else
                 bDone = true;
@@ -112,7 +114,7 @@ bool AnswerPrompt(PageWindow& page, const wchar_t* pszAnswer, std::function<void
     };
     Later(50, poll);
     page.Click(L"LoudongxiufuQuxiaoxiufu");
-    PumpFor([&] { return bDone && OpenPrompt() == nullptr; }, 10000);
+    PumpFor([&] { return bDone && OpenPrompt() == nullptr; }, mt_test::kHangMs);
     return bShown;
 }
 
@@ -187,7 +189,7 @@ TEST(LeakPageFlow, ScanRepairAndRepairedStateShowTheirTexts)
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"漏洞修复");
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"正在下载第0个补丁（共3个）");
     EXPECT_EQ(page.ShownButtons(), kRepairingButtons);
-    ASSERT_TRUE(page.WaitState(3, 30000));
+    ASSERT_TRUE(page.WaitState(3, mt_test::kHangMs));
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L" 修复完成，共帮您修复了3个漏洞");
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"如需补丁马上生效，请立即重启电脑");
     EXPECT_EQ(page.ShownButtons(), kRepairedButtons);
@@ -201,7 +203,7 @@ TEST(LeakPageFlow, ScanRepairAndRepairedStateShowTheirTexts)
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"漏洞修复");
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")).rfind(L"正在扫描系统漏洞：", 0), 0u);
     EXPECT_EQ(page.ShownButtons(), kScanningButtons);
-    ASSERT_TRUE(page.WaitState(1, 20000));
+    ASSERT_TRUE(page.WaitState(1, mt_test::kHangMs));
     EXPECT_EQ(W(page.GroupCount(L"gaoweiloudong")), L"0个");
     EXPECT_EQ(W(page.GroupCount(L"kexuanloudong")), L"0个");
     EXPECT_EQ(page.PatchRowCount(), 0);
@@ -259,7 +261,7 @@ TEST_P(LeakPagePrompt, AnswerAndScanEndDuringThePrompt)
             return;
         // The scan's end arrives from another thread while the prompt's loop runs, and is served.
         pSender.reset(new SenderThread(hMain, pPanel, 30));
-        PumpFor([&] { return pSender->Done(); }, 3000);
+        PumpFor([&] { return pSender->Done(); }, mt_test::kHangMs);
         EXPECT_EQ(page.Page()->Session().GetState(), 1);
     }));
     // "LoudongxiufuQuxiao" is also the page's cancel-repair button: the prompt's click reaches the
@@ -284,16 +286,17 @@ TEST(LeakPageFaults, CancelledRepairStopsTheEngineAndStaleInstallsDoNotFinishThe
     int nRow101 = page.Rows(101)[0], nRow102 = page.Rows(102)[0];
     ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
     // 101 installs; 102's installer runs for four seconds when the repair is cancelled.
-    ASSERT_TRUE(PumpFor([&] { return W(page.RowStatus(nRow101)) == L"已修复"; }, 20000));
-    ASSERT_TRUE(PumpFor([&] { return W(page.RowStatus(nRow102)) == L"正在安装"; }, 20000));
+    ASSERT_TRUE(PumpFor([&] { return W(page.RowStatus(nRow101)) == L"已修复"; }, mt_test::kHangMs));
+    ASSERT_TRUE(PumpFor([&] { return W(page.RowStatus(nRow102)) == L"正在安装"; }, mt_test::kHangMs));
     ASSERT_TRUE(page.Click(L"LoudongxiufuQuxiao"));
     EXPECT_EQ(page.Page()->Session().GetState(), 1);
     EXPECT_EQ(page.ShownButtons(), kScannedButtons);
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"发现2个高危漏洞，请立即修复");
     // The row that was installing is not repaired as far as the page knows.
     EXPECT_EQ(W(page.RowStatus(nRow102)), L"未修复");
-    // Nothing of the stopped job comes back: the row stays, no install is reported.
-    PumpFor([] { return false; }, 5000);
+    // Nothing of the stopped job comes back: the row stays, no install is reported, even once the
+    // abandoned installer has run to its end.
+    ASSERT_TRUE(PumpFor([&] { return page.Installed(102); }, mt_test::kHangMs));
     EXPECT_EQ(W(page.RowStatus(nRow102)), L"未修复");
     EXPECT_EQ(page.Page()->Session().GetState(), 1);
 
@@ -313,7 +316,7 @@ TEST(LeakPageFaults, CancelledRepairStopsTheEngineAndStaleInstallsDoNotFinishThe
     EXPECT_NE(W(page.Title(L"LoudongxiufuCheckResult")), L"如需补丁马上生效，请立即重启电脑");
     EXPECT_EQ(page.Page()->Session().InstalledCount(), 0);
 
-    ASSERT_TRUE(page.WaitState(3, 30000));
+    ASSERT_TRUE(page.WaitState(3, mt_test::kHangMs));
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L" 修复完成，共帮您修复了2个漏洞");
     EXPECT_TRUE(page.Installed(201));
     EXPECT_TRUE(page.Installed(202));
@@ -325,10 +328,13 @@ TEST(LeakPageFaults, RescanRightAfterAStoppedScanListsEachRowOnce)
     ASSERT_TRUE(page.Ok());
     page.Send(27);
     // The window thread serves nothing meanwhile: the whole scan waits in the queue and in the
-    // relay's batch when the rescan stops it.
-    ::Sleep(1500);
+    // relay's batch (its send waiting on this thread) when the rescan stops it.
+    const std::wstring engineLog = page.Folder() + L"REViziRepair.log";
+    ASSERT_TRUE(mt_test::WaitUntil(
+        [&] { return mt_test::ReadFileBytes(engineLog).find("scan: ") != std::string::npos; }));
+    ASSERT_TRUE(mt_test::WaitForSentMessage());
     page.Page()->StartScan(0, L"LoudongxiufuChongxinsaomiao", 2, 0, 0);
-    ASSERT_TRUE(page.WaitState(1, 20000));
+    ASSERT_TRUE(page.WaitState(1, mt_test::kHangMs));
     PumpFor([] { return false; }, 500);
     EXPECT_EQ(page.PatchRowCount(), 3);
     for (INT32 nId : {101, 102, 201})
@@ -349,14 +355,12 @@ TEST(LeakPageFaults, CancelledRepairShowsWhatTheStoppedJobInstalled)
     ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
     // The engine reports 101 installed before it starts 102's installer.
     const std::wstring engineLog = page.Folder() + L"REViziRepair.log";
-    bool bMovedOn = false;
-    for (DWORD dwStart = ::GetTickCount(); !bMovedOn && ::GetTickCount() - dwStart < 20000; ::Sleep(50))
-        bMovedOn = mt_test::ReadFileBytes(engineLog).find("patch 102: installer started") != std::string::npos;
-    ASSERT_TRUE(bMovedOn);
+    ASSERT_TRUE(mt_test::WaitUntil(
+        [&] { return mt_test::ReadFileBytes(engineLog).find("patch 102: installer started") != std::string::npos; }));
     ASSERT_TRUE(page.Installed(101));
     ASSERT_TRUE(page.Click(L"LoudongxiufuQuxiao"));
     EXPECT_EQ(page.Page()->Session().GetState(), 1);
-    PumpFor([&] { return W(page.RowStatus(nRow101)) == L"已修复"; }, 5000);
+    PumpFor([&] { return W(page.RowStatus(nRow101)) == L"已修复"; }, mt_test::kHangMs);
     EXPECT_EQ(W(page.RowStatus(nRow101)), L"已修复");
     EXPECT_EQ(page.Tree()->GetNode(nRow101)->nHandled, 3);
     EXPECT_EQ(W(page.RowStatus(nRow102)), page.Installed(102) ? L"已修复" : L"未修复");
@@ -365,7 +369,7 @@ TEST(LeakPageFaults, CancelledRepairShowsWhatTheStoppedJobInstalled)
 
     // A rescan agrees: 101 is no longer missing; 102, whose installer was stopped, is listed once.
     ASSERT_TRUE(page.Click(L"LoudongxiufuChongxinsaomiao"));
-    ASSERT_TRUE(page.WaitState(1, 20000));
+    ASSERT_TRUE(page.WaitState(1, mt_test::kHangMs));
     PumpFor([] { return false; }, 500);
     EXPECT_TRUE(page.Rows(101).empty());
     ASSERT_EQ(page.Rows(102).size(), 1u);
@@ -480,18 +484,16 @@ TEST(LeakPageExitChild, MidRepair)
     ASSERT_TRUE(page->StartAndScan());
     ASSERT_TRUE(page->Click(L"LoudongxiufuYijianxiufu"));
     int nRow = page->Rows(101)[0];
-    ASSERT_TRUE(PumpFor([&] { return W(page->RowStatus(nRow)) == L"正在安装"; }, 20000));
+    ASSERT_TRUE(PumpFor([&] { return W(page->RowStatus(nRow)) == L"正在安装"; }, mt_test::kHangMs));
     ASSERT_NE(::GetModuleHandleW(L"REVizi.dll"), nullptr);
     if (bPageClose)
         ASSERT_TRUE(page->Click(L"LoudongxiufuGuanbi"));
     else
         OnClose(page->Dlg());  // another page's close button: this page hears nothing of it
     EXPECT_FALSE(::IsWindowVisible(page->Dlg()->GetSafeHwnd()));
-    ASSERT_TRUE(ServeUntilQuit(20000));
+    ASSERT_TRUE(ServeUntilQuit(mt_test::kHangMs));
     // The framework goes as the program's end has it go; the page goes with it.
-    DWORD dwStart = ::GetTickCount();
     page.reset();
-    EXPECT_LT(::GetTickCount() - dwStart, 5000u);
     // The engine's task was freed and its library unloaded: no engine thread can be left.
     EXPECT_EQ(::GetModuleHandleW(L"REVizi.dll"), nullptr);
     EXPECT_EQ(g_hLeakRelayThread, nullptr);

@@ -24,7 +24,8 @@ TEST(ShanghaiClock, ResultWrittenNowReadsJustNow)
     MainWindow main(false);
     EXPECT_EQ(main.Title(L"shuoming"), L"您的电脑刚刚体检完，共发现4个问题，还有1个问题未处理");
 
-    Sleep(20);
+    // The page reads the result again when its file shows a later write.
+    WaitPastWriteTime(folder.File(L"Config.xml"));
     record.lastCheckTime = static_cast<INT32>(time(nullptr));
     ASSERT_EQ(WriteCheckupResult(record), 1);
     main.VisitHome();

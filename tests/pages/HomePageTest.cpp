@@ -38,7 +38,7 @@ protected:
     {
         folder.WriteConfig(ConfigXml(fixture, CLocalClock::Now(), nAge));
         // A later write must show as a later write time.
-        Sleep(20);
+        WaitPastWriteTime(folder.File(L"Config.xml"));
     }
     ProgramFolder folder;
 };

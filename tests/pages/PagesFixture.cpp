@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
 #include "app/ShellGlobals.h"
@@ -47,6 +48,21 @@ std::string Ansi(const std::wstring& text)
 bool WriteBytes(const std::wstring& path, const std::string& bytes) { return mt_windows::WriteFileBytes(path, bytes); }
 
 std::string ReadBytes(const std::wstring& path) { return mt_test::ReadFileBytes(path); }
+
+void WaitPastWriteTime(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return;
+    auto ticks = [](const FILETIME& ft) {
+        return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    };
+    mt_test::WaitUntil([&] {
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        return ticks(now) > ticks(data.ftLastWriteTime);
+    });
+}
 
 namespace {
 

@@ -30,6 +30,9 @@ std::wstring FromUtf8(const std::string& text);
 std::string Ansi(const std::wstring& text);
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
+// Returns once the clock has moved past the file's write time, so that a write from now on shows
+// as a later one.
+void WaitPastWriteTime(const std::wstring& path);
 // Polls until the file holds at least `lines` lines (or the time is up); returns its lines.
 std::vector<std::string> WaitForLines(const std::wstring& path, size_t lines, DWORD dwTimeoutMs);
 // Deletes a file a just-started stand-in may still hold open (it writes its line, then exits).

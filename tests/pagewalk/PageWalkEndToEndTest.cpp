@@ -19,6 +19,7 @@
 #include "RepairTestSupport.h"
 #include "ScreenCheck.h"
 #include "TempDir.h"
+#include "Waits.h"
 #include "sysrepair/SysRepair.h"
 
 namespace {
@@ -39,14 +40,9 @@ enum PageTab
     kTabBoot = 6,
 };
 
-bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs)
+bool WaitFor(const std::function<bool()>& condition, DWORD dwTimeoutMs = mt_test::kHangMs)
 {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < dwTimeoutMs; Sleep(200))
-    {
-        if (condition())
-            return true;
-    }
-    return condition();
+    return mt_test::WaitUntil(condition, dwTimeoutMs);
 }
 
 // The logs are written in the ANSI code page (936 here).
@@ -255,11 +251,11 @@ void PageWalk::WalkCleanup()
     const POINT kOneClickScan = {760, 449};
     const POINT kCleanNow = {780, 101};
     const POINT kCleanNowFace = {716, 101};
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"电脑清理界面初始化"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"电脑清理界面初始化"); }));
     ASSERT_TRUE(ClickClientPoint(m_hMain, kOneClickScan));
-    ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, kCleanNowFace)); }, 30000)) << "the scan did not end";
+    ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, kCleanNowFace)); })) << "the scan did not end";
     ASSERT_TRUE(ClickClientPoint(m_hMain, kCleanNow));
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"本次清理掉"); }, 30000)) << "the clean did not end";
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"本次清理掉"); })) << "the clean did not end";
     Shot(L"walk_1_cleanup.png");
     const int nLeft = FilesIn(m_junk.Path());
     EXPECT_EQ(nLeft, 0);
@@ -272,16 +268,17 @@ void PageWalk::WalkBoot()
     const POINT kSwitch = {kPageOrigin.x + 20 + 567, kPageOrigin.y + 140 + 28 + 22};
     const POINT kSpacer = {kPageOrigin.x + 20 + 330, kSwitch.y};
     SelectTab(kTabBoot);
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"开机加速界面初始化"); }, 10000));
-    ASSERT_TRUE(WaitFor([&] { return ColourAt(m_hMain, kSwitch) != ColourAt(m_hMain, kSpacer); }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"开机加速界面初始化"); }));
+    ASSERT_TRUE(WaitFor([&] { return ColourAt(m_hMain, kSwitch) != ColourAt(m_hMain, kSpacer); }))
         << "no start-up item listed";
     // A press that reaches the page before its rows answer input is lost: pressed again (up to three
-    // times) while the item still starts.
+    // times, each given a third of a hang's bound) while the item still starts.
     bool bDisabled = false;
     for (int attempt = 0; attempt < 3 && !bDisabled; ++attempt)
     {
         ASSERT_TRUE(ClickClientPoint(m_hMain, kSwitch));
-        bDisabled = WaitFor([&] { return !ValueData(HKEY_CURRENT_USER, kDisabledRunKey, kBootItem).empty(); }, 5000);
+        bDisabled = WaitFor([&] { return !ValueData(HKEY_CURRENT_USER, kDisabledRunKey, kBootItem).empty(); },
+                            mt_test::kHangMs / 3);
     }
     Shot(L"walk_2_boot.png");
     EXPECT_TRUE(bDisabled) << OperateLog();
@@ -296,10 +293,10 @@ void PageWalk::WalkOptimisation()
     ASSERT_TRUE(ClickClientPoint(m_hMain, Control(L"tab.youhuajiashu", L"YouhuajiashuKaijijiashu")));
     const std::vector<std::vector<BYTE>> before = SettingValues();
     ASSERT_TRUE(ClickClientPoint(m_hMain, Control(L"tab.youhuajiashu", L"YouhuajiashuYijianshaomiao1")));
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"扫描完成，共发现"); }, 30000)) << "the optimise scan did not end";
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"扫描完成，共发现"); })) << "the optimise scan did not end";
     const long nFound = NumberAfter(OperateLog(), L"扫描完成，共发现");
     ASSERT_TRUE(ClickClientPoint(m_hMain, Control(L"tab.youhuajiashuyijianshaomiao", L"YouhuajiashuYijianjiashu")));
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"优化完成，已加速"); }, 60000)) << "the acceleration did not end";
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"优化完成，已加速"); })) << "the acceleration did not end";
     Shot(L"walk_3_optimisation.png");
     const std::vector<std::vector<BYTE>> after = SettingValues();
     int nChanged = 0;
@@ -313,12 +310,12 @@ void PageWalk::WalkOptimisation()
 void PageWalk::WalkVulnerabilities()
 {
     SelectTab(kTabLeak);
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"漏洞扫描完成"); }, 30000)) << "the patch scan did not end";
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"漏洞扫描完成"); })) << "the patch scan did not end";
     const long nHighRisk = NumberAfter(OperateLog(), L"漏洞扫描完成：高危");
     const POINT repair = Control(L"tab.loudongxiufu", L"LoudongxiufuYijianxiufu");
-    ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, POINT{repair.x - 60, repair.y})); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, POINT{repair.x - 60, repair.y})); }));
     ASSERT_TRUE(ClickClientPoint(m_hMain, repair));
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"漏洞修复完成，共修复"); }, 90000)) << "the repair did not end";
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"漏洞修复完成，共修复"); }, 2 * mt_test::kHangMs)) << "the repair did not end";
     Shot(L"walk_4_vulnerabilities.png");
     EXPECT_GT(nHighRisk, 0);
     EXPECT_EQ(PatchesInstalled(), nHighRisk);
@@ -328,11 +325,11 @@ void PageWalk::WalkVulnerabilities()
 void PageWalk::WalkSystemRepair()
 {
     SelectTab(kTabRepair);
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"个可选修复项目"); }, 60000))
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"个可选修复项目"); }))
         << "the system scan did not end";
     const int nFindings = RepairFindings();
     ASSERT_TRUE(ClickClientPoint(m_hMain, Control(L"tab.xitongxiufu", L"XitongxiufuLijixiufu")));
-    ASSERT_TRUE(WaitFor([&] { return LogHas(L"修复完成，成功修复"); }, 60000)) << "the run did not end";
+    ASSERT_TRUE(WaitFor([&] { return LogHas(L"修复完成，成功修复"); })) << "the run did not end";
     Shot(L"walk_5_system_repair.png");
     const int nLeft = RepairFindings();
     const std::string log = OperateLog();
@@ -386,7 +383,7 @@ TEST_F(PageWalk, EveryPagesMainActionEndsAndSaysWhatHappened)
     HANDLE hProgram = mt_app::StartProgram(m_exe, L"4");
     ASSERT_NE(hProgram, nullptr);
     CloseHandle(hProgram);
-    ASSERT_TRUE(WaitFor([&] { return (m_hMain = MainWindow(m_exe)) != nullptr; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return (m_hMain = MainWindow(m_exe)) != nullptr; }));
 
     WalkCleanup();
     WalkBoot();

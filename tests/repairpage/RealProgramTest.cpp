@@ -12,6 +12,7 @@
 
 #include "RepairPageFixture.h"
 #include "TempDir.h"
+#include "Waits.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(RealProgram, ScansOnTheSystemRepairPageAndCloses)
     const std::string scanned = Ansi(L"扫描完成，共发现");
     std::string log;
     DWORD dwStart = GetTickCount();
-    while (GetTickCount() - dwStart < 60000 && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
+    while (GetTickCount() - dwStart < mt_test::kHangMs && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
     {
         log = mt_test::ReadFileBytes(dir.File(L"operate.log"));
         if (log.find(scanned) != std::string::npos)
@@ -124,21 +125,25 @@ TEST(RealProgram, ScansOnTheSystemRepairPageAndCloses)
     }
     EXPECT_NE(log.find(Ansi(L"系统修复界面初始化")), std::string::npos);
     EXPECT_NE(log.find(scanned), std::string::npos);
+    // The page paces its scan over ten seconds; a busy machine only makes it longer.
     EXPECT_GE(GetTickCount() - dwStart, 10000u);
 
     HWND hMain = MainWindowOf(pi.dwProcessId);
     EXPECT_TRUE(hMain);
     if (hMain)
     {
-        Sleep(500);
         EXPECT_TRUE(repairpage::SaveScreenshot(hMain, repairpage::ScreenshotFolder() + L"e2e_xitongxiufu.png"));
-        // "XitongxiufuGuanbi": the page's close button, at its place in the shipped skin.
+        // "XitongxiufuGuanbi": the page's close button, at its place in the shipped skin. The
+        // pointer stands there too, so the window's own mouse tracking agrees with the messages.
+        POINT screen = {858, 62};
+        ClientToScreen(hMain, &screen);
+        SetCursorPos(screen.x, screen.y);
         LPARAM lParam = MAKELPARAM(858, 62);
         PostMessageW(hMain, WM_MOUSEMOVE, 0, lParam);
         PostMessageW(hMain, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
         PostMessageW(hMain, WM_LBUTTONUP, 0, lParam);
     }
-    bool bEnded = WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
+    bool bEnded = WaitForSingleObject(pi.hProcess, mt_test::kHangMs) == WAIT_OBJECT_0;
     EXPECT_TRUE(bEnded);
     if (!bEnded)
         TerminateProcess(pi.hProcess, 1);  // the child this test started
