@@ -355,7 +355,7 @@ void CCheckupRepairs::MarkRowRepaired(int nNodeId, bool bPointBack)
         if (bAllDone)
             rows.SetNodeHandled(nParent, 1);
     }
-    rows.SetUpdate(FALSE);
+    m_view.ShowRowsChanged();
     m_view.ShowRepairFigures();
     m_view.ShowRowDone(nNodeId);
 }
@@ -376,7 +376,7 @@ void CCheckupRepairs::MarkRowFailed(int nNodeId)
     const CString strFailed = CCheckupTexts::FailedRowText(state.strTitle, CCheckupTexts::KindOfName(pNode->strName));
     const int nStart = state.strTitle.GetLength();
     pText->SetMarkText(strFailed, strFailed.Mid(nStart), kRedMark, nStart);
-    tree->Tree().SetUpdate(FALSE);
+    m_view.ShowRowsChanged();
 }
 
 void CCheckupRepairs::ClearRowFailure(CCheckupResultTree& tree, int nNodeId)

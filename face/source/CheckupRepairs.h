@@ -35,6 +35,8 @@ public:
         virtual void ShowRepairStatus() = 0;
         // Score and repair percent changed.
         virtual void ShowRepairFigures() = 0;
+        // Rows were marked (handled, failed): the tree is to be drawn again.
+        virtual void ShowRowsChanged() = 0;
         // A row's repair is done: its done label.
         virtual void ShowRowDone(int nNodeId) = 0;
         // The one-click repair has ended (the record is written already).

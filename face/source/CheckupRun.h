@@ -38,7 +38,8 @@ public:
         kChangedNothing = 0,
         kChangedScore = 1,  // the score and what follows it (found, the colours)
         kChangedRing = 2,   // the progress
-        kChangedTexts = 4,  // the found count in the stage's result line
+        kChangedTexts = 4,  // the found count in the stage's result line (or the repair line)
+        kChangedRows = 8,   // rows of the result tree were marked
     };
 
     // What a run asks of the engines. Each start says whether anything was started: false means no

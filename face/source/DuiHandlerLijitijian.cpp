@@ -49,6 +49,7 @@ CDuiHandlerLijitijian::~CDuiHandlerLijitijian()
 {
     // The relays are joined while the page can still answer them (it reads nothing once released).
     m_engines.ReleaseAll();
+    CancelFrame();
 }
 
 const CDuiPageHandler::RouteTable& CDuiHandlerLijitijian::Routes() const
@@ -242,16 +243,14 @@ void CDuiHandlerLijitijian::AddStageRows(int nStage)
 
 void CDuiHandlerLijitijian::ShowFigures(unsigned nChanged)
 {
-    if (nChanged & CCheckupRun::kChangedScore)
-        DrawScore();
-    if (nChanged & CCheckupRun::kChangedTexts)
-        UpdateCheckTexts();
-    if (nChanged & CCheckupRun::kChangedRing)
-        AnimateProgressRing();
+    m_nPendingFigures |= nChanged;
+    ScheduleFrame();
 }
 
 void CDuiHandlerLijitijian::OnRunEnded()
 {
+    // Every figure is drawn below; only marked rows may still wait for their frame.
+    m_nPendingFigures &= CCheckupRun::kChangedRows;
     ShowStageAnimation(false);
     m_nState = kChecked;
     AnimateProgressRing();
@@ -261,12 +260,6 @@ void CDuiHandlerLijitijian::OnRunEnded()
     DrawScore();
     Info(kModule, "[%s(%d)] 体检结束，得分%d，发现%d项问题", kSource, __LINE__, m_run.Score().Score(),
          m_run.Score().Found());
-}
-
-void CDuiHandlerLijitijian::ShowRepairFigures()
-{
-    DrawScore();
-    AnimateProgressRing();
 }
 
 void CDuiHandlerLijitijian::OnOneClickEnded()
@@ -579,7 +572,49 @@ void CDuiHandlerLijitijian::ShowStageAnimation(bool bAnimate)
         tree->ShowStageAnimation(bAnimate ? m_run.Stage() : kStageNone);
 }
 
-// ---- display -------------------------------------------------------------------------------------------
+// ---- frames --------------------------------------------------------------------------------------------
+
+void CDuiHandlerLijitijian::ScheduleFrame()
+{
+    if (m_hFrameWnd || m_nPendingFigures == CCheckupRun::kChangedNothing)
+        return;
+    // The page's own address names its timer: no other timer of the dialog has it, and the timer
+    // goes with the page.
+    HWND hWnd = DialogWindow();
+    if (hWnd && ::SetTimer(hWnd, reinterpret_cast<UINT_PTR>(this), kFrameMs, &OnFrameTimer))
+        m_hFrameWnd = hWnd;
+    else
+        DrawPendingFigures();
+}
+
+void CDuiHandlerLijitijian::CancelFrame()
+{
+    if (m_hFrameWnd && ::IsWindow(m_hFrameWnd))
+        ::KillTimer(m_hFrameWnd, reinterpret_cast<UINT_PTR>(this));
+    m_hFrameWnd = nullptr;
+}
+
+void CALLBACK CDuiHandlerLijitijian::OnFrameTimer(HWND hWnd, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(hWnd, idEvent);
+    auto* pPage = reinterpret_cast<CDuiHandlerLijitijian*>(idEvent);
+    pPage->m_hFrameWnd = nullptr;
+    pPage->DrawPendingFigures();
+}
+
+void CDuiHandlerLijitijian::DrawPendingFigures()
+{
+    const unsigned nChanged = m_nPendingFigures;
+    m_nPendingFigures = CCheckupRun::kChangedNothing;
+    if (nChanged & CCheckupRun::kChangedScore)
+        DrawScore();
+    if (nChanged & CCheckupRun::kChangedTexts)
+        UpdateCheckTexts();
+    if (nChanged & CCheckupRun::kChangedRing)
+        AnimateProgressRing();
+    if (CDuiTreeCtrlMorvel* pTree = nChanged & CCheckupRun::kChangedRows ? FindTree() : nullptr)
+        pTree->SetUpdate(FALSE);
+}
 
 // ---- display -------------------------------------------------------------------------------------------
 

@@ -133,13 +133,15 @@ private:
     // ---- what the run shows (CCheckupRun::View) ----------------------------------------------------
     void ShowStage(int nStage) override;
     void AddStageRows(int nStage) override;
+    // Marks the figures and draws them with the next frame.
     void ShowFigures(unsigned nChanged) override;
     void OnRunEnded() override;
 
     // ---- what the repairs show (CCheckupRepairs::View) ---------------------------------------------
     std::optional<CCheckupResultTree> ResultTree() const override;
-    void ShowRepairStatus() override { UpdateCheckTexts(); }
-    void ShowRepairFigures() override;
+    void ShowRepairStatus() override { ShowFigures(CCheckupRun::kChangedTexts); }
+    void ShowRepairFigures() override { ShowFigures(CCheckupRun::kChangedScore | CCheckupRun::kChangedRing); }
+    void ShowRowsChanged() override { ShowFigures(CCheckupRun::kChangedRows); }
     void ShowRowDone(int nNodeId) override;
     void OnOneClickEnded() override;
 
@@ -148,6 +150,15 @@ private:
     void ShowStageAnimation(bool bAnimate);
     // Places a floating control at the hover row (keeping its left, right and height) and shows it.
     void PlaceAtHoverRow(const wchar_t* pszControl, const wchar_t* pszTitle);
+
+    // ---- frames ----------------------------------------------------------------------------------
+    // A run's records and a repair's rows come one sent request each, hundreds of them: what they
+    // change is drawn once per frame, on a one-shot timer of the dialog window, not once per record.
+    static constexpr UINT kFrameMs = 30;
+    void ScheduleFrame();
+    void CancelFrame();
+    void DrawPendingFigures();
+    static void CALLBACK OnFrameTimer(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
 
     // ---- display ---------------------------------------------------------------------------------
     void DrawScore();
@@ -166,4 +177,6 @@ private:
     CCheckupScoreView m_scoreView;
     CCheckupResultRows m_resultRows;
     int m_nPlacedNode = 0;  // the row the floating controls were placed for
+    unsigned m_nPendingFigures = CCheckupRun::kChangedNothing;
+    HWND m_hFrameWnd = nullptr;  // the window the frame timer runs on; null: none
 };
