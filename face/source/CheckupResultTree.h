@@ -48,6 +48,8 @@ public:
     // The ids of the named rows that exist, in the order given.
     std::vector<int> FindRows(std::initializer_list<const wchar_t*> names) const;
 
+    CDuiTreeCtrlMorvel& Tree() const { return m_tree; }
+
     // The group row a stage animates (null for none).
     static const wchar_t* StageGroup(int nStage);
 

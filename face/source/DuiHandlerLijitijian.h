@@ -15,35 +15,26 @@
 // run and repair; a new job first stops the old one. Cancel, back and close stop every scan; every
 // wait of the window thread is bounded and serves the requests sent to it meanwhile.
 //
-// The page keeps the routes and the state changes; what the stages found lives in CCheckupFindings,
-// the score in CCheckupScore, and the result tree is filled and read through CCheckupResultTree.
+// The page keeps the routes, the state changes and the glue: the run's stages and records are
+// CCheckupRun's, the engines and threads CCheckupEngines', the repairs CCheckupRepairs', the score's
+// drawing CCheckupScoreView's, a stage's rows CCheckupResultRows', and the result tree is filled and
+// read through CCheckupResultTree.
 #include <windows.h>
 
-#include <map>
-#include <memory>
 #include <optional>
-#include <vector>
 
-#include "face/source/CheckupFindings.h"
+#include "face/source/CheckupEngines.h"
+#include "face/source/CheckupRepairs.h"
+#include "face/source/CheckupResultRows.h"
 #include "face/source/CheckupResultTree.h"
-#include "face/source/CheckupScore.h"
+#include "face/source/CheckupRun.h"
+#include "face/source/CheckupScoreView.h"
 #include "face/source/CheckupTexts.h"
-#include "face/source/CheckupWorker.h"
 #include "face/source/DuiPageHandler.h"
-#include "face/source/LeakRepairLibrary.h"
-#include "face/source/LeakRepairSession.h"
-#include "interfaces/LeakRepair.h"
-#include "interfaces/MVOptimize.h"
-#include "interfaces/TrashClean.h"
-#include "sysrepair/SysRepairItem.h"
 
-class CCleanEngineLink;
-class CLeakRelayLink;
-class CControlBase;
-class CDuiText;
 class CDuiTreeCtrlMorvel;
 
-class CDuiHandlerLijitijian : public CDuiPageHandler
+class CDuiHandlerLijitijian : public CDuiPageHandler, private CCheckupRun::View, private CCheckupRepairs::View
 {
 public:
     enum PageState
@@ -55,17 +46,17 @@ public:
     };
     enum CheckupStage
     {
-        kStageNone = 0,
-        kStageJunk = 1,
-        kStageBoot = 2,
-        kStageLeak = 3,
-        kStageSystem = 4,
-        kStageHomePage = 5,
-        kStageOptimise = 6,
+        kStageNone = CCheckupRun::kStageNone,
+        kStageJunk = CCheckupRun::kStageJunk,
+        kStageBoot = CCheckupRun::kStageBoot,
+        kStageLeak = CCheckupRun::kStageLeak,
+        kStageSystem = CCheckupRun::kStageSystem,
+        kStageHomePage = CCheckupRun::kStageHomePage,
+        kStageOptimise = CCheckupRun::kStageOptimise,
     };
 
     // Longest wait of the window thread for one of the page's threads.
-    static constexpr DWORD kJoinBoundMs = 1000;
+    static constexpr DWORD kJoinBoundMs = CCheckupEngines::kJoinBoundMs;
 
     CDuiHandlerLijitijian();
     explicit CDuiHandlerLijitijian(CDlgBase* pDlg);
@@ -88,18 +79,18 @@ public:
 
     // ---- for the tests -------------------------------------------------------------------------------
     int GetState() const { return m_nState; }
-    int GetStage() const { return m_nStage; }
-    UINT GetRun() const { return m_nRun; }
-    const CCheckupScore& Score() const { return m_score; }
-    int Examined() const { return m_findings.Examined(); }
-    int ScanSerial() const { return m_nScanSerial; }
-    int CleanSerial() const { return m_nCleanSerial; }
-    bool IsOneClick() const { return m_bOneClick; }
-    bool HasLeakTask() const { return m_pLeakTask != nullptr; }
-    ILeakRepairTask* LeakTask() const { return m_pLeakTask; }
+    int GetStage() const { return m_run.Stage(); }
+    UINT GetRun() const { return m_run.Number(); }
+    const CCheckupScore& Score() const { return m_run.Score(); }
+    int Examined() const { return m_run.Findings().Examined(); }
+    int ScanSerial() const { return m_run.ScanSerial(); }
+    int CleanSerial() const { return m_repairs.CleanSerial(); }
+    bool IsOneClick() const { return m_repairs.IsOneClick(); }
+    bool HasLeakTask() const { return m_engines.HasLeakTask(); }
+    ILeakRepairTask* LeakTask() const { return m_engines.LeakTask(); }
     // The page's threads and relays that have not ended.
-    int RunningThreads() const;
-    int MessageBoxesShown() const { return m_nScoreBoxes; }
+    int RunningThreads() const { return m_engines.RunningThreads(); }
+    int MessageBoxesShown() const { return m_scoreView.MessageBoxesShown(); }
 
 protected:
     const RouteTable& Routes() const override;
@@ -133,86 +124,41 @@ private:
     LRESULT OnRepairRowHandled(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnRepairRunFinished(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-    // ---- the run ---------------------------------------------------------------------------------
-    void ResetCheckup();
+    // ---- state changes -------------------------------------------------------------------------------
     void StartRun();
-    void StartJunkStage();
-    void EndJunkStage();
-    void StartBootStage();
-    void EndBootStage();
-    void StartLeakStage();
-    void EndLeakStage();
-    void StartSystemStage();
-    void EndSystemStage();
-    void CheckHomePageLock();
-    void StartOptimiseStage();
-    void EndOptimiseStage();
-    // Each stage's end counts once, only in its own stage of a run that is still checking.
-    bool IsCurrentStage(int nStage) const { return m_nState == kChecking && m_nStage == nStage; }
-
-    void OnJunkItem(const TrashCleanEventData& data);
-    void OnBootItem(RunItemRecord* pRecord);
-    void OnPatchTotal(const void* pPayload);
-    void OnPatch(const LeakRepairItem& item);
-    void OnSystemStep(const WorkerMessageBlock& block);
-    void OnOptimiseItem(const OptimiseItemRecord& item);
-    void OnItemCleaned(const TrashCleanEventData& data);
-    void OnCleanFinished(const TrashCleanEventData& data);
-    void OnPatchDone(INT32 nPatchId, bool bInstalled);
-    void OnRepairFinished();
-    void OnRowDone(int nNodeId);
-
-    // ---- engines ---------------------------------------------------------------------------------
-    bool CreateTrashTask();
-    bool CreateLeakTask();
-    // StopJob, the fence behind the stopped job's records, ResetJob.
-    void EndLeakJob();
-    // Junk scan, system scan and both optimiser clients stop; no stage follows.
+    // Junk scan, system scan and both optimiser clients stop (the leak scan too while checking); no
+    // stage follows.
     void StopScans();
-    void StopRepairs();
-    void StopWorker(std::unique_ptr<CCheckupWorker>& pWorker, HANDLE volatile* phGlobal);
-    // The trash relay for a scan or a clean: one at a time, made again once the last has ended.
-    bool StartTrashRelay();
-    // Flag cleared and relay woken; with bWait, joined with the bound while its request is served.
-    void StopTrashRelay(bool bWait);
-    // Everything stopped, joined with a bound and freed (close and destructor).
-    void ReleaseEngines();
 
-    // ---- repairs ---------------------------------------------------------------------------------
-    void CleanJunkRows(int nNodeId, bool bGroup);
-    // Patches of the rows asked for repair; the count of ids sent.
-    int RepairLeakRows(int nNodeId, bool bGroup);
-    void RepairSingleRow(int nNodeId, CCheckupTexts::RowKind kind);
-    void LockHomePageRow(int nNodeId);
-    // The children of these sub-groups as the repair thread's rows (group rows first).
-    std::vector<CheckupRepairRow> RepairRowsOf(const std::vector<int>& vecGroups) const;
-    bool StartRepairThread(const std::vector<int>& vecGroups, bool bSendFinished);
-    // The sub-groups the one-click repair hands to the repair thread, in its order.
-    std::vector<int> RepairThreadGroups() const;
-    // The one-click chain after the junk: patches, then the repair thread.
-    void ContinueOneClickAfterClean();
-    // A finding row whose repair succeeded: handled, counted as fixed once (with a point back for
-    // the rows of a group repair), its failure mark gone, its sub-group handled once every row of
-    // it is; the done label follows.
-    void MarkRowRepaired(int nNodeId, bool bPointBack);
-    // A finding row whose repair failed stays unhandled and says so in its own text.
-    void MarkRowFailed(int nNodeId);
-    void ClearRowFailure(int nNodeId);
+    // ---- what the run shows (CCheckupRun::View) ----------------------------------------------------
+    void ShowStage(int nStage) override;
+    void AddStageRows(int nStage) override;
+    // Marks the figures and draws them with the next frame.
+    void ShowFigures(unsigned nChanged) override;
+    void OnRunEnded() override;
+
+    // ---- what the repairs show (CCheckupRepairs::View) ---------------------------------------------
+    std::optional<CCheckupResultTree> ResultTree() const override;
+    void ShowRepairStatus() override { ShowFigures(CCheckupRun::kChangedTexts); }
+    void ShowRepairFigures() override { ShowFigures(CCheckupRun::kChangedScore | CCheckupRun::kChangedRing); }
+    void ShowRowsChanged() override { ShowFigures(CCheckupRun::kChangedRows); }
+    void ShowRowDone(int nNodeId) override;
+    void OnOneClickEnded() override;
 
     // ---- tree ------------------------------------------------------------------------------------
     CDuiTreeCtrlMorvel* FindTree() const;
-    // The result tree for the message being handled, when the dialog has it.
-    std::optional<CCheckupResultTree> ResultTree() const;
-    void AddTrashResults();
-    void AddBootItemResults();
-    void AddLeakResults();
-    void AddSystemAnomalyResults();
-    void AddOptimiseResults();
-    void AddHomePageLockResult();
     void ShowStageAnimation(bool bAnimate);
-    void SetGroupSummary(const wchar_t* pszGroup, const CString& strText, const CString& strMark);
     // Places a floating control at the hover row (keeping its left, right and height) and shows it.
     void PlaceAtHoverRow(const wchar_t* pszControl, const wchar_t* pszTitle);
+
+    // ---- frames ----------------------------------------------------------------------------------
+    // A run's records and a repair's rows come one sent request each, hundreds of them: what they
+    // change is drawn once per frame, on a one-shot timer of the dialog window, not once per record.
+    static constexpr UINT kFrameMs = 30;
+    void ScheduleFrame();
+    void CancelFrame();
+    void DrawPendingFigures();
+    static void CALLBACK OnFrameTimer(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
 
     // ---- display ---------------------------------------------------------------------------------
     void DrawScore();
@@ -223,50 +169,14 @@ private:
     void ShowControl(const wchar_t* pszName, bool bShow) const;
     void SetControlText(const wchar_t* pszName, const CString& strText) const;
 
-    void Construct();
-
     // ---- state -----------------------------------------------------------------------------------
     int m_nState = kChecked;
-    int m_nStage = kStageNone;
-    UINT m_nRun = 0;
-    CCheckupScore m_score;
-    CCheckupFindings m_findings;
-    int m_nRowsCounter = 0;
-    bool m_bOneClick = false;
-    CString m_strStatus;
-    std::vector<INT32> m_vecCleanRequest;  // the ids the running clean was asked for
-    // Rows whose last repair failed, with the text each showed before.
-    struct RowTextState
-    {
-        CString strTitle;
-        CString strMark;
-        UINT32 clrMark = 0;
-        int nStart = 0;
-    };
-    std::map<int, RowTextState> m_mapFailedRows;
-    std::vector<INT32> m_vecRepairPatches;  // the patches sent for repair ("expected")
-    std::vector<INT32> m_vecPatchesDone;    // installed or failed among them
-    int m_nScanSerial = 0;
-    int m_nCleanSerial = 0;
+    CCheckupEngines m_engines;
+    CCheckupRun m_run;
+    CCheckupRepairs m_repairs;
+    CCheckupScoreView m_scoreView;
+    CCheckupResultRows m_resultRows;
     int m_nPlacedNode = 0;  // the row the floating controls were placed for
-    int m_nScoreBoxes = 0;
-    // The score the digits show now (-1: none yet); redrawing the same score would load three
-    // pictures for nothing, and most findings change nothing shown.
-    int m_nDrawnScore = -1;
-    // The digit picture each score place was last given (-1: none from this page), and the id of
-    // the control it went to: a control made anew (another skin) shows its own picture.
-    int m_nDigitImage[3] = {-1, -1, -1};
-    UINT m_nDigitControlId[3] = {0, 0, 0};
-    bool m_bClosing = false;
-
-    std::vector<TrashCleanType> m_vecTypes;
-    std::vector<TrashCleanItem> m_vecItems;
-    std::unique_ptr<CCleanEngineLink> m_pTrash;
-    std::unique_ptr<CLeakRelayLink> m_pLeakLink;
-    CLeakRepairLibrary m_leakLibrary;
-    ILeakRepairTask* m_pLeakTask = nullptr;
-    CLeakRepairSession m_leakFence;  // only its fence is used
-    bool m_bLeakJob = false;         // a scan or repair was started and not yet stopped
-    std::unique_ptr<CCheckupWorker> m_pSystemScan;
-    std::unique_ptr<CCheckupWorker> m_pRepair;
+    unsigned m_nPendingFigures = CCheckupRun::kChangedNothing;
+    HWND m_hFrameWnd = nullptr;  // the window the frame timer runs on; null: none
 };

@@ -290,6 +290,36 @@ TEST(CheckupPageFlow, ManyFindingsScoreZero)
     EXPECT_EQ(0, window.Page()->MessageBoxesShown());
 }
 
+// A burst of records is shown whole: once its frame has come, the fill stands at the progress the
+// last record left and the digits at its score.
+TEST(CheckupPageFlow, ABurstOfRecordsIsShownWithItsLastFigures)
+{
+    FakeOptimiser fake;
+    fake.asyncScan = true;  // the stage stays open until the test ends it
+    FakeClients clients(&fake);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.Ok());
+    window.Send(24);
+    ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, 20000));
+    std::vector<OptimiseItemRecord> items;
+    for (int i = 0; i < 12; ++i)
+        items.push_back(SysItem(300 + i, 3, true));
+    for (OptimiseItemRecord& item : items)
+        window.Send(15, &item);
+    const int nProgress = window.Page()->Score().Progress();
+    const int nScore = window.Page()->Score().Score();
+    ASSERT_LT(nScore, 100);
+    const int nBarWidth = window.Dlg()->FindControl(L"progressCheckPgr")->GetRect().Width();
+    auto fillWidth = [&] {
+        return window.Dlg()->FindControl(L"rectbk1")->GetRect().Width();
+    };
+    EXPECT_TRUE(PumpFor([&] { return fillWidth() == nBarWidth * nProgress / 100; }, mt_test::kHangMs))
+        << fillWidth() << " of " << nBarWidth << " for " << nProgress;
+    ExpectScoreInRing(window, nScore >= 10 ? 2 : 1);
+    window.Send(17);
+    ASSERT_EQ(Page::kChecked, window.Page()->GetState());
+}
+
 // ---- records that come twice, late or wrong -----------------------------------------------------------
 
 TEST(CheckupPageFaults, RepeatedAndBadOptimisationItemsCountOnce)

@@ -38,7 +38,7 @@ struct PageBinding
 const std::vector<PageBinding>& Bindings()
 {
     static const std::vector<PageBinding> kBindings = {
-        {"Lijitijian", {"tab_lijitijian.xml", "dlg_main.xml"}, {}, {"gridctrl_result"}},
+        {"Lijitijian", {"tab_lijitijian.xml", "dlg_main.xml"}, {}, {"gridctrl_result"}, {"CheckupScoreView"}},
         {"Loudongxiufu", {"tab_loudongxiufu.xml", "dlg_main.xml"}, {}, {}},
         {"Xitongxiufu",
          {"tab_xitongxiufu.xml", "dlg_main.xml"},
