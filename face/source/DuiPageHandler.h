@@ -57,7 +57,7 @@ public:
 
     struct Route
     {
-        UINT uMsg;
+        DuiControlMessage uMsg;
         const wchar_t* pszName;  // null: any control
         int nCode;               // worker routes: the worker code; kAnyCode: any
         Member pfnMember;
@@ -103,7 +103,7 @@ public:
 
     // ---- routes ------------------------------------------------------------------------------------
     template <class T>
-    static Route On(const wchar_t* pszName, UINT uMsg,
+    static Route On(const wchar_t* pszName, DuiControlMessage uMsg,
                     LRESULT (T::*pfn)(UINT, const CString&, UINT, WPARAM, LPARAM))
     {
         return Route{uMsg, pszName, kAnyCode, static_cast<Member>(pfn)};
