@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "WindowsFixture.h"
@@ -60,6 +61,19 @@ private:
         return result;
     }
 };
+
+// A route row names its control message: a bare number does not make a row.
+template <class Page, class = void>
+struct RowTakesNumber : std::false_type
+{
+};
+template <class Page>
+struct RowTakesNumber<Page, std::void_t<decltype(Page::On(L"btn", 2, &Page::One))>> : std::true_type
+{
+};
+static_assert(!RowTakesNumber<TestPage>::value, "a route row takes a DuiControlMessage, not a number");
+static_assert(std::is_same<decltype(TestPage::On(L"btn", MSG_BUTTON_UP, &TestPage::One)), CDuiPageHandler::Route>::value,
+              "a named message makes a row");
 
 struct DispatchCase
 {
