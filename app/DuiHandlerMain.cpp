@@ -55,13 +55,6 @@ enum StartCommand
     kCommandCheckup = 5,
 };
 
-enum PageRequest
-{
-    kRequestSysRepairScan = 11,
-    kRequestOneClickOptimise = 20,
-    kRequestLeakScan = 27,
-};
-
 }  // namespace
 
 CDuiHandlerMain::CDuiHandlerMain() = default;
@@ -177,9 +170,9 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPAR
         return OnDuiMsgInterprocess(uID, strName, uMsg, wParam, lParam);
     if (strName == L"skin.wnd")
         return OnSkinBackground(uID, strName, uMsg, wParam, lParam);
-    if (strName == L"tray.icon" && uMsg == 1)
+    if (strName == L"tray.icon" && uMsg == MSG_BUTTON_DOWN)
         return OnTrayIconClick(uID, strName, uMsg, wParam, lParam);
-    if (strName == kPageBar && uMsg == 1)
+    if (strName == kPageBar && uMsg == MSG_BUTTON_DOWN)
         return OnTabChange(uID, strName, uMsg, wParam, lParam);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "framework/ControlBase.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "interfaces/InterprocessMessage.h"
@@ -9,7 +10,7 @@
 void TraceDuiMessage(const wchar_t* pszClassName, UINT uID, const CString& strName, UINT uMsg, WPARAM wParam,
                      LPARAM lParam)
 {
-    if (uMsg == 7)
+    if (uMsg == MSG_MOUSE_MOVE)
         return;
     DuiSystem::WriteLog(DUILOG_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", pszClassName,
                         static_cast<int>(uID), strName.GetString(), static_cast<int>(uMsg), static_cast<int>(wParam),

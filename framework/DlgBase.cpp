@@ -912,7 +912,7 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return OnTrayNotify(wParam, lParam);
     case WM_DUI_END_DIALOG:
         return OnEndDialog(wParam);
-    case WM_DUI_WORKER:
+    case WM_WORKER_REQUEST:
         return OnWorkerRequest(wParam, lParam);
     default:
         break;

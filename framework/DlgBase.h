@@ -34,9 +34,9 @@ class CWndShadow;
 struct InterprocessMessageRecord;
 
 // The framework's private window messages.
-const UINT WM_DUI_SKIN = WM_USER + 1;    // the skin picker's choice
-const UINT WM_DUI_TRAY = WM_USER + 4;    // tray icon notification
-const UINT WM_DUI_WORKER = WM_USER + 6;  // worker request (WorkerMessageBlock)
+const UINT WM_DUI_SKIN = WM_USER + 1;  // the skin picker's choice
+const UINT WM_DUI_TRAY = WM_USER + 4;  // tray icon notification
+// WM_USER + 6 is the worker request, WM_WORKER_REQUEST (interfaces/WorkerMessage.h).
 // Skin choices carried by WM_DUI_SKIN.
 const WPARAM kSkinChooseColorOrImage = 1001;  // lParam: SkinChoice*
 const WPARAM kSkinChooseFile = 1002;

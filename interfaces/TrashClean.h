@@ -24,8 +24,10 @@ enum TrashCleanNotification
     kTrashScanFinished = 1,
     kTrashCounted = 2,  // only counted
     kTrashItemScanned = 3,
+    kTrashNotQueued4 = 4,        // never queued
     kTrashResetBeforeClean = 5,  // drop pending notifications
     kTrashCleanFinished = 6,
+    kTrashNotQueued7 = 7,  // never queued
     kTrashItemCleaned = 8,
     kTrashFileCleaned = 9,
 };

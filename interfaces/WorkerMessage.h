@@ -35,22 +35,63 @@ static_assert(offsetof(WorkerMessageBlock, target) == 32, "target is the last fi
 static_assert(sizeof(WorkerMessageBlock) == 40, "natural layout");
 #endif
 
-// Request codes the back-ends, the shell and the check-up's threads send. The engines' relays send
-// the engines' own notification types (TrashClean.h, LeakRepair.h).
-enum WorkerRequestCode
+// Request codes, one enum per sender, each with the payload it carries. The engines' relays send the
+// engines' own notification types as their codes (TrashCleanNotification in TrashClean.h,
+// LeakRelayRequest in LeakRepair.h).
+
+// The clean-up landing page starts the one-click scan-and-clean page.
+enum CleanLandingRequest
 {
-    kRequestCheckupScanStep = 12,  // CheckupScanStep, borrowed; word 0 the run, word 3 1 on the last
+    kRequestOneClickClean = 10,  // six INT32 category flags, borrowed (the receiver does not read them)
+};
+
+// The shell (main handler, start command, home page) starts a page's work; no payload.
+enum ShellRequest
+{
+    kRequestSysRepairScan = 11,     // first visit of the system repair tab
+    kRequestOneClickOptimise = 20,  // start command with tab 3
+    kRequestCheckup = 24,           // home page's check-up button or start command with tab 5
+    kRequestLeakScan = 27,          // first visit of the vulnerability tab
+};
+
+// The system repair page's scan and fix threads: no payload, the step in words 0 to 3.
+enum SysRepairThreadRequest
+{
+    kRequestSysRepairScanStep = 12,
+    kRequestSysRepairFixStep = 13,
+};
+
+// The optimiser library's clients (the optimise and the run-item enumeration clients).
+enum OptimiserClientRequest
+{
     kRequestOptimiseRunItem = 14,  // RunItemRecord, borrowed
     kRequestOptimiseItem = 15,     // OptimiseItemRecord, borrowed
     kRequestOptimiseStart = 16,    // four INT32 category flags, borrowed
     kRequestOptimiseEnd = 17,      // four INT32 category flags, borrowed
     kRequestRunItem = 21,          // new RunItemRecord: the receiver deletes it
     kRequestRunEnd = 22,           // no payload
-    kRequestCheckup = 24,          // from the shell, no payload: start a check-up run
+};
+
+// The one-click optimisation scan page, posted to itself.
+enum OptimiseScanPageRequest
+{
+    kRequestIgnoreRow = 18,  // heap block without payload, freed by the receiver: drop the row under the mouse
+};
+
+// The one-click optimisation scan page's accelerate thread.
+enum AccelerateThreadRequest
+{
+    kRequestAccelerated = 19,  // the engine's result, handed over; row numbers in words 0 to 3 and 5
+};
+
+// The check-up page and its threads, to the check-up page.
+enum CheckupRequest
+{
+    kRequestCheckupScanStep = 12,  // CheckupScanStep, borrowed; word 0 the run, word 3 1 on the last
     kRequestCheckupRowDone = 25,   // INT32 node id, borrowed: the row's done label
     kRequestCheckupFinished = 26,  // no payload; word 0 the run: the one-click repair has ended
-    // The check-up's repair thread hands its display changes over with these (after the pages'
-    // codes 1 to 36); word 0 of the block carries the check-up's run number.
+    // The repair thread hands its display changes over with these (after the pages' codes 1 to 36);
+    // word 0 of the block carries the check-up's run number.
     kRequestCheckupStatus = 37,      // wide text of the status line, borrowed
     kRequestCheckupRowFailed = 38,   // INT32 node id, borrowed: the row's repair failed
     kRequestCheckupRowHandled = 39,  // INT32 node id, borrowed: the row is repaired

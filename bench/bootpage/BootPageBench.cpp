@@ -314,7 +314,7 @@ double RequestRoundTrips(int n)
         nullptr, 0, [](LPVOID p) -> DWORD {
             auto* a = static_cast<Args*>(p);
             for (int i = 0; i < a->n; ++i)
-                SendMessageW(a->hWnd, WM_USER + 6, 0, 0);
+                SendMessageW(a->hWnd, WM_WORKER_REQUEST, 0, 0);
             InterlockedExchange(&a->done, 1);
             return 0;
         },

@@ -167,7 +167,7 @@ int wmain()
                     done = Clock::now();
             });
             Clock::time_point start = Clock::now();
-            SendWorkerRequest(page.Dlg()->GetSafeHwnd(), 11, nullptr,
+            SendWorkerRequest(page.Dlg()->GetSafeHwnd(), kRequestSysRepairScan, nullptr,
                               page.Dlg()->FindControl(CDuiHandlerXitongxiufu::kPagePanel));
             while (nSteps < 20)
             {

@@ -21,11 +21,6 @@
 #include "platform/HandleOwners.h"
 #include "platform/String.h"
 
-enum
-{
-    kRequestAccelerated = 19
-};
-
 // One checked row, taken on the window thread.
 struct AccelerateWorkItem
 {

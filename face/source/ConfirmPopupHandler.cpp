@@ -9,8 +9,8 @@ CConfirmPopupHandler::~CConfirmPopupHandler() = default;
 const CDuiPageHandler::RouteTable& CConfirmPopupHandler::Routes() const
 {
     static const Route kRoutes[] = {
-        On(L"btnyes", 2, &CConfirmPopupHandler::OnYes),
-        On(L"btnno", 2, &CConfirmPopupHandler::OnNo),
+        On(L"btnyes", MSG_BUTTON_UP, &CConfirmPopupHandler::OnYes),
+        On(L"btnno", MSG_BUTTON_UP, &CConfirmPopupHandler::OnNo),
     };
     static const RouteTable table(kRoutes);
     return table;

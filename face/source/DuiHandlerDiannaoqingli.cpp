@@ -17,7 +17,6 @@ const CDuiPageHandler::PageTraits kTraits = {L"CDuiHandlerDiannaoqingli", kModul
 const wchar_t kSelectionTip[] = L"DiannaoqingliCheckTip1";
 const wchar_t kOneClickPanel[] = L"tab.diannaoqingliyijianshaomiao";
 const int kOneClickPage = 8;
-const int kStartOneClickRequest = 10;
 
 }  // namespace
 
@@ -40,22 +39,22 @@ CDuiHandlerDiannaoqingli::~CDuiHandlerDiannaoqingli() = default;
 const CDuiPageHandler::RouteTable& CDuiHandlerDiannaoqingli::Routes() const
 {
     static const Route kRoutes[] = {
-        On(L"btnkaijijiashu", 2, &CDuiHandlerDiannaoqingli::OnGoBootSpeedup),
-        On(L"btnzhuyefanghu", 2, &CDuiHandlerDiannaoqingli::OpenHomePageProtection),
-        On(L"btnruanjianguanjia", 2, &CDuiHandlerDiannaoqingli::LaunchSoftwareManager),
-        On(L"DiannaoqingliYijianshaomiao", 2, &CDuiHandlerDiannaoqingli::OnStartOneClickScan),
-        On(kCategories[0].pszButton, 2, &CDuiHandlerDiannaoqingli::OnToggleCategory),
-        On(kCategories[1].pszButton, 2, &CDuiHandlerDiannaoqingli::OnToggleCategory),
-        On(kCategories[2].pszButton, 2, &CDuiHandlerDiannaoqingli::OnToggleCategory),
-        On(kCategories[3].pszButton, 2, &CDuiHandlerDiannaoqingli::OnToggleCategory),
-        On(kCategories[4].pszButton, 2, &CDuiHandlerDiannaoqingli::OnToggleCategory),
-        On(kCategories[5].pszButton, 2, &CDuiHandlerDiannaoqingli::OnToggleCategory),
-        On(L"DiannaoqingliFankui", 1, &CDuiHandlerDiannaoqingli::OpenFeedback),
-        On(L"DiannaoqingliZuixiaohua", 2, &CDuiHandlerDiannaoqingli::OnMinimize),
-        On(L"DiannaoqingliGuanbi", 2, &CDuiHandlerDiannaoqingli::OnClose),
-        On(L"QQ", 2, &CDuiHandlerDiannaoqingli::OpenSupportChat),
-        On(L"QQ", 7, &CDuiHandlerDiannaoqingli::OnQQHover),
-        On(L"QQ", 8, &CDuiHandlerDiannaoqingli::OnQQLeave),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::LaunchSoftwareManager),
+        On(L"DiannaoqingliYijianshaomiao", MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnStartOneClickScan),
+        On(kCategories[0].pszButton, MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnToggleCategory),
+        On(kCategories[1].pszButton, MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnToggleCategory),
+        On(kCategories[2].pszButton, MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnToggleCategory),
+        On(kCategories[3].pszButton, MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnToggleCategory),
+        On(kCategories[4].pszButton, MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnToggleCategory),
+        On(kCategories[5].pszButton, MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnToggleCategory),
+        On(L"DiannaoqingliFankui", MSG_BUTTON_DOWN, &CDuiHandlerDiannaoqingli::OpenFeedback),
+        On(L"DiannaoqingliZuixiaohua", MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnMinimize),
+        On(L"DiannaoqingliGuanbi", MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OnClose),
+        On(L"QQ", MSG_BUTTON_UP, &CDuiHandlerDiannaoqingli::OpenSupportChat),
+        On(L"QQ", MSG_MOUSE_MOVE, &CDuiHandlerDiannaoqingli::OnQQHover),
+        On(L"QQ", MSG_MOUSE_LEAVE, &CDuiHandlerDiannaoqingli::OnQQLeave),
     };
     static const RouteTable table(kRoutes);
     return table;
@@ -124,6 +123,6 @@ LRESULT CDuiHandlerDiannaoqingli::OnStartOneClickScan(UINT, const CString&, UINT
             m_nFlags[i] = pTicked->GetVisible() ? 1 : 0;
     }
     // Returns once the one-click page has set up its engine and started its scan.
-    SendPageRequest(kStartOneClickRequest, kOneClickPanel, m_nFlags);
+    SendPageRequest(kRequestOneClickClean, kOneClickPanel, m_nFlags);
     return 1;
 }

@@ -42,16 +42,6 @@ const UINT32 kGrey = 0xFFC0C0C0;
 const UINT32 kGreen = 0xFF00CC00;
 const UINT32 kRed = 0xFFFF0000;
 
-enum WorkerCode
-{
-    kScanFinished = 1,
-    kItemScanned = 3,
-    kCleanFinished = 6,
-    kItemCleaned = 8,
-    kFileCleaned = 9,
-    kStartRequest = 10,
-};
-
 // Cell-0 controls of an item row.
 enum ItemControl
 {
@@ -102,22 +92,31 @@ const CDuiPageHandler::RouteTable& CDuiHandlerDiannaoqingliyijianshaomiao::Route
 {
     using Page = CDuiHandlerDiannaoqingliyijianshaomiao;
     static const Route kRoutes[] = {
-        On(L"btnkaijijiashu", 2, &Page::OnGoBootSpeedup),
-        On(L"btnzhuyefanghu", 2, &Page::OpenHomePageProtection),
-        On(L"btnruanjianguanjia", 2, &Page::LaunchSoftwareManager),
-        On(L"qingli", 2, &Page::OnRowClean),
-        On(kCancelScan, 2, &Page::OnCancelScan),
-        On(kCleanNow, 2, &Page::OnCleanNow),
-        On(kRescanText, 2, &Page::OnRescan),
-        On(kRescan, 2, &Page::OnRescan),
-        On(L"DiannaoqingliFankui", 1, &Page::OpenFeedback),
-        On(L"DiannaoqingliZuixiaohua", 2, &Page::OnMinimize),
-        On(L"DiannaoqingliGuanbi", 2, &Page::OnClosePage),
-        On(kTreeName, 2, &Page::OnTreeClick),
-        OnAnyWorker(&Page::OnWorkerEvent),
-        On(L"QQ", 2, &Page::OpenSupportChat),
-        On(L"QQ", 7, &Page::OnQQHover),
-        On(L"QQ", 8, &Page::OnQQLeave),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &Page::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &Page::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &Page::LaunchSoftwareManager),
+        On(L"qingli", MSG_BUTTON_UP, &Page::OnRowClean),
+        On(kCancelScan, MSG_BUTTON_UP, &Page::OnCancelScan),
+        On(kCleanNow, MSG_BUTTON_UP, &Page::OnCleanNow),
+        On(kRescanText, MSG_BUTTON_UP, &Page::OnRescan),
+        On(kRescan, MSG_BUTTON_UP, &Page::OnRescan),
+        On(L"DiannaoqingliFankui", MSG_BUTTON_DOWN, &Page::OpenFeedback),
+        On(L"DiannaoqingliZuixiaohua", MSG_BUTTON_UP, &Page::OnMinimize),
+        On(L"DiannaoqingliGuanbi", MSG_BUTTON_UP, &Page::OnClosePage),
+        On(kTreeName, MSG_BUTTON_UP, &Page::OnTreeClick),
+        OnWorker(kRequestOneClickClean, &Page::OnStartRequest),
+        OnWorker(kTrashItemScanned, &Page::OnItemScannedRequest),
+        OnWorker(kTrashScanFinished, &Page::OnScanFinishedRequest),
+        OnWorker(kTrashItemCleaned, &Page::OnItemCleanedRequest),
+        OnWorker(kTrashFileCleaned, &Page::OnFileCleanedRequest),
+        OnWorker(kTrashCleanFinished, &Page::OnCleanFinishedRequest),
+        OnWorker(kTrashCounted, &Page::OnIgnoredRequest),
+        OnWorker(kTrashNotQueued4, &Page::OnIgnoredRequest),
+        OnWorker(kTrashResetBeforeClean, &Page::OnIgnoredRequest),
+        OnWorker(kTrashNotQueued7, &Page::OnIgnoredRequest),
+        On(L"QQ", MSG_BUTTON_UP, &Page::OpenSupportChat),
+        On(L"QQ", MSG_MOUSE_MOVE, &Page::OnQQHover),
+        On(L"QQ", MSG_MOUSE_LEAVE, &Page::OnQQLeave),
     };
     static const RouteTable table(kRoutes);
     return table;
@@ -135,47 +134,56 @@ void CDuiHandlerDiannaoqingliyijianshaomiao::OnInit()
 
 // ---- worker requests ------------------------------------------------------------------------------
 
-LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnWorkerEvent(UINT, const CString&, UINT, WPARAM wParam,
-                                                              LPARAM lParam)
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnStartRequest(UINT, const CString&, UINT, WPARAM, LPARAM)
 {
-    const int nCode = static_cast<int>(wParam);
-    if (nCode == kStartRequest)
-    {
-        // The six category flags ride along; every listed item is scanned whatever they say.
-        OnStartRequest();
-        return 1;
-    }
-    if (nCode == 2 || nCode == 4 || nCode == 5 || nCode == 7)
-        return 1;
-    const TrashCleanEventData* pData = EventData(lParam);
-    if (!pData)
-        return nCode == kScanFinished || nCode == kItemScanned || nCode == kCleanFinished || nCode == kItemCleaned ||
-                       nCode == kFileCleaned
-                   ? 1
-                   : 0;
-    switch (nCode)
-    {
-    case kItemScanned:
-        OnItemScanned(*pData);
-        return 1;
-    case kScanFinished:
-        OnScanFinished(*pData);
-        return 1;
-    case kItemCleaned:
-        OnItemCleaned(*pData);
-        return 1;
-    case kFileCleaned:
-        OnFileCleaned(*pData);
-        return 1;
-    case kCleanFinished:
-        OnCleanFinished(*pData);
-        return 1;
-    default:
-        return 0;
-    }
+    StartPage();
+    return 1;
 }
 
-void CDuiHandlerDiannaoqingliyijianshaomiao::OnStartRequest()
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::TakeEngineRecord(
+    LPARAM lParam, void (CDuiHandlerDiannaoqingliyijianshaomiao::*pfnTake)(const TrashCleanEventData&))
+{
+    if (const TrashCleanEventData* pData = EventData(lParam))
+        (this->*pfnTake)(*pData);
+    return 1;
+}
+
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnItemScannedRequest(UINT, const CString&, UINT, WPARAM,
+                                                                     LPARAM lParam)
+{
+    return TakeEngineRecord(lParam, &CDuiHandlerDiannaoqingliyijianshaomiao::OnItemScanned);
+}
+
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnScanFinishedRequest(UINT, const CString&, UINT, WPARAM,
+                                                                      LPARAM lParam)
+{
+    return TakeEngineRecord(lParam, &CDuiHandlerDiannaoqingliyijianshaomiao::OnScanFinished);
+}
+
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnItemCleanedRequest(UINT, const CString&, UINT, WPARAM,
+                                                                     LPARAM lParam)
+{
+    return TakeEngineRecord(lParam, &CDuiHandlerDiannaoqingliyijianshaomiao::OnItemCleaned);
+}
+
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnFileCleanedRequest(UINT, const CString&, UINT, WPARAM,
+                                                                     LPARAM lParam)
+{
+    return TakeEngineRecord(lParam, &CDuiHandlerDiannaoqingliyijianshaomiao::OnFileCleaned);
+}
+
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnCleanFinishedRequest(UINT, const CString&, UINT, WPARAM,
+                                                                       LPARAM lParam)
+{
+    return TakeEngineRecord(lParam, &CDuiHandlerDiannaoqingliyijianshaomiao::OnCleanFinished);
+}
+
+LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnIgnoredRequest(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    return 1;
+}
+
+void CDuiHandlerDiannaoqingliyijianshaomiao::StartPage()
 {
     // The pump runs before the engine exists, so nothing the engine reports waits in the queue.
     if (!m_link.StartPump(WorkerTarget(kPagePanel), GetAppExitEvent()))

@@ -5,7 +5,7 @@
 // its result tree "DiannaoqingliYijiansaomiaoTreectrl" (a header row per category, a row per item
 // with files). The user unticks rows, cleans everything ticked ("DiannaoqingliYijianqingli") or one
 // row (its "qingli" button), cancels or scans again. The engine's notifications arrive through the
-// pump as worker requests 3, 1, 8, 9 and 6.
+// pump as worker requests with the engine's notification types as codes.
 //
 // States: 0 scanning, 1 scanned, 2 cleaning, 3 cleaned. The figures and decisions live in
 // CCleanSession; this class draws them into the page's controls.
@@ -35,8 +35,17 @@ public:
     // Ends the pump (flag and event), then hides the window and starts the exit.
     LRESULT OnClosePage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnTreeClick(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // Worker requests: wParam the code, lParam the block.
-    LRESULT OnWorkerEvent(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // ---- worker requests: one member per code; lParam the block -----------------------------------
+    // The landing page's start: pump, engine, scan and tree. Its category flags are not read.
+    LRESULT OnStartRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The engine's records through the pump; one without data is taken and dropped.
+    LRESULT OnItemScannedRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnScanFinishedRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnItemCleanedRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnFileCleanedRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnCleanFinishedRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Engine types the page takes and does nothing with.
+    LRESULT OnIgnoredRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     const CCleanSession& Session() const { return m_session; }
 
@@ -44,7 +53,10 @@ protected:
     const RouteTable& Routes() const override;
 
 private:
-    void OnStartRequest();
+    void StartPage();
+    // The record's data to the member that takes it; 1 also when there is none.
+    LRESULT TakeEngineRecord(LPARAM lParam, void (CDuiHandlerDiannaoqingliyijianshaomiao::*pfnTake)(
+                                                const TrashCleanEventData&));
     bool SetupTrashTask();
     void StartScan();
     void BuildResultTree();

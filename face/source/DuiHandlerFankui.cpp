@@ -17,7 +17,7 @@ CDuiHandlerFankui::~CDuiHandlerFankui() = default;
 const CDuiPageHandler::RouteTable& CDuiHandlerFankui::Routes() const
 {
     static const Route kRoutes[] = {
-        On(L"tijiao", 2, &CDuiHandlerFankui::OnSubmit),
+        On(L"tijiao", MSG_BUTTON_UP, &CDuiHandlerFankui::OnSubmit),
     };
     static const RouteTable table(kRoutes);
     return table;

@@ -17,7 +17,7 @@ CDuiHandlerGuanyu::~CDuiHandlerGuanyu() = default;
 const CDuiPageHandler::RouteTable& CDuiHandlerGuanyu::Routes() const
 {
     static const Route kRoutes[] = {
-        On(L"tijiao", 2, &CDuiHandlerGuanyu::OnSubmit),
+        On(L"tijiao", MSG_BUTTON_UP, &CDuiHandlerGuanyu::OnSubmit),
     };
     static const RouteTable table(kRoutes);
     return table;

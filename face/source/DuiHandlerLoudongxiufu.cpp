@@ -31,8 +31,6 @@ const wchar_t kPrompt[] = L"tishi_quxiaoloudongxiufu";
 const wchar_t kStatusControl[] = L"xiufutishi";
 const wchar_t kCountControl[] = L"gaoweigeshu";
 const wchar_t kGroupDescription[] = L"这些漏洞可能会被木马、病毒利用，破坏您的电脑，请立即修复";
-// The relay's request for an installed patch.
-constexpr int kInstalledRequest = kLeakRepairFirstCode + kLeakInstalled;
 const wchar_t kCollapseImage[] = L".\\DARuvuRA\\skins\\morveltavrin\\tree_collapse.png";
 
 const CDuiPageHandler::PageTraits kTraits = {
@@ -86,6 +84,12 @@ CString DecimalText(INT32 nValue)
     return strText;
 }
 
+const void* PayloadOf(LPARAM lParam)
+{
+    const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
+    return pBlock ? pBlock->payload : nullptr;
+}
+
 // Waits for the thread up to the bound and serves, meanwhile, the messages other threads send to
 // this one: a relay that is inside a worker request waits for exactly that.
 bool WaitServingSends(HANDLE hThread, DWORD dwBoundMs)
@@ -132,23 +136,35 @@ const CDuiPageHandler::RouteTable& CDuiHandlerLoudongxiufu::Routes() const
 {
     using Self = CDuiHandlerLoudongxiufu;
     static const Route kRoutes[] = {
-        On(L"btnkaijijiashu", 2, &Self::OnGoBootSpeedup),
-        On(L"btnzhuyefanghu", 2, &Self::OpenHomePageProtection),
-        On(L"btnruanjianguanjia", 2, &Self::LaunchSoftwareManager),
-        On(L"LoudongxiufuQuxiaoxiufu", 2, &Self::AskCancelScan),
-        On(L"LoudongxiufuYijianxiufu", 2, &Self::StartRepair),
-        On(L"LoudongxiufuChongxinsaomiao", 2, &Self::StartScan),
-        On(L"LoudongxiufuHoutaixiufu", 2, &Self::OnBackgroundRepair),
-        On(L"LoudongxiufuQuxiao", 2, &Self::OnCancelRepair),
-        On(L"LoudongxiufuChongqidiannao", 2, &Self::OnRestartButton),
-        On(L"treectrlLoudongxiufu", 2, &Self::OnTreeClick),
-        On(L"LoudongxiufuFankui", 1, &Self::OpenFeedback),
-        On(L"LoudongxiufuZuixiaohua", 2, &Self::OnMinimize),
-        On(L"LoudongxiufuGuanbi", 2, &Self::OnClose),
-        On(L"QQ", 2, &Self::OpenSupportChat),
-        On(L"QQ", 7, &Self::OnQQHover),
-        On(L"QQ", 8, &Self::OnQQLeave),
-        OnAnyWorker(&Self::OnWorkerEvent),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &Self::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &Self::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &Self::LaunchSoftwareManager),
+        On(L"LoudongxiufuQuxiaoxiufu", MSG_BUTTON_UP, &Self::AskCancelScan),
+        On(L"LoudongxiufuYijianxiufu", MSG_BUTTON_UP, &Self::StartRepair),
+        On(L"LoudongxiufuChongxinsaomiao", MSG_BUTTON_UP, &Self::StartScan),
+        On(L"LoudongxiufuHoutaixiufu", MSG_BUTTON_UP, &Self::OnBackgroundRepair),
+        On(L"LoudongxiufuQuxiao", MSG_BUTTON_UP, &Self::OnCancelRepair),
+        On(L"LoudongxiufuChongqidiannao", MSG_BUTTON_UP, &Self::OnRestartButton),
+        On(L"treectrlLoudongxiufu", MSG_BUTTON_UP, &Self::OnTreeClick),
+        On(L"LoudongxiufuFankui", MSG_BUTTON_DOWN, &Self::OpenFeedback),
+        On(L"LoudongxiufuZuixiaohua", MSG_BUTTON_UP, &Self::OnMinimize),
+        On(L"LoudongxiufuGuanbi", MSG_BUTTON_UP, &Self::OnClose),
+        On(L"QQ", MSG_BUTTON_UP, &Self::OpenSupportChat),
+        On(L"QQ", MSG_MOUSE_MOVE, &Self::OnQQHover),
+        On(L"QQ", MSG_MOUSE_LEAVE, &Self::OnQQLeave),
+        OnWorker(kLeakRequestQueued, &Self::OnFenceRequest),
+        OnWorker(kRequestLeakScan, &Self::OnScanRequest),
+        OnWorker(kLeakRequestScanTotal, &Self::OnScanTotalRequest),
+        OnWorker(kLeakRequestScanItem, &Self::OnPatchFoundRequest),
+        OnWorker(kLeakRequestScanDone, &Self::OnScanDoneRequest),
+        OnWorker(kLeakRequestDownloadStart, &Self::OnDownloadStartRequest),
+        OnWorker(kLeakRequestDownloadProgress, &Self::OnDownloadProgressRequest),
+        OnWorker(kLeakRequestDownloaded, &Self::OnDownloadedRequest),
+        OnWorker(kLeakRequestInstalled, &Self::OnInstalledRequest),
+        OnWorker(kLeakRequestFailed, &Self::OnIgnoredRequest),
+        OnWorker(kLeakRequestRebootNeeded, &Self::OnIgnoredRequest),
+        // Every request that reaches the page is taken, also one it does not know.
+        OnAnyWorker(&Self::OnIgnoredRequest),
     };
     static const RouteTable table(kRoutes);
     return table;
@@ -344,72 +360,94 @@ LRESULT CDuiHandlerLoudongxiufu::OnClose(UINT uID, const CString& strName, UINT 
 
 // ---- worker requests -----------------------------------------------------------------------------
 
-LRESULT CDuiHandlerLoudongxiufu::OnWorkerEvent(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+const void* CDuiHandlerLoudongxiufu::TakeRecord(WPARAM wParam, LPARAM lParam) const
 {
-    if (m_bClosing)
-        return 1;
-    const int nCode = static_cast<int>(wParam);
-    const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
-    const void* pData = pBlock ? pBlock->payload : nullptr;
-    if (nCode == 0)
-    {
-        m_session.OnFenceReturned(pData);
-        return 1;
-    }
-    if (!m_session.TakesRequest(nCode))
-    {
-        // A stopped job's install happened all the same: the patch is in, and its rows say so.
-        if (nCode == kInstalledRequest && pData)
-            MarkRowsInstalled(static_cast<const LeakProgressData*>(pData)->patchId);
-        return 1;
-    }
-    if (nCode == 27)
-    {
-        if (m_pTask)
-            return 1;
-        if (!SetupLeakTask())
-        {
-            Info(kModule, "[%s(%d)] 接口初始化失败", kSource, __LINE__);
-            return 1;
-        }
-        // The group rows come first: the scan's rows go under them, and the window thread may serve
-        // the relay's first records before this request has returned.
-        BuildLeakTree();
-        if (!m_pTask->Scan(-1))
-            Info(kModule, "[%s(%d)] 开始扫描漏洞失败", kSource, __LINE__);
-        return 1;
-    }
-    // Every engine record carries data; one without is nobody's.
-    if (!pData)
-        return 1;
-    switch (nCode)
-    {
-    case 28:
-        OnScanTotal(pData);
-        break;
-    case 29:
-        OnPatchFound(pData);
-        break;
-    case 30:
-        OnScanFinished();
-        break;
-    case 31:
-        OnDownloadStarted(*static_cast<const INT32*>(pData));
-        break;
-    case 32:
-        OnDownloadProgress(*static_cast<const LeakProgressData*>(pData));
-        break;
-    case 33:
-        OnDownloaded(*static_cast<const INT32*>(pData));
-        break;
-    case 36:
-        OnInstalled(*static_cast<const INT32*>(pData));
-        break;
-    default:
-        break;
-    }
+    if (m_bClosing || !m_session.TakesRequest(static_cast<int>(wParam)))
+        return nullptr;
+    return PayloadOf(lParam);
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnFenceRequest(UINT, const CString&, UINT, WPARAM, LPARAM lParam)
+{
+    if (!m_bClosing)
+        m_session.OnFenceReturned(PayloadOf(lParam));
     return 1;
 }
+
+LRESULT CDuiHandlerLoudongxiufu::OnScanRequest(UINT, const CString&, UINT, WPARAM, LPARAM)
+{
+    if (m_bClosing || m_pTask)
+        return 1;
+    if (!SetupLeakTask())
+    {
+        Info(kModule, "[%s(%d)] 接口初始化失败", kSource, __LINE__);
+        return 1;
+    }
+    // The group rows come first: the scan's rows go under them, and the window thread may serve
+    // the relay's first records before this request has returned.
+    BuildLeakTree();
+    if (!m_pTask->Scan(-1))
+        Info(kModule, "[%s(%d)] 开始扫描漏洞失败", kSource, __LINE__);
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnScanTotalRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const void* pData = TakeRecord(wParam, lParam))
+        OnScanTotal(pData);
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnPatchFoundRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const void* pData = TakeRecord(wParam, lParam))
+        OnPatchFound(pData);
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnScanDoneRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (TakeRecord(wParam, lParam))
+        OnScanFinished();
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnDownloadStartRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const void* pData = TakeRecord(wParam, lParam))
+        OnDownloadStarted(*static_cast<const INT32*>(pData));
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnDownloadProgressRequest(UINT, const CString&, UINT, WPARAM wParam,
+                                                           LPARAM lParam)
+{
+    if (const void* pData = TakeRecord(wParam, lParam))
+        OnDownloadProgress(*static_cast<const LeakProgressData*>(pData));
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnDownloadedRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const void* pData = TakeRecord(wParam, lParam))
+        OnDownloaded(*static_cast<const INT32*>(pData));
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnInstalledRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    const void* pData = PayloadOf(lParam);
+    if (m_bClosing || !pData)
+        return 1;
+    if (m_session.TakesRequest(static_cast<int>(wParam)))
+        OnInstalled(*static_cast<const INT32*>(pData));
+    else
+        // A stopped job's install happened all the same: the patch is in, and its rows say so.
+        MarkRowsInstalled(static_cast<const LeakProgressData*>(pData)->patchId);
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnIgnoredRequest(UINT, const CString&, UINT, WPARAM, LPARAM) { return 1; }
 
 void CDuiHandlerLoudongxiufu::OnScanTotal(const void* pData)
 {

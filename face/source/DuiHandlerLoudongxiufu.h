@@ -56,8 +56,6 @@ public:
     LRESULT OnTreeClick(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     // "LoudongxiufuGuanbi": engine and relay stopped, then the program's exit.
     LRESULT OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // Code 16: the worker request wParam with its block in lParam.
-    LRESULT OnWorkerEvent(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // ---- steps ---------------------------------------------------------------------------------------
     // Engine log, queue event, task, Init and relay, in that order; FALSE (logged, no task) when one
@@ -90,6 +88,23 @@ private:
     BOOL StopEngineAndRelay();
     // The task goes back to the library (Uninit first; after a failed Init too).
     void ReleaseTask();
+
+    // ---- worker requests: one member per code, each answers 1 ----------------------------------------
+    // The data of an engine record the page reads now, or null: nothing is read once the page closes,
+    // a record without data is nobody's, and a stopped job's records wait until its fence is back.
+    const void* TakeRecord(WPARAM wParam, LPARAM lParam) const;
+    LRESULT OnFenceRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // The first visit of the tab: task, relay, tree and scan, once.
+    LRESULT OnScanRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnScanTotalRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPatchFoundRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnScanDoneRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnDownloadStartRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnDownloadProgressRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnDownloadedRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnInstalledRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Failure and reboot records (the engine log has them) and any code the page does not know.
+    LRESULT OnIgnoredRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     void OnScanTotal(const void* pData);
     void OnPatchFound(const void* pData);

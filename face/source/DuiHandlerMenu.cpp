@@ -39,10 +39,10 @@ CDuiHandlerMenu::~CDuiHandlerMenu() = default;
 const CDuiPageHandler::RouteTable& CDuiHandlerMenu::Routes() const
 {
     static const Route kRoutes[] = {
-        On(L"item_shezhi", 2, &CDuiHandlerMenu::OnSettings),
-        On(L"item_guanyu", 2, &CDuiHandlerMenu::OnAbout),
-        On(L"item_jiasuqiu", 2, &CDuiHandlerMenu::OnSpeedBall),
-        On(L"item_gengxin", 2, &CDuiHandlerMenu::OnUpgrade),
+        On(L"item_shezhi", MSG_BUTTON_UP, &CDuiHandlerMenu::OnSettings),
+        On(L"item_guanyu", MSG_BUTTON_UP, &CDuiHandlerMenu::OnAbout),
+        On(L"item_jiasuqiu", MSG_BUTTON_UP, &CDuiHandlerMenu::OnSpeedBall),
+        On(L"item_gengxin", MSG_BUTTON_UP, &CDuiHandlerMenu::OnUpgrade),
     };
     static const RouteTable table(kRoutes);
     return table;

@@ -23,8 +23,8 @@ CDuiHandlerQuxiaoloudongxiufu::~CDuiHandlerQuxiaoloudongxiufu() = default;
 const CDuiPageHandler::RouteTable& CDuiHandlerQuxiaoloudongxiufu::Routes() const
 {
     static const Route kRoutes[] = {
-        On(L"LoudongxiufuQueding", 2, &CDuiHandlerQuxiaoloudongxiufu::OnConfirm),
-        On(L"LoudongxiufuQuxiao", 2, &CDuiHandlerQuxiaoloudongxiufu::OnDecline),
+        On(L"LoudongxiufuQueding", MSG_BUTTON_UP, &CDuiHandlerQuxiaoloudongxiufu::OnConfirm),
+        On(L"LoudongxiufuQuxiao", MSG_BUTTON_UP, &CDuiHandlerQuxiaoloudongxiufu::OnDecline),
     };
     static const RouteTable table(kRoutes);
     return table;

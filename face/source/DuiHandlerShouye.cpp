@@ -32,7 +32,6 @@ const wchar_t kSentence[] = L"shuoming";
 const wchar_t kQQLabel[] = L"QQnumber_shouye";
 
 const int kCheckupPage = 0;
-const int kCheckupRequest = 24;
 
 }  // namespace
 
@@ -52,16 +51,16 @@ CDuiHandlerShouye::~CDuiHandlerShouye() = default;
 const CDuiPageHandler::RouteTable& CDuiHandlerShouye::Routes() const
 {
     static const Route kRoutes[] = {
-        On(L"btnlijitijian", 2, &CDuiHandlerShouye::OnStartCheckup),
-        On(L"btnkaijijiashu", 2, &CDuiHandlerShouye::OnGoBootSpeedup),
-        On(L"btnruanjianguanjia", 2, &CDuiHandlerShouye::LaunchSoftwareManager),
-        On(L"btnzhuyefanghu", 2, &CDuiHandlerShouye::OpenHomePageProtection),
-        On(L"btnfankui", 2, &CDuiHandlerShouye::OpenFeedback),
-        On(L"btnzuixiaohua", 2, &CDuiHandlerShouye::OnMinimize),
-        On(L"btnguanbi", 2, &CDuiHandlerShouye::OnClose),
-        On(L"QQ", 2, &CDuiHandlerShouye::OpenSupportChat),
-        On(L"QQ", 7, &CDuiHandlerShouye::OnQQHover),
-        On(L"QQ", 8, &CDuiHandlerShouye::OnQQLeave),
+        On(L"btnlijitijian", MSG_BUTTON_UP, &CDuiHandlerShouye::OnStartCheckup),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &CDuiHandlerShouye::OnGoBootSpeedup),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &CDuiHandlerShouye::LaunchSoftwareManager),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &CDuiHandlerShouye::OpenHomePageProtection),
+        On(L"btnfankui", MSG_BUTTON_UP, &CDuiHandlerShouye::OpenFeedback),
+        On(L"btnzuixiaohua", MSG_BUTTON_UP, &CDuiHandlerShouye::OnMinimize),
+        On(L"btnguanbi", MSG_BUTTON_UP, &CDuiHandlerShouye::OnClose),
+        On(L"QQ", MSG_BUTTON_UP, &CDuiHandlerShouye::OpenSupportChat),
+        On(L"QQ", MSG_MOUSE_MOVE, &CDuiHandlerShouye::OnQQHover),
+        On(L"QQ", MSG_MOUSE_LEAVE, &CDuiHandlerShouye::OnQQLeave),
         // A worker request delivered to this page starts a check-up as the button does.
         OnAnyWorker(&CDuiHandlerShouye::OnStartCheckup),
     };
@@ -82,7 +81,7 @@ LRESULT CDuiHandlerShouye::OnStartCheckup(UINT, const CString&, UINT, WPARAM, LP
     // back to this page, and the check-up page selects itself when it takes the request.
     SelectMainTab(kCheckupPage);
     ::InterlockedExchange(&g_bCheckupRequested, 1);
-    SendPageRequest(kCheckupRequest, L"tab.lijitijian");
+    SendPageRequest(kRequestCheckup, L"tab.lijitijian");
     return 1;
 }
 

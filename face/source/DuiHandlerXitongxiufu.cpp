@@ -50,29 +50,29 @@ const CDuiPageHandler::RouteTable& CDuiHandlerXitongxiufu::Routes() const
 {
     using Page = CDuiHandlerXitongxiufu;
     static const Route kRoutes[] = {
-        OnWorker(11, &Page::OnStartScan),
-        OnWorker(12, &Page::OnScanStep),
-        OnWorker(13, &Page::OnRepairStep),
-        On(L"QQ", 7, &Page::OnQQHover),
-        On(L"QQ", 8, &Page::OnQQLeave),
-        On(L"btnkaijijiashu", 2, &Page::OnGoBootSpeedup),
-        On(L"btnzhuyefanghu", 2, &Page::OpenHomePageProtection),
-        On(L"btnruanjianguanjia", 2, &Page::LaunchSoftwareManager),
-        On(L"XitongxiufuTingzhi", 2, &Page::OnStop),
-        On(L"XitongxiufuZanbuxiufu", 2, &Page::OnPostpone),
-        On(L"XitongxiufuLijixiufu", 2, &Page::StartRepair),
-        On(L"XitongxiufuChongxinshaomiao", 2, &Page::OnRescan),
-        On(L"XitongxiufuQuxiao", 2, &Page::OnCancelRepair),
-        On(L"XitongxiufuJixuxiufu", 2, &Page::OnContinue),
-        On(L"zhijieshanchu", 2, &Page::OnDeleteDirectly),
-        On(L"xinren", 2, &Page::OnTrust),
-        On(L"quxiaoxinren", 2, &Page::OnUntrust),
-        On(kGridName, 2, &Page::OnGridClick),
-        On(L"XitongxiufuFankui", 2, &Page::OpenFeedback),
-        On(L"XitongxiufuZuixiaohua", 2, &Page::OnMinimize),
-        On(L"zhuyefanghu", 2, &Page::OnHomePageProtect),
-        On(L"XitongxiufuGuanbi", 2, &Page::OnClose),
-        On(L"QQ", 2, &Page::OpenSupportChat),
+        OnWorker(kRequestSysRepairScan, &Page::OnStartScan),
+        OnWorker(kRequestSysRepairScanStep, &Page::OnScanStep),
+        OnWorker(kRequestSysRepairFixStep, &Page::OnRepairStep),
+        On(L"QQ", MSG_MOUSE_MOVE, &Page::OnQQHover),
+        On(L"QQ", MSG_MOUSE_LEAVE, &Page::OnQQLeave),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &Page::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &Page::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &Page::LaunchSoftwareManager),
+        On(L"XitongxiufuTingzhi", MSG_BUTTON_UP, &Page::OnStop),
+        On(L"XitongxiufuZanbuxiufu", MSG_BUTTON_UP, &Page::OnPostpone),
+        On(L"XitongxiufuLijixiufu", MSG_BUTTON_UP, &Page::StartRepair),
+        On(L"XitongxiufuChongxinshaomiao", MSG_BUTTON_UP, &Page::OnRescan),
+        On(L"XitongxiufuQuxiao", MSG_BUTTON_UP, &Page::OnCancelRepair),
+        On(L"XitongxiufuJixuxiufu", MSG_BUTTON_UP, &Page::OnContinue),
+        On(L"zhijieshanchu", MSG_BUTTON_UP, &Page::OnDeleteDirectly),
+        On(L"xinren", MSG_BUTTON_UP, &Page::OnTrust),
+        On(L"quxiaoxinren", MSG_BUTTON_UP, &Page::OnUntrust),
+        On(kGridName, MSG_BUTTON_UP, &Page::OnGridClick),
+        On(L"XitongxiufuFankui", MSG_BUTTON_UP, &Page::OpenFeedback),
+        On(L"XitongxiufuZuixiaohua", MSG_BUTTON_UP, &Page::OnMinimize),
+        On(L"zhuyefanghu", MSG_BUTTON_UP, &Page::OnHomePageProtect),
+        On(L"XitongxiufuGuanbi", MSG_BUTTON_UP, &Page::OnClose),
+        On(L"QQ", MSG_BUTTON_UP, &Page::OpenSupportChat),
     };
     static const RouteTable table(kRoutes);
     return table;
@@ -522,7 +522,7 @@ LRESULT CDuiHandlerXitongxiufu::OnScanStep(UINT, const CString&, UINT, WPARAM, L
         ResetRowChecks();
     }
     if (m_fnStepObserver)
-        m_fnStepObserver(CSysRepairWorker::kScanRequest);
+        m_fnStepObserver(kRequestSysRepairScanStep);
     return 1;
 }
 
@@ -558,7 +558,7 @@ LRESULT CDuiHandlerXitongxiufu::OnRepairStep(UINT, const CString&, UINT, WPARAM,
             Info(kModule, "[%s(%d)] %S", kSource, __LINE__, pResult->GetTitle().GetString());
     }
     if (m_fnStepObserver)
-        m_fnStepObserver(CSysRepairWorker::kFixRequest);
+        m_fnStepObserver(kRequestSysRepairFixStep);
     return 1;
 }
 

@@ -41,21 +41,21 @@ const CDuiPageHandler::RouteTable& CDuiHandlerYouhuajiashu::Routes() const
 {
     using H = CDuiHandlerYouhuajiashu;
     static const Route kRoutes[] = {
-        On(L"btnkaijijiashu", 2, &H::OnGoBootSpeedup),
-        On(L"btnzhuyefanghu", 2, &H::OpenHomePageProtection),
-        On(L"btnruanjianguanjia", 2, &H::LaunchSoftwareManager),
-        On(L"YouhuajiashuYijianshaomiao1", 2, &H::OnOneClickButton),
-        On(L"YouhuajiashuKaijijiashu", 2, &H::OnCategoryButton),
-        On(L"YouhuajiashuXitongjiashu", 2, &H::OnCategoryButton),
-        On(L"YouhuajiashuWangluojiashu", 2, &H::OnCategoryButton),
-        On(L"YouhuajiashuYingpanjiashu", 2, &H::OnCategoryButton),
-        On(L"YouhuajiashuFankui", 2, &H::OpenFeedback),
-        On(L"YouhuajiashuZuixiaohua", 2, &H::OnMinimize),
-        On(L"YouhuajiashuGuanbi", 2, &H::OnClose),
-        On(L"QQ", 2, &H::OpenSupportChat),
-        On(L"QQ", 7, &H::OnQQHover),
-        On(L"QQ", 8, &H::OnQQLeave),
-        OnWorker(20, &H::OnOneClickRequest),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &H::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &H::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &H::LaunchSoftwareManager),
+        On(L"YouhuajiashuYijianshaomiao1", MSG_BUTTON_UP, &H::OnOneClickButton),
+        On(L"YouhuajiashuKaijijiashu", MSG_BUTTON_UP, &H::OnCategoryButton),
+        On(L"YouhuajiashuXitongjiashu", MSG_BUTTON_UP, &H::OnCategoryButton),
+        On(L"YouhuajiashuWangluojiashu", MSG_BUTTON_UP, &H::OnCategoryButton),
+        On(L"YouhuajiashuYingpanjiashu", MSG_BUTTON_UP, &H::OnCategoryButton),
+        On(L"YouhuajiashuFankui", MSG_BUTTON_UP, &H::OpenFeedback),
+        On(L"YouhuajiashuZuixiaohua", MSG_BUTTON_UP, &H::OnMinimize),
+        On(L"YouhuajiashuGuanbi", MSG_BUTTON_UP, &H::OnClose),
+        On(L"QQ", MSG_BUTTON_UP, &H::OpenSupportChat),
+        On(L"QQ", MSG_MOUSE_MOVE, &H::OnQQHover),
+        On(L"QQ", MSG_MOUSE_LEAVE, &H::OnQQLeave),
+        OnWorker(kRequestOneClickOptimise, &H::OnOneClickRequest),
     };
     static const RouteTable table(kRoutes);
     return table;

@@ -28,15 +28,6 @@ const CDuiPageHandler::PageTraits kTraits = {
     nullptr,
 };
 
-enum Request
-{
-    kItemRequest = 15,
-    kBootRowRequest = 14,
-    kStartRequest = 16,
-    kEndRequest = 17,
-    kIgnoreRequest = 18,
-};
-
 const wchar_t kOptimal[] = L"已最优";
 const wchar_t kOptimisable[] = L"可以优化";
 const UINT32 kGreen = 0xFF00C000;
@@ -99,28 +90,28 @@ const CDuiPageHandler::RouteTable& CDuiHandlerYouhuajiashuyijianshaomiao::Routes
 {
     using H = CDuiHandlerYouhuajiashuyijianshaomiao;
     static const Route kRoutes[] = {
-        OnWorker(kItemRequest, &H::OnOptimiseItem),
-        OnWorker(kBootRowRequest, &H::OnBootRunItem),
-        OnWorker(kStartRequest, &H::OnScanStarted),
-        OnWorker(kEndRequest, &H::OnScanEnd),
-        OnWorker(kIgnoreRequest, &H::OnIgnoreRequest),
+        OnWorker(kRequestOptimiseItem, &H::OnOptimiseItem),
+        OnWorker(kRequestOptimiseRunItem, &H::OnBootRunItem),
+        OnWorker(kRequestOptimiseStart, &H::OnScanStarted),
+        OnWorker(kRequestOptimiseEnd, &H::OnScanEnd),
+        OnWorker(kRequestIgnoreRow, &H::OnIgnoreRequest),
         OnWorker(kRequestAccelerated, &H::OnAccelerated),
-        On(L"btnkaijijiashu", 2, &H::OnGoBootSpeedup),
-        On(L"btnzhuyefanghu", 2, &H::OpenHomePageProtection),
-        On(L"btnruanjianguanjia", 2, &H::LaunchSoftwareManager),
-        On(L"YouhuajiashuQuxiaoshaomiao", 2, &H::OnCancelButton),
-        On(L"YouhuajiashuYijianjiashu", 2, &H::OnAccelerateButton),
-        On(L"YouhuajiashuChongxinshaomiao", 2, &H::OnRescanButton),
-        On(L"YouhuajiashuYijianshaomiao", 2, &H::OnNothing),
-        On(L"YouhuajiashuChongxinshaomiaoTxtBtn", 2, &H::OnRescanButton),
-        On(L"YouhuajiashuFankui", 2, &H::OpenFeedback),
-        On(L"YouhuajiashuZuixiaohua", 2, &H::OnMinimize),
-        On(L"YouhuajiashuTreectrl", 2, &H::OnTreeClick),
-        On(L"hulve", 2, &H::OnIgnoreButton),
-        On(L"YouhuajiashuYijiansaomiaoGuanbi", 2, &H::OnClose),
-        On(L"QQ", 2, &H::OpenSupportChat),
-        On(L"QQnumber_youhuajiashu1", 7, &H::OnQQHover),
-        On(L"QQnumber_youhuajiashu1", 8, &H::OnQQLeave),
+        On(L"btnkaijijiashu", MSG_BUTTON_UP, &H::OnGoBootSpeedup),
+        On(L"btnzhuyefanghu", MSG_BUTTON_UP, &H::OpenHomePageProtection),
+        On(L"btnruanjianguanjia", MSG_BUTTON_UP, &H::LaunchSoftwareManager),
+        On(L"YouhuajiashuQuxiaoshaomiao", MSG_BUTTON_UP, &H::OnCancelButton),
+        On(L"YouhuajiashuYijianjiashu", MSG_BUTTON_UP, &H::OnAccelerateButton),
+        On(L"YouhuajiashuChongxinshaomiao", MSG_BUTTON_UP, &H::OnRescanButton),
+        On(L"YouhuajiashuYijianshaomiao", MSG_BUTTON_UP, &H::OnNothing),
+        On(L"YouhuajiashuChongxinshaomiaoTxtBtn", MSG_BUTTON_UP, &H::OnRescanButton),
+        On(L"YouhuajiashuFankui", MSG_BUTTON_UP, &H::OpenFeedback),
+        On(L"YouhuajiashuZuixiaohua", MSG_BUTTON_UP, &H::OnMinimize),
+        On(L"YouhuajiashuTreectrl", MSG_BUTTON_UP, &H::OnTreeClick),
+        On(L"hulve", MSG_BUTTON_UP, &H::OnIgnoreButton),
+        On(L"YouhuajiashuYijiansaomiaoGuanbi", MSG_BUTTON_UP, &H::OnClose),
+        On(L"QQ", MSG_BUTTON_UP, &H::OpenSupportChat),
+        On(L"QQnumber_youhuajiashu1", MSG_MOUSE_MOVE, &H::OnQQHover),
+        On(L"QQnumber_youhuajiashu1", MSG_MOUSE_LEAVE, &H::OnQQLeave),
     };
     static const RouteTable table(kRoutes);
     return table;
@@ -713,7 +704,7 @@ BOOL CDuiHandlerYouhuajiashuyijianshaomiao::OnIgnoreClick(UINT uID)
     pBlock->word0 = nNodeId;
     pBlock->word1 = m_model.Generation();
     pBlock->target = target.target;
-    if (!::PostMessageW(target.hwnd, WM_WORKER_REQUEST, kIgnoreRequest, reinterpret_cast<LPARAM>(pBlock)))
+    if (!::PostMessageW(target.hwnd, WM_WORKER_REQUEST, kRequestIgnoreRow, reinterpret_cast<LPARAM>(pBlock)))
     {
         delete pBlock;
         return FALSE;

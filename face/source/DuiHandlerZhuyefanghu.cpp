@@ -82,11 +82,11 @@ CString CDuiHandlerZhuyefanghu::DevicePath()
 const CDuiPageHandler::RouteTable& CDuiHandlerZhuyefanghu::Routes() const
 {
     static const Route kRoutes[] = {
-        On(L"img", 7, &CDuiHandlerZhuyefanghu::OnIconHover),
-        On(L"img", 1, &CDuiHandlerZhuyefanghu::OnIconPress),
-        On(kHomeCheck, 2, &CDuiHandlerZhuyefanghu::ToggleHomePageLock),
-        On(kBrowserCheck, 2, &CDuiHandlerZhuyefanghu::ToggleBrowserLock),
-        On(L"ZhuyeGuanbi", 2, &CDuiHandlerZhuyefanghu::OnClose),
+        On(L"img", MSG_MOUSE_MOVE, &CDuiHandlerZhuyefanghu::OnIconHover),
+        On(L"img", MSG_BUTTON_DOWN, &CDuiHandlerZhuyefanghu::OnIconPress),
+        On(kHomeCheck, MSG_BUTTON_UP, &CDuiHandlerZhuyefanghu::ToggleHomePageLock),
+        On(kBrowserCheck, MSG_BUTTON_UP, &CDuiHandlerZhuyefanghu::ToggleBrowserLock),
+        On(L"ZhuyeGuanbi", MSG_BUTTON_UP, &CDuiHandlerZhuyefanghu::OnClose),
     };
     static const RouteTable table(kRoutes);
     return table;

@@ -22,7 +22,10 @@ namespace {
 const wchar_t kPageBar[] = L"tabctrl.vertical";
 const int kBootSpeedupPage = 6;
 
-bool IsFormBGroup(UINT uMsg) { return uMsg == 16 || uMsg == 2 || uMsg == 7 || uMsg == 8; }
+bool IsFormBGroup(UINT uMsg)
+{
+    return uMsg == MSG_WORKER_EVENT || uMsg == MSG_BUTTON_UP || uMsg == MSG_MOUSE_MOVE || uMsg == MSG_MOUSE_LEAVE;
+}
 
 }  // namespace
 

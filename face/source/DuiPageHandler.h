@@ -1,24 +1,23 @@
 #pragma once
 // Base of every page handler of the main window and of the small popup handlers. A page is a table:
-// it names its class, its operation-log module and its routes, (message code, control name, worker
+// it names its class, its operation-log module and its routes, (control message, control name, worker
 // code) -> member, and this class does the rest:
 //
-//   Form A: the base call, the trace line (every code but 7), control id 100 (the hand-over of a
-//           second instance), "skin.wnd" (the skin background), then the first route that matches,
-//           whose result is returned even when it is 0; no match gives 0.
-//   Form B: no base call, no trace line, neither id 100 nor "skin.wnd"; only the codes 16, 2, 7 and 8
-//           are looked at (each its own group of routes); anything unmatched gives the page's
-//           "unmatched" answer.
+//   Form A: the base call, the trace line (every message but MSG_MOUSE_MOVE), control id 100 (the
+//           hand-over of a second instance), "skin.wnd" (the skin background), then the first route
+//           that matches, whose result is returned even when it is 0; no match gives 0.
+//   Form B: no base call, no trace line, neither id 100 nor "skin.wnd"; only MSG_WORKER_EVENT,
+//           MSG_BUTTON_UP, MSG_MOUSE_MOVE and MSG_MOUSE_LEAVE are looked at (each its own group of
+//           routes); anything unmatched gives the page's "unmatched" answer.
 //
 // A page adds nothing but its table and its own members:
 //
 //   const CDuiPageHandler::RouteTable& CDuiHandlerXyz::Routes() const
 //   {
 //       static const Route kRoutes[] = {
-//           On(L"btnruanjianguanjia", 2, &CDuiHandlerXyz::LaunchSoftwareManager),
-//           On(L"btnscan", 2, &CDuiHandlerXyz::OnScan),          // a member of the page
-//           OnWorker(21, &CDuiHandlerXyz::OnRunItem),            // form B: worker code 21
-//           OnAnyWorker(&CDuiHandlerXyz::OnWorkerEvent),         // form A: every code 16
+//           On(L"btnruanjianguanjia", MSG_BUTTON_UP, &CDuiHandlerXyz::LaunchSoftwareManager),
+//           On(L"btnscan", MSG_BUTTON_UP, &CDuiHandlerXyz::OnScan),  // a member of the page
+//           OnWorker(kRequestRunItem, &CDuiHandlerXyz::OnRunItem),   // one row per worker code
 //       };
 //       static const RouteTable table(kRoutes);
 //       return table;
@@ -26,10 +25,14 @@
 //
 // Controls are looked up by name in the bound dialog at each use and never kept: pages share the
 // one main dialog and its controls come and go with the skin.
+//
+// Messages and worker codes go by name: the control messages are DuiControlMessage, and each sender
+// of worker requests declares its codes once (interfaces/WorkerMessage.h and the engines' headers).
 #include <windows.h>
 
 #include <cstddef>
 
+#include "framework/ControlBase.h"
 #include "framework/DuiHandler.h"
 #include "interfaces/WorkerMessage.h"
 #include "platform/String.h"
@@ -49,14 +52,14 @@ public:
         B,
     };
 
-    // Any worker code (the wParam of code 16).
+    // Any worker code (the wParam of MSG_WORKER_EVENT).
     static constexpr int kAnyCode = -1;
 
     struct Route
     {
-        UINT uMsg;
+        DuiControlMessage uMsg;
         const wchar_t* pszName;  // null: any control
-        int nCode;               // code-16 routes: the worker code; kAnyCode: any
+        int nCode;               // worker routes: the worker code; kAnyCode: any
         Member pfnMember;
     };
 
@@ -94,12 +97,13 @@ public:
 
     LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) final;
 
-    // The route that takes (name, code, wParam), or null; form B looks at codes 16, 2, 7 and 8 only.
+    // The route that takes (name, message, wParam), or null; form B looks at MSG_WORKER_EVENT,
+    // MSG_BUTTON_UP, MSG_MOUSE_MOVE and MSG_MOUSE_LEAVE only.
     const Route* FindRoute(const CString& strName, UINT uMsg, WPARAM wParam) const;
 
     // ---- routes ------------------------------------------------------------------------------------
     template <class T>
-    static Route On(const wchar_t* pszName, UINT uMsg,
+    static Route On(const wchar_t* pszName, DuiControlMessage uMsg,
                     LRESULT (T::*pfn)(UINT, const CString&, UINT, WPARAM, LPARAM))
     {
         return Route{uMsg, pszName, kAnyCode, static_cast<Member>(pfn)};
@@ -107,12 +111,12 @@ public:
     template <class T>
     static Route OnWorker(int nCode, LRESULT (T::*pfn)(UINT, const CString&, UINT, WPARAM, LPARAM))
     {
-        return Route{kWorkerMessage, nullptr, nCode, static_cast<Member>(pfn)};
+        return Route{MSG_WORKER_EVENT, nullptr, nCode, static_cast<Member>(pfn)};
     }
     template <class T>
     static Route OnAnyWorker(LRESULT (T::*pfn)(UINT, const CString&, UINT, WPARAM, LPARAM))
     {
-        return Route{kWorkerMessage, nullptr, kAnyCode, static_cast<Member>(pfn)};
+        return Route{MSG_WORKER_EVENT, nullptr, kAnyCode, static_cast<Member>(pfn)};
     }
 
     // ---- common actions: each returns 1 ---------------------------------------------------------
@@ -139,8 +143,6 @@ public:
     static constexpr UINT32 kQQNormalColor = 0xFF909090;
 
 protected:
-    static constexpr UINT kWorkerMessage = 16;
-
     virtual const RouteTable& Routes() const = 0;
 
     // The control of that name in the bound dialog, now; null when there is none.

@@ -9,7 +9,7 @@ namespace {
 // integers.
 const BYTE kFenceTag[16] = {'M', 'V', 'L', 'e', 'a', 'k', 'P', 'a', 'g', 'e', 'F', 'e', 'n', 'c', 'e', 0xA5};
 
-bool IsEngineCode(int nCode) { return nCode >= 28 && nCode <= 36; }
+bool IsEngineCode(int nCode) { return nCode >= kLeakRequestScanTotal && nCode <= kLeakRequestInstalled; }
 
 }  // namespace
 
@@ -163,7 +163,7 @@ LeakRepairMessage CLeakRepairSession::BeginFence()
 {
     LeakRepairMessage message;
     std::memset(&message, 0, sizeof(message));
-    message.code = 0;
+    message.code = kLeakRequestQueued;
     LeakFenceRecord record;
     std::memcpy(record.tag, kFenceTag, sizeof(record.tag));
     record.nSerial = ++m_nFenceSerial;

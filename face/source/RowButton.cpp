@@ -1,12 +1,5 @@
 #include "face/source/RowButton.h"
 
-namespace {
-
-const UINT kPress = 1;
-const UINT kClick = 2;
-
-}  // namespace
-
 CRowButton::CRowButton(HWND hWnd, CDuiObject* pParent) : CDuiButton(hWnd, pParent) {}
 
 CRowButton::~CRowButton() = default;
@@ -29,7 +22,7 @@ BOOL CRowButton::SetPicture(const Gdiplus::Image* pPicture)
 
 LRESULT CRowButton::RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if ((uMsg == kPress || uMsg == kClick) && GetAction().Find(L"menu:") == 0)
-        RouteToHandler(kClick, wParam, lParam);
+    if ((uMsg == MSG_BUTTON_DOWN || uMsg == MSG_BUTTON_UP) && GetAction().Find(L"menu:") == 0)
+        RouteToHandler(MSG_BUTTON_UP, wParam, lParam);
     return CDuiButton::RunAction(uID, uMsg, wParam, lParam);
 }

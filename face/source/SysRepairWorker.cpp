@@ -157,7 +157,7 @@ void CSysRepairWorker::RunScan(const Job& job, HANDLE hStop)
             if (StopSet(hStop))
                 return;
             WorkerRequestWords words = {step.bLast, step.nProgress, step.bRebuild, step.bLast, 0};
-            job.target.Send(kScanRequest, &step, words);
+            job.target.Send(kRequestSysRepairScanStep, &step, words);
             if (step.bLast || !Pause(hStop, job.dwPauseMs))
                 return;
         }
@@ -201,7 +201,7 @@ void CSysRepairWorker::RunFix(const Job& job, HANDLE hStop)
         if (StopSet(hStop))
             return;
         WorkerRequestWords words = {step.bFinished ? 4 : 3, step.nProgress, 1, step.bFinished ? 1 : 0, 0};
-        job.target.Send(kFixRequest, &step, words);
+        job.target.Send(kRequestSysRepairFixStep, &step, words);
         if (nRow + 1 >= nRows)
             return;
         if (!Pause(hStop, job.dwPauseMs))

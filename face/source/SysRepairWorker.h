@@ -85,8 +85,6 @@ public:
     };
 
     static constexpr int kScanStepsPerCategory = 20;
-    static constexpr int kScanRequest = 12;
-    static constexpr int kFixRequest = 13;
 
     CSysRepairWorker() = default;
     // Stops the thread with the default bound; a thread still inside the back-end after it is left

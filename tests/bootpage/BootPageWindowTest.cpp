@@ -82,7 +82,7 @@ protected:
             h.SendRunItem(item);
         h.Paint();
     }
-    void Route(const wchar_t* pszName, UINT uID = 0) { page->OnDuiMessage(uID, pszName, 2, 0, 0); }
+    void Route(const wchar_t* pszName, UINT uID = 0) { page->OnDuiMessage(uID, pszName, MSG_BUTTON_UP, 0, 0); }
 };
 
 TEST_F(BootPage, EachKindLandsInItsGridWithItsTexts)

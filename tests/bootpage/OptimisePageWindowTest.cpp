@@ -45,11 +45,11 @@ protected:
     void Start(const INT32* pFlags)
     {
         h.SelectPage(7);
-        h.Send(kPanel, 16, const_cast<INT32*>(pFlags));
+        h.Send(kPanel, kRequestOptimiseStart, const_cast<INT32*>(pFlags));
     }
-    void Item(const OptimiseItemRecord& item) { h.Send(kPanel, 15, const_cast<OptimiseItemRecord*>(&item)); }
-    void End() { h.Send(kPanel, 17, flags); }
-    void Route(const wchar_t* pszName, UINT uID = 0) { page->OnDuiMessage(uID, pszName, 2, 0, 0); }
+    void Item(const OptimiseItemRecord& item) { h.Send(kPanel, kRequestOptimiseItem, const_cast<OptimiseItemRecord*>(&item)); }
+    void End() { h.Send(kPanel, kRequestOptimiseEnd, flags); }
+    void Route(const wchar_t* pszName, UINT uID = 0) { page->OnDuiMessage(uID, pszName, MSG_BUTTON_UP, 0, 0); }
 
     int Node(int itemId) const
     {
@@ -182,12 +182,12 @@ TEST_F(OptimisePage, AnIgnoreRemovesTheClickedRowWhereverTheMouseGoesNext)
         local.Open(L"showui");
         Page* p = local.ScanPage();
         local.SelectPage(7);
-        local.Send(kPanel, 16, flags);
+        local.Send(kPanel, kRequestOptimiseStart, flags);
         OptimiseItemRecord items[] = {MakeOptItem(1, 0, 1, 1, L"系统加速"), MakeOptItem(101, 1, 3, 1, L"X"),
                                       MakeOptItem(102, 1, 3, 1, L"Y"), MakeOptItem(103, 1, 3, 1, L"Z")};
         for (OptimiseItemRecord& item : items)
-            local.Send(kPanel, 15, &item);
-        local.Send(kPanel, 17, flags);
+            local.Send(kPanel, kRequestOptimiseItem, &item);
+        local.Send(kPanel, kRequestOptimiseEnd, flags);
         local.Paint();
         CDuiTreeCtrlMorvel* pTree = local.Tree();
         auto node = [&](int id) {
@@ -429,11 +429,13 @@ TEST_F(OptimisePage, WithoutTheLibraryTheScanPageWaitsUntilCancelled)
     mt_windows::Pump(200);
     EXPECT_EQ(p->Model().m_nState, COptimiseScanModel::kScanning);
     EXPECT_TRUE(bare.Control(L"YouhuajiashuQuxiaoshaomiao")->GetVisible());
-    p->OnDuiMessage(0, L"YouhuajiashuQuxiaoshaomiao", 2, 0, 0);
+    p->OnDuiMessage(0, L"YouhuajiashuQuxiaoshaomiao", MSG_BUTTON_UP, 0, 0);
     EXPECT_EQ(p->Model().m_nState, COptimiseScanModel::kScanned);
     EXPECT_EQ(bare.Title(L"YouhuajiashuCheckTip"), CString(L"扫描完成，共发现0个可加速项"));
     // Null payloads of the client's requests are nothing.
-    for (int code : {14, 15, 16, 17, 19})
+    const int kClientCodes[] = {kRequestOptimiseRunItem, kRequestOptimiseItem, kRequestOptimiseStart,
+                                kRequestOptimiseEnd, kRequestAccelerated};
+    for (int code : kClientCodes)
         bare.Send(kPanel, code, nullptr);
     EXPECT_EQ(p->Model().m_nState, COptimiseScanModel::kScanned);
 }

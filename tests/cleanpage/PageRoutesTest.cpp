@@ -6,6 +6,7 @@
 
 #include "face/source/DuiHandlerDiannaoqingli.h"
 #include "face/source/DuiHandlerDiannaoqingliyijianshaomiao.h"
+#include "interfaces/LeakRepair.h"
 #include "interfaces/WorkerMessage.h"
 
 namespace {
@@ -32,17 +33,17 @@ TEST(CleanPageRoutes, Landing)
 {
     Landing page;
     const RouteCase cases[] = {
-        {L"DiannaoqingliYijianshaomiao", 2, 0, M(&Landing::OnStartOneClickScan)},
-        {L"DiannaoqingliQinglilaji", 2, 0, M(&Landing::OnToggleCategory)},
-        {L"DiannaoqingliQingliCookie", 2, 0, M(&Landing::OnToggleCategory)},
-        {L"DiannaoqingliQingliCookieGouxuan", 2, 0, nullptr},       // the marks themselves do nothing
-        {L"DiannaoqingliFankui", 1, 0, M(&Landing::OpenFeedback)},  // on the press, not the click
-        {L"DiannaoqingliFankui", 2, 0, nullptr},
-        {L"btnzhuyefanghu", 2, 0, M(&Landing::OpenHomePageProtection)},
-        {L"DiannaoqingliGuanbi", 2, 0, M(&Landing::OnClose)},
-        {L"QQ", 7, 0, M(&Landing::OnQQHover)},
-        {L"QQ", 8, 0, M(&Landing::OnQQLeave)},
-        {L"anything", 16, 10, nullptr},
+        {L"DiannaoqingliYijianshaomiao", MSG_BUTTON_UP, 0, M(&Landing::OnStartOneClickScan)},
+        {L"DiannaoqingliQinglilaji", MSG_BUTTON_UP, 0, M(&Landing::OnToggleCategory)},
+        {L"DiannaoqingliQingliCookie", MSG_BUTTON_UP, 0, M(&Landing::OnToggleCategory)},
+        {L"DiannaoqingliQingliCookieGouxuan", MSG_BUTTON_UP, 0, nullptr},         // the marks themselves do nothing
+        {L"DiannaoqingliFankui", MSG_BUTTON_DOWN, 0, M(&Landing::OpenFeedback)},  // on the press, not the click
+        {L"DiannaoqingliFankui", MSG_BUTTON_UP, 0, nullptr},
+        {L"btnzhuyefanghu", MSG_BUTTON_UP, 0, M(&Landing::OpenHomePageProtection)},
+        {L"DiannaoqingliGuanbi", MSG_BUTTON_UP, 0, M(&Landing::OnClose)},
+        {L"QQ", MSG_MOUSE_MOVE, 0, M(&Landing::OnQQHover)},
+        {L"QQ", MSG_MOUSE_LEAVE, 0, M(&Landing::OnQQLeave)},
+        {L"anything", MSG_WORKER_EVENT, kRequestOneClickClean, nullptr},
     };
     for (const RouteCase& c : cases)
     {
@@ -55,17 +56,27 @@ TEST(CleanPageRoutes, OneClick)
 {
     OneClick page;
     const RouteCase cases[] = {
-        {L"qingli", 2, 0, M(&OneClick::OnRowClean)},
-        {L"DiannaoqingliQuxiaoshaomiao", 2, 0, M(&OneClick::OnCancelScan)},
-        {L"DiannaoqingliYijianqingli", 2, 0, M(&OneClick::OnCleanNow)},
-        {L"txtDiannaoqingliChongxinshaomiao", 2, 0, M(&OneClick::OnRescan)},
-        {L"DiannaoqingliChongxinshaomiao", 2, 0, M(&OneClick::OnRescan)},
-        {L"DiannaoqingliYijiansaomiaoTreectrl", 2, 0, M(&OneClick::OnTreeClick)},
-        {L"DiannaoqingliYijiansaomiaoTreectrl", 4, 0, nullptr},     // each check toggled: only the release counts
-        {L"DiannaoqingliGuanbi", 2, 0, M(&OneClick::OnClosePage)},  // the pump stops first
-        {L"tab.diannaoqingliyijianshaomiao", 16, 3, M(&OneClick::OnWorkerEvent)},
-        {L"", 16, 10, M(&OneClick::OnWorkerEvent)},
-        {L"QQ", 2, 0, M(&OneClick::OpenSupportChat)},
+        {L"qingli", MSG_BUTTON_UP, 0, M(&OneClick::OnRowClean)},
+        {L"DiannaoqingliQuxiaoshaomiao", MSG_BUTTON_UP, 0, M(&OneClick::OnCancelScan)},
+        {L"DiannaoqingliYijianqingli", MSG_BUTTON_UP, 0, M(&OneClick::OnCleanNow)},
+        {L"txtDiannaoqingliChongxinshaomiao", MSG_BUTTON_UP, 0, M(&OneClick::OnRescan)},
+        {L"DiannaoqingliChongxinshaomiao", MSG_BUTTON_UP, 0, M(&OneClick::OnRescan)},
+        {L"DiannaoqingliYijiansaomiaoTreectrl", MSG_BUTTON_UP, 0, M(&OneClick::OnTreeClick)},
+        {L"DiannaoqingliYijiansaomiaoTreectrl", MSG_CHECK_TOGGLED, 0, nullptr},  // each check toggled: only the release counts
+        {L"DiannaoqingliGuanbi", MSG_BUTTON_UP, 0, M(&OneClick::OnClosePage)},   // the pump stops first
+        {L"tab.diannaoqingliyijianshaomiao", MSG_WORKER_EVENT, kTrashItemScanned, M(&OneClick::OnItemScannedRequest)},
+        {L"", MSG_WORKER_EVENT, kRequestOneClickClean, M(&OneClick::OnStartRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashScanFinished, M(&OneClick::OnScanFinishedRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashItemCleaned, M(&OneClick::OnItemCleanedRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashFileCleaned, M(&OneClick::OnFileCleanedRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashCleanFinished, M(&OneClick::OnCleanFinishedRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashCounted, M(&OneClick::OnIgnoredRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashNotQueued4, M(&OneClick::OnIgnoredRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashResetBeforeClean, M(&OneClick::OnIgnoredRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashNotQueued7, M(&OneClick::OnIgnoredRequest)},
+        {L"", MSG_WORKER_EVENT, kTrashResetBeforeScan, nullptr},  // no sender of this page has it
+        {L"", MSG_WORKER_EVENT, kLeakRequestInstalled, nullptr},
+        {L"QQ", MSG_BUTTON_UP, 0, M(&OneClick::OpenSupportChat)},
     };
     for (const RouteCase& c : cases)
     {
@@ -90,29 +101,29 @@ TEST(CleanPageRoutes, WorkerRequestsWithoutDataOrDialog)
         WorkerMessageBlock* pBlock;
         LRESULT expected;
     } cases[] = {
-        {3, nullptr, 1},
-        {3, &empty, 1},
-        {1, &empty, 1},
-        {9, &empty, 1},
-        {3, &block, 1},
-        {8, &block, 1},
-        {9, &block, 1},
-        {6, &block, 1},
-        {1, &block, 1},
-        {2, nullptr, 1},
-        {7, nullptr, 1},
-        {0, &block, 0},
-        {36, &block, 0},
+        {kTrashItemScanned, nullptr, 1},
+        {kTrashItemScanned, &empty, 1},
+        {kTrashScanFinished, &empty, 1},
+        {kTrashFileCleaned, &empty, 1},
+        {kTrashItemScanned, &block, 1},
+        {kTrashItemCleaned, &block, 1},
+        {kTrashFileCleaned, &block, 1},
+        {kTrashCleanFinished, &block, 1},
+        {kTrashScanFinished, &block, 1},
+        {kTrashCounted, nullptr, 1},
+        {kTrashNotQueued7, nullptr, 1},
+        {kTrashResetBeforeScan, &block, 0},
+        {kLeakRequestInstalled, &block, 0},
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(page.OnDuiMessage(0, L"tab.diannaoqingliyijianshaomiao", 16, static_cast<WPARAM>(c.nCode),
+        EXPECT_EQ(page.OnDuiMessage(0, L"tab.diannaoqingliyijianshaomiao", MSG_WORKER_EVENT, static_cast<WPARAM>(c.nCode),
                                     reinterpret_cast<LPARAM>(c.pBlock)),
                   c.expected)
             << c.nCode;
     }
     EXPECT_EQ(page.Session().ScannedCount(), 0);  // no scan of this page: nothing taken
-    EXPECT_EQ(page.OnDuiMessage(0, L"DiannaoqingliYijianqingli", 2, 0, 0), 1);
+    EXPECT_EQ(page.OnDuiMessage(0, L"DiannaoqingliYijianqingli", MSG_BUTTON_UP, 0, 0), 1);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ bool PageWindow::WaitState(int nState, DWORD dwMs)
 
 bool PageWindow::StartAndScan(DWORD dwMs)
 {
-    Send(27);
+    Send(kRequestLeakScan);
     return WaitState(1, dwMs);
 }
 

@@ -217,7 +217,7 @@ TEST(LeakPageFaults, CancelAfterAFailedSetUpTouchesNoEngine)
     options.bWriteList = false;  // Init fails: no list
     PageWindow page(options);
     ASSERT_TRUE(page.Ok());
-    page.Send(27);
+    page.Send(kRequestLeakScan);
     EXPECT_FALSE(page.Page()->HasTask());
     EXPECT_FALSE(page.Page()->IsRelayRunning());
 
@@ -260,7 +260,7 @@ TEST_P(LeakPagePrompt, AnswerAndScanEndDuringThePrompt)
         if (!c.bScanEndsDuringPrompt)
             return;
         // The scan's end arrives from another thread while the prompt's loop runs, and is served.
-        pSender.reset(new SenderThread(hMain, pPanel, 30));
+        pSender.reset(new SenderThread(hMain, pPanel, kLeakRequestScanDone));
         PumpFor([&] { return pSender->Done(); }, mt_test::kHangMs);
         EXPECT_EQ(page.Page()->Session().GetState(), 1);
     }));
@@ -309,9 +309,9 @@ TEST(LeakPageFaults, CancelledRepairStopsTheEngineAndStaleInstallsDoNotFinishThe
     EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"正在下载第0个补丁（共2个）");
     // Late installs of the old repair: neither counted nor the end of this one.
     INT32 nStale = 101;
-    page.Send(36, &nStale);
+    page.Send(kLeakRequestInstalled, &nStale);
     nStale = 102;
-    page.Send(36, &nStale);
+    page.Send(kLeakRequestInstalled, &nStale);
     EXPECT_EQ(page.Page()->Session().GetState(), 2);
     EXPECT_NE(W(page.Title(L"LoudongxiufuCheckResult")), L"如需补丁马上生效，请立即重启电脑");
     EXPECT_EQ(page.Page()->Session().InstalledCount(), 0);
@@ -326,7 +326,7 @@ TEST(LeakPageFaults, RescanRightAfterAStoppedScanListsEachRowOnce)
 {
     PageWindow page(ListOf({Patch(101, 4), Patch(102, 3), Patch(201, 2)}));
     ASSERT_TRUE(page.Ok());
-    page.Send(27);
+    page.Send(kRequestLeakScan);
     // The window thread serves nothing meanwhile: the whole scan waits in the queue and in the
     // relay's batch (its send waiting on this thread) when the rescan stops it.
     const std::wstring engineLog = page.Folder() + L"REViziRepair.log";
@@ -384,13 +384,13 @@ TEST(LeakPageFaults, DownloadProgressOfLargePatchesDoesNotWrap)
     ASSERT_TRUE(page.StartAndScan());
     int nRow = page.Rows(101)[0];
     INT32 nId = 101;
-    page.Send(31, &nId);
+    page.Send(kLeakRequestDownloadStart, &nId);
     LeakProgressData progress = {101, 100 * kMb, 50 * kMb};
-    page.Send(32, &progress);
+    page.Send(kLeakRequestDownloadProgress, &progress);
     EXPECT_EQ(W(page.RowStatus(nRow)), L"下载50%");
     EXPECT_TRUE(page.RowStatusShown(nRow));
     progress = {101, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    page.Send(32, &progress);
+    page.Send(kLeakRequestDownloadProgress, &progress);
     EXPECT_EQ(W(page.RowStatus(nRow)), L"下载100%");
 }
 
@@ -427,20 +427,25 @@ TEST(LeakPageBadInput, RequestsWithoutDataOrOfUnknownCodesChangeNothing)
     PageWindow page(ListOf({Patch(101, 4)}));
     ASSERT_TRUE(page.Ok());
     ASSERT_TRUE(page.StartAndScan());
-    for (int nCode : {0, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 99})
+    // Every code the page's senders have, and two no sender of this page has.
+    const int kCodes[] = {kLeakRequestQueued, kLeakRequestScanTotal, kLeakRequestScanItem,
+                          kLeakRequestScanDone, kLeakRequestDownloadStart, kLeakRequestDownloadProgress,
+                          kLeakRequestDownloaded, kLeakRequestFailed, kLeakRequestRebootNeeded,
+                          kLeakRequestInstalled, 37, 99};
+    for (int nCode : kCodes)
         page.Send(nCode, nullptr);
     BYTE foreign[kLeakRepairPayloadSize] = {};
     *reinterpret_cast<INT32*>(foreign) = 101;
-    page.Send(0, foreign);   // a type above 8 from the engine: no fence of ours
-    page.Send(34, foreign);  // failure and reboot records are the log's
-    page.Send(35, foreign);
+    page.Send(kLeakRequestQueued, foreign);  // a type above 8 from the engine: no fence of ours
+    page.Send(kLeakRequestFailed, foreign);  // failure and reboot records are the log's
+    page.Send(kLeakRequestRebootNeeded, foreign);
     EXPECT_EQ(page.Page()->Session().GetState(), 1);
     EXPECT_EQ(page.PatchRowCount(), 1);
     EXPECT_EQ(W(page.RowStatus(page.Rows(101)[0])), L"未修复");
     // An id that names no row changes no row.
     INT32 nUnknown = 555;
-    page.Send(31, &nUnknown);
-    page.Send(33, &nUnknown);
+    page.Send(kLeakRequestDownloadStart, &nUnknown);
+    page.Send(kLeakRequestDownloaded, &nUnknown);
     EXPECT_EQ(W(page.RowStatus(page.Rows(101)[0])), L"未修复");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "face/source/LeakRepairSession.h"
+#include "interfaces/WorkerMessage.h"
 
 namespace {
 
@@ -188,16 +189,21 @@ TEST(LeakRepairSession, CancelledRepairLeavesNoStaleCounts)
 TEST(LeakRepairSession, FenceHoldsEngineRecordsUntilTheLatestComesBack)
 {
     CLeakRepairSession session;
-    for (int nCode : {0, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36})
+    const int kEngineCodes[] = {kLeakRequestScanTotal, kLeakRequestScanItem, kLeakRequestScanDone,
+                                kLeakRequestDownloadStart, kLeakRequestDownloadProgress, kLeakRequestDownloaded,
+                                kLeakRequestFailed, kLeakRequestRebootNeeded, kLeakRequestInstalled};
+    EXPECT_TRUE(session.TakesRequest(kLeakRequestQueued));
+    EXPECT_TRUE(session.TakesRequest(kRequestLeakScan));
+    for (int nCode : kEngineCodes)
         EXPECT_TRUE(session.TakesRequest(nCode)) << nCode;
 
     LeakRepairMessage first = session.BeginFence();
     LeakRepairMessage second = session.BeginFence();
-    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(first.code, kLeakRequestQueued);
     EXPECT_TRUE(session.IsFencePending());
-    for (int nCode = 28; nCode <= 36; ++nCode)
+    for (int nCode : kEngineCodes)
         EXPECT_FALSE(session.TakesRequest(nCode)) << nCode;
-    EXPECT_TRUE(session.TakesRequest(27));
+    EXPECT_TRUE(session.TakesRequest(kRequestLeakScan));
 
     // An engine record of a type above 8 also arrives as code 0: without our tag it is no fence.
     BYTE foreign[kLeakRepairPayloadSize] = {};
@@ -209,7 +215,7 @@ TEST(LeakRepairSession, FenceHoldsEngineRecordsUntilTheLatestComesBack)
     EXPECT_TRUE(session.IsFencePending());
     EXPECT_TRUE(session.OnFenceReturned(second.payload));
     EXPECT_FALSE(session.IsFencePending());
-    EXPECT_TRUE(session.TakesRequest(29));
+    EXPECT_TRUE(session.TakesRequest(kLeakRequestScanItem));
     // A fence that comes back twice changes nothing.
     EXPECT_FALSE(session.OnFenceReturned(second.payload));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "WindowsFixture.h"
@@ -39,14 +40,14 @@ protected:
     const RouteTable& Routes() const override
     {
         static const Route kRoutes[] = {
-            On(L"first", 2, &TestPage::Zero),
-            On(L"first", 2, &TestPage::One),
-            On(L"btn", 2, &TestPage::One),
-            On(L"btn", 7, &TestPage::Hover),
-            On(L"btn", 8, &TestPage::Hover),
-            On(L"btn", 5, &TestPage::One),
-            On(L"skin.wnd", 2, &TestPage::One),
-            OnWorker(21, &TestPage::RunItem),
+            On(L"first", MSG_BUTTON_UP, &TestPage::Zero),
+            On(L"first", MSG_BUTTON_UP, &TestPage::One),
+            On(L"btn", MSG_BUTTON_UP, &TestPage::One),
+            On(L"btn", MSG_MOUSE_MOVE, &TestPage::Hover),
+            On(L"btn", MSG_MOUSE_LEAVE, &TestPage::Hover),
+            On(L"btn", MSG_SCROLL_CHANGE, &TestPage::One),
+            On(L"skin.wnd", MSG_BUTTON_UP, &TestPage::One),
+            OnWorker(kRequestRunItem, &TestPage::RunItem),
             OnAnyWorker(&TestPage::Worker),
         };
         static const RouteTable table(kRoutes);
@@ -60,6 +61,19 @@ private:
         return result;
     }
 };
+
+// A route row names its control message: a bare number does not make a row.
+template <class Page, class = void>
+struct RowTakesNumber : std::false_type
+{
+};
+template <class Page>
+struct RowTakesNumber<Page, std::void_t<decltype(Page::On(L"btn", 2, &Page::One))>> : std::true_type
+{
+};
+static_assert(!RowTakesNumber<TestPage>::value, "a route row takes a DuiControlMessage, not a number");
+static_assert(std::is_same<decltype(TestPage::On(L"btn", MSG_BUTTON_UP, &TestPage::One)), CDuiPageHandler::Route>::value,
+              "a named message makes a row");
 
 struct DispatchCase
 {
@@ -111,24 +125,24 @@ TEST_P(Dispatch, FirstMatchDecides)
 INSTANTIATE_TEST_SUITE_P(
     Table, Dispatch,
     ::testing::Values(
-        // Form A: base call, trace (not for 7), id 100, "skin.wnd", then the chain.
-        DispatchCase{"A_first_match_answers_zero", Form::A, 1001, L"first", 2, 0, 0, "Zero", true},
-        DispatchCase{"A_move_untraced", Form::A, 1002, L"btn", 7, 0, 1, "Hover", false},
-        DispatchCase{"A_leave_traced", Form::A, 1003, L"btn", 8, 0, 1, "Hover", true},
-        DispatchCase{"A_unknown_control", Form::A, 1004, L"nothing", 2, 0, 0, nullptr, true},
-        DispatchCase{"A_worker_by_code", Form::A, 1005, L"tab.x", 16, 21, 21, "RunItem", true},
-        DispatchCase{"A_worker_any_code", Form::A, 1006, L"tab.x", 16, 24, 16, "Worker", true},
-        DispatchCase{"A_id100_without_record", Form::A, 100, L"x", 2, 0, 1, nullptr, true},
-        DispatchCase{"A_skin_background_first", Form::A, 1008, L"skin.wnd", 2, 0, 0, nullptr, true},
-        DispatchCase{"A_other_code", Form::A, 1009, L"btn", 5, 0, 1, "One", true},
-        // Form B: no base call, no trace, no id 100 or "skin.wnd"; codes 16, 2, 7 and 8 only.
-        DispatchCase{"B_first_match_answers_zero", Form::B, 1101, L"first", 2, 0, 0, "Zero", false},
-        DispatchCase{"B_code_outside_the_groups", Form::B, 1102, L"btn", 5, 0, kUnmatched, nullptr, false},
-        DispatchCase{"B_id100_is_a_control", Form::B, 100, L"btn", 2, 0, 1, "One", false},
-        DispatchCase{"B_skin_wnd_is_a_control", Form::B, 1104, L"skin.wnd", 2, 0, 1, "One", false},
-        DispatchCase{"B_worker_by_code", Form::B, 1105, L"tab.x", 16, 21, 21, "RunItem", false},
-        DispatchCase{"B_unknown_control", Form::B, 1106, L"zzz", 2, 0, kUnmatched, nullptr, false},
-        DispatchCase{"B_move", Form::B, 1107, L"btn", 7, 0, 1, "Hover", false}),
+        // Form A: base call, trace (not for a mouse move), id 100, "skin.wnd", then the chain.
+        DispatchCase{"A_first_match_answers_zero", Form::A, 1001, L"first", MSG_BUTTON_UP, 0, 0, "Zero", true},
+        DispatchCase{"A_move_untraced", Form::A, 1002, L"btn", MSG_MOUSE_MOVE, 0, 1, "Hover", false},
+        DispatchCase{"A_leave_traced", Form::A, 1003, L"btn", MSG_MOUSE_LEAVE, 0, 1, "Hover", true},
+        DispatchCase{"A_unknown_control", Form::A, 1004, L"nothing", MSG_BUTTON_UP, 0, 0, nullptr, true},
+        DispatchCase{"A_worker_by_code", Form::A, 1005, L"tab.x", MSG_WORKER_EVENT, kRequestRunItem, 21, "RunItem", true},
+        DispatchCase{"A_worker_any_code", Form::A, 1006, L"tab.x", MSG_WORKER_EVENT, kRequestCheckup, 16, "Worker", true},
+        DispatchCase{"A_id100_without_record", Form::A, 100, L"x", MSG_BUTTON_UP, 0, 1, nullptr, true},
+        DispatchCase{"A_skin_background_first", Form::A, 1008, L"skin.wnd", MSG_BUTTON_UP, 0, 0, nullptr, true},
+        DispatchCase{"A_other_code", Form::A, 1009, L"btn", MSG_SCROLL_CHANGE, 0, 1, "One", true},
+        // Form B: no base call, no trace, no id 100 or "skin.wnd"; worker, click, move and leave only.
+        DispatchCase{"B_first_match_answers_zero", Form::B, 1101, L"first", MSG_BUTTON_UP, 0, 0, "Zero", false},
+        DispatchCase{"B_code_outside_the_groups", Form::B, 1102, L"btn", MSG_SCROLL_CHANGE, 0, kUnmatched, nullptr, false},
+        DispatchCase{"B_id100_is_a_control", Form::B, 100, L"btn", MSG_BUTTON_UP, 0, 1, "One", false},
+        DispatchCase{"B_skin_wnd_is_a_control", Form::B, 1104, L"skin.wnd", MSG_BUTTON_UP, 0, 1, "One", false},
+        DispatchCase{"B_worker_by_code", Form::B, 1105, L"tab.x", MSG_WORKER_EVENT, kRequestRunItem, 21, "RunItem", false},
+        DispatchCase{"B_unknown_control", Form::B, 1106, L"zzz", MSG_BUTTON_UP, 0, kUnmatched, nullptr, false},
+        DispatchCase{"B_move", Form::B, 1107, L"btn", MSG_MOUSE_MOVE, 0, 1, "Hover", false}),
     [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.label); });
 
 // The popup handlers: "tijiao" is taken and reported as not handled; the trace carries their names.
@@ -136,9 +150,9 @@ TEST_F(Dispatch, PopupHandlersTakeSubmitAsUnhandled)
 {
     CDuiHandlerFankui feedback;
     CDuiHandlerGuanyu about;
-    EXPECT_EQ(feedback.FindRoute(L"tijiao", 2, 0) != nullptr, true);
-    EXPECT_EQ(feedback.OnDuiMessage(1201, L"tijiao", 2, 0, 0), 0);
-    EXPECT_EQ(about.OnDuiMessage(1202, L"tijiao", 2, 0, 0), 0);
+    EXPECT_EQ(feedback.FindRoute(L"tijiao", MSG_BUTTON_UP, 0) != nullptr, true);
+    EXPECT_EQ(feedback.OnDuiMessage(1201, L"tijiao", MSG_BUTTON_UP, 0, 0), 0);
+    EXPECT_EQ(about.OnDuiMessage(1202, L"tijiao", MSG_BUTTON_UP, 0, 0), 0);
     std::string log = mt_test::ReadFileBytes(fw.File(L"dui.log"));
     EXPECT_NE(log.find("CDuiHandlerFankui::OnDuiMessage:uID=1201, name=tijiao, msg=2"), std::string::npos);
     EXPECT_NE(log.find("CDuiHandlerGuanyu::OnDuiMessage:uID=1202, name=tijiao, msg=2"), std::string::npos);
@@ -148,9 +162,9 @@ TEST_F(Dispatch, PopupHandlersTakeSubmitAsUnhandled)
 TEST_F(Dispatch, HomeTabHandlerTracesAndAnswersNothing)
 {
     CDuiHandlerHome home;
-    EXPECT_EQ(home.OnDuiMessage(1301, L"tab.Home", 2, 0, 0), 0);
-    EXPECT_EQ(home.OnDuiMessage(100, L"x", 2, 0, 0), 0);
-    EXPECT_EQ(home.OnDuiMessage(1302, L"tab.Home", 7, 0, 0), 0);
+    EXPECT_EQ(home.OnDuiMessage(1301, L"tab.Home", MSG_BUTTON_UP, 0, 0), 0);
+    EXPECT_EQ(home.OnDuiMessage(100, L"x", MSG_BUTTON_UP, 0, 0), 0);
+    EXPECT_EQ(home.OnDuiMessage(1302, L"tab.Home", MSG_MOUSE_MOVE, 0, 0), 0);
     std::string log = mt_test::ReadFileBytes(fw.File(L"dui.log"));
     EXPECT_NE(log.find("CDuiHandlerHome::OnDuiMessage:uID=1301, name=tab.Home, msg=2"), std::string::npos);
     EXPECT_EQ(log.find("uID=1302"), std::string::npos);

@@ -42,8 +42,8 @@ TEST(WorkerRequest, FromAThreadToThePageOnTheWindowThread)
     LRESULT sentToNothing = -1;
     std::thread worker([&] {
         int payload = 4242;
-        target.Send(33, &payload);
-        sentToNothing = noTarget.Send(34, &payload);
+        target.Send(kRequestCheckupRowDone, &payload);
+        sentToNothing = noTarget.Send(kRequestCheckupRowFailed, &payload);
         InterlockedExchange(&done, 1);
     });
     EXPECT_TRUE(PumpUntil([&] { return done != 0; }, mt_test::kHangMs));
@@ -51,8 +51,8 @@ TEST(WorkerRequest, FromAThreadToThePageOnTheWindowThread)
 
     ASSERT_EQ(pHandler->calls.size(), 1u);
     const RecordingHandler::Call& call = pHandler->calls[0];
-    EXPECT_EQ(call.uMsg, 16u);
-    EXPECT_EQ(call.wParam, 33u);
+    EXPECT_EQ(call.uMsg, static_cast<UINT>(MSG_WORKER_EVENT));
+    EXPECT_EQ(call.wParam, static_cast<WPARAM>(kRequestCheckupRowDone));
     EXPECT_EQ(call.name, L"tab.w");
     EXPECT_EQ(call.threadId, GetCurrentThreadId());
     EXPECT_EQ(payloadSeen, 4242);
@@ -75,7 +75,7 @@ TEST(WorkerRequest, BlockKeepsTheSmallValues)
         return 1;
     };
     const WorkerRequestTarget target{pDlg->GetSafeHwnd(), static_cast<CDuiObject*>(pDlg->FindControl(L"tab.w"))};
-    target.Send(19, nullptr, WorkerRequestWords{1, 2, 3, 4, 5});
+    target.Send(kRequestAccelerated, nullptr, WorkerRequestWords{1, 2, 3, 4, 5});
     ASSERT_EQ(pHandler->calls.size(), 1u);
     EXPECT_EQ(seen.word0, 1);
     EXPECT_EQ(seen.word3, 4);

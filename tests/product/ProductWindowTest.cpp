@@ -321,11 +321,13 @@ TEST_F(ProductWindow, RowsArriveThroughWorkerRequestsOnTheWindowThread)
     pGrid->InsertColumn(-1, L"c", -1, 0, 0xFFFF, 0xFFFF);
     std::atomic<int> nTreeRows{0}, nGridRows{0};
     int nGroup = 0;
+    // The test's own request: one row for the tree and the grid.
+    const int kRowRequest = 30;
     // What a page does with each request: find its controls by name, insert, fill, add controls.
     pHandler->onRequest = [&](int nCode, WorkerMessageBlock* pBlock) {
         auto* pTreeNow = dynamic_cast<CDuiTreeCtrlMorvel*>(pDlg->FindControl(L"tree"));
         auto* pGridNow = dynamic_cast<CDuiGridCtrlMorvel*>(pDlg->FindControl(L"grid"));
-        if (!pTreeNow || !pGridNow || nCode != 30)
+        if (!pTreeNow || !pGridNow || nCode != kRowRequest)
             return;
         int nRow = pBlock->word0;
         if (nRow % 50 == 0)
@@ -350,7 +352,7 @@ TEST_F(ProductWindow, RowsArriveThroughWorkerRequestsOnTheWindowThread)
             ZeroMemory(&block, sizeof(block));
             block.word0 = i;
             block.target = static_cast<CDuiObject*>(pPage);
-            ::SendMessageW(hWnd, WM_WORKER_REQUEST, 30, reinterpret_cast<LPARAM>(&block));
+            ::SendMessageW(hWnd, WM_WORKER_REQUEST, kRowRequest, reinterpret_cast<LPARAM>(&block));
             // The send returns once the page has placed the row.
             if (nGridRows != i + 1 && nMismatch < 0)
                 nMismatch = i;

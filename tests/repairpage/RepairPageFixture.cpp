@@ -184,7 +184,7 @@ bool MainWindow::Visible(const wchar_t* pszName) const
 
 void MainWindow::StartScan() const
 {
-    SendWorkerRequest(Hwnd(), 11, nullptr, Control(CDuiHandlerXitongxiufu::kPagePanel));
+    SendWorkerRequest(Hwnd(), kRequestSysRepairScan, nullptr, Control(CDuiHandlerXitongxiufu::kPagePanel));
 }
 
 bool MainWindow::WaitForState(int nState, DWORD dwTimeoutMs) const

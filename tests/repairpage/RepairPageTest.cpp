@@ -121,8 +121,9 @@ protected:
         ASSERT_TRUE(m_window->Page());
         m_window->Page()->SetStepObserver([this](int nCode) {
             CDuiHandlerXitongxiufu* pPage = m_window->Page();
-            m_steps.push_back(Step{nCode, pPage->GetPageState(),
-                                   nCode == 12 ? pPage->GetScanProgress() : pPage->GetRepairProgress(),
+            const int nProgress =
+                nCode == kRequestSysRepairScanStep ? pPage->GetScanProgress() : pPage->GetRepairProgress();
+            m_steps.push_back(Step{nCode, pPage->GetPageState(), nProgress,
                                    pPage->GetProcessed(), pPage->GetSucceeded(),
                                    m_window->Title(L"XitongxiufuCheckResult")});
         });
@@ -223,7 +224,7 @@ TEST_F(PageTest, ScanListsFindingsFirstAndTicksThemAtTheEnd)
     EXPECT_TRUE(m_window->Visible(L"XitongxiufuLijixiufu"));
     EXPECT_FALSE(m_window->Visible(L"XitongxiufuTingzhi"));
     // 100 steps each asked for a rebuild; the rows were made anew only when the list changed.
-    EXPECT_EQ(CountSteps(12), 100);
+    EXPECT_EQ(CountSteps(kRequestSysRepairScanStep), 100);
     EXPECT_LE(m_window->Page()->GetRebuildCount(), 6);
     // The home page is listed first from the first category on.
     EXPECT_EQ(m_steps.front().result, L"正在扫描：主页设置、主页修复");
@@ -239,7 +240,7 @@ TEST_F(PageTest, PostponeDuringTheScanDoesNotKeepItFromEnding)
     size_t nAtPostpone = m_steps.size();
     Click(L"XitongxiufuZanbuxiufu");
     EXPECT_TRUE(m_window->WaitForState(kPageScanned, 10000));
-    EXPECT_EQ(CountSteps(12), 100);
+    EXPECT_EQ(CountSteps(kRequestSysRepairScanStep), 100);
     // The steps after the postpone go on from the thread's own count.
     ASSERT_GT(m_steps.size(), nAtPostpone + 1);
     EXPECT_GT(m_steps[nAtPostpone + 1].progress, static_cast<int>(nAtPostpone));
@@ -283,10 +284,11 @@ TEST_F(PageTest, StrayRequestsAreIgnored)
     fix.nProgress = 100;
     fix.bFinished = TRUE;
     auto sendAll = [&] {
-        for (int nCode : {12, 13})
+        for (int nCode : {kRequestSysRepairScanStep, kRequestSysRepairFixStep})
         {
             SendWorkerRequest(m_window->Hwnd(), nCode, nullptr, pPanel);
-            SendWorkerRequest(m_window->Hwnd(), nCode, nCode == 12 ? static_cast<void*>(&stale) : &fix, pPanel);
+            void* pPayload = nCode == kRequestSysRepairScanStep ? static_cast<void*>(&stale) : &fix;
+            SendWorkerRequest(m_window->Hwnd(), nCode, pPayload, pPanel);
         }
     };
     sendAll();  // no thread yet
@@ -316,7 +318,7 @@ TEST_F(PageTest, OnlyTickedRowsAreRepairedAndOnlySuccessesCount)
     size_t nFrom = m_steps.size();
     Click(L"XitongxiufuLijixiufu");
     ASSERT_TRUE(m_window->WaitForState(kPageRepaired, 10000));
-    ASSERT_TRUE(PumpUntil([&] { return CountSteps(13, nFrom) == 10; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return CountSteps(kRequestSysRepairFixStep, nFrom) == 10; }, 10000));
     EXPECT_EQ(FakeBackend::Repaired(), (std::vector<std::wstring>{L"item3", L"item5", L"item9"}));
     // The progress at each step that processed a marked row.
     std::vector<int> progressAtMarked;
@@ -358,7 +360,7 @@ TEST_F(PageTest, ADoubleClickStartsOneRun)
     EXPECT_TRUE(m_window->Visible(L"XitongxiufuQuxiao"));
     ASSERT_TRUE(m_window->WaitForState(kPageRepaired, 10000));
     Pump(500);
-    EXPECT_EQ(CountSteps(13, nFrom), 10);
+    EXPECT_EQ(CountSteps(kRequestSysRepairFixStep, nFrom), 10);
     EXPECT_EQ(FakeBackend::Repaired().size(), 10u);
 }
 
@@ -368,7 +370,7 @@ TEST_F(PageTest, CancelEndsTheRunAndNoLaterStepIsApplied)
     ScanToEnd();
     size_t nFrom = m_steps.size();
     Click(L"XitongxiufuLijixiufu");
-    ASSERT_TRUE(PumpUntil([&] { return CountSteps(13, nFrom) >= 2; }, mt_test::kHangMs));
+    ASSERT_TRUE(PumpUntil([&] { return CountSteps(kRequestSysRepairFixStep, nFrom) >= 2; }, mt_test::kHangMs));
     Click(L"XitongxiufuQuxiao");
     EXPECT_EQ(m_window->Page()->GetPageState(), kPageScanned);
     EXPECT_FALSE(m_window->Page()->IsRepairRunning());
@@ -406,9 +408,9 @@ TEST_F(PageTest, ContinueDuringTheTailStopsTheRunFirst)
     Click(L"XitongxiufuJixuxiufu");
     EXPECT_EQ(m_window->Page()->GetPageState(), kPageScanning);
     size_t nAtContinue = m_steps.size();
-    EXPECT_LT(CountSteps(13, nFrom), 10);
+    EXPECT_LT(CountSteps(kRequestSysRepairFixStep, nFrom), 10);
     ASSERT_TRUE(m_window->WaitForState(kPageScanned, 20000));
-    EXPECT_EQ(CountSteps(13, nAtContinue), 0);
+    EXPECT_EQ(CountSteps(kRequestSysRepairFixStep, nAtContinue), 0);
     EXPECT_EQ(FakeBackend::Repaired(), (std::vector<std::wstring>{L"item0"}));
     EXPECT_EQ(m_window->Rows(), 10);
 }

@@ -225,7 +225,7 @@ TEST_F(DialogInputTest, WorkerRequestReachesPanelHandlerOnWindowThread)
     std::atomic<bool> done{false};
     LRESULT result = 0;
     std::thread worker([&] {
-        result = SendMessageW(hWnd, WM_WORKER_REQUEST, 24, reinterpret_cast<LPARAM>(&block));
+        result = SendMessageW(hWnd, WM_WORKER_REQUEST, kRequestCheckup, reinterpret_cast<LPARAM>(&block));
         done = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }, mt_test::kHangMs));
@@ -235,8 +235,8 @@ TEST_F(DialogInputTest, WorkerRequestReachesPanelHandlerOnWindowThread)
 
     ASSERT_EQ(handler->calls.size(), 1u);
     const RecordingHandler::Call& call = handler->calls[0];
-    EXPECT_EQ(call.uMsg, 16u);
-    EXPECT_EQ(call.wParam, 24u);
+    EXPECT_EQ(call.uMsg, static_cast<UINT>(MSG_WORKER_EVENT));
+    EXPECT_EQ(call.wParam, static_cast<WPARAM>(kRequestCheckup));
     EXPECT_EQ(call.lParam, reinterpret_cast<LPARAM>(&block));
     EXPECT_EQ(call.name, L"panel.page");
     EXPECT_EQ(call.threadId, GetCurrentThreadId());
@@ -248,8 +248,8 @@ TEST_F(DialogInputTest, WorkerRequestWithoutBlockOrTargetReachesNothing)
     ASSERT_TRUE(fw.Sys()->RegisterHandler(dlg, handler, L"panel.page"));
     WorkerMessageBlock empty;
     ZeroMemory(&empty, sizeof(empty));
-    EXPECT_EQ(SendMessageW(hWnd, WM_WORKER_REQUEST, 24, 0), 0);
-    EXPECT_EQ(SendMessageW(hWnd, WM_WORKER_REQUEST, 24, reinterpret_cast<LPARAM>(&empty)), 0);
+    EXPECT_EQ(SendMessageW(hWnd, WM_WORKER_REQUEST, kRequestCheckup, 0), 0);
+    EXPECT_EQ(SendMessageW(hWnd, WM_WORKER_REQUEST, kRequestCheckup, reinterpret_cast<LPARAM>(&empty)), 0);
     EXPECT_TRUE(handler->calls.empty());
 }
 

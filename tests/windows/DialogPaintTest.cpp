@@ -218,7 +218,7 @@ TEST_F(DialogPaintTest, BurstOfWorkerRequestsIsPaintedPerFrameAndEndsOnTheLastSt
         const DWORD dwStart = GetTickCount();
         for (int i = 0; i < kRequests; ++i)
         {
-            SendMessageW(hWnd, WM_DUI_WORKER, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&block));
+            SendMessageW(hWnd, WM_WORKER_REQUEST, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&block));
             Sleep(2);
         }
         dwBurstMs = GetTickCount() - dwStart;
