@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/Common.h"
-#include "app/ExitRoutine.h"
-#include "app/RepairSettings.h"
-#include "app/ShellGlobals.h"
+#include "shell/Common.h"
+#include "shell/ExitRoutine.h"
+#include "shell/RepairSettings.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/CheckupOptimiserCalls.h"
 #include "face/source/CheckupResultTree.h"
 #include "face/source/CleanEngineLink.h"

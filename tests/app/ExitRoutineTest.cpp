@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "FakeOptimiser.h"
-#include "app/ExitRoutine.h"
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "interfaces/TrashClean.h"
 #include "platform/HandleOwners.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "WindowsFixture.h"
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiText.h"

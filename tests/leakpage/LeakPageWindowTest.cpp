@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "LeakPageFixture.h"
-#include "app/ExitRoutine.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerLoudongxiufu.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"

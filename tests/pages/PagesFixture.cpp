@@ -4,7 +4,7 @@
 
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/DuiHandlerShouye.h"
 #include "framework/ControlBaseFont.h"
