@@ -22,25 +22,46 @@ rules=(
   "face|app"
 )
 
-status=0
+folders=()
 for rule in "${rules[@]}"; do
-  folder="${rule%%|*}"
-  read -r -a banned <<<"${rule#*|}"
-  [ -d "$folder" ] || continue
-  while IFS=: read -r file line text; do
-    target="$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]*)[">].*/\1/' <<<"$text")"
-    case "$target" in
-      ../*) target="$(realpath -m --relative-to="$root" "$(dirname "$file")/$target")" ;;
-    esac
-    for b in "${banned[@]}"; do
-      case "$target" in
-        "$b"/*)
-          echo "$file:$line: $folder/ may not include $b/: $target"
-          status=1
-          ;;
-      esac
-    done
-  done < <(find "$folder" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.rc' \) -print0 |
-             xargs -0 -r grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' || true)
+  [ -d "${rule%%|*}" ] && folders+=("${rule%%|*}")
 done
-exit $status
+[ ${#folders[@]} -gt 0 ] || exit 0
+# One pass over every include line: a process per line would make the check take minutes.
+find "${folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.rc' \) -print0 |
+  { xargs -0 -r grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' || true; } |
+  awk -v rules="$(IFS=';'; echo "${rules[*]}")" '
+    # "a/b/../c/./d.h" -> "a/c/d.h"
+    function normalise(path,    parts, n, i, out, depth) {
+      n = split(path, parts, "/"); depth = 0
+      for (i = 1; i <= n; i++) {
+        if (parts[i] == "" || parts[i] == ".") continue
+        if (parts[i] == "..") { if (depth > 0) depth--; continue }
+        out[++depth] = parts[i]
+      }
+      path = ""
+      for (i = 1; i <= depth; i++) path = path (i > 1 ? "/" : "") out[i]
+      return path
+    }
+    BEGIN { nrules = split(rules, row, ";") }
+    {
+      p = index($0, ":"); file = substr($0, 1, p - 1); rest = substr($0, p + 1)
+      p = index(rest, ":"); line = substr(rest, 1, p - 1); text = substr(rest, p + 1)
+      if (!match(text, /[<"][^">]*[">]/)) next
+      target = substr(text, RSTART + 1, RLENGTH - 2)
+      if (substr(target, 1, 3) == "../") {
+        dir = file; sub(/\/[^\/]*$/, "", dir)
+        target = normalise(dir "/" target)
+      }
+      for (r = 1; r <= nrules; r++) {
+        split(row[r], kv, "|")
+        if (index(file, kv[1] "/") != 1) continue
+        nb = split(kv[2], banned, " ")
+        for (b = 1; b <= nb; b++)
+          if (index(target, banned[b] "/") == 1) {
+            printf "%s:%s: %s/ may not include %s/: %s\n", file, line, kv[1], banned[b], target
+            bad = 1
+          }
+      }
+    }
+    END { exit bad }'
