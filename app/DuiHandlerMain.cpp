@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "app/CrashDumpHandler.h"
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
-#include "app/SharedHandlerRoutines.h"
-#include "app/SkinBackground.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
+#include "shell/SharedHandlerRoutines.h"
+#include "shell/SkinBackground.h"
 #include "face/source/DuiHandlerDiannaoqingli.h"
 #include "face/source/DuiHandlerDiannaoqingliyijianshaomiao.h"
 #include "face/source/DuiHandlerHome.h"

@@ -4,8 +4,8 @@
 
 #include "app/DuiHandlerMain.h"
 #include "app/FunLib.h"
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "framework/OsVersion.h"

@@ -19,8 +19,8 @@
 
 #include "PrefixFixtures.h"
 #include "app/DuiHandlerMain.h"
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerKaijijiashu.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"

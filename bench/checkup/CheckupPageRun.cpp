@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/DuiHandlerMain.h"
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerLijitijian.h"
 #include "framework/ControlBase.h"
 #include "framework/DlgBase.h"

@@ -1,8 +1,8 @@
 #include "face/source/CheckupEngines.h"
 
-#include "app/ExitRoutine.h"
-#include "app/RepairSettings.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/RepairSettings.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/CheckupOptimiserCalls.h"
 #include "face/source/CleanEngineLink.h"
 #include "face/source/EngineRelay.h"

@@ -1,7 +1,7 @@
 #include "face/source/CheckupOptimiserCalls.h"
 
-#include "app/OptimiserClientUse.h"
-#include "app/ShellGlobals.h"
+#include "shell/OptimiserClientUse.h"
+#include "shell/ShellGlobals.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"
 

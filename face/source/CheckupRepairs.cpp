@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Common.h"
+#include "shell/Common.h"
 #include "face/source/CheckupEngines.h"
 #include "face/source/CheckupOptimiserCalls.h"
 #include "face/source/CheckupRun.h"

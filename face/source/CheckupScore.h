@@ -11,7 +11,7 @@
 // show add up to the points the score lost (the floor books only what was really taken off).
 #include <windows.h>
 
-#include "app/Common.h"
+#include "shell/Common.h"
 
 // The four group rows of the result tree, in their order.
 enum class CheckupGroup

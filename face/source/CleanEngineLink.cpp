@@ -1,7 +1,7 @@
 #include "face/source/CleanEngineLink.h"
 
-#include "app/ExitRoutine.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/CleanEngineParts.h"
 #include "interfaces/OxLog.h"
 #include "platform/HandleOwners.h"

@@ -1,6 +1,6 @@
 #include "face/source/DuiHandlerDiannaoqingli.h"
 
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "framework/ControlBaseFont.h"
 #include "framework/DlgBase.h"
 #include "interfaces/OxLog.h"

@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "app/ExitRoutine.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/ShellGlobals.h"
 #include "framework/ControlBaseFont.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"

@@ -1,6 +1,6 @@
 #include "face/source/DuiHandlerHome.h"
 
-#include "app/SharedHandlerRoutines.h"
+#include "shell/SharedHandlerRoutines.h"
 
 CDuiHandlerHome::CDuiHandlerHome() = default;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/Common.h"
+#include "shell/Common.h"
 #include "face/source/CheckupWorker.h"
 #include "framework/ControlBase.h"
 #include "framework/DlgBase.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/ExitRoutine.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerQuxiaoloudongxiufu.h"
 #include "face/source/LeakTaskSetup.h"
 #include "face/source/PopupDialogRunner.h"

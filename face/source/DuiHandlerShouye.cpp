@@ -1,6 +1,6 @@
 #include "face/source/DuiHandlerShouye.h"
 
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/HomeResultView.h"
 #include "face/source/LocalClock.h"
 #include "framework/ControlBaseFont.h"

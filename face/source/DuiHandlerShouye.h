@@ -7,7 +7,7 @@
 // One handler serves every visit: the main handler calls Refresh whenever the page is shown. The
 // file is parsed again only when its write time or size changed; the age sentence is worked out
 // anew on every visit, and only controls whose content changed are touched.
-#include "app/Common.h"
+#include "shell/Common.h"
 #include "face/source/DuiPageHandler.h"
 
 struct HomeResultView;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/RepairSettings.h"
+#include "shell/RepairSettings.h"
 #include "face/source/HomePageProtectionOpener.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"

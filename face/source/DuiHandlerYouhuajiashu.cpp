@@ -1,6 +1,6 @@
 #include "face/source/DuiHandlerYouhuajiashu.h"
 
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerYouhuajiashuyijianshaomiao.h"
 #include "framework/DlgBase.h"
 #include "framework/ControlBaseFont.h"

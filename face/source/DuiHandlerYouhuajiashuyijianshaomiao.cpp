@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <memory>
 
-#include "app/ExitRoutine.h"
+#include "shell/ExitRoutine.h"
 #include "face/source/OptimiserCalls.h"
 #include "face/source/RunItemTexts.h"
 #include "framework/DlgBase.h"

@@ -2,10 +2,10 @@
 
 #include <shellapi.h>
 
-#include "app/Common.h"
-#include "app/ExitRoutine.h"
-#include "app/SharedHandlerRoutines.h"
-#include "app/SkinBackground.h"
+#include "shell/Common.h"
+#include "shell/ExitRoutine.h"
+#include "shell/SharedHandlerRoutines.h"
+#include "shell/SkinBackground.h"
 #include "face/source/DuiHandlerFankui.h"
 #include "face/source/HomePageProtectionOpener.h"
 #include "face/source/PopupDialogRunner.h"

@@ -10,7 +10,7 @@
 
 #include <climits>
 
-#include "app/Common.h"
+#include "shell/Common.h"
 #include "platform/String.h"
 
 struct HomeResultView

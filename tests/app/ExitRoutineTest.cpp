@@ -11,9 +11,9 @@
 
 #include "FakeOptimiser.h"
 #include "Waits.h"
-#include "app/ExitRoutine.h"
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "interfaces/TrashClean.h"
 #include "platform/HandleOwners.h"
 

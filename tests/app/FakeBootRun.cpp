@@ -1,6 +1,6 @@
 #include "FakeBootRun.h"
 
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "youhuajiashu/ZazovavaRun.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "FakeOptimiser.h"
 
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"
 

@@ -10,9 +10,9 @@
 
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
-#include "app/ExitRoutine.h"
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/PageControlFactories.h"

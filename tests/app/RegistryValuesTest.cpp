@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RegValueHelper.h"
-#include "app/SkinBackground.h"
+#include "shell/RegValueHelper.h"
+#include "shell/SkinBackground.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TempDir.h"
-#include "app/Common.h"
+#include "shell/Common.h"
 #include "framework/DuiSystem.h"
 
 // Found by argument lookup from the test macros: beside the record, outside the local namespace.

@@ -6,7 +6,7 @@
 
 #include "app/DuiHandlerMain.h"
 #include "app/MorvelTavrin.h"
-#include "app/SharedHandlerRoutines.h"
+#include "shell/SharedHandlerRoutines.h"
 #include "interfaces/InterprocessMessage.h"
 #include "platform/WinApp.h"
 

@@ -11,7 +11,7 @@
 
 #include "PageHarness.h"
 #include "WindowsFixture.h"
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerKaijijiashu.h"
 #include "face/source/RowButton.h"
 #include "framework/DlgBase.h"

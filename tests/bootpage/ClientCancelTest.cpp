@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeOptimiser.h"
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "interfaces/WorkerMessage.h"
 #include "tests/engines/RequestCapture.h"
 #include "youhuajiashu/Zazovavaopt.h"

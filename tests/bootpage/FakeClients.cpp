@@ -2,8 +2,8 @@
 // the clients' headers and the framework's cannot meet).
 #include "FakeOptimiser.h"
 
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"
 

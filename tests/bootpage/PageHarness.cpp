@@ -4,8 +4,8 @@
 
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerKaijijiashu.h"
 #include "face/source/DuiHandlerYouhuajiashu.h"
 #include "face/source/DuiHandlerYouhuajiashuyijianshaomiao.h"

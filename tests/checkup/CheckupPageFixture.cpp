@@ -7,7 +7,7 @@
 
 #include "Waits.h"
 #include "WindowsFixture.h"
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiText.h"

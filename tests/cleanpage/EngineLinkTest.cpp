@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ExitRoutine.h"
-#include "app/ShellGlobals.h"
+#include "shell/ExitRoutine.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/CleanEngineLink.h"
 #include "interfaces/TrashClean.h"
 #include "platform/HandleOwners.h"

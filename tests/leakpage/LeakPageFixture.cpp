@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "WindowsFixture.h"
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/PopupDialogRunner.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"

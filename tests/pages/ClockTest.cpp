@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "PagesFixture.h"
-#include "app/Common.h"
+#include "shell/Common.h"
 #include "face/source/LocalClock.h"
 
 using namespace mt_pages;

@@ -8,7 +8,7 @@
 
 #include "PagesFixture.h"
 #include "WindowsFixture.h"
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerShouye.h"
 #include "face/source/LocalClock.h"
 #include "framework/ControlBaseFont.h"

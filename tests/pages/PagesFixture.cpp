@@ -5,7 +5,7 @@
 #include "Waits.h"
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/DuiHandlerShouye.h"
 #include "framework/ControlBaseFont.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "app/Common.h"
+#include "shell/Common.h"
 #include "framework/DuiSystem.h"
 #include "platform/Geometry.h"
 

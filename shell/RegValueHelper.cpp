@@ -1,4 +1,4 @@
-#include "app/RegValueHelper.h"
+#include "shell/RegValueHelper.h"
 
 #include <cwchar>
 

@@ -1,4 +1,4 @@
-#include "app/SharedHandlerRoutines.h"
+#include "shell/SharedHandlerRoutines.h"
 
 #include <cwchar>
 

@@ -1,4 +1,4 @@
-#include "app/Common.h"
+#include "shell/Common.h"
 
 #include <climits>
 #include <cwchar>

@@ -1,7 +1,7 @@
-#include "app/OptimiserClients.h"
+#include "shell/OptimiserClients.h"
 
-#include "app/OptimiserClientUse.h"
-#include "app/ShellGlobals.h"
+#include "shell/OptimiserClientUse.h"
+#include "shell/ShellGlobals.h"
 #include "interfaces/OxLog.h"
 #include "youhuajiashu/ZazovavaRun.h"
 #include "youhuajiashu/Zazovavaopt.h"

@@ -1,4 +1,4 @@
-#include "app/ShellGlobals.h"
+#include "shell/ShellGlobals.h"
 
 CZazovavaopt* volatile g_pOptimiseRunopt = nullptr;
 CZazovavaopt* volatile g_pCheckupRunopt = nullptr;

@@ -1,7 +1,7 @@
-#include "app/ExitRoutine.h"
+#include "shell/ExitRoutine.h"
 
-#include "app/OptimiserClients.h"
-#include "app/ShellGlobals.h"
+#include "shell/OptimiserClients.h"
+#include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "interfaces/OxLog.h"

@@ -1,4 +1,4 @@
-#include "app/RepairSettings.h"
+#include "shell/RepairSettings.h"
 
 #include "framework/DuiSystem.h"
 #include "sysrepair/RuleDbKey.h"

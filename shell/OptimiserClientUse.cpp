@@ -1,4 +1,4 @@
-#include "app/OptimiserClientUse.h"
+#include "shell/OptimiserClientUse.h"
 
 #include <chrono>
 #include <condition_variable>

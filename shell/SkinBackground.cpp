@@ -1,6 +1,6 @@
-#include "app/SkinBackground.h"
+#include "shell/SkinBackground.h"
 
-#include "app/RegValueHelper.h"
+#include "shell/RegValueHelper.h"
 
 const wchar_t kSkinBackgroundKey[] = L"Software\\MorvelTavrin\\ZerIvurid\\Config";
 
