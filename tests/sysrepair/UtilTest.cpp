@@ -8,6 +8,7 @@
 
 #include "RepairTestSupport.h"
 #include "sysrepair/FileTrust.h"
+#include "sysrepair/FileTrustChecker.h"
 #include "sysrepair/RepairText.h"
 #include "platform/HandleOwners.h"
 #include "sysrepair/ShortcutReader.h"
@@ -128,6 +129,31 @@ TEST(SignatureTest, ChangedCopyOfASignedModuleIsNotSigned)
     }
     EXPECT_TRUE(IsFileSigned(ProgramFile(L"sysrepair_signed.dll").c_str()));
     EXPECT_FALSE(IsFileSigned(copy.c_str()));
+}
+
+// A scan tests many modules with one checker: its held contexts must give every file the answer a
+// fresh test gives, whatever came before it (a signed file, an unsigned one, a missing one).
+TEST(SignatureTest, OneCheckerForManyFilesAnswersAsFreshTests)
+{
+    const struct
+    {
+        const wchar_t* file;
+        BOOL isSigned;
+    } cases[] = {
+        {L"sysrepair_signed.dll", TRUE},
+        {L"sysrepair_notice_cn.dll", FALSE},
+        {L"sysrepair_signed.dll", TRUE},
+        {L"sysrepair_no_such_module.dll", FALSE},
+        {L"sysrepair_notice_en.dll", FALSE},
+        {L"sysrepair_signed.dll", TRUE},
+    };
+    FileTrustChecker checker;
+    for (const auto& c : cases)
+    {
+        std::wstring path = ProgramFile(c.file);
+        EXPECT_EQ(checker.IsSigned(path.c_str()), c.isSigned) << path;
+        EXPECT_EQ(IsFileSigned(path.c_str()), c.isSigned) << path;
+    }
 }
 
 TEST(ShortcutTargetTest, ComAlreadyStartedOnTheThreadIsUsable)
