@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sysrepair/FileTrustChecker.h"
+#include "sysrepair/PeVersionResource.h"
 
 namespace {
 
@@ -24,11 +25,14 @@ private:
     HMODULE m_module;
 };
 
-// The version resource of a PE file through one mapping of it: the version API maps the file twice
-// (once for the size, once for the block), which under Wine costs several times this. Files the
-// mapping does not take, or whose resource sits elsewhere, go through the version API as before.
+// The version resource of a PE file: read from the file where its layout is plain, else through one
+// mapping of it: the version API maps the file twice (once for the size, once for the block), which
+// under Wine costs several times this. Files the mapping does not take, or whose resource sits
+// elsewhere, go through the version API as before.
 bool ReadVersionBlock(const wchar_t* path, std::vector<BYTE>& block)
 {
+    if (ReadPeVersionResource(path, block))
+        return true;
     {
         DataModule module(path);
         HRSRC resource = module.Get() ? FindResourceW(module.Get(), MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION) : nullptr;
