@@ -9,16 +9,32 @@ namespace {
 
 // A version resource is a few kilobytes; anything this large is left to the loader.
 constexpr DWORD kMaxBlockBytes = 1u << 20;
-// More sections than a sane image has.
-constexpr WORD kMaxSections = 96;
+// The headers and the section table of a module sit in its first page or two.
+constexpr DWORD kHeaderBytes = 8192;
+// The resource section is read whole, in one read; a larger one is left to the loader.
+constexpr DWORD kMaxResourceSectionBytes = 4u << 20;
 
-bool ReadAt(HANDLE file, ULONGLONG offset, void* buffer, DWORD bytes)
+// Every read is a round trip to the platform: the file is read in as few pieces as its layout allows.
+bool ReadAt(HANDLE file, ULONGLONG offset, void* buffer, DWORD bytes, DWORD* got = nullptr)
 {
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD read = 0;
-    return ReadFile(file, buffer, bytes, &read, &at) && read == bytes;
+    if (!ReadFile(file, buffer, bytes, &read, &at))
+        return false;
+    if (got)
+        *got = read;
+    return got || read == bytes;
+}
+
+template <typename T>
+bool Take(const std::vector<BYTE>& bytes, std::size_t offset, T& value)
+{
+    if (offset > bytes.size() || bytes.size() - offset < sizeof(T))
+        return false;
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return true;
 }
 
 class PeFile
@@ -26,73 +42,69 @@ class PeFile
 public:
     explicit PeFile(HANDLE file) : m_file(file) {}
 
-    // Reads the headers and the section table; false for anything but a PE image with a resource
-    // directory.
+    // Reads the headers, the section table and the section holding the resource directory; false
+    // for anything but a PE image with a resource directory in a section of plain size.
     bool Open()
     {
-        IMAGE_DOS_HEADER dos = {};
-        if (!ReadAt(m_file, 0, &dos, sizeof(dos)) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0)
+        std::vector<BYTE> headers(kHeaderBytes);
+        DWORD got = 0;
+        if (!ReadAt(m_file, 0, headers.data(), kHeaderBytes, &got))
             return false;
+        headers.resize(got);
+        IMAGE_DOS_HEADER dos = {};
+        if (!Take(headers, 0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0)
+            return false;
+        const std::size_t headerAt = static_cast<std::size_t>(dos.e_lfanew);
         DWORD signature = 0;
         IMAGE_FILE_HEADER header = {};
-        const ULONGLONG headerAt = static_cast<ULONGLONG>(dos.e_lfanew);
-        if (!ReadAt(m_file, headerAt, &signature, sizeof(signature)) || signature != IMAGE_NT_SIGNATURE ||
-            !ReadAt(m_file, headerAt + sizeof(signature), &header, sizeof(header)))
-            return false;
-        const ULONGLONG optionalAt = headerAt + sizeof(signature) + sizeof(header);
         WORD magic = 0;
-        if (!ReadAt(m_file, optionalAt, &magic, sizeof(magic)))
+        const std::size_t optionalAt = headerAt + sizeof(signature) + sizeof(header);
+        if (!Take(headers, headerAt, signature) || signature != IMAGE_NT_SIGNATURE ||
+            !Take(headers, headerAt + sizeof(signature), header) || !Take(headers, optionalAt, magic))
             return false;
         std::size_t directoriesAt;
-        DWORD directoryCount = 0;
+        std::size_t countAt;
         if (magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC)
         {
             directoriesAt = offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
-            if (!ReadAt(m_file, optionalAt + offsetof(IMAGE_OPTIONAL_HEADER32, NumberOfRvaAndSizes), &directoryCount,
-                        sizeof(directoryCount)))
-                return false;
+            countAt = offsetof(IMAGE_OPTIONAL_HEADER32, NumberOfRvaAndSizes);
         }
         else if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC)
         {
             directoriesAt = offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory);
-            if (!ReadAt(m_file, optionalAt + offsetof(IMAGE_OPTIONAL_HEADER64, NumberOfRvaAndSizes), &directoryCount,
-                        sizeof(directoryCount)))
-                return false;
+            countAt = offsetof(IMAGE_OPTIONAL_HEADER64, NumberOfRvaAndSizes);
         }
         else
         {
             return false;
         }
+        DWORD directoryCount = 0;
         const std::size_t resourceEntry = directoriesAt + IMAGE_DIRECTORY_ENTRY_RESOURCE * sizeof(IMAGE_DATA_DIRECTORY);
-        if (directoryCount <= IMAGE_DIRECTORY_ENTRY_RESOURCE ||
-            resourceEntry + sizeof(IMAGE_DATA_DIRECTORY) > header.SizeOfOptionalHeader)
-            return false;
         IMAGE_DATA_DIRECTORY resources = {};
-        if (!ReadAt(m_file, optionalAt + resourceEntry, &resources, sizeof(resources)) || resources.VirtualAddress == 0 ||
-            resources.Size == 0)
+        if (!Take(headers, optionalAt + countAt, directoryCount) || directoryCount <= IMAGE_DIRECTORY_ENTRY_RESOURCE ||
+            resourceEntry + sizeof(IMAGE_DATA_DIRECTORY) > header.SizeOfOptionalHeader ||
+            !Take(headers, optionalAt + resourceEntry, resources) || resources.VirtualAddress == 0 || resources.Size == 0)
             return false;
-        if (header.NumberOfSections == 0 || header.NumberOfSections > kMaxSections)
-            return false;
-        m_sections.resize(header.NumberOfSections);
-        if (!ReadAt(m_file, optionalAt + header.SizeOfOptionalHeader, m_sections.data(),
-                    static_cast<DWORD>(m_sections.size() * sizeof(IMAGE_SECTION_HEADER))))
-            return false;
-        m_resourceRva = resources.VirtualAddress;
-        return true;
-    }
-
-    // Reads `bytes` at `rva` when they lie wholly within one section's data in the file.
-    bool ReadRva(DWORD rva, void* buffer, DWORD bytes) const
-    {
-        for (const IMAGE_SECTION_HEADER& section : m_sections)
+        const std::size_t sectionsAt = optionalAt + header.SizeOfOptionalHeader;
+        for (WORD index = 0; index < header.NumberOfSections; ++index)
         {
-            const ULONGLONG start = section.VirtualAddress;
-            const ULONGLONG inFile = section.SizeOfRawData;
-            if (rva < start || static_cast<ULONGLONG>(rva) + bytes > start + inFile)
-                continue;
-            return ReadAt(m_file, static_cast<ULONGLONG>(section.PointerToRawData) + (rva - start), buffer, bytes);
+            IMAGE_SECTION_HEADER section = {};
+            if (!Take(headers, sectionsAt + index * sizeof(section), section))
+                return false;
+            if (resources.VirtualAddress >= section.VirtualAddress &&
+                resources.VirtualAddress - section.VirtualAddress < section.SizeOfRawData)
+                return ReadSection(section, resources.VirtualAddress);
         }
         return false;
+    }
+
+    // Copies `bytes` at `rva` when they lie wholly within the section read.
+    bool ReadRva(DWORD rva, void* buffer, DWORD bytes) const
+    {
+        if (rva < m_sectionRva || rva - m_sectionRva > m_section.size() || m_section.size() - (rva - m_sectionRva) < bytes)
+            return false;
+        std::memcpy(buffer, m_section.data() + (rva - m_sectionRva), bytes);
+        return true;
     }
 
     // The entries of the resource directory at `offset` (from the resource root).
@@ -110,8 +122,19 @@ public:
     DWORD ResourceRva() const { return m_resourceRva; }
 
 private:
+    bool ReadSection(const IMAGE_SECTION_HEADER& section, DWORD resourceRva)
+    {
+        if (section.SizeOfRawData > kMaxResourceSectionBytes)
+            return false;
+        m_section.resize(section.SizeOfRawData);
+        m_sectionRva = section.VirtualAddress;
+        m_resourceRva = resourceRva;
+        return ReadAt(m_file, section.PointerToRawData, m_section.data(), section.SizeOfRawData);
+    }
+
     HANDLE m_file;
-    std::vector<IMAGE_SECTION_HEADER> m_sections;
+    std::vector<BYTE> m_section;  // the raw data of the section holding the resource directory
+    DWORD m_sectionRva = 0;
     DWORD m_resourceRva = 0;
 };
 
