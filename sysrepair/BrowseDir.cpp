@@ -52,6 +52,37 @@ void ForEachEntry(const std::wstring& search, Fn&& onEntry)
     } while (FindNextFileW(find.Get(), &data));
 }
 
+HANDLE OpenFolder(const std::string& folder)
+{
+    return CreateFileW(AnsiToWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The file index alone (NtQueryInformationFile's FileInternalInformation), without the volume.
+bool FileIndex(HANDLE handle, unsigned long long& index)
+{
+    using QueryFn = LONG(NTAPI*)(HANDLE, void* status, void* info, ULONG length, int infoClass);
+    constexpr int kFileInternalInformation = 6;
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto query = ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationFile")))
+                       : nullptr;
+    ULONG_PTR status[2] = {};
+    LARGE_INTEGER number = {};
+    if (!query || query(handle, status, &number, sizeof(number), kFileInternalInformation) < 0)
+        return false;
+    index = static_cast<unsigned long long>(number.QuadPart);
+    return true;
+}
+
+bool VolumeOf(HANDLE handle, unsigned long long& volume)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        return false;
+    volume = info.dwVolumeSerialNumber;
+    return true;
+}
+
 }  // namespace
 
 CBrowseDir::CBrowseDir()
@@ -182,12 +213,30 @@ void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std:
 
 bool CBrowseDir::FirstVisit(const std::string& folder)
 {
-    CKernelHandle handle(CreateFileW(AnsiToWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!handle.IsValid() || !GetFileInformationByHandle(handle.Get(), &info))
+    CKernelHandle handle(OpenFolder(folder));
+    unsigned long long index = 0;
+    if (!handle.IsValid() || !FileIndex(handle.Get(), index))
         return false;
-    FolderId id((static_cast<unsigned long long>(info.dwVolumeSerialNumber)),
-                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
-    return m_visited.insert(id).second;
+    std::vector<Visit>& seen = m_visited[index];
+    if (seen.empty())
+    {
+        seen.push_back(Visit{folder});
+        return true;
+    }
+    Visit visit{folder};
+    visit.volumeKnown = VolumeOf(handle.Get(), visit.volume);
+    if (!visit.volumeKnown)
+        return false;
+    for (Visit& earlier : seen)
+    {
+        if (!earlier.volumeKnown)
+        {
+            CKernelHandle again(OpenFolder(earlier.path));
+            earlier.volumeKnown = again.IsValid() && VolumeOf(again.Get(), earlier.volume);
+        }
+        if (earlier.volumeKnown && earlier.volume == visit.volume)
+            return false;
+    }
+    seen.push_back(visit);
+    return true;
 }

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <windows.h>
-#include <set>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 class CBrowseDir
@@ -36,7 +35,14 @@ protected:
     void ListFiles(const std::string& folder, const char* pattern, bool recursive, std::vector<std::string>& files);
 
 private:
-    using FolderId = std::pair<unsigned long long, unsigned long long>;
+    // A folder entered, under its file index. Its volume is asked only when another folder has the
+    // same index: under Wine the volume costs a round trip to the mount manager, the index nothing.
+    struct Visit
+    {
+        std::string path;
+        unsigned long long volume = 0;
+        bool volumeKnown = false;
+    };
 
     // Files of one folder matching the pattern, and its subfolders (paths end in a backslash).
     void ReadFolder(const std::string& folder, const char* pattern, std::vector<std::string>* files,
@@ -44,5 +50,5 @@ private:
     bool FirstVisit(const std::string& folder);
 
     std::string m_root;
-    std::set<FolderId> m_visited;
+    std::map<unsigned long long, std::vector<Visit>> m_visited;
 };

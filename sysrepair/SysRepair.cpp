@@ -1,5 +1,9 @@
 #include "sysrepair/SysRepair.h"
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairFiles.h"
 #include "sysrepair/RepairRegistry.h"
@@ -14,19 +18,66 @@ const wchar_t* const kTrustKeyLevels[] = {L"software", L"MVSoft", L"SysRepair"};
 
 const wchar_t* const kAssociationNames[] = {L"EXE文件", L"SCF文件", L"CMD文件", L"COM文件", L"BAT文件"};
 
-// Reads the trust values of one scan through one open key.
+// Reads the trust values of one scan through one open key. A key that holds no more values than the
+// scan has items is read whole, once, instead of one query per item: few items are ever trusted.
 class TrustReader
 {
 public:
-    TrustReader() { m_key.Open(HKEY_LOCAL_MACHINE, kTrustKey, KEY_QUERY_VALUE); }
+    explicit TrustReader(std::size_t items)
+    {
+        if (m_key.Open(HKEY_LOCAL_MACHINE, kTrustKey, KEY_QUERY_VALUE) != ERROR_SUCCESS)
+            return;
+        DWORD values = 0;
+        DWORD maxName = 0;
+        DWORD maxData = 0;
+        if (RegQueryInfoKeyW(m_key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &maxName,
+                             &maxData, nullptr, nullptr) == ERROR_SUCCESS &&
+            values <= items)
+            m_wholeKeyRead = ReadAll(values, maxName, maxData);
+    }
     int Read(const wchar_t* valueName) const
     {
+        if (m_wholeKeyRead)
+            return m_trusted.count(Folded(valueName)) ? 1 : 0;
         std::wstring text;
         return m_key && ReadValueText(m_key.Get(), valueName, text) == ERROR_SUCCESS && text == L"1" ? 1 : 0;
     }
 
 private:
+    // Value names compare without regard to case, as the registry compares them.
+    static std::wstring Folded(const wchar_t* name)
+    {
+        std::wstring folded = name ? name : L"";
+        CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+        return folded;
+    }
+
+    // The names of the values that read exactly "1"; false when the listing failed (the values are
+    // then read one by one).
+    bool ReadAll(DWORD values, DWORD maxName, DWORD maxData)
+    {
+        std::vector<wchar_t> name(maxName + 1);
+        std::vector<BYTE> data(maxData + sizeof(wchar_t));
+        for (DWORD index = 0; index < values; ++index)
+        {
+            DWORD nameLength = static_cast<DWORD>(name.size());
+            DWORD dataLength = static_cast<DWORD>(data.size());
+            DWORD type = 0;
+            LONG status = RegEnumValueW(m_key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
+            if (status == ERROR_NO_MORE_ITEMS)
+                break;
+            // A value that grew or was added since the key was asked: fall back to single reads.
+            if (status != ERROR_SUCCESS)
+                return false;
+            if (RegistryDataToText(type, data.data(), dataLength) == L"1")
+                m_trusted.insert(Folded(std::wstring(name.data(), nameLength).c_str()));
+        }
+        return true;
+    }
+
     RegKey m_key;
+    bool m_wholeKeyRead = false;
+    std::unordered_set<std::wstring> m_trusted;
 };
 
 // The value that holds an item's trust; null for types without one.
@@ -64,7 +115,7 @@ void AddHomePage(WinRepair& repair, SysRepairItemList& items)
 void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanBrowserAddons();
-    TrustReader trust;
+    TrustReader trust(repair.BrowserItems().size());
     for (const RegistryRepairRecord& record : repair.BrowserItems())
     {
         SysRepairItem item =
@@ -79,7 +130,7 @@ void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
 void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanShortcutFolders();
-    TrustReader trust;
+    TrustReader trust(repair.Shortcuts().size());
     for (const ShortcutRepairRecord& record : repair.Shortcuts())
     {
         SysRepairItem item = NewItem(kRepairShortcut, record.linkPath, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
@@ -106,7 +157,7 @@ void AddAssociations(WinRepair& repair, SysRepairItemList& items)
 void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanShellExtensions();
-    TrustReader trust;
+    TrustReader trust(repair.ExplorerItems().size());
     for (const RegistryRepairRecord& record : repair.ExplorerItems())
     {
         SysRepairItem item = NewItem(kRepairExplorer, record.displayName, L"资源管理器组件");

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "sysrepair/FileTrust.h"
+#include "sysrepair/FileTrustChecker.h"
 #include "sysrepair/FsRedirectionOff.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairFiles.h"
@@ -201,7 +202,9 @@ bool WinRepair::ModuleSigned(ModuleVerdict& verdict, bool view64)
     if (verdict.isSigned < 0)
     {
         FsRedirectionOff redirectionOff(m_wow64 && view64);
-        verdict.isSigned = verdict.present && IsFileSigned(verdict.path.c_str()) ? 1 : 0;
+        if (verdict.present && !m_trustChecker)
+            m_trustChecker = std::make_unique<FileTrustChecker>();
+        verdict.isSigned = verdict.present && m_trustChecker->IsSigned(verdict.path.c_str()) ? 1 : 0;
     }
     return verdict.isSigned == 1;
 }

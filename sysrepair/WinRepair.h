@@ -17,6 +17,7 @@
 #include "sysrepair/SysRepairItem.h"
 #include "sysrepair/SysRepairSettings.h"
 
+class FileTrustChecker;
 class ShortcutReader;
 
 class WinRepair
@@ -119,6 +120,8 @@ private:
     std::vector<AssociationRepairRecord> m_associations;
     std::vector<RegistryRepairRecord> m_explorerItems;
     std::unique_ptr<ShortcutReader> m_linkReader;
+    // Taken on the first signature test of a scan and held for the rest of it.
+    std::unique_ptr<FileTrustChecker> m_trustChecker;
     std::vector<wchar_t> m_valueNameBuffer;
     std::vector<BYTE> m_valueDataBuffer;
     std::map<std::wstring, ModuleVerdict> m_modules;

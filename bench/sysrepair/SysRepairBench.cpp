@@ -19,6 +19,7 @@
 #include "RepairTestSupport.h"
 #include "sysrepair/DataBase.h"
 #include "sysrepair/FileTrust.h"
+#include "sysrepair/FileTrustChecker.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RuleDbKey.h"
 #include "sysrepair/ShortcutReader.h"
@@ -359,7 +360,8 @@ int wmain()
              for (const std::wstring& module : prefix.modulePaths) GetFileLegalNotice(module.c_str());
          }},
         {"signature tests", [&] {
-             for (int i = 0; i < kModules; i += 2) IsFileSigned(prefix.modulePaths[i].c_str());
+             FileTrustChecker checker;
+             for (int i = 0; i < kModules; i += 2) checker.IsSigned(prefix.modulePaths[i].c_str());
          }},
         {"link target reads", [&] {
              ShortcutReader reader;

@@ -355,6 +355,30 @@ TEST_F(TrustTest, BrowserItemRoundTripAndValueTypes)
     EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 0);
 }
 
+// A scan reads a trust key with few values whole and one with more values than items value by value:
+// both ways read a name that differs only in case, and only a text of exactly "1", as trust.
+TEST_F(TrustTest, SmallAndLargeTrustKeysReadAlike)
+{
+    const std::wstring addon = L"{6D745254-0000-4000-8000-00000000C0A5}";
+    std::wstring lower = addon;
+    CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+    TestClass addonClass(addon, L"MtRepairTest case add-on", ProgramFile(L"sysrepair_notice_cn.dll"));
+    TestKey entry(HKEY_LOCAL_MACHINE, kHelperObjects + addon);
+    const std::size_t browserItems = Scan(kRepairBrowser).size();
+    for (std::size_t others : {std::size_t(0), browserItems + 1})
+    {
+        TestKey trustKey(HKEY_LOCAL_MACHINE, kTrustKey);
+        for (std::size_t i = 0; i < others; ++i)
+            trustKey.SetString((L"MtRepairTest other " + std::to_wstring(i)).c_str(), L"1");
+        trustKey.SetString(lower.c_str(), L"1");
+        EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 1) << others;
+        trustKey.SetString(lower.c_str(), L"1 ");
+        EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 0) << others;
+        trustKey.SetDword(lower.c_str(), 1);
+        EXPECT_EQ(FindItem(Scan(kRepairBrowser), addon)->trust, 0) << others;
+    }
+}
+
 TEST_F(TrustTest, TypesWithoutTrustWriteNothingAndUntrustCreatesNothing)
 {
     SysRepairItem item;

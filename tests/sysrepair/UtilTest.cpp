@@ -8,6 +8,8 @@
 
 #include "RepairTestSupport.h"
 #include "sysrepair/FileTrust.h"
+#include "sysrepair/FileTrustChecker.h"
+#include "sysrepair/PeVersionResource.h"
 #include "sysrepair/RepairText.h"
 #include "platform/HandleOwners.h"
 #include "sysrepair/ShortcutReader.h"
@@ -128,6 +130,99 @@ TEST(SignatureTest, ChangedCopyOfASignedModuleIsNotSigned)
     }
     EXPECT_TRUE(IsFileSigned(ProgramFile(L"sysrepair_signed.dll").c_str()));
     EXPECT_FALSE(IsFileSigned(copy.c_str()));
+}
+
+// A scan tests many modules with one checker: its held contexts must give every file the answer a
+// fresh test gives, whatever came before it (a signed file, an unsigned one, a missing one).
+TEST(SignatureTest, OneCheckerForManyFilesAnswersAsFreshTests)
+{
+    const struct
+    {
+        const wchar_t* file;
+        BOOL isSigned;
+    } cases[] = {
+        {L"sysrepair_signed.dll", TRUE},
+        {L"sysrepair_notice_cn.dll", FALSE},
+        {L"sysrepair_signed.dll", TRUE},
+        {L"sysrepair_no_such_module.dll", FALSE},
+        {L"sysrepair_notice_en.dll", FALSE},
+        {L"sysrepair_signed.dll", TRUE},
+    };
+    FileTrustChecker checker;
+    for (const auto& c : cases)
+    {
+        std::wstring path = ProgramFile(c.file);
+        EXPECT_EQ(checker.IsSigned(path.c_str()), c.isSigned) << path;
+        EXPECT_EQ(IsFileSigned(path.c_str()), c.isSigned) << path;
+    }
+}
+
+// The version resource the loader finds in a file mapped as data.
+std::vector<BYTE> LoaderVersionBlock(const std::wstring& path)
+{
+    std::vector<BYTE> block;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return block;
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+    const BYTE* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    if (bytes)
+        block.assign(bytes, bytes + SizeofResource(module, resource));
+    FreeLibrary(module);
+    return block;
+}
+
+// Read from the file, a module's version resource is byte for byte what the loader finds; a file
+// that is no image, or one cut short inside its resources, is left to the loader.
+TEST(VersionResourceTest, ReadFromTheFileAsTheLoaderFindsIt)
+{
+    TempFolder folder;
+    const std::wstring text = folder.File(L"plain.dll");
+    {
+        CKernelHandle file(CreateFileW(text.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.Get(), "MZ not an image", 15, &written, nullptr));
+    }
+    const std::wstring cut = folder.File(L"cut.dll");
+    {
+        std::vector<BYTE> whole;
+        CKernelHandle source(CreateFileW(ProgramFile(L"sysrepair_notice_cn.dll").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                         nullptr, OPEN_EXISTING, 0, nullptr));
+        whole.resize(GetFileSize(source.Get(), nullptr));
+        DWORD count = 0;
+        ASSERT_TRUE(ReadFile(source.Get(), whole.data(), static_cast<DWORD>(whole.size()), &count, nullptr));
+        // Cut just after the block's own name, near its start: the rest of the block is missing.
+        const wchar_t key[] = L"VS_VERSION_INFO";
+        const BYTE* keyBytes = reinterpret_cast<const BYTE*>(key);
+        auto at = std::search(whole.begin(), whole.end(), keyBytes, keyBytes + sizeof(key));
+        ASSERT_NE(at, whole.end());
+        CKernelHandle file(CreateFileW(cut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const DWORD keep = static_cast<DWORD>(at - whole.begin() + sizeof(key));
+        ASSERT_TRUE(WriteFile(file.Get(), whole.data(), keep, &count, nullptr));
+    }
+    const struct
+    {
+        std::wstring path;
+        bool read;
+    } cases[] = {
+        {ProgramFile(L"sysrepair_notice_cn.dll"), true},
+        {ProgramFile(L"sysrepair_notice_en.dll"), true},
+        {ProgramFile(L"sysrepair_signed.dll"), true},
+        {ProgramFile(L"sysrepair_no_such_module.dll"), false},
+        {text, false},
+        {cut, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<BYTE> block;
+        EXPECT_EQ(ReadPeVersionResource(c.path.c_str(), block), c.read) << c.path;
+        if (c.read)
+        {
+            EXPECT_FALSE(block.empty()) << c.path;
+            EXPECT_EQ(block, LoaderVersionBlock(c.path)) << c.path;
+        }
+    }
 }
 
 TEST(ShortcutTargetTest, ComAlreadyStartedOnTheThreadIsUsable)
