@@ -7,7 +7,8 @@
 //       page (cold picture cache); the window thread's paints (count, time), its time taking
 //       messages (the engine's requests are handled in there) and waiting are printed beside it;
 //   (c) two refills by the enabled-items filter on that page, with the pictures decoded meanwhile.
-// Prints both sides, the medians, the ratio b / a (aim: at most 3.0) and the decodes of c (aim: 0).
+// Prints both sides, the medians, the ratio b / a (aim: at most 3.0) and the decodes of c (aim: 0),
+// and for b the window thread's time inside the first visit's call and inside each request code.
 // Everything seeded is removed again. Run under Wine with a display:
 //   WINEPREFIX=... DISPLAY=... wine64 bench_bootpage.exe
 #include <windows.h>
@@ -24,6 +25,7 @@
 #include "face/source/DuiHandlerKaijijiashu.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
+#include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/PageControlFactories.h"
@@ -78,6 +80,69 @@ struct PumpTimes
     double waitMs = 0;
 };
 PumpTimes g_pump;
+
+// The worker requests the main window handled while b listed, by code: seen by hooks on the window
+// thread, before and after the window procedure.
+struct RequestTimes
+{
+    static const int kCodes = 64;
+    int count[kCodes] = {};
+    double ms[kCodes] = {};
+};
+RequestTimes g_requests;
+HWND g_hMain = nullptr;
+int g_nDepth = 0;
+int g_nCode = 0;
+double g_requestStart = 0;
+
+LRESULT CALLBACK RequestCallHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const auto* p = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && p->hwnd == g_hMain && p->message == WM_WORKER_REQUEST && g_nDepth++ == 0)
+    {
+        g_nCode = static_cast<int>(p->wParam) & (RequestTimes::kCodes - 1);
+        ++g_requests.count[g_nCode];
+        g_requestStart = Now();
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+LRESULT CALLBACK RequestReturnHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const auto* p = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && p->hwnd == g_hMain && p->message == WM_WORKER_REQUEST && g_nDepth > 0 &&
+        --g_nDepth == 0)
+        g_requests.ms[g_nCode] += Now() - g_requestStart;
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// The hooks of one listing; removed when it ends.
+class RequestHooks
+{
+public:
+    explicit RequestHooks(HWND hMain)
+    {
+        g_requests = RequestTimes();
+        g_hMain = hMain;
+        g_nDepth = 0;
+        m_hCall = SetWindowsHookExW(WH_CALLWNDPROC, &RequestCallHook, nullptr, GetCurrentThreadId());
+        m_hReturn = SetWindowsHookExW(WH_CALLWNDPROCRET, &RequestReturnHook, nullptr, GetCurrentThreadId());
+    }
+    ~RequestHooks()
+    {
+        if (m_hCall)
+            UnhookWindowsHookEx(m_hCall);
+        if (m_hReturn)
+            UnhookWindowsHookEx(m_hReturn);
+        g_hMain = nullptr;
+    }
+    RequestHooks(const RequestHooks&) = delete;
+    RequestHooks& operator=(const RequestHooks&) = delete;
+
+private:
+    HHOOK m_hCall;
+    HHOOK m_hReturn;
+};
 
 bool PumpUntil(bool (*done)(void*), void* context, DWORD timeoutMs)
 {
@@ -199,7 +264,9 @@ struct PageRound
 {
     double listMs = 0;
     double firstMs = 0;  // until the first row
+    double visitMs = 0;  // inside the first visit's own call (the scan's start)
     PumpTimes pump;      // of the window thread while it listed
+    RequestTimes requests;
     double refillMs = 0;
     int refillDecodes = -1;
     int rows = 0;
@@ -258,17 +325,21 @@ PageRound PageListing(int expected)
     auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(pDlg->FindControl(L"tabctrl.vertical"));
 
     g_pump = PumpTimes();
+    std::unique_ptr<RequestHooks> hooks(new RequestHooks(pDlg->GetSafeHwnd()));
     double t0 = Now();
     // The first visit starts g_pBootRun's scan.
     pBar->SelectTab(6);
+    round.visitMs = Now() - t0;
     PumpUntil([](void* p) -> bool { return static_cast<ListWatch*>(p)->page->Store().Count() > 0; }, &watch, 120000);
     round.firstMs = Now() - t0;
     round.complete = PumpUntil(&ListShown, &watch, 120000);
     // Shown means painted too: repaints the window still holds back for their frame count in b.
     PumpUntil([](void* p) -> bool { return !static_cast<CDlgBase*>(p)->IsPaintPending(); }, pDlg, 5000);
     round.listMs = Now() - t0;
+    hooks.reset();
     round.rows = RowsWithIcons(watch);
     round.pump = g_pump;
+    round.requests = g_requests;
     for (CDuiGridCtrlMorvel* g : watch.grids)
     {
         round.gridRenders += g ? g->GetRenderCount() : 0;
@@ -375,6 +446,11 @@ int wmain()
         std::printf("%-6d %10.1f %10.1f %10.1f %8d %10.1f %10.1f %10.1f %5d/%-4ld %6d/%-5d %8.1f (%d decodes)\n",
                     round + 1, ta, pr.listMs, pr.firstMs, pr.pump.paints, pr.pump.paintMs, pr.pump.peekMs,
                     pr.pump.waitMs, pr.rows, listed, pr.gridRenders, pr.gridRowRenders, pr.refillMs, pr.refillDecodes);
+        std::printf("       b first visit's call %.1f ms; requests by code (count, ms):", pr.visitMs);
+        for (int code = 0; code < RequestTimes::kCodes; ++code)
+            if (pr.requests.count[code])
+                std::printf(" %d: %d, %.1f;", code, pr.requests.count[code], pr.requests.ms[code]);
+        std::printf("\n");
     }
     loader->FreeRunEngine(engine);
     StopAndFreeOptimiserClients();

@@ -7,6 +7,7 @@
 #include "framework/DrawingRoutines.h"
 #include "framework/DuiSystem.h"
 #include "framework/ImageLoaders.h"
+#include "framework/controls/PremultipliedImage.h"
 
 namespace {
 
@@ -184,8 +185,33 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int xFrame, int nFrame
     graphics.DrawString(m_strTitle, m_strTitle.GetLength(), &font, rect, &format, &brush);
 }
 
+BOOL CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps)
+{
+    // A skin frame of the button's own size, and nothing drawn over it: each frame is the skin's
+    // frame blended once over the background. Through GDI+ that is nine drawing calls a frame (the
+    // nine-grid at 1:1), each converting the image again; a grid of row buttons paid for it at
+    // every row it showed.
+    Gdiplus::Image* pSkin = m_pImage.get();
+    if (!pSkin || m_sizeImage != CSize(nWidth, nHeight) || nFadeSteps != 0 || m_pImageBtn || !m_strTitle.IsEmpty() ||
+        (m_bIsFocus && m_bShowFocus))
+        return FALSE;
+    CPremultipliedImage skin;
+    if (!skin.Create(pSkin))
+        return FALSE;
+    for (int nFrame = 0; nFrame < 4; ++nFrame)
+    {
+        const int xFrame = nFrame * nWidth;
+        CopyBackgroundToCache(hDC, xFrame);
+        skin.Draw(GetCacheDC(), CRect(xFrame, 0, xFrame + nWidth, nHeight),
+                  CRect(nFrame * nWidth, 0, (nFrame + 1) * nWidth, nHeight));
+    }
+    return TRUE;
+}
+
 void CDuiButton::RenderStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps)
 {
+    if (RenderPlainStrip(hDC, nWidth, nHeight, nFadeSteps))
+        return;
     Gdiplus::Graphics graphics(GetCacheDC());
     Gdiplus::Image* pSkin = m_pImage.get();
     CSize sizeFrame = m_sizeImage;

@@ -60,6 +60,8 @@ protected:
     // Repaints through the parent; bRender also marks the cached strip stale.
     void Repaint(BOOL bRender);
     void RenderStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps);
+    // The strip of a plain skin drawn at its own size; FALSE (nothing drawn) for any other button.
+    BOOL RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps);
     void RenderTitle(Gdiplus::Graphics& graphics, int xFrame, int nFrame, int nWidth, int nHeight);
 
     int m_enButtonState = enBSNormal;

@@ -360,8 +360,11 @@ int CDuiPanel::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pCont
         return 0;
     if (bUpdate)
         pControl->SetUpdate(FALSE);
-    int nOffsetV = OverflowsVertically() ? VerticalOffset() : 0;
-    int nOffsetH = OverflowsHorizontally() ? HorizontalOffset() : 0;
+    // Only a panel that scrolls draws its children moved, from one content picture; the others draw
+    // each child in place, so that only the child's own area has to be composed again.
+    const BOOL bScrolls = m_bEnableScroll && (OverflowsVertically() || OverflowsHorizontally());
+    int nOffsetV = bScrolls && OverflowsVertically() ? VerticalOffset() : 0;
+    int nOffsetH = bScrolls && OverflowsHorizontally() ? HorizontalOffset() : 0;
     CRect rcAll = rcUpdate;
     if (m_bInit)
     {
@@ -382,10 +385,12 @@ int CDuiPanel::OnControlUpdate(CRect rcUpdate, BOOL bUpdate, CControlBase* pCont
             }
         }
     }
-    rcAll.OffsetRect(-nOffsetH, -nOffsetV);
-    // The offsets are those of scrolled content even where the panel does not scroll ("scroll" 0),
-    // so the moved request alone can miss the child; the panel's own rectangle always covers it.
-    ::UnionRect(&rcAll, &rcAll, &m_rc);
+    if (bScrolls)
+    {
+        // The content picture is copied in one piece.
+        rcAll.OffsetRect(-nOffsetH, -nOffsetV);
+        ::UnionRect(&rcAll, &rcAll, &m_rc);
+    }
     Invalidate(&rcAll, TRUE);
     return 0;
 }

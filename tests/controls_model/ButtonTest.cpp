@@ -2,6 +2,8 @@
 // click, the space key, disabling, and the icon.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "ProbeControl.h"
@@ -203,3 +205,94 @@ TEST_F(ButtonFixture, IconIsCentredAboveTheTitleAndShiftsWhenPressed)
     EXPECT_NE(RGB(255, 255, 0), host.Pixel(25, 25));
     EXPECT_EQ(RGB(255, 255, 0), host.Pixel(35, 35));
 }
+
+namespace {
+
+// A button given a picture made here as its skin, with its cached strip open to the test.
+class PictureButton : public CDuiButton
+{
+public:
+    using CDuiButton::CDuiButton;
+    void TakePicture(Gdiplus::Image* pPicture) { AdoptImage(pPicture); }
+    HDC Strip() const { return GetCacheDC(); }
+};
+
+// Frames of 30 x 16 pixels, each half-transparent with a pattern of its own, so that a frame taken
+// from the wrong place or blended differently shows.
+const int kFrameWidth = 30;
+const int kFrameHeight = 16;
+
+Gdiplus::Bitmap* MakeStrip(int nFrames)
+{
+    auto* pStrip = new Gdiplus::Bitmap(kFrameWidth * nFrames, kFrameHeight, PixelFormat32bppARGB);
+    for (int x = 0; x < kFrameWidth * nFrames; ++x)
+    {
+        for (int y = 0; y < kFrameHeight; ++y)
+        {
+            const int nFrame = x / kFrameWidth;
+            const BYTE alpha = static_cast<BYTE>(y < 2 ? 255 : 60 + 40 * ((x + y) % 4));
+            pStrip->SetPixel(x, y, Gdiplus::Color(alpha, static_cast<BYTE>(60 * nFrame + 3 * y), static_cast<BYTE>(7 * (x % kFrameWidth)), static_cast<BYTE>(200 - 40 * nFrame)));
+        }
+    }
+    return pStrip;
+}
+
+class PlainSkinStrip : public ButtonFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+// The colour a pixel of the picture gives over the background.
+COLORREF Blended(const Gdiplus::Color& clr, COLORREF clrBack)
+{
+    const int a = clr.GetA();
+    auto mix = [a](int nSource, int nBack) {
+        return (nSource * a + nBack * (255 - a) + 127) / 255;
+    };
+    return RGB(mix(clr.GetR(), GetRValue(clrBack)), mix(clr.GetG(), GetGValue(clrBack)),
+               mix(clr.GetB(), GetBValue(clrBack)));
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 1 && std::abs(GetGValue(a) - GetGValue(b)) <= 1 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 1;
+}
+
+}  // namespace
+
+// A skin frame of the button's own size, nothing drawn over it: each state's cached frame is that
+// frame of the picture, pixel for pixel, over the background (within rounding); a state that a
+// strip of three frames has no frame for shows the background.
+TEST_P(PlainSkinStrip, EachFrameIsThePictureOverTheBackground)
+{
+    const int nFrames = GetParam();
+    auto* pButton = pParent->Adopt(new PictureButton(nullptr, pParent));
+    pButton->SetShowFocus(FALSE);
+    pButton->SetImageCount(nFrames);
+    std::unique_ptr<Gdiplus::Bitmap> pReference(MakeStrip(nFrames));
+    pButton->TakePicture(MakeStrip(nFrames));
+    pButton->SetRect(CRect(10, 10, 10 + kFrameWidth, 10 + kFrameHeight));
+    host.Paint();
+    ASSERT_TRUE(pButton->IsCacheValid());
+    ASSERT_NE(nullptr, pButton->Strip());
+
+    const COLORREF clrBack = host.Pixel(0, 0);
+    int nDiffering = 0;
+    for (int x = 0; x < kFrameWidth * 4; ++x)
+    {
+        for (int y = 0; y < kFrameHeight; ++y)
+        {
+            Gdiplus::Color clr(0, 0, 0, 0);
+            if (x < kFrameWidth * nFrames)
+                pReference->GetPixel(x, y, &clr);
+            const COLORREF clrExpected = Blended(clr, clrBack);
+            const COLORREF clrShown = ::GetPixel(pButton->Strip(), x, y);
+            if (!Near(clrShown, clrExpected) && nDiffering++ < 5)
+                ADD_FAILURE() << "frame " << x / kFrameWidth << " at (" << x % kFrameWidth << ", " << y << "): "
+                              << std::hex << clrShown << " instead of " << clrExpected;
+        }
+    }
+    EXPECT_EQ(0, nDiffering);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameCounts, PlainSkinStrip, ::testing::Values(4, 3));

@@ -132,10 +132,12 @@ TEST(PanelDrawing, ScrolledContentIsDrawnAtItsOffset)
     EXPECT_EQ(kGreen, host.Pixel(10, 75));
 }
 
-// A child's repaint request: moved by the content offsets into window coordinates and united with
-// the panel's rectangle. The panel sits at (100, 250, 200, 350); its child "item" at (120, 270,
-// 160, 290); a 300-pixel child makes the content overflow, and position 300 of 300 puts the
-// offset at 200, which moves the request to (120, 70, 160, 90).
+// A child's repaint request: in a panel that scrolls, moved by the content offsets into window
+// coordinates and united with the panel's rectangle (its content is copied in one piece); in any
+// other panel only the child's own rectangle, where the child is drawn. The panel sits at (100,
+// 250, 200, 350); its child "item" at (120, 270, 160, 290); a 300-pixel child makes the content
+// overflow, and position 300 of 300 puts the offset at 200, which moves the request to (120, 70,
+// 160, 90).
 struct RepaintCase
 {
     const char* label;
@@ -176,9 +178,9 @@ TEST_P(PanelRepaint, ChildRequestCoversWhereTheChildIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelRepaint,
-    ::testing::Values(RepaintCase{"fits", L"1", 100, 0, true, CRect(100, 250, 200, 350)},
+    ::testing::Values(RepaintCase{"fits", L"1", 100, 0, true, CRect(120, 270, 160, 290)},
                       RepaintCase{"scrolled", L"1", 300, 300, false, CRect(100, 70, 200, 350)},
-                      RepaintCase{"scroll_off", L"0", 300, 300, true, CRect(100, 70, 200, 350)}),
+                      RepaintCase{"scroll_off", L"0", 300, 300, true, CRect(120, 270, 160, 290)}),
     [](const ::testing::TestParamInfo<RepaintCase>& info) { return std::string(info.param.label); });
 
 TEST(PanelDrawing, SixtyThousandPixelsOfContentScrollToTheirEnd)
