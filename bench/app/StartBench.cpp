@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct FirstPaint
     double ms = -1;                   // start to first paint; negative when it never came
     bool sawPending = false;          // the update region was seen non-empty before it emptied
     double stages[kStartStageCount];  // start to each stamped stage; negative when not stamped
+
+    FirstPaint() { std::fill(std::begin(stages), std::end(stages), -1.0); }
 };
 
 // The section the started programs stamp into, named to them through the environment, which they
@@ -175,33 +178,66 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One row of the split: the median over the runs of the time from one point to the next, each run
-// taken on its own (a run that lacks either point is left out).
-struct SplitRow
+// One program's runs: start to first paint, and each span of its start (a run that lacks either
+// end of a span leaves it out of that span's median).
+struct ProgramRuns
 {
-    const char* what;
-    std::vector<double> ms;
+    std::wstring exe;
+    std::vector<double> paintMs;
+    std::vector<std::vector<double>> spanMs;
 };
 
-void AddSpan(SplitRow& row, double from, double to)
+const char* const kSpans[] = {
+    "process start to entry, bare program (system DLLs only)",
+    "load-time imports and static construction",
+    "framework: GDI+, resource index, skin tables, log",
+    "tray program started, engine clients created",
+    "main dialog object",
+    "notification dialog",
+    "main window: dialog file and controls",
+    "page handlers created and initialised",
+    "start command",
+    "window shown and first paint",
+};
+constexpr int kSpanCount = sizeof(kSpans) / sizeof(kSpans[0]);
+static_assert(kSpanCount == kStartStageCount + 2, "a span before each stage, the floor and the paint");
+
+double Span(double from, double to) { return from >= 0 && to >= 0 ? to - from : -1; }
+
+void AddRun(ProgramRuns& runs, const FirstPaint& a, double bareEntry)
 {
-    row.ms.push_back(from >= 0 && to >= 0 ? to - from : -1);
+    runs.spanMs.resize(kSpanCount);
+    runs.spanMs[0].push_back(bareEntry);
+    runs.spanMs[1].push_back(Span(bareEntry, a.stages[kStartEntry]));
+    for (int stage = kStartEntry; stage + 1 < kStartStageCount; ++stage)
+        runs.spanMs[2 + stage].push_back(Span(a.stages[stage], a.stages[stage + 1]));
+    runs.spanMs[2 + kStartCommandRun].push_back(Span(a.stages[kStartCommandRun], a.ms));
+    runs.paintMs.push_back(a.ms);
 }
 
-void PrintSplit(const std::vector<SplitRow>& rows)
+void PrintMs(double ms)
 {
-    for (const SplitRow& row : rows)
+    if (ms < 0)
+        std::printf("       -   ");
+    else
+        std::printf(" %8.1f ms", ms);
+}
+
+void PrintSplit(const std::vector<const ProgramRuns*>& sides)
+{
+    for (int i = 0; i < kSpanCount; ++i)
     {
-        double m = Median(row.ms);
-        if (m < 0)
-            std::printf("  %-58s       -\n", row.what);
-        else
-            std::printf("  %-58s %8.1f ms\n", row.what, m);
+        std::printf("  %-58s", kSpans[i]);
+        for (const ProgramRuns* side : sides)
+            PrintMs(side->spanMs.empty() ? -1 : Median(side->spanMs[i]));
+        std::printf("\n");
     }
 }
 
 }  // namespace
 
+// A second program folder, when given, is run in the same way right after this build's program,
+// so two builds compare side by side in one run.
 int wmain(int argc, wchar_t** argv)
 {
     int runs = argc > 1 ? _wtoi(argv[1]) : 10;
@@ -213,7 +249,15 @@ int wmain(int argc, wchar_t** argv)
         std::printf("cannot copy the program folder\n");
         return 1;
     }
-    const std::wstring program = dir.Path() + L"MorvelTavrin.exe";
+    ProgramRuns program{dir.Path() + L"MorvelTavrin.exe", {}, {}};
+    ProgramRuns other;
+    if (argc > 2)
+    {
+        other.exe = argv[2];
+        if (!other.exe.empty() && other.exe.back() != L'\\')
+            other.exe += L'\\';
+        other.exe += L"MorvelTavrin.exe";
+    }
     const std::wstring minimal = mt_app::ModuleFolder() + L"bench_minimal_window.exe";
     const std::wstring bare = mt_app::ModuleFolder() + L"bench_bare_entry.exe";
     TraceSection trace;
@@ -221,49 +265,50 @@ int wmain(int argc, wchar_t** argv)
     // Both sides run with unmanaged windows: without a window manager, hiding a window that was shown
     // waits two seconds for one (see UnmanagedWindows), which no desktop pays.
     mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe", L"bench_minimal_window.exe"});
-    std::vector<double> programMs, minimalMs;
-    std::vector<SplitRow> split = {
-        {"process start to entry, bare program (system DLLs only)", {}},
-        {"load-time imports and static construction", {}},
-        {"framework: GDI+, resource index, skin tables, log", {}},
-        {"tray program started, engine clients created", {}},
-        {"main dialog object", {}},
-        {"notification dialog", {}},
-        {"main window: dialog file and controls", {}},
-        {"page handlers created and initialised", {}},
-        {"start command", {}},
-        {"window shown and first paint", {}},
-    };
+    std::vector<double> minimalMs;
     int pendingSeen = 0, measured = 0;
     for (int i = 0; i <= runs; ++i)
     {
-        FirstPaint a = Measure(trace, program, L"showui");
-        mt_app::EndProcessesOf(program);
+        FirstPaint a = Measure(trace, program.exe, L"showui");
+        mt_app::EndProcessesOf(program.exe);
+        FirstPaint o;
+        if (!other.exe.empty())
+        {
+            o = Measure(trace, other.exe, L"showui");
+            mt_app::EndProcessesOf(other.exe);
+        }
         FirstPaint b = Measure(trace, minimal, L"");
         double bareEntry = MeasureEntry(trace, bare);
         if (i == 0)
             continue;  // warm-up
-        split[0].ms.push_back(bareEntry);
-        AddSpan(split[1], bareEntry, a.stages[kStartEntry]);
-        for (int stage = kStartEntry; stage + 1 < kStartStageCount; ++stage)
-            AddSpan(split[2 + stage], a.stages[stage], a.stages[stage + 1]);
-        AddSpan(split[2 + kStartCommandRun], a.stages[kStartCommandRun], a.ms);
-        if (a.ms >= 0)
-            programMs.push_back(a.ms);
-        if (b.ms >= 0)
-            minimalMs.push_back(b.ms);
+        AddRun(program, a, bareEntry);
+        if (!other.exe.empty())
+            AddRun(other, o, bareEntry);
+        minimalMs.push_back(b.ms);
         pendingSeen += a.sawPending + b.sawPending;
         measured += 2;
-        std::printf("run %2d: MorvelTavrin showui %8.1f ms   minimal window %8.1f ms\n", i, a.ms, b.ms);
+        std::printf("run %2d: MorvelTavrin showui %8.1f ms   minimal window %8.1f ms", i, a.ms, b.ms);
+        if (!other.exe.empty())
+            std::printf("   other build %8.1f ms", o.ms);
+        std::printf("\n");
     }
-    double p = Median(programMs), m = Median(minimalMs);
+    double p = Median(program.paintMs), m = Median(minimalMs);
     std::printf("\nstart to first paint, median of %d runs each (after one warm-up):\n", runs);
-    std::printf("  MorvelTavrin.exe showui : %8.1f ms (%zu runs painted)\n", p, programMs.size());
-    std::printf("  minimal Win32 window    : %8.1f ms (%zu runs painted)\n", m, minimalMs.size());
+    std::printf("  MorvelTavrin.exe showui : %8.1f ms\n", p);
+    std::printf("  minimal Win32 window    : %8.1f ms\n", m);
     std::printf("  ratio                   : %8.2f (target <= 2.00)\n", m > 0 ? p / m : -1.0);
+    if (!other.exe.empty())
+    {
+        double q = Median(other.paintMs);
+        std::printf("  other build %ls: %8.1f ms, ratio %.2f\n", other.exe.c_str(), q, m > 0 ? q / m : -1.0);
+    }
     bench::ResultAtMost("bench_app_start", "start to first paint / minimal window", m > 0 ? p / m : -1.0, 2.0);
-    std::printf("\nwhere the program's start goes, median of each span over the runs:\n");
-    PrintSplit(split);
+    std::printf("\nwhere the program's start goes, median of each span over the runs%s:\n",
+                other.exe.empty() ? "" : " (this build, other build)");
+    std::vector<const ProgramRuns*> sides = {&program};
+    if (!other.exe.empty())
+        sides.push_back(&other);
+    PrintSplit(sides);
     std::printf("  update region seen pending before it emptied in %d of %d runs (GetUpdateRect across processes)\n",
                 pendingSeen, measured);
     return 0;
