@@ -69,6 +69,7 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     }
 
     Launch(ProgramFolder() + L"DIVode.exe", L"show");
+    m_cryptoProvider.Reset(::LoadLibraryW(L"rsaenh.dll"));
 
     CreateOptimiserClients();
     ClearStartupFlags();

@@ -84,3 +84,33 @@ function(mt_copy_runtime_dlls)
     file(COPY_FILE "${stripped}" "${MT_BIN_DIR}/${dll}" ONLY_IF_DIFFERENT)
   endforeach()
 endfunction()
+
+# Delay-loaded system DLLs: the program loads each on its first call instead of at process start,
+# where under Wine every load-time import (and the DLLs it pulls in) is paid before the first
+# window. For each system import library named, a delay-import library of the same name is made
+# from its export names; a target given to mt_delay_load finds those before the system's, so every
+# -l<name> on its link line, its dependencies' included, loads late. Only for DLLs whose exports
+# the program calls (never data) and which the first paint does not need.
+function(mt_delay_load target)
+  find_program(MT_DLLTOOL ${MT_TRIPLE}-dlltool REQUIRED)
+  find_program(MT_NM ${MT_TRIPLE}-nm REQUIRED)
+  set(dir ${CMAKE_BINARY_DIR}/delayimp)
+  file(MAKE_DIRECTORY ${dir})
+  foreach(lib IN LISTS ARGN)
+    find_file(implib_${lib} lib${lib}.a PATHS /usr/${MT_TRIPLE}/lib NO_DEFAULT_PATH REQUIRED)
+    set(implib ${implib_${lib}})
+    execute_process(COMMAND ${MT_DLLTOOL} --identify ${implib} OUTPUT_VARIABLE dll
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE "\n.*" "" dll "${dll}")
+    execute_process(COMMAND ${MT_NM} ${implib} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "I __imp_[A-Za-z0-9_@?$]+" imports "${symbols}")
+    list(TRANSFORM imports REPLACE "^I __imp_" "")
+    list(REMOVE_DUPLICATES imports)
+    list(JOIN imports "\n  " exports)
+    file(WRITE ${dir}/${lib}.def "LIBRARY \"${dll}\"\nEXPORTS\n  ${exports}\n")
+    execute_process(COMMAND ${MT_DLLTOOL} --input-def ${dir}/${lib}.def --dllname ${dll}
+                            --output-delaylib ${dir}/lib${lib}.a
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  target_link_directories(${target} BEFORE PRIVATE ${dir})
+endfunction()
