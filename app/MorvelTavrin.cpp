@@ -69,6 +69,7 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     }
 
     Launch(ProgramFolder() + L"DIVode.exe", L"show");
+    CStartTrace::Mark(kStartTray);
     m_cryptoProvider.Reset(::LoadLibraryW(L"rsaenh.dll"));
 
     CreateOptimiserClients();

@@ -15,13 +15,14 @@ enum StartStage
 {
     kStartEntry = 0,         // the program's main function is entered: imports loaded, statics built
     kStartFramework = 1,     // the framework stands: resource index, skin tables, log, task thread
-    kStartCompanions = 2,    // the tray program is started and the engine clients exist
-    kStartMainDialog = 3,    // the main dialog object exists (its window does not yet)
-    kStartNotifyDialog = 4,  // the hidden notification dialog exists
-    kStartMainControls = 5,  // the main window has loaded its dialog file and built its controls
-    kStartPages = 6,         // every page handler is created, bound and initialised
-    kStartCommandRun = 7,    // the start command has run; the window shows and paints next
-    kStartStageCount = 8,
+    kStartTray = 2,          // the shell has started the tray program
+    kStartCompanions = 3,    // the engine clients exist
+    kStartMainDialog = 4,    // the main dialog object exists (its window does not yet)
+    kStartNotifyDialog = 5,  // the hidden notification dialog exists
+    kStartMainControls = 6,  // the main window has loaded its dialog file, built its controls, shown
+    kStartPages = 7,         // every page handler is created, bound and initialised
+    kStartCommandRun = 8,    // the start command has run; the window paints next
+    kStartStageCount = 9,
 };
 
 // One stamp per stage; 0 while the stage has not been passed.

@@ -191,10 +191,11 @@ const char* const kSpans[] = {
     "process start to entry, bare program (system DLLs only)",
     "load-time imports and static construction",
     "framework: GDI+, resource index, skin tables, log",
-    "tray program started, engine clients created",
+    "tray program started",
+    "engine clients created",
     "main dialog object",
     "notification dialog",
-    "main window: dialog file and controls",
+    "main window: dialog file, controls, shown",
     "page handlers created and initialised",
     "start command",
     "window shown and first paint",
@@ -269,13 +270,16 @@ int wmain(int argc, wchar_t** argv)
     int pendingSeen = 0, measured = 0;
     for (int i = 0; i <= runs; ++i)
     {
-        FirstPaint a = Measure(trace, program.exe, L"showui");
-        mt_app::EndProcessesOf(program.exe);
-        FirstPaint o;
-        if (!other.exe.empty())
+        // The two builds take turns at going first, so neither gains from its place in the run.
+        FirstPaint a, o;
+        for (int turn = 0; turn < 2; ++turn)
         {
-            o = Measure(trace, other.exe, L"showui");
-            mt_app::EndProcessesOf(other.exe);
+            bool bOther = (turn == 1) != (i % 2 == 1);
+            if (bOther && other.exe.empty())
+                continue;
+            const std::wstring& exe = bOther ? other.exe : program.exe;
+            (bOther ? o : a) = Measure(trace, exe, L"showui");
+            mt_app::EndProcessesOf(exe);
         }
         FirstPaint b = Measure(trace, minimal, L"");
         double bareEntry = MeasureEntry(trace, bare);
