@@ -27,6 +27,7 @@
 #include "interfaces/WorkerMessage.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StartTrace.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ bool CDuiHandlerMain::CrashDumpCallback(const wchar_t*, const wchar_t* pszDumpId
 
 void CDuiHandlerMain::OnInit()
 {
+    CStartTrace::Mark(kStartMainControls);
     InstallCrashHandler(CrashDumpFolder());
 
     CStringA logPath(DuiSystem::GetExePath() + L"operate.log");
@@ -156,9 +158,11 @@ void CDuiHandlerMain::OnInit()
     Info(kModule, "[%s(%d)] 主界面初始化", kSource, 92);
 
     RegisterPages(m_pDlg, ProgramPages());
+    CStartTrace::Mark(kStartPages);
 
     Info(kModule, "[%s(%d)] Oninit", kSource, 149);
     RunStartCommand(m_strStartCommand);
+    CStartTrace::Mark(kStartCommandRun);
 }
 
 LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -12,6 +12,7 @@
 #include "interfaces/OxLog.h"
 #include "pagecontrols/PageControlFactories.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StartTrace.h"
 
 CMorvelTavrinApp::CMorvelTavrinApp() : CWinApp(nullptr) {}
 
@@ -52,6 +53,7 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     new DuiSystem(m_hInstance, 0, L"res:138", kAppId, kDialogTemplateId, L"");
     DuiSystem* pSystem = DuiSystem::Instance();
     RegisterPageControlFactories(*pSystem);
+    CStartTrace::Mark(kStartFramework);
 
     CString strAppMutex = pSystem->GetConfigValue(L"appMutex");
     if (!strAppMutex.IsEmpty())
@@ -67,9 +69,12 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     }
 
     Launch(ProgramFolder() + L"DIVode.exe", L"show");
+    CStartTrace::Mark(kStartTray);
+    m_cryptoProvider.Reset(::LoadLibraryW(L"rsaenh.dll"));
 
     CreateOptimiserClients();
     ClearStartupFlags();
+    CStartTrace::Mark(kStartCompanions);
 
     // The main dialog is the first dialog and its handler the first handler: the task thread, the
     // hand-over and the skin background all address them. The handler is bound before the window
@@ -85,8 +90,10 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     pMainHandler->SetDialog(pMainDlg);
     pMainHandler->SetStartCommand(m_strCmdLine);
     pSystem->RegisterHandler(pMainDlg, pMainHandler, CString(), FALSE);
+    CStartTrace::Mark(kStartMainDialog);
 
     pSystem->PrepareNotifyDialog(L"dlg_notifymsg", CString());
+    CStartTrace::Mark(kStartNotifyDialog);
 
     m_pMainWnd = pMainDlg;
     pMainDlg->DoModal();

@@ -34,4 +34,8 @@ private:
 
     CKernelHandle m_trayEvent;  // open for the life of the process
     CKernelHandle m_appMutex;   // open for the life of the process
+    // The system's default crypto provider, kept loaded: every XML file the pages parse seeds its
+    // parser from the provider, which otherwise loads and unloads it (and the crypto libraries it
+    // pulls in) once per file.
+    CLibraryHandle m_cryptoProvider;
 };

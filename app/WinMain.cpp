@@ -2,7 +2,12 @@
 #include <windows.h>
 
 #include "app/MorvelTavrin.h"
+#include "platform/StartTrace.h"
 
 CMorvelTavrinApp theApp;
 
-int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow) { return WinAppMain(hInstance, nCmdShow); }
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow)
+{
+    CStartTrace::Mark(kStartEntry);
+    return WinAppMain(hInstance, nCmdShow);
+}

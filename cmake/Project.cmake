@@ -84,3 +84,69 @@ function(mt_copy_runtime_dlls)
     file(COPY_FILE "${stripped}" "${MT_BIN_DIR}/${dll}" ONLY_IF_DIFFERENT)
   endforeach()
 endfunction()
+
+# Delay-loaded system DLLs: the program loads each on its first call instead of at process start,
+# where under Wine every load-time import (and the DLLs it pulls in) is paid before the first
+# window. For each system import library named, a delay-import library of the same name is made
+# from its export names; a target given to mt_delay_load finds those before the system's, so every
+# -l<name> on its link line, its dependencies' included, loads late. Only for DLLs whose exports
+# the program calls (never data) and which the first paint does not need.
+function(mt_delay_load target)
+  find_program(MT_DLLTOOL ${MT_TRIPLE}-dlltool REQUIRED)
+  find_program(MT_NM ${MT_TRIPLE}-nm REQUIRED)
+  set(dir ${CMAKE_BINARY_DIR}/delayimp)
+  file(MAKE_DIRECTORY ${dir})
+  foreach(lib IN LISTS ARGN)
+    find_file(implib_${lib} lib${lib}.a PATHS /usr/${MT_TRIPLE}/lib NO_DEFAULT_PATH REQUIRED)
+    set(implib ${implib_${lib}})
+    execute_process(COMMAND ${MT_DLLTOOL} --identify ${implib} OUTPUT_VARIABLE dll
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE "\n.*" "" dll "${dll}")
+    execute_process(COMMAND ${MT_NM} ${implib} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "I __imp_[A-Za-z0-9_@?$]+" imports "${symbols}")
+    list(TRANSFORM imports REPLACE "^I __imp_" "")
+    list(REMOVE_DUPLICATES imports)
+    list(JOIN imports "\n  " exports)
+    file(WRITE ${dir}/${lib}.def "LIBRARY \"${dll}\"\nEXPORTS\n  ${exports}\n")
+    execute_process(COMMAND ${MT_DLLTOOL} --input-def ${dir}/${lib}.def --dllname ${dll}
+                            --output-delaylib ${dir}/lib${lib}.a
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  target_link_directories(${target} BEFORE PRIVATE ${dir})
+endfunction()
+
+# The same for DLLs that are not the system's (their import libraries come by full path, not by
+# -l<name>): each item is an import library or a .def file. The delay-import library is linked
+# whole ahead of the target's objects, so its thunks already answer every call when the real
+# import library comes up on the link line, and none of the real one's members is taken.
+function(mt_delay_load_own target)
+  find_program(MT_DLLTOOL ${MT_TRIPLE}-dlltool REQUIRED)
+  find_program(MT_NM ${MT_TRIPLE}-nm REQUIRED)
+  set(dir ${CMAKE_BINARY_DIR}/delayimp/${target})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(item IN LISTS ARGN)
+    get_filename_component(name ${item} NAME_WE)
+    string(REGEX REPLACE "^lib" "" name "${name}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${item})
+    if(item MATCHES "\\.def$")
+      file(STRINGS ${item} library REGEX "^LIBRARY")
+      string(REGEX REPLACE "^LIBRARY[ \t]+\"?([^\" \t]+)\"?.*" "\\1" dll "${library}")
+      set(def ${item})
+    else()
+      execute_process(COMMAND ${MT_DLLTOOL} --identify ${item} OUTPUT_VARIABLE dll
+                      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      string(REGEX REPLACE "\n.*" "" dll "${dll}")
+      execute_process(COMMAND ${MT_NM} ${item} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+      string(REGEX MATCHALL "I __imp_[A-Za-z0-9_@?$]+" imports "${symbols}")
+      list(TRANSFORM imports REPLACE "^I __imp_" "")
+      list(REMOVE_DUPLICATES imports)
+      list(JOIN imports "\n  " exports)
+      set(def ${dir}/${name}.def)
+      file(WRITE ${def} "LIBRARY \"${dll}\"\nEXPORTS\n  ${exports}\n")
+    endif()
+    set(delaylib ${dir}/lib${name}-delay.a)
+    execute_process(COMMAND ${MT_DLLTOOL} --input-def ${def} --dllname ${dll} --output-delaylib ${delaylib}
+                    COMMAND_ERROR_IS_FATAL ANY)
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${delaylib} -Wl,--no-whole-archive")
+  endforeach()
+endfunction()

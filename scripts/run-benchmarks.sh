@@ -17,7 +17,7 @@ fi
 bash "$MT_ROOT/scripts/build.sh"
 
 # Helpers that benchmarks start, not benchmarks themselves.
-helpers=" bench_minimal_window "
+helpers=" bench_minimal_window bench_bare_entry "
 patterns=("$@")
 benches=()
 for exe in "$MT_BUILD"/bin/bench_*.exe "$MT_BUILD"/bin/*_bench.exe; do
