@@ -12,13 +12,14 @@ list(PREPEND CMAKE_FIND_ROOT_PATH ${MT_DEPS_PREFIX})
 find_package(GTest CONFIG REQUIRED)
 find_package(pugixml CONFIG REQUIRED)
 find_package(Poco CONFIG REQUIRED COMPONENTS Foundation XML Util)
-find_package(ZLIB REQUIRED)
+# zlib goes into the programs themselves: the program folder ships no zlib1.dll.
+find_library(MT_ZLIB_STATIC NAMES libz.a REQUIRED)
 
 add_library(minizip STATIC IMPORTED GLOBAL)
 set_target_properties(minizip PROPERTIES
   IMPORTED_LOCATION ${MT_DEPS_PREFIX}/lib/libminizip.a
   INTERFACE_INCLUDE_DIRECTORIES ${MT_DEPS_PREFIX}/include/minizip
-  INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+  INTERFACE_LINK_LIBRARIES ${MT_ZLIB_STATIC})
 
 # SQLite with the key extension, as the DLL the program ships.
 add_library(sqlite3_dll SHARED IMPORTED GLOBAL)
