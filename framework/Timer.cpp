@@ -304,6 +304,11 @@ BOOL CTimer::HandOffReport(HWND hWnd, UINT uTimerID, UINT uMsg)
         CriticalSectionLock lock(Layer().lock);
         if (std::find(m_vecHandOffPending.begin(), m_vecHandOffPending.end(), uTimerID) != m_vecHandOffPending.end())
             return FALSE;
+        // A report still running while its timer is killed hands nothing off: the kill has already
+        // forgotten the timer's hand-off, and the window would only be told of a timer that is gone.
+        if (std::none_of(m_vecTimers.begin(), m_vecTimers.end(),
+                         [uTimerID](const TimerItem& t) { return t.uTimerID == uTimerID; }))
+            return FALSE;
         m_vecHandOffPending.push_back(uTimerID);
     }
     if (!hWnd || !PostMessageW(hWnd, uMsg, static_cast<WPARAM>(uTimerID), 0))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
         reportStarted = true;
         if (m_holdMs)
             Sleep(m_holdMs);
+        if (gate)
+            WaitForSingleObject(gate, 60000);
         if (killSelfOnReport)
             KillTimer(uTimerID);
         if (handOffTo)
@@ -60,6 +63,7 @@ public:
     std::atomic<bool> reportStarted{false};
     std::atomic<bool> killSelfOnReport{false};
     HWND handOffTo = nullptr;
+    HANDLE gate = nullptr;  // when set, each unnamed report waits for it before its hand-off
 
 private:
     DWORD m_holdMs;
@@ -314,6 +318,34 @@ TEST(Timer, HandOffIsPostedOncePerTimerAndIgnoredWhenTheTimerIsGone)
     EXPECT_EQ(DrainHandOffs(window.hwnd, ids), 1);
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_FALSE(owner.TakeHandedOffReport(ids[0]));
+}
+
+// A report that was already running when its timer was killed hands nothing off: the window
+// would only hear of a timer that is gone.
+TEST(Timer, AReportRunningThroughTheKillHandsNothingOff)
+{
+    MessageWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(gate, nullptr);
+    RecordingTimer owner;
+    owner.handOffTo = window.hwnd;
+    owner.gate = gate;
+    UINT id = owner.SetTimer(5);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(WaitFor([&] { return owner.reportStarted.load(); }));
+    // The report is held before its hand-off; it goes on once the kill has dropped the timer, and
+    // the kill returns only after it.
+    std::thread opener([&] {
+        WaitFor([&] { return !owner.HasTimer(id); });
+        SetEvent(gate);
+    });
+    owner.KillTimer(id);
+    opener.join();
+    EXPECT_EQ(owner.reports.load(), 1);
+    std::vector<UINT> ids;
+    EXPECT_EQ(DrainHandOffs(window.hwnd, ids), 0);
+    CloseHandle(gate);
 }
 
 TEST(Timer, EachTimerOfAnOwnerHasItsOwnHandOff)
