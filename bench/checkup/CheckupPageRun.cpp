@@ -150,7 +150,7 @@ double CheckupPageRun::RunCheckup(int& score, int& found, CheckupRunProfile& pro
     HHOOK hReturn = SetWindowsHookExW(WH_CALLWNDPROCRET, &ReturnHook, nullptr, GetCurrentThreadId());
     g_nDepth = 0;
     Clock::time_point start = g_start = Clock::now();
-    SendWorkerRequest(g_hMain, 24, nullptr, m_window->pPanel);
+    SendWorkerRequest(g_hMain, kRequestCheckup, nullptr, m_window->pPanel);
     while (pPage->GetState() != CDuiHandlerLijitijian::kChecked && MsSince(start) <= kRunBoundMs)
     {
         // Paint messages are what the pump takes; the requests of the engines' threads arrive

@@ -135,7 +135,7 @@ bool CheckupWindow::WaitStage(int nStage, DWORD dwMs) const
 
 bool CheckupWindow::RunCheckup(DWORD dwMs) const
 {
-    Send(24);
+    Send(kRequestCheckup);
     return WaitState(CDuiHandlerLijitijian::kChecked, dwMs);
 }
 

@@ -299,13 +299,13 @@ TEST(CheckupPageFlow, ABurstOfRecordsIsShownWithItsLastFigures)
     FakeClients clients(&fake);
     CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
     ASSERT_TRUE(window.Ok());
-    window.Send(24);
+    window.Send(kRequestCheckup);
     ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, 20000));
     std::vector<OptimiseItemRecord> items;
     for (int i = 0; i < 12; ++i)
         items.push_back(SysItem(300 + i, 3, true));
     for (OptimiseItemRecord& item : items)
-        window.Send(15, &item);
+        window.Send(kRequestOptimiseItem, &item);
     const int nProgress = window.Page()->Score().Progress();
     const int nScore = window.Page()->Score().Score();
     ASSERT_LT(nScore, 100);
@@ -316,7 +316,7 @@ TEST(CheckupPageFlow, ABurstOfRecordsIsShownWithItsLastFigures)
     EXPECT_TRUE(PumpFor([&] { return fillWidth() == nBarWidth * nProgress / 100; }, mt_test::kHangMs))
         << fillWidth() << " of " << nBarWidth << " for " << nProgress;
     ExpectScoreInRing(window, nScore >= 10 ? 2 : 1);
-    window.Send(17);
+    window.Send(kRequestOptimiseEnd);
     ASSERT_EQ(Page::kChecked, window.Page()->GetState());
 }
 
@@ -329,7 +329,7 @@ TEST(CheckupPageFaults, RepeatedAndBadOptimisationItemsCountOnce)
     FakeClients clients(&fake);
     CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
     ASSERT_TRUE(window.Ok());
-    window.Send(24);
+    window.Send(kRequestCheckup);
     ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, mt_test::kHangMs));
     const int nFound = window.Page()->Score().Found();
     const int nScore = window.Page()->Score().Score();
@@ -337,17 +337,17 @@ TEST(CheckupPageFaults, RepeatedAndBadOptimisationItemsCountOnce)
     OptimiseItemRecord cases[] = {good, good, SysItem(8, 2, true), SysItem(kBootHeaderId, 3, true),
                                   SysItem(9, 3, true, L"")};
     for (OptimiseItemRecord& item : cases)
-        window.Send(15, &item);
-    window.Send(15, nullptr);
-    window.Send(99);
+        window.Send(kRequestOptimiseItem, &item);
+    window.Send(kRequestOptimiseItem, nullptr);
+    window.Send(99);  // a code the page has no row for
     // Stale ends of other stages do nothing here.
-    window.Send(22);
-    window.Send(30);
-    window.Send(12, nullptr, static_cast<INT32>(window.Page()->GetRun()), 1);
+    window.Send(kRequestRunEnd);
+    window.Send(kLeakRequestScanDone);
+    window.Send(kRequestCheckupScanStep, nullptr, static_cast<INT32>(window.Page()->GetRun()), 1);
     EXPECT_EQ(Page::kStageOptimise, window.Page()->GetStage());
     EXPECT_EQ(nFound + 1, window.Page()->Score().Found());
-    window.Send(17);
-    window.Send(17);
+    window.Send(kRequestOptimiseEnd);
+    window.Send(kRequestOptimiseEnd);
     ASSERT_EQ(Page::kChecked, window.Page()->GetState());
     EXPECT_EQ(std::vector<std::wstring>{L"yhjs7"}, window.Rows(L"yhjs"));
     EXPECT_EQ(nScore - 2, window.Page()->Score().Score());
@@ -425,7 +425,7 @@ TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
     FakeClients clients(&fake);
     CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
     ASSERT_TRUE(window.Ok());
-    window.Send(24);
+    window.Send(kRequestCheckup);
     ASSERT_TRUE(window.WaitStage(c.nStage, mt_test::kHangMs));
     const int nStops = fake.Stops();
     if (c.bShown)
@@ -625,7 +625,7 @@ TEST(CheckupLayout, GroupRowsHoldTheirHeadersAndHiddenShapesLeaveNothingBehind)
         return pixels;
     };
 
-    window.Send(24);
+    window.Send(kRequestCheckup);
     ExpectScoreInRing(window, 3);
     // While the run goes on, the groups stand one under another.
     ASSERT_TRUE(window.WaitStage(Page::kStageSystem, mt_test::kHangMs));
@@ -706,7 +706,7 @@ TEST(CheckupHeldStages, JunkItemsCountOnceAndTheLastOneEndsTheStage)
     options.junk = {{3, 1, 100}, {4, 1, 100}};
     CheckupWindow window(options);
     ASSERT_TRUE(window.Ok());
-    window.Send(24);
+    window.Send(kRequestCheckup);
     ASSERT_EQ(Page::kStageJunk, window.Page()->GetStage());
     const int nSerial = window.Page()->ScanSerial();
     ASSERT_GT(nSerial, 0);
@@ -731,7 +731,7 @@ TEST(CheckupHeldStages, JunkItemsCountOnceAndTheLastOneEndsTheStage)
     for (const Step& step : steps)
     {
         TrashCleanEventData data = step.data;
-        window.Send(3, step.bNull ? nullptr : &data);
+        window.Send(kTrashItemScanned, step.bNull ? nullptr : &data);
         EXPECT_EQ(step.nFound, window.Page()->Score().Found()) << step.pszWhat;
         EXPECT_EQ(step.nScore, window.Page()->Score().Score()) << step.pszWhat;
         EXPECT_LE(Page::kStageJunk, window.Page()->GetStage()) << step.pszWhat;
@@ -748,13 +748,13 @@ TEST(CheckupHeldStages, PatchRecordsAreCheckedAndASecondStartKeepsOneTask)
 {
     CheckupWindow window(OnePatchOnly());
     ASSERT_TRUE(window.Ok());
-    window.Send(24);
+    window.Send(kRequestCheckup);
     ASSERT_EQ(Page::kStageLeak, window.Page()->GetStage());
     ILeakRepairTask* pTask = window.Page()->LeakTask();
     ASSERT_NE(nullptr, pTask);
 
     INT32 nNegativeTotal = -3;
-    window.Send(28, &nNegativeTotal);
+    window.Send(kLeakRequestScanTotal, &nNegativeTotal);
     struct Step
     {
         const char* pszWhat;
@@ -772,12 +772,12 @@ TEST(CheckupHeldStages, PatchRecordsAreCheckedAndASecondStartKeepsOneTask)
     for (const Step& step : steps)
     {
         LeakRepairItem item = step.item;
-        window.Send(29, &item);
+        window.Send(kLeakRequestScanItem, &item);
         EXPECT_EQ(step.nExamined, window.Page()->Examined()) << step.pszWhat;
         EXPECT_EQ(step.nFound, window.Page()->Score().Found()) << step.pszWhat;
     }
-    window.Send(29, nullptr);
-    window.Send(30);
+    window.Send(kLeakRequestScanItem, nullptr);
+    window.Send(kLeakRequestScanDone);
     ASSERT_EQ(Page::kStageSystem, window.Page()->GetStage());
     ASSERT_EQ(std::vector<std::wstring>{L"gwld40"}, window.Rows(L"gwld"));
 
@@ -786,7 +786,7 @@ TEST(CheckupHeldStages, PatchRecordsAreCheckedAndASecondStartKeepsOneTask)
     for (int i = 0; i < 2; ++i)
     {
         // The second of these comes while the patch scan of the first runs.
-        window.Send(24);
+        window.Send(kRequestCheckup);
         EXPECT_EQ(Page::kStageLeak, window.Page()->GetStage());
         EXPECT_EQ(pTask, window.Page()->LeakTask());
         EXPECT_EQ(hRelay, g_hCheckupLeakRelayThread);
@@ -818,7 +818,7 @@ TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
     }
     CheckupWindow window(options);
     ASSERT_TRUE(window.Ok());
-    window.Send(24);
+    window.Send(kRequestCheckup);
     const int nStage = GetParam().bJunkHeld ? Page::kStageJunk : Page::kStageLeak;
     ASSERT_EQ(nStage, window.Page()->GetStage());
     ASSERT_TRUE(window.Click(L"btnquxiaotijian"));
@@ -841,7 +841,7 @@ TEST(CheckupHeldStages, TheEndOfTheProgramWhileTheLeakRelayWaitsInASend)
 {
     CheckupWindow window(OnePatchOnly());
     ASSERT_TRUE(window.Ok());
-    window.Send(24);
+    window.Send(kRequestCheckup);
     ASSERT_EQ(Page::kStageLeak, window.Page()->GetStage());
     HANDLE hRelay = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), g_hCheckupLeakRelayThread, GetCurrentProcess(), &hRelay, SYNCHRONIZE,
@@ -866,8 +866,8 @@ TEST(CheckupHeldStages, AnItemCleanedTwiceCountsOnce)
     const int nSerial = window.Page()->CleanSerial();
     ASSERT_GT(nSerial, 0);
     TrashCleanEventData cleaned = JunkRecord(nSerial, 3, 100, 1);
-    window.Send(8, &cleaned);
-    window.Send(8, &cleaned);
+    window.Send(kTrashItemCleaned, &cleaned);
+    window.Send(kTrashItemCleaned, &cleaned);
     EXPECT_EQ(1, window.Page()->Score().Fixed());
     EXPECT_EQ(std::min(nScore + 1, 99), window.Page()->Score().Score());
     EXPECT_EQ(1, window.Handled(L"dnql3"));
