@@ -52,7 +52,7 @@ function(mt_add_gtest)
   mt_own_flags(${T_NAME})
   # Test code is compiled for build speed: it is most of the tree and needs no full optimisation.
   target_compile_options(${T_NAME} PRIVATE -O1 -g0)
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest mt_test_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} WORKING_DIRECTORY ${MT_BIN_DIR})
