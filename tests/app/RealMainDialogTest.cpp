@@ -74,7 +74,7 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
     bool hiddenAtOnce = false;
     INT_PTR nestedResult = 0;
     int pageAtStart = -1;
-    RunLater(500, [&] {
+    RunWhen([&] { return Shown(pMainDlg); }, [&] {
         auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(pMainDlg->FindControl(L"tabctrl.vertical"));
         pageAtStart = pBar ? pBar->GetCurrentTab() : -1;
         shownBeforeClose = pMainDlg->IsWindowVisible() != FALSE;
@@ -82,13 +82,12 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
         CDlgBase* pNested = pSystem->CreateDialogFromXml(
             L"<?xml version=\"1.0\"?><dlg width=\"200\" height=\"100\"><base/><body/></dlg>", pMainDlg, CString(),
             TRUE, 0, TRUE);
-        RunLater(300, [&] {
+        RunWhen([pNested] { return Shown(pNested); }, [&] {
             routine.OnClose(pMainDlg);
             hiddenAtOnce = pMainDlg->IsWindowVisible() == FALSE;
         });
         nestedResult = pNested->DoModal();
-        pSystem->DestroyDialog(pNested);
-    });
+        pSystem->DestroyDialog(pNested); });
     pMainDlg->DoModal();  // comes back only once the close has ended both loops
 
     EXPECT_TRUE(shownBeforeClose);

@@ -386,10 +386,15 @@ TEST(CheckupPageFaults, AMissingScorePictureIsSaidOnce)
     ASSERT_TRUE(window.Ok());
     window.Dlg()->FindControl(L"fenshugewei")->SetName(L"renamed");
     int nBoxes = 0;
-    // Whatever box is open when a timer fires is answered and counted.
-    for (DWORD dwAt = 200; dwAt <= 2000; dwAt += 200)
+    int nRuns = 0;
+    // Whatever box is open when a timer fires is answered and counted. The box is modal inside the
+    // cancel, so the timers fire in its loop whenever it shows (all at once when it shows late), and
+    // the answer ends that loop before the next can see the same box: when they run does not matter.
+    const int kTimers = 10;
+    for (int i = 1; i <= kTimers; ++i)
     {
-        checkup::Later(dwAt, [&nBoxes] {
+        checkup::Later(200 * i, [&nBoxes, &nRuns] {
+            ++nRuns;
             if (HWND hBox = FindWindowW(nullptr, L"加载图片资源异常"))
             {
                 ++nBoxes;
@@ -399,7 +404,8 @@ TEST(CheckupPageFaults, AMissingScorePictureIsSaidOnce)
     }
     for (int i = 0; i < 3; ++i)
         window.Page()->OnCancelCheckup(0, L"btnquxiaotijian", 2, 0, 0);
-    checkup::PumpFor([] { return false; }, 2300);
+    // The timers left over hold this test's counters: all of them run before it ends.
+    EXPECT_TRUE(checkup::PumpFor([&nRuns] { return nRuns == kTimers; }, mt_test::kHangMs));
     EXPECT_EQ(3, window.Page()->MessageBoxesShown());
     EXPECT_EQ(1, nBoxes);
 }

@@ -353,14 +353,13 @@ TEST(EditModal, TypedTextSurvivesTheDialogEndingUnderTheOpenEdit)
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_modal_edit");
     ASSERT_NE(dlg, nullptr);
     HWND hEdit = nullptr;
-    RunLater(50, [&] {
+    RunWhen([dlg] { return Shown(dlg); }, [&] {
         auto* pEdit = dynamic_cast<CDuiEdit*>(dlg->FindControl(L"e"));
         dlg->SetFocusControl(pEdit);
         hEdit = pEdit->GetNativeEditWindow();
         PostChars(hEdit, L"\u65b0");  // 新
         // Ends the dialog while the edit window is still open (an OK shortcut does the same).
-        PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, 1, 0);
-    });
+        PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, 1, 0); });
     EXPECT_EQ(dlg->DoModal(), IDOK);
     auto* pEdit = dynamic_cast<CDuiEdit*>(dlg->FindControl(L"e"));
     ASSERT_NE(pEdit, nullptr);

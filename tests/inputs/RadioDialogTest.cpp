@@ -70,15 +70,14 @@ TEST(RadioDialog, StoredControlValuesApplyThroughTheSetters)
     dlg->AddControlValue(L"combo", L"value", L"2");
     BOOL bBox = FALSE, bWord = TRUE, bBody1 = TRUE, bBody2 = FALSE, bBase2 = FALSE;
     CString strCombo;
-    RunLater(50, [&] {
+    RunWhen([dlg] { return Shown(dlg); }, [&] {
         bBox = Find<CCheckButton>(dlg, L"box")->GetCheck();
         bWord = Find<CCheckButton>(dlg, L"box.word")->GetCheck();
         bBody1 = Find<CDuiRadioButton>(dlg, L"body.1")->GetCheck();
         bBody2 = Find<CDuiRadioButton>(dlg, L"body.2")->GetCheck();
         bBase2 = Find<CDuiRadioButton>(dlg, L"base.2")->GetCheck();
         strCombo = Find<CDuiComboBox>(dlg, L"combo")->GetTitle();
-        PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, 2, 0);
-    });
+        PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, 2, 0); });
     dlg->DoModal();
     EXPECT_TRUE(bBox);
     EXPECT_FALSE(bWord);

@@ -74,7 +74,12 @@ void EndProcessesUnder(const std::wstring& folder)
 
 bool PumpFor(const std::function<bool()>& done, DWORD dwMs) { return mt_windows::PumpUntil(done, dwMs); }
 
-void Later(DWORD dwDelayMs, std::function<void()> fn) { mt_windows::RunLater(dwDelayMs, std::move(fn)); }
+void When(std::function<bool()> condition, std::function<void()> fn)
+{
+    mt_windows::RunWhen(std::move(condition), std::move(fn));
+}
+
+bool PromptShown() { return mt_windows::Shown(OpenPrompt()); }
 
 CDlgBase* OpenPrompt() { return CPopupDialogRunner::OpenDialog(L"tishi_quxiaoloudongxiufu"); }
 

@@ -90,7 +90,10 @@ void EndProcessesUnder(const std::wstring& folder);
 
 // The prompt "tishi_quxiaoloudongxiufu" while it is open, else null.
 CDlgBase* OpenPrompt();
-// Runs fn from the message loop in dwDelayMs (inside a modal loop when one runs then).
-void Later(DWORD dwDelayMs, std::function<void()> fn);
+// Runs fn once from the message loop (inside a modal loop when one runs then) as soon as the
+// condition holds.
+void When(std::function<bool()> condition, std::function<void()> fn);
+// The prompt is open and on the screen.
+bool PromptShown();
 
 }  // namespace leakpage

@@ -90,19 +90,16 @@ private:
 };
 
 // Opens the cancel prompt from its button and, once it shows, runs `during` inside its loop and
-// clicks pszAnswer in it (null: its close button). Returns whether it showed, once it has gone.
+// clicks pszAnswer in it (null: its close button). Returns whether it showed, once it has gone. The
+// prompt runs modally inside the click, so a click that has returned without it never showed one.
 bool AnswerPrompt(PageWindow& page, const wchar_t* pszAnswer, std::function<void()> during = nullptr)
 {
-    bool bShown = false, bDone = false;
-    int nTries = 0;
-    std::function<void()> poll = [&] {
+    bool bShown = false, bDone = false, bClickReturned = false;
+    When([&] { return PromptShown() || bClickReturned; }, [&] {
         CDlgBase* pPrompt = OpenPrompt();
         if (!pPrompt)
         {
-            if (++nTries < static_cast<int>(mt_test::kHangMs / 50))
-                Later(50, poll);
-            else
-                bDone = true;
+            bDone = true;
             return;
         }
         bShown = true;
@@ -110,10 +107,9 @@ bool AnswerPrompt(PageWindow& page, const wchar_t* pszAnswer, std::function<void
             during();
         PumpFor([] { return false; }, 200);
         PageWindow::ClickIn(pPrompt, pszAnswer ? pszAnswer : L"button.close");
-        bDone = true;
-    };
-    Later(50, poll);
+        bDone = true; });
     page.Click(L"LoudongxiufuQuxiaoxiufu");
+    bClickReturned = true;
     PumpFor([&] { return bDone && OpenPrompt() == nullptr; }, mt_test::kHangMs);
     return bShown;
 }

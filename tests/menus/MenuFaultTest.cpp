@@ -98,10 +98,7 @@ TEST_F(MenuFaultTest, HandlerClosesTheMenuAndRunsAModalDialog)
             return 0;
         // Closed inside its own click, as an owner that sends WM_CLOSE does; then a modal loop.
         SendMessageW(hMenu, WM_CLOSE, 0, 0);
-        mt_windows::RunLater(200, [&] {
-            if (CDlgBase* about = DuiSystem::Instance()->FindDialog(L"dlg_about"))
-                PostMessageW(about->GetSafeHwnd(), WM_USER + 5, IDOK, 0);
-        });
+        mt_windows::RunWhen([] { return mt_windows::Shown(DuiSystem::Instance()->FindDialog(L"dlg_about")); }, [] { PostMessageW(DuiSystem::Instance()->FindDialog(L"dlg_about")->GetSafeHwnd(), WM_USER + 5, IDOK, 0); });
         modalResult = DuiSystem::Instance()->ShowDialogFromXml(L"dlg_about", env.Owner());
         liveDuringModal = LivePopups();
         windowAfterModal = IsWindow(hMenu);

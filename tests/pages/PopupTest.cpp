@@ -26,7 +26,7 @@
 using namespace mt_pages;
 using mt_windows::Pump;
 using mt_windows::PumpUntil;
-using mt_windows::RunLater;
+using mt_windows::RunWhen;
 
 namespace {
 
@@ -59,6 +59,18 @@ bool CloseByButton(const wchar_t* pszDialog)
     }
     return bClicked;
 }
+
+bool ShownDialogNamed(const wchar_t* pszName)
+{
+    DuiSystem* pSystem = DuiSystem::Instance();
+    for (int i = 0; i < pSystem->GetDialogCount(); ++i)
+        if (pSystem->GetDialogAt(i)->GetName() == pszName && IsWindowVisible(pSystem->GetDialogAt(i)->GetSafeHwnd()))
+            return true;
+    return false;
+}
+
+// No posted message or input waits in this thread's queue: every click posted before has been handled.
+bool QueueDrained() { return HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_INPUT)) == 0; }
 
 class Popups : public ::testing::Test
 {
@@ -137,11 +149,10 @@ TEST_F(Popups, AboutRunsModallyTwentyTimes)
     {
         bool sawAbout = false;
         bool mainDisabled = false;
-        RunLater(300, [&] {
+        RunWhen([] { return ShownDialogNamed(L"dlg_guanyu"); }, [&] {
             sawAbout = DialogsNamed(L"dlg_guanyu") == 1 && VisibleDialogs().size() == 2;
             mainDisabled = !IsWindowEnabled(main.Hwnd());
-            CloseByButton(L"dlg_guanyu");
-        });
+            CloseByButton(L"dlg_guanyu"); });
         ASSERT_TRUE(ClickItem(L"item_guanyu")) << round;
         EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_guanyu") == nullptr; }, mt_test::kHangMs));
         EXPECT_TRUE(sawAbout) << round;
@@ -170,17 +181,17 @@ TEST_F(Popups, FeedbackOpensOnceWhenAskedAgainInsideItsLoop)
     CPoint ptFeedback = main.ClientRectOf(L"btnfankui").CenterPoint();
     int copies = -1;
     size_t windows = 0;
-    RunLater(200, [&] {
+    RunWhen([] { return ShownDialogNamed(L"dlg_fankui"); }, [&] {
         LPARAM lParam = MAKELPARAM(ptFeedback.x, ptFeedback.y);
         PostMessageW(main.Hwnd(), WM_MOUSEMOVE, 0, lParam);
         PostMessageW(main.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, lParam);
         PostMessageW(main.Hwnd(), WM_LBUTTONUP, 0, lParam);
-        RunLater(400, [&] {
+        // Counted once the second click has been handled: a nested copy would be open by then.
+        RunWhen(QueueDrained, [&] {
             copies = DialogsNamed(L"dlg_fankui");
             windows = VisibleDialogs().size();
             CloseByButton(L"dlg_fankui");
-        });
-    });
+        }); });
     PostClick(main.Hwnd(), ptFeedback);
     EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_fankui") == nullptr; }, mt_test::kHangMs));
     EXPECT_EQ(copies, 1);
@@ -199,19 +210,12 @@ TEST_F(Popups, DoubleClickOnFeedbackOpensOneWindow)
     // Counted inside the first click's dialog, once xdotool has sent both clicks and none of them
     // waits in this thread's queue any more: a second copy would be open by then.
     std::atomic<bool> bSent{false};
-    const DWORD dwStart = GetTickCount();
-    std::function<void()> count = [&] {
-        if (DialogsNamed(L"dlg_fankui") == 0 || !bSent || GetQueueStatus(QS_INPUT) != 0)
-        {
-            if (GetTickCount() - dwStart < mt_test::kHangMs)
-                RunLater(50, count);
-            return;
-        }
-        copies = DialogsNamed(L"dlg_fankui");
-        windows = VisibleDialogs().size();
-        CloseByButton(L"dlg_fankui");
-    };
-    RunLater(50, count);
+    RunWhen([&] { return DialogsNamed(L"dlg_fankui") != 0 && bSent && GetQueueStatus(QS_INPUT) == 0; },
+            [&] {
+                copies = DialogsNamed(L"dlg_fankui");
+                windows = VisibleDialogs().size();
+                CloseByButton(L"dlg_fankui");
+            });
     wchar_t args[128];
     swprintf(args, 128, L"mousemove %d %d click --repeat 2 --delay 60 1", rc.CenterPoint().x, rc.CenterPoint().y);
     // On a thread of its own: this thread serves the clicks (and the dialog) meanwhile.

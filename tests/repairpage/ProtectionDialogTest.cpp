@@ -23,7 +23,8 @@
 using namespace repairpage;
 using mt_windows::Pump;
 using mt_windows::PumpUntil;
-using mt_windows::RunLater;
+using mt_windows::RunWhen;
+using mt_windows::Shown;
 
 namespace {
 
@@ -56,15 +57,12 @@ std::string Ansi(const std::wstring& text)
 BOOL RunDialog(const std::function<void(CDlgBase*)>& script)
 {
     bool bRan = false;
-    RunLater(300, [&] {
+    RunWhen([] { return Shown(OpenDialog(kDialog)); }, [&] {
         CDlgBase* pDlg = OpenDialog(kDialog);
-        if (!pDlg)
-            return;
         bRan = true;
         script(pDlg);
         if (OpenDialog(kDialog) == pDlg)
-            ClickControl(DialogControl(pDlg, L"ZhuyeGuanbi"));
-    });
+            ClickControl(DialogControl(pDlg, L"ZhuyeGuanbi")); });
     BOOL bLocked = CHomePageProtectionOpener::Open();
     EXPECT_TRUE(bRan);
     return bLocked;
@@ -74,13 +72,9 @@ BOOL RunDialog(const std::function<void(CDlgBase*)>& script)
 void ClickAndAnswer(CControlBase* pControl, const wchar_t* pszPopup, const std::function<void(CDlgBase*)>& answer)
 {
     bool bAnswered = false;
-    RunLater(300, [&] {
-        if (CDlgBase* pPopup = OpenDialog(pszPopup))
-        {
-            answer(pPopup);
-            bAnswered = true;
-        }
-    });
+    RunWhen([pszPopup] { return Shown(OpenDialog(pszPopup)); }, [&] {
+        answer(OpenDialog(pszPopup));
+        bAnswered = true; });
     ClickControl(pControl);
     EXPECT_TRUE(PumpUntil([&] { return bAnswered && !OpenDialog(pszPopup); }, mt_test::kHangMs));
 }

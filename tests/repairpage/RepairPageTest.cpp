@@ -27,7 +27,8 @@
 using namespace repairpage;
 using mt_windows::Pump;
 using mt_windows::PumpUntil;
-using mt_windows::RunLater;
+using mt_windows::RunWhen;
+using mt_windows::Shown;
 
 namespace {
 
@@ -603,14 +604,11 @@ TEST_F(PageTest, HomePageRowFollowsTheDialog)
     ASSERT_EQ(m_window->ShownControls(0), (std::vector<std::wstring>{L"zhuyefanghu"}));
     auto openFromRow = [&](const std::function<void(CDlgBase*)>& script) {
         bool bRan = false;
-        RunLater(400, [&] {
+        RunWhen([] { return Shown(OpenDialog(L"dlg_zhuyefanghu")); }, [&] {
             CDlgBase* pDlg = OpenDialog(L"dlg_zhuyefanghu");
-            if (!pDlg)
-                return;
             bRan = true;
             script(pDlg);
-            ClickControl(DialogControl(pDlg, L"ZhuyeGuanbi"));
-        });
+            ClickControl(DialogControl(pDlg, L"ZhuyeGuanbi")); });
         ClickControl(m_window->RowControl(0, L"zhuyefanghu"));
         EXPECT_TRUE(PumpUntil([&] { return bRan && !OpenDialog(L"dlg_zhuyefanghu"); }, mt_test::kHangMs));
         Pump(100);

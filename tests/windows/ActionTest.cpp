@@ -192,6 +192,7 @@ TEST_P(RunCommandTest, ProgramGetsItsOwnNameFirstAndTheParametersAfterIt)
 {
     ASSERT_TRUE(RunCommandAction(GetParam().command));
     std::vector<ArgvRecord> records = WaitForRecords(1);
+    // A pause on purpose: a second start would have had time to write its record.
     Pump(200);
     records = ReadArgvLog(logPath);
     ASSERT_EQ(records.size(), 1u);
@@ -236,6 +237,7 @@ TEST_F(ActionTest, NothingToStartStartsNothing)
 {
     EXPECT_FALSE(RunCommandAction(L"nosuchstring"));
     EXPECT_FALSE(RunCommandAction(L""));
+    // A pause on purpose: what is checked is that nothing was started in it.
     Pump(300);
     EXPECT_TRUE(ReadArgvLog(logPath).empty());
 }
@@ -252,6 +254,7 @@ TEST_F(ActionTest, LinkOpensFileThroughItsAssociationAsOneArgument)
     fw.Sys()->QueueActionTask(1, 2, 0, 0, L"link", CString(L"link:") + CString(file.c_str()), dlg);
     fw.Sys()->QueueActionTask(2, 2, 0, 0, L"empty", L"link:", dlg);
     std::vector<ArgvRecord> records = WaitForRecords(1);
+    // A pause on purpose: the empty link, queued second, must start nothing in it.
     Pump(500);
     records = ReadArgvLog(logPath);
     ASSERT_EQ(records.size(), 1u);
@@ -291,7 +294,7 @@ TEST_F(ActionTest, CloseWindowOfTheTaskCancelsTheNamedDialog)
     CDlgBase* first = fw.Sys()->CreateDialogFromXml(L"dlg_buttons", nullptr, CString(), FALSE);
     CDlgBase* target = fw.Sys()->CreateDialogFromXml(L"dlg_target");
     ASSERT_TRUE(first && target);
-    RunLater(50, [&] { fw.Sys()->QueueActionTask(1, 2, 0, 0, L"x", L"close-window:dlg_target", first); });
+    RunWhen([&] { return Shown(target); }, [&] { fw.Sys()->QueueActionTask(1, 2, 0, 0, L"x", L"close-window:dlg_target", first); });
     EXPECT_EQ(target->DoModal(), IDCANCEL);
     fw.Sys()->DestroyDialog(target);
     fw.Sys()->DestroyDialog(first);
@@ -301,7 +304,7 @@ TEST_F(ActionTest, CancelButtonEndsItsDialogWithCancel)
 {
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_buttons");
     ASSERT_NE(dlg, nullptr);
-    RunLater(50, [&] { Click(dlg, L"button.cancel"); });
+    RunWhen([&] { return Shown(dlg); }, [&] { Click(dlg, L"button.cancel"); });
     EXPECT_EQ(dlg->DoModal(), IDCANCEL);
     fw.Sys()->DestroyDialog(dlg);
 }
@@ -313,15 +316,14 @@ TEST_F(ActionTest, DlgActionShowsTheDialogModallyOnClick)
     Pump(50);
     bool sawChild = false;
     HWND childOwner = nullptr;
-    RunLater(100, [&] {
+    RunWhen([&] { return Shown(fw.Sys()->FindDialog(L"dlg_target")); }, [&] {
         CDlgBase* child = fw.Sys()->FindDialog(L"dlg_target");
         sawChild = child && child->IsWindowVisible();
         if (child)
         {
             childOwner = GetWindow(child->GetSafeHwnd(), GW_OWNER);
             PostMessageW(child->GetSafeHwnd(), WM_USER + 5, 1, 0);
-        }
-    });
+        } });
     Click(dlg, L"open.child");
     EXPECT_TRUE(sawChild);
     EXPECT_EQ(childOwner, dlg->GetSafeHwnd());

@@ -276,7 +276,7 @@ TEST_F(DialogInputTest, KeysOfAnOwnedPopupNeverReachTheDialog)
     g_popupKeys = 0;
     PostMessageW(hPopup, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageW(hPopup, WM_KEYDOWN, VK_DOWN, 0x01500001);
-    Pump(50);
+    PumpUntil([] { return g_popupKeys >= 2; }, mt_test::kHangMs);
     EXPECT_EQ(g_popupKeys, 2);
     DestroyWindow(hPopup);
 }
@@ -299,18 +299,20 @@ TEST_P(AutoCloseTest, DelayEndsOrHidesTheDialogOnTheWindowThread)
     ASSERT_NE(modal, nullptr);
     DWORD start = GetTickCount();
     bool hidden = false;
-    RunLater(20, [&] {
+    RunWhen([&] { return Shown(modal); }, [&] {
         SetCursorPos(0, 0);
         modal->SetAutoClose(150, hide);
         if (hide)
         {
-            // Hidden, not ended: end it once it is gone from the screen.
-            RunLater(400, [&] {
-                hidden = !modal->IsWindowVisible();
-                PostMessageW(modal->GetSafeHwnd(), WM_USER + 5, 7, 0);
-            });
-        }
-    });
+            // Hidden, not ended: end it once it is gone from the screen (or at the hang bound, so that
+            // a dialog that stays up fails the test instead of holding the modal loop forever).
+            const DWORD dwAsked = GetTickCount();
+            RunWhen([&, dwAsked] { return !modal->IsWindowVisible() || GetTickCount() - dwAsked >= mt_test::kHangMs / 2; },
+                    [&] {
+                        hidden = !modal->IsWindowVisible();
+                        PostMessageW(modal->GetSafeHwnd(), WM_USER + 5, 7, 0);
+                    });
+        } });
     INT_PTR result = modal->DoModal();
     DWORD elapsed = GetTickCount() - start;
     if (hide)

@@ -44,7 +44,7 @@ TEST_P(ModalResultTest, EndMessageGivesResult)
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_a");
     ASSERT_NE(dlg, nullptr);
     WPARAM wParam = GetParam().wParam;
-    RunLater(50, [dlg, wParam] { PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, wParam, 0); });
+    RunWhen([dlg] { return Shown(dlg); }, [dlg, wParam] { PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, wParam, 0); });
     EXPECT_EQ(dlg->DoModal(), GetParam().expected);
     EXPECT_FALSE(dlg->IsWindow());
     fw.Sys()->DestroyDialog(dlg);
@@ -62,11 +62,10 @@ TEST_F(DialogModalTest, NestedDialogOwnedByOpenerWhichIsDisabledThenActive)
     int bResult = 0;
     BOOL aEnabledAfter = FALSE;
     HWND activeAfter = nullptr;
-    RunLater(50, [&] {
+    RunWhen([a] { return Shown(a); }, [&] {
         hA = a->GetSafeHwnd();
-        RunLater(100, [&] {
+        RunWhen([this] { return Shown(fw.Sys()->FindDialog(L"dlg_b")); }, [&] {
             CDlgBase* b = fw.Sys()->FindDialog(L"dlg_b");
-            ASSERT_NE(b, nullptr);
             bOwner = GetWindow(b->GetSafeHwnd(), GW_OWNER);
             aEnabledDuringB = IsWindowEnabled(hA);
             PostMessageW(b->GetSafeHwnd(), WM_USER + 5, 7, 0);
@@ -74,8 +73,7 @@ TEST_F(DialogModalTest, NestedDialogOwnedByOpenerWhichIsDisabledThenActive)
         bResult = fw.Sys()->ShowDialogFromXml(L"dlg_b", a);
         aEnabledAfter = IsWindowEnabled(hA);
         activeAfter = GetActiveWindow();
-        PostMessageW(hA, WM_USER + 5, 1, 0);
-    });
+        PostMessageW(hA, WM_USER + 5, 1, 0); });
     EXPECT_EQ(a->DoModal(), IDOK);
     EXPECT_EQ(bOwner, hA);
     EXPECT_FALSE(aEnabledDuringB);
@@ -91,10 +89,9 @@ TEST_F(DialogModalTest, QuitUnderNestedDialogEndsBothAndStaysQueued)
     CDlgBase* a = fw.Sys()->CreateDialogFromXml(L"dlg_a");
     ASSERT_NE(a, nullptr);
     int bResult = 0;
-    RunLater(50, [&] {
-        RunLater(100, [] { PostQuitMessage(42); });
-        bResult = fw.Sys()->ShowDialogFromXml(L"dlg_b", a);
-    });
+    RunWhen([a] { return Shown(a); }, [&] {
+        RunWhen([this] { return Shown(fw.Sys()->FindDialog(L"dlg_b")); }, [] { PostQuitMessage(42); });
+        bResult = fw.Sys()->ShowDialogFromXml(L"dlg_b", a); });
     EXPECT_EQ(a->DoModal(), -1);
     EXPECT_EQ(bResult, -1);
     MSG msg;
@@ -108,17 +105,16 @@ TEST_F(DialogModalTest, OwnerIsFirstDialogWhenOpenedWithoutParent)
     CDlgBase* first = fw.Sys()->CreateDialogFromXml(L"dlg_a");
     ASSERT_NE(first, nullptr);
     HWND bOwner = nullptr, hFirst = nullptr, firstOwner = reinterpret_cast<HWND>(1);
-    RunLater(50, [&] {
+    RunWhen([first] { return Shown(first); }, [&] {
         hFirst = first->GetSafeHwnd();
         firstOwner = GetWindow(hFirst, GW_OWNER);
-        RunLater(100, [&] {
+        RunWhen([this] { return Shown(fw.Sys()->FindDialog(L"dlg_b")); }, [&] {
             CDlgBase* b = fw.Sys()->FindDialog(L"dlg_b");
             bOwner = b ? GetWindow(b->GetSafeHwnd(), GW_OWNER) : nullptr;
             PostMessageW(b->GetSafeHwnd(), WM_USER + 5, 2, 0);
         });
         fw.Sys()->ShowDialogFromXml(L"dlg_b", nullptr);
-        PostMessageW(first->GetSafeHwnd(), WM_USER + 5, 2, 0);
-    });
+        PostMessageW(first->GetSafeHwnd(), WM_USER + 5, 2, 0); });
     first->DoModal();
     // The first dialog is never its own owner; the later one is owned by it.
     EXPECT_EQ(firstOwner, nullptr);
@@ -131,15 +127,16 @@ TEST_F(DialogModalTest, EscapeEnterAndAltF4DoNotEndDialogWithoutCloseButton)
 {
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_a");
     ASSERT_NE(dlg, nullptr);
-    RunLater(50, [dlg] {
+    RunWhen([dlg] { return Shown(dlg); }, [dlg] {
         HWND h = dlg->GetSafeHwnd();
         PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
         PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0x001C0001);
         PostMessageW(h, WM_SYSKEYDOWN, VK_F4, 0x203E0001);
         PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         PostMessageW(h, WM_CLOSE, 0, 0);
-        RunLater(200, [h] { PostMessageW(h, WM_USER + 5, 7, 0); });
-    });
+        // Posted messages come before any timer's, so the keys have all been handled when this runs,
+        // however short or long the delay: the dialog still being up then is what is checked.
+        RunLater(200, [h] { PostMessageW(h, WM_USER + 5, 7, 0); }); });
     EXPECT_EQ(dlg->DoModal(), 7);
     fw.Sys()->DestroyDialog(dlg);
 }

@@ -324,8 +324,7 @@ TEST_F(DialogPaintTest, RegionGivenToWindowIsNeverDeletedByUs)
     HWND hWnd = dlg->GetSafeHwnd();
     for (int step = 1; step <= 3; ++step)
         SetWindowPos(hWnd, nullptr, 0, 0, 400 + 20 * step, 300 + 10 * step, SWP_NOMOVE | SWP_NOZORDER);
-    Pump(50);
-    EXPECT_GE(g_regionsGiven.size(), 3u);
+    EXPECT_TRUE(PumpUntil([] { return g_regionsGiven.size() >= 3u; }, mt_test::kHangMs));
 
     HRGN current = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(GetWindowRgn(hWnd, current), SIMPLEREGION);

@@ -55,10 +55,8 @@ protected:
 
     void Modal(const wchar_t* name)
     {
-        RunLater(20, [this, name] {
-            if (CDlgBase* dlg = fw.Sys()->FindDialog(name))
-                PostMessageW(dlg->GetSafeHwnd(), WM_USER + 5, 2, 0);
-        });
+        RunWhen([this, name] { return Shown(fw.Sys()->FindDialog(name)); },
+                [this, name] { PostMessageW(fw.Sys()->FindDialog(name)->GetSafeHwnd(), WM_USER + 5, 2, 0); });
         fw.Sys()->ShowDialogFromXml(name, main);
     }
 

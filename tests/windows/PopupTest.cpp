@@ -188,19 +188,16 @@ TEST_F(PopupTest, SkinPickerSwitchesPagesAndReportsChoices)
     ClickAt(hPicker, CPoint(100, 60), false);
     EXPECT_EQ(owner->GetBackgroundColor(), RGB(0xC8, 0x1E, 0x0A));
     SendMessageW(hPicker, WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
-    Pump(150);
-    ScreenShot shot(rcOwner);
-    EXPECT_EQ(shot.At(rcOwner.left + 10, rcOwner.bottom - 10), RGB(0xC8, 0x1E, 0x0A));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return ScreenShot(rcOwner).At(rcOwner.left + 10, rcOwner.bottom - 10) == RGB(0xC8, 0x1E, 0x0A); },
+        mt_test::kHangMs));
 
     // Customise is posted: nothing happens during the press, the file dialog opens afterwards.
     bool sawOpen = false;
     ClickAt(hPicker, CPoint(170, 20), false);
-    RunLater(300, [&] {
-        HWND hOpen = FindThreadWindow(L"#32770", L"Open");
-        sawOpen = hOpen != nullptr;
-        if (hOpen)
-            PostMessageW(hOpen, WM_COMMAND, IDCANCEL, 0);
-    });
+    RunWhen([] { return FindThreadWindow(L"#32770", L"Open") != nullptr; }, [&] {
+        sawOpen = true;
+        PostMessageW(FindThreadWindow(L"#32770", L"Open"), WM_COMMAND, IDCANCEL, 0); });
     EXPECT_TRUE(PumpUntil([&] { return sawOpen; }, mt_test::kHangMs));
     Pump(100);
     if (IsWindow(hPicker))
@@ -226,10 +223,8 @@ TEST_F(PopupTest, PopupClosedWhileItsButtonRunsAModalDialogIsDeletedAfterwards)
     handler->onMessage = [&](const RecordingHandler::Call& call) -> LRESULT {
         if (call.name != L"pop.button" || call.uMsg != 2)
             return 0;
-        RunLater(200, [&] {
-            if (CDlgBase* about = fw.Sys()->FindDialog(L"dlg_about"))
-                PostMessageW(about->GetSafeHwnd(), WM_USER + 5, 1, 0);
-        });
+        RunWhen([&] { return Shown(fw.Sys()->FindDialog(L"dlg_about")); },
+                [&] { PostMessageW(fw.Sys()->FindDialog(L"dlg_about")->GetSafeHwnd(), WM_USER + 5, 1, 0); });
         modalResult = fw.Sys()->ShowDialogFromXml(L"dlg_about", owner);
         liveAfterModal = CountedPopup::live;
         popupWindowAfterModal = IsWindow(hPopup);

@@ -159,9 +159,8 @@ TEST_P(MessageBoxTest, TypeBitsPickButtonSetAndIcon)
 {
     std::vector<int> visible;
     UINT iconWidth = 0;
-    RunLater(100, [&] {
+    RunWhen([&] { return Shown(fw.Sys()->FindDialog(L"dlg_msgbox")); }, [&] {
         CDlgBase* box = fw.Sys()->FindDialog(L"dlg_msgbox");
-        ASSERT_NE(box, nullptr);
         for (int i = 0; i < 10; ++i)
         {
             CControlBase* type = box->FindControl(CString(L"msgbox.type.") + CString(std::to_wstring(i).c_str()));
@@ -171,8 +170,7 @@ TEST_P(MessageBoxTest, TypeBitsPickButtonSetAndIcon)
         auto* icon = dynamic_cast<CControlBaseFont*>(box->FindControl(L"msgbox.icon"));
         if (icon && icon->GetImage())
             iconWidth = icon->GetImage()->GetWidth();
-        PostMessageW(box->GetSafeHwnd(), WM_USER + 5, 6, 0);
-    });
+        PostMessageW(box->GetSafeHwnd(), WM_USER + 5, 6, 0); });
     EXPECT_EQ(fw.Sys()->ShowMessageBox(nullptr, L"text", L"caption", GetParam().type), 6);
     EXPECT_EQ(visible, std::vector<int>{GetParam().visibleType});
     EXPECT_EQ(iconWidth, GetParam().iconWidth);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowsFixture.h"
+#include "Waits.h"
 #include "framework/DlgBase.h"
 #include "framework/WndShadow.h"
 
@@ -26,8 +27,7 @@ TEST(ShadowLookupTest, NoEntryPointNoShadowClassNoShadowWindow)
 
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_region", nullptr, CString(), FALSE);
     ASSERT_NE(dlg, nullptr);
-    Pump(50);
-    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_TRUE(PumpUntil([dlg] { return dlg->IsWindowVisible() != FALSE; }, mt_test::kHangMs));
     ASSERT_NE(dlg->GetShadow(), nullptr);
     EXPECT_EQ(dlg->GetShadow()->GetShadowHwnd(), nullptr);
     EXPECT_EQ(FindWindowW(L"VeskoShadowWnd", nullptr), nullptr);

@@ -103,15 +103,12 @@ TEST_F(ShadowTest, HiddenWhileMinimisedOrHiddenAndBackAfterwards)
     ASSERT_TRUE(IsWindowVisible(hShadow));
 
     dlg->MinimizeWindow();
-    Pump(100);
-    EXPECT_FALSE(IsWindowVisible(hShadow));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(hShadow); }, mt_test::kHangMs));
     ShowWindow(hWnd, SW_RESTORE);
-    Pump(100);
-    EXPECT_TRUE(IsWindowVisible(hShadow));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(hShadow) != FALSE; }, mt_test::kHangMs));
 
     ShowWindow(hWnd, SW_HIDE);
-    Pump(50);
-    EXPECT_FALSE(IsWindowVisible(hShadow));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(hShadow); }, mt_test::kHangMs));
     ShowWindow(hWnd, SW_SHOW);
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(hShadow) != FALSE; }, mt_test::kHangMs));
     RECT win = Rect(hWnd), shadow = Rect(hShadow);
@@ -125,11 +122,12 @@ TEST_F(ShadowTest, ShadowColoursTheRimButNotTheWindow)
     CDlgBase* dlg = Open(L"dlg_region");
     ASSERT_NE(dlg, nullptr);
     dlg->GetShadow()->SetColor(RGB(255, 0, 0));
-    Pump(100);
     RECT win = Rect(dlg->GetSafeHwnd());
     RECT around = {win.left - 8, win.top - 8, win.right + 8, win.bottom + 8};
-    ScreenShot shot(around);
     int midY = (win.top + win.bottom) / 2;
+    // Taken once the red rim is on the screen; the checks below say what it must look like.
+    PumpUntil([&] { return GetRValue(ScreenShot(around).At(win.left - 1, midY)) > 60; }, mt_test::kHangMs);
+    ScreenShot shot(around);
     COLORREF rim = shot.At(win.left - 1, midY);
     EXPECT_GT(GetRValue(rim), 60);
     EXPECT_LT(GetGValue(rim), 30);

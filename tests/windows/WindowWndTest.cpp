@@ -116,6 +116,7 @@ TEST(WindowWndTest, ShowModalPostsQuitAgainForTheOuterLoop)
     TestWnd wnd;
     ASSERT_NE(wnd.Create(hOwner, L"modal", WS_POPUP, 0, 0, 0, 40, 20), nullptr);
     BOOL ownerEnabledInside = TRUE;
+    // Only the modal loop pumps once this is scheduled, so it runs inside that loop whenever it runs.
     RunLater(50, [&] {
         ownerEnabledInside = IsWindowEnabled(hOwner);
         PostQuitMessage(9);

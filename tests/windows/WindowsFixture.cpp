@@ -1,10 +1,15 @@
 #include "WindowsFixture.h"
 
+#include <gtest/gtest.h>
+
+#include "Waits.h"
+
 #include <gdiplus.h>
 
 #include <cwchar>
 #include <memory>
 
+#include "framework/DlgBase.h"
 #include "framework/DuiFactory.h"
 #include "framework/ValueGrammar.h"
 #include "platform/Wnd.h"
@@ -317,6 +322,39 @@ void RunLater(DWORD dwDelayMs, std::function<void()> fn)
     UINT_PTR id = SetTimer(nullptr, 0, dwDelayMs, &RunScheduled);
     Scheduled()[id] = std::move(fn);
 }
+
+namespace {
+
+constexpr DWORD kConditionPollMs = 15;
+
+void PollThenRun(std::function<bool()> condition, std::function<void()> fn, DWORD dwStart)
+{
+    if (condition())
+    {
+        fn();
+        return;
+    }
+    if (GetTickCount() - dwStart >= mt_test::kHangMs)
+    {
+        ADD_FAILURE() << "the state a scheduled action waits for never came";
+        return;
+    }
+    RunLater(kConditionPollMs, [condition = std::move(condition), fn = std::move(fn), dwStart]() mutable {
+        PollThenRun(std::move(condition), std::move(fn), dwStart);
+    });
+}
+
+}  // namespace
+
+void RunWhen(std::function<bool()> condition, std::function<void()> fn)
+{
+    const DWORD dwStart = GetTickCount();
+    RunLater(kConditionPollMs, [condition = std::move(condition), fn = std::move(fn), dwStart]() mutable {
+        PollThenRun(std::move(condition), std::move(fn), dwStart);
+    });
+}
+
+bool Shown(CDlgBase* pDlg) { return pDlg && pDlg->IsWindow() && IsWindowVisible(pDlg->GetSafeHwnd()); }
 
 // ---- screen pixels ------------------------------------------------------------------------------------
 

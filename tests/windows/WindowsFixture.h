@@ -110,8 +110,17 @@ private:
 // until the deadline; PumpUntil stops early once the condition holds and returns it.
 void Pump(DWORD dwMilliseconds);
 bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs);
-// Runs fn after the delay on this thread, from whatever message loop is running then.
+// Runs fn after the delay on this thread, from whatever message loop is running then. Only for a
+// callback that acts on whatever state there is: one that needs a state takes RunWhen.
 void RunLater(DWORD dwDelayMs, std::function<void()> fn);
+// Runs fn once on this thread, from whatever message loop is running, as soon as the condition holds
+// (checked on a short timer, never before the first tick). A busy machine only makes it later. A
+// condition that never comes is the test's hang: its own bound fails it, and the polling stops after
+// mt_test::kHangMs so nothing stays scheduled behind the test.
+void RunWhen(std::function<bool()> condition, std::function<void()> fn);
+// The dialog exists and its window is on the screen (false for null): what a callback that acts on an
+// open dialog waits for.
+bool Shown(CDlgBase* pDlg);
 
 // Pixels of the screen (what is shown, layered windows included), read through the screen DC.
 class ScreenShot
