@@ -4,6 +4,7 @@
 #include <sddl.h>
 #include <shellapi.h>
 
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "face/source/DuiHandlerXitongxiufu.h"
 #include "face/source/DuiHandlerZhuyefanghu.h"
@@ -284,7 +285,7 @@ void PostMove(HWND hWnd, CPoint ptClient)
             POINT ptNow = {};
             return GetCursorPos(&ptNow) && ptNow.x == pt.x && ptNow.y == pt.y;
         },
-        200);
+        mt_test::kHangMs);
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptClient.x, ptClient.y));
     mt_windows::Pump(20);
 }
