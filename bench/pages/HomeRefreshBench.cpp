@@ -15,6 +15,7 @@
 #include "face/source/DuiHandlerShouye.h"
 #include "face/source/LocalClock.h"
 #include "bench/BenchResult.h"
+#include "bench/TempSweep.h"
 
 using namespace mt_pages;
 
@@ -48,6 +49,8 @@ void TimeBlock(CDuiHandlerShouye* pHome, bool bEverything, double tickUs, std::v
 
 int wmain()
 {
+    if (!bench::InSweptChild())
+        return bench::RunChildAndSweepTemp();
     ProgramFolder folder;
     ConfigFixture result;
     folder.WriteConfig(ConfigXml(result, CLocalClock::Now(), 7200));

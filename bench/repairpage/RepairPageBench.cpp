@@ -23,6 +23,7 @@
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "bench/BenchResult.h"
+#include "bench/TempSweep.h"
 #include "pagecontrols/PageControlFactories.h"
 
 namespace {
@@ -134,6 +135,8 @@ private:
 
 int wmain()
 {
+    if (!bench::InSweptChild())
+        return bench::RunChildAndSweepTemp();
     wchar_t szTemp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, szTemp);
     std::wstring folder = std::wstring(szTemp) + L"mt_repairpage_bench\\";
