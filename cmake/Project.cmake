@@ -85,6 +85,21 @@ function(mt_copy_runtime_dlls)
   endforeach()
 endfunction()
 
+# Writes a module-definition file <def> naming the DLL an import library loads and every function
+# it exports; <dll_var> receives the DLL's name.
+function(mt_def_from_import_library implib def dll_var)
+  execute_process(COMMAND ${MT_DLLTOOL} --identify ${implib} OUTPUT_VARIABLE dll
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE "\n.*" "" dll "${dll}")
+  execute_process(COMMAND ${MT_NM} ${implib} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "I __imp_[A-Za-z0-9_@?$]+" imports "${symbols}")
+  list(TRANSFORM imports REPLACE "^I __imp_" "")
+  list(REMOVE_DUPLICATES imports)
+  list(JOIN imports "\n  " exports)
+  file(WRITE ${def} "LIBRARY \"${dll}\"\nEXPORTS\n  ${exports}\n")
+  set(${dll_var} ${dll} PARENT_SCOPE)
+endfunction()
+
 # Delay-loaded system DLLs: the program loads each on its first call instead of at process start,
 # where under Wine every load-time import (and the DLLs it pulls in) is paid before the first
 # window. For each system import library named, a delay-import library of the same name is made
@@ -98,16 +113,7 @@ function(mt_delay_load target)
   file(MAKE_DIRECTORY ${dir})
   foreach(lib IN LISTS ARGN)
     find_file(implib_${lib} lib${lib}.a PATHS /usr/${MT_TRIPLE}/lib NO_DEFAULT_PATH REQUIRED)
-    set(implib ${implib_${lib}})
-    execute_process(COMMAND ${MT_DLLTOOL} --identify ${implib} OUTPUT_VARIABLE dll
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX REPLACE "\n.*" "" dll "${dll}")
-    execute_process(COMMAND ${MT_NM} ${implib} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX MATCHALL "I __imp_[A-Za-z0-9_@?$]+" imports "${symbols}")
-    list(TRANSFORM imports REPLACE "^I __imp_" "")
-    list(REMOVE_DUPLICATES imports)
-    list(JOIN imports "\n  " exports)
-    file(WRITE ${dir}/${lib}.def "LIBRARY \"${dll}\"\nEXPORTS\n  ${exports}\n")
+    mt_def_from_import_library(${implib_${lib}} ${dir}/${lib}.def dll)
     execute_process(COMMAND ${MT_DLLTOOL} --input-def ${dir}/${lib}.def --dllname ${dll}
                             --output-delaylib ${dir}/lib${lib}.a
                     COMMAND_ERROR_IS_FATAL ANY)
@@ -133,16 +139,8 @@ function(mt_delay_load_own target)
       string(REGEX REPLACE "^LIBRARY[ \t]+\"?([^\" \t]+)\"?.*" "\\1" dll "${library}")
       set(def ${item})
     else()
-      execute_process(COMMAND ${MT_DLLTOOL} --identify ${item} OUTPUT_VARIABLE dll
-                      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-      string(REGEX REPLACE "\n.*" "" dll "${dll}")
-      execute_process(COMMAND ${MT_NM} ${item} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
-      string(REGEX MATCHALL "I __imp_[A-Za-z0-9_@?$]+" imports "${symbols}")
-      list(TRANSFORM imports REPLACE "^I __imp_" "")
-      list(REMOVE_DUPLICATES imports)
-      list(JOIN imports "\n  " exports)
       set(def ${dir}/${name}.def)
-      file(WRITE ${def} "LIBRARY \"${dll}\"\nEXPORTS\n  ${exports}\n")
+      mt_def_from_import_library(${item} ${def} dll)
     endif()
     set(delaylib ${dir}/lib${name}-delay.a)
     execute_process(COMMAND ${MT_DLLTOOL} --input-def ${def} --dllname ${dll} --output-delaylib ${delaylib}
