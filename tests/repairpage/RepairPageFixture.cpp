@@ -274,11 +274,13 @@ std::wstring DialogTitle(CDlgBase* pDlg, const wchar_t* pszName)
 
 // ---- input ----------------------------------------------------------------------------------------------------
 
-void PostMove(HWND hWnd, CPoint ptClient)
+namespace {
+
+// The pointer is really there first: the dialog tracks the mouse only while it is over it.
+void PutPointer(HWND hWnd, CPoint ptClient)
 {
     POINT pt = ptClient;
     ClientToScreen(hWnd, &pt);
-    // The pointer is really there first: the dialog tracks the mouse only while it is over it.
     SetCursorPos(pt.x, pt.y);
     mt_windows::PumpUntil(
         [&] {
@@ -286,14 +288,24 @@ void PostMove(HWND hWnd, CPoint ptClient)
             return GetCursorPos(&ptNow) && ptNow.x == pt.x && ptNow.y == pt.y;
         },
         mt_test::kHangMs);
+}
+
+}  // namespace
+
+void PostMove(HWND hWnd, CPoint ptClient)
+{
+    PutPointer(hWnd, ptClient);
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptClient.x, ptClient.y));
     mt_windows::Pump(20);
 }
 
+// The move and the press follow each other in the queue: nothing the window handles in between
+// (a leave of the mouse tracking, a timer) can take the hover the press relies on.
 void PostClick(HWND hWnd, CPoint ptClient)
 {
-    PostMove(hWnd, ptClient);
+    PutPointer(hWnd, ptClient);
     LPARAM lParam = MAKELPARAM(ptClient.x, ptClient.y);
+    PostMessageW(hWnd, WM_MOUSEMOVE, 0, lParam);
     PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
     PostMessageW(hWnd, WM_LBUTTONUP, 0, lParam);
 }
