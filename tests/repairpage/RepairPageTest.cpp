@@ -140,7 +140,6 @@ protected:
         ClickControl(m_window->Control(pszButton));
         Pump(50);
     }
-    // The check box of a row, as a user clicks it.
     // A press and release on the row's control without a move before it: the pointer jumped there.
     void JumpClick(int nRow, const wchar_t* pszControl)
     {
