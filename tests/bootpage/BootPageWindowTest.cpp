@@ -1,6 +1,7 @@
 // The boot speed-up page in our main dialog on Xvfb, with a recording fake optimiser behind the real
 // clients: rows from request 21, the row the user touched (never the row the mouse last crossed),
-// the engine first, the counts, the filter, the folder, and pictures decoded once per path.
+// the engine first, the counts, the filter, the folder, and pictures decoded once per path and
+// shared by the rows, which no row's drawing changes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
