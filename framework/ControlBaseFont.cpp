@@ -95,9 +95,19 @@ int CControlBaseFont::FrameWidthOf(int nImageWidth) const
 
 void CControlBaseFont::AdoptImage(Gdiplus::Image* pImage)
 {
-    m_pImage.reset(pImage);
-    m_sizeImage.cx = FrameWidthOf(static_cast<int>(pImage->GetWidth()));
-    m_sizeImage.cy = static_cast<int>(pImage->GetHeight());
+    ShareImage(std::shared_ptr<Gdiplus::Image>(pImage));
+}
+
+void CControlBaseFont::ShareImage(std::shared_ptr<Gdiplus::Image> pImage)
+{
+    m_pImage = std::move(pImage);
+    if (!m_pImage)
+    {
+        m_sizeImage = CSize(0, 0);
+        return;
+    }
+    m_sizeImage.cx = FrameWidthOf(static_cast<int>(m_pImage->GetWidth()));
+    m_sizeImage.cy = static_cast<int>(m_pImage->GetHeight());
     if (m_bIsVisible && m_pParent)
         m_pParent->OnControlUpdate(m_rc, TRUE, this);
 }

@@ -66,6 +66,9 @@ public:
 protected:
     // Takes a freshly loaded image: sizes the frames and asks for a repaint.
     void AdoptImage(Gdiplus::Image* pImage);
+    // The same for a picture other controls show too (rows that name one file hold one decoded
+    // copy between them): drawing only ever reads the image, never writes its pixels.
+    void ShareImage(std::shared_ptr<Gdiplus::Image> pImage);
     // Frame width for an image of that width, with a frame count below 1 read as 1.
     int FrameWidthOf(int nImageWidth) const;
 
@@ -75,7 +78,7 @@ protected:
     int m_fontStyle = 0;
     UINT m_uAlignment = DUI_ALIGN_LEFT;
     UINT m_uVAlignment = DUI_VALIGN_TOP;
-    std::unique_ptr<Gdiplus::Image> m_pImage;
+    std::shared_ptr<Gdiplus::Image> m_pImage;
     CSize m_sizeImage;  // frame width, image height
     int m_nImagePicCount = 4;
 };

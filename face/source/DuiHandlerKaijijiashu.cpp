@@ -303,7 +303,7 @@ CControlBase* CDuiHandlerKaijijiashu::CreateRowButton(const wchar_t* pszName, co
     auto* pButton = new CRowButton(DialogWindow(), nullptr);
     pButton->SetName(pszName);
     pButton->SetImageCount(3);
-    pButton->SetPicture(Picture(pszImage).get());
+    pButton->SetPicture(Picture(pszImage));
     pButton->SetShowFocus(FALSE);
     pButton->SetPosText(pszPos);
     pButton->SetSubShow(TRUE);
@@ -361,7 +361,7 @@ void CDuiHandlerKaijijiashu::ShowStartState(const RowRef& ref, bool bEnabled)
     if (pCell && !pCell->controls.empty())
     {
         if (auto* pButton = dynamic_cast<CRowButton*>(pCell->controls.front()))
-            pButton->SetPicture(Picture(bEnabled ? kEnabledImage : kDisabledImage).get());
+            pButton->SetPicture(Picture(bEnabled ? kEnabledImage : kDisabledImage));
     }
     ref.pGrid->RepaintViaParent(TRUE);
 }

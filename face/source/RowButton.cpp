@@ -4,20 +4,11 @@ CRowButton::CRowButton(HWND hWnd, CDuiObject* pParent) : CDuiButton(hWnd, pParen
 
 CRowButton::~CRowButton() = default;
 
-BOOL CRowButton::SetPicture(const Gdiplus::Image* pPicture)
+BOOL CRowButton::SetPicture(std::shared_ptr<Gdiplus::Image> pPicture)
 {
-    m_pImage.reset();
-    m_sizeImage = CSize(0, 0);
-    if (!pPicture)
-        return FALSE;
-    Gdiplus::Image* pCopy = const_cast<Gdiplus::Image*>(pPicture)->Clone();
-    if (!pCopy || pCopy->GetLastStatus() != Gdiplus::Ok)
-    {
-        delete pCopy;
-        return FALSE;
-    }
-    AdoptImage(pCopy);
-    return TRUE;
+    const BOOL bShown = pPicture != nullptr;
+    ShareImage(std::move(pPicture));
+    return bShown;
 }
 
 LRESULT CRowButton::RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,7 @@
 // The boot speed-up page in our main dialog on Xvfb, with a recording fake optimiser behind the real
 // clients: rows from request 21, the row the user touched (never the row the mouse last crossed),
-// the engine first, the counts, the filter, the folder, and pictures decoded once per path.
+// the engine first, the counts, the filter, the folder, and pictures decoded once per path and
+// shared by the rows, which no row's drawing changes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -58,6 +59,26 @@ bool SwitchShowsOn(CControlBase* pButton)
     Gdiplus::Color color;
     pBitmap->GetPixel(20, 12, &color);
     return color.GetG() > color.GetR() + 60;
+}
+
+// Every pixel of the picture as 32-bit ARGB; empty when it cannot be read.
+std::vector<UINT32> Pixels(Gdiplus::Image* pImage)
+{
+    auto* pBitmap = dynamic_cast<Gdiplus::Bitmap*>(pImage);
+    if (!pBitmap)
+        return {};
+    Gdiplus::Rect rc(0, 0, static_cast<INT>(pBitmap->GetWidth()), static_cast<INT>(pBitmap->GetHeight()));
+    Gdiplus::BitmapData data;
+    if (pBitmap->LockBits(&rc, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return {};
+    std::vector<UINT32> pixels;
+    for (INT y = 0; y < rc.Height; ++y)
+    {
+        const auto* pLine = reinterpret_cast<const UINT32*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+        pixels.insert(pixels.end(), pLine, pLine + rc.Width);
+    }
+    pBitmap->UnlockBits(&data);
+    return pixels;
 }
 
 // Writes an icon file under the program folder's icon folder (a copy of the fallback icon).
@@ -172,6 +193,37 @@ TEST_F(BootPage, ARowButtonActsOnItsOwnRowWhateverTheHoverRow)
     EXPECT_EQ(calls[1].itemId, 102);
     EXPECT_EQ(Cell(pGrid, 1, 3), CString(L"已开启"));
     EXPECT_TRUE(SwitchShowsOn(CellButton(pGrid, 1, 0)));
+}
+
+TEST_F(BootPage, RowsShareButtonPicturesThatNoRowsDrawingChanges)
+{
+    OpenWith({MakeRunItem(151, 1, 1, L"A", L"C:\\a\\a.exe"), MakeRunItem(152, 1, 1, L"B", L"C:\\a\\b.exe")});
+    CDuiGridCtrlMorvel* pGrid = h.Grid(kStartGrid);
+    const CString strFolder = DuiSystem::GetExePath();
+    Gdiplus::Image* pOn = page->Pictures().Get(strFolder + CDuiHandlerKaijijiashu::kEnabledImage).get();
+    Gdiplus::Image* pOff = page->Pictures().Get(strFolder + CDuiHandlerKaijijiashu::kDisabledImage).get();
+    Gdiplus::Image* pSettings = page->Pictures().Get(strFolder + CDuiHandlerKaijijiashu::kSettingsImage).get();
+    auto* pSwitchA = dynamic_cast<CRowButton*>(CellButton(pGrid, 0, 0));
+    auto* pSwitchB = dynamic_cast<CRowButton*>(CellButton(pGrid, 1, 0));
+    ASSERT_TRUE(pOn && pOff && pSettings && pSwitchA && pSwitchB);
+    EXPECT_EQ(pSwitchA->GetImage(), pOn);
+    EXPECT_EQ(pSwitchB->GetImage(), pOn);
+    for (int nRow : {0, 1})
+        EXPECT_EQ(dynamic_cast<CRowButton*>(CellButton(pGrid, nRow, 1))->GetImage(), pSettings) << nRow;
+    const std::vector<UINT32> on = Pixels(pOn);
+    ASSERT_FALSE(on.empty());
+
+    // A is drawn hovered, then B hovered, pressed and switched off: B alone shows the other picture.
+    h.MoveTo(pSwitchA);
+    h.Paint();
+    h.Click(pSwitchB);
+    h.Paint();
+    ASSERT_EQ(Cell(pGrid, 1, 3), CString(L"已禁用"));
+    EXPECT_EQ(pSwitchB->GetImage(), pOff);
+    EXPECT_EQ(pSwitchA->GetImage(), pOn);
+    EXPECT_EQ(Pixels(pOn), on);
+    EXPECT_TRUE(SwitchShowsOn(pSwitchA));
+    EXPECT_FALSE(SwitchShowsOn(pSwitchB));
 }
 
 // Clicks the named item of the open row menu of the button.
