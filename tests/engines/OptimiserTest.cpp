@@ -400,11 +400,23 @@ bool KeyExists(HKEY root, const wchar_t* path)
     return true;
 }
 
+// Removes a key that holds neither values nor subkeys; one that holds anything stays.
+void RemoveEmptyKey(HKEY root, const wchar_t* path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    DWORD subkeys = 1, values = 1;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                     nullptr);
+    RegCloseKey(key);
+    if (subkeys == 0 && values == 0) RegDeleteKeyW(root, path);
+}
+
 TEST_F(RunEngine, CountFollowsOutsideChangesToRunKeysAndStartupFolders)
 {
     ProgramFileSeed program{kProgram};
     // Earlier disables leave the user's disabled key behind, empty: the count must also see it made.
-    if (KeyExists(HKEY_CURRENT_USER, kUserDisabledRun)) RegDeleteKeyW(HKEY_CURRENT_USER, kUserDisabledRun);
+    RemoveEmptyKey(HKEY_CURRENT_USER, kUserDisabledRun);
     ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, kUserDisabledRun));
     const int base = engine->GetCount(kRunKindStartup);
     const CString command = L"\"C:\\t d\\b.setup.exe\" /outside";
