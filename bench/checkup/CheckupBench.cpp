@@ -133,10 +133,11 @@ int Bench()
                 pMedian->junkEndMs, pMedian->bootEndMs, pMedian->leakEndMs, pMedian->systemEndMs,
                 pMedian->optimiseEndMs, pMedian->requests, pMedian->runItems, pMedian->requestMs, pMedian->paints,
                 pMedian->paintMs);
-    std::printf("    requests by code (count, ms):");
+    std::printf("    requests by code (count, ms (first-last arrival)):");
     for (int code = 0; code < 64; ++code)
         if (pMedian->codeCount[code])
-            std::printf(" %d: %d, %.1f;", code, pMedian->codeCount[code], pMedian->codeMs[code]);
+            std::printf(" %d: %d, %.1f (%.0f-%.0f);", code, pMedian->codeCount[code], pMedian->codeMs[code],
+                        pMedian->codeFirstMs[code], pMedian->codeLastMs[code]);
     std::printf("\n");
     std::printf("    one score drawing with nothing changed: %.2f ms; %d requests that do nothing, sent from a thread: "
                 "%.1f ms\n",

@@ -55,6 +55,10 @@ void Note(UINT uMsg, WPARAM wParam, LPARAM lParam)
         ++g_pProfile->codeCount[g_nCode];
     }
     double now = MsSince(g_start);
+    const int nCode = static_cast<int>(wParam) & 63;
+    if (g_pProfile->codeFirstMs[nCode] == 0)
+        g_pProfile->codeFirstMs[nCode] = now;
+    g_pProfile->codeLastMs[nCode] = now;
     const auto* pBlock = reinterpret_cast<const WorkerMessageBlock*>(lParam);
     switch (static_cast<int>(wParam))
     {

@@ -19,6 +19,9 @@ struct CheckupRunProfile
     double paintMs = 0;      // inside the repaints
     int codeCount[64] = {};  // requests by code
     double codeMs[64] = {};  // time inside them by code
+    // When the first and the last request of a code arrived.
+    double codeFirstMs[64] = {};
+    double codeLastMs[64] = {};
 };
 
 class CheckupPageRun

@@ -17,10 +17,14 @@ public:
     RegKey(const RegKey&) = delete;
     RegKey& operator=(const RegKey&) = delete;
 
-    bool Open(HKEY root, const wchar_t* path, REGSAM access)
+    bool Open(HKEY root, const wchar_t* path, REGSAM access) { return TryOpen(root, path, access) == ERROR_SUCCESS; }
+    // As Open, with the reason when it fails (ERROR_FILE_NOT_FOUND: the key is not there).
+    LONG TryOpen(HKEY root, const wchar_t* path, REGSAM access)
     {
         Close();
-        return RegOpenKeyExW(root, path, 0, access, &m_key) == ERROR_SUCCESS || (m_key = nullptr, false);
+        LONG result = RegOpenKeyExW(root, path, 0, access, &m_key);
+        if (result != ERROR_SUCCESS) m_key = nullptr;
+        return result;
     }
     bool Create(HKEY root, const wchar_t* path, REGSAM access)
     {

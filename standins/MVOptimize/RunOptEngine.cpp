@@ -15,6 +15,7 @@ RunOptEngine::RunOptEngine()
     m_sources.emplace_back(new StartupFolderSource);
     m_sources.emplace_back(new TaskSource);
     m_sources.emplace_back(new ServiceSource);
+    for (auto& source : m_sources) m_counts.emplace_back(new SourceCount(*source));
 }
 
 int RunOptEngine::Enum(int, IEnumRunCallBack* callback)
@@ -52,36 +53,42 @@ void RunOptEngine::ListItems(IEnumRunCallBack* callback, const PassToken& token)
 int RunOptEngine::GetCount(int category)
 {
     int count = 0;
-    for (auto& source : m_sources)
-    {
-        if (category != kCategoryAll && source->Kind() != category) continue;
-        source->List(false, [&](RunItemRecord& item) {
-            if (!item.n[RunItemRecord::kSkip]) ++count;
-            return true;
-        });
-    }
+    for (size_t i = 0; i < m_sources.size(); ++i)
+        if (category == kCategoryAll || m_sources[i]->Kind() == category) count += m_counts[i]->Get();
     return count;
 }
 
-RunSource* RunOptEngine::SourceOf(const RunItemRecord& item)
+RunSource* RunOptEngine::SourceOf(const RunItemRecord& item, size_t& index)
 {
-    for (auto& source : m_sources)
-        if (source->Code() == item.n[kRecSource] && source->Kind() == item.n[RunItemRecord::kKind]) return source.get();
+    for (index = 0; index < m_sources.size(); ++index)
+    {
+        RunSource* source = m_sources[index].get();
+        if (source->Code() == item.n[kRecSource] && source->Kind() == item.n[RunItemRecord::kKind]) return source;
+    }
     return nullptr;
 }
 
 int RunOptEngine::SetRunState(int enable, RunItemRecord* item)
 {
     if (!item || (enable != 0 && enable != 1)) return 0;
-    RunSource* source = SourceOf(*item);
-    return source ? source->SetState(enable, *item) : 0;
+    size_t index = 0;
+    RunSource* source = SourceOf(*item, index);
+    if (!source) return 0;
+    int done = source->SetState(enable, *item);
+    // Also after a failure: part of a change may have been made.
+    m_counts[index]->Forget();
+    return done;
 }
 
 int RunOptEngine::Delete(RunItemRecord* item)
 {
     if (!item) return 0;
-    RunSource* source = SourceOf(*item);
-    return source ? source->Delete(*item) : 0;
+    size_t index = 0;
+    RunSource* source = SourceOf(*item, index);
+    if (!source) return 0;
+    int done = source->Delete(*item);
+    m_counts[index]->Forget();
+    return done;
 }
 
 }  // namespace mvopt

@@ -7,6 +7,7 @@
 #include "interfaces/MVOptimize.h"
 #include "standins/MVOptimize/PassRunner.h"
 #include "standins/MVOptimize/RunSource.h"
+#include "standins/MVOptimize/SourceCount.h"
 
 namespace mvopt {
 
@@ -27,11 +28,13 @@ public:
     void Close() { m_passes.Close(); }
 
 private:
-    RunSource* SourceOf(const RunItemRecord& item);
+    // The source an item names, with its index; null when none does.
+    RunSource* SourceOf(const RunItemRecord& item, size_t& index);
     void RunEnum(IEnumRunCallBack* callback, const PassToken& token);
     void ListItems(IEnumRunCallBack* callback, const PassToken& token);
 
-    std::vector<std::unique_ptr<RunSource>> m_sources;  // in delivery order: kinds 1, 1, 2, 3
+    std::vector<std::unique_ptr<RunSource>> m_sources;   // in delivery order: kinds 1, 1, 2, 3
+    std::vector<std::unique_ptr<SourceCount>> m_counts;  // one per source, in the same order
     PassRunner m_passes;
 };
 

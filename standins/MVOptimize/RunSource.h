@@ -12,6 +12,8 @@
 
 namespace mvopt {
 
+class ChangeWatch;
+
 enum SourceCode
 {
     kSourceRunValue = 1,
@@ -47,6 +49,9 @@ public:
     virtual int Code() const = 0;
     // details false: only what decides whether and how often an item is listed (for counts).
     virtual bool List(bool details, const Emit& emit) = 0;
+    // Adds the keys and folders whose change notifications cover everything List reads. A source
+    // that adds none has no notification to rely on.
+    virtual void Watch(ChangeWatch&) const {}
     virtual int SetState(int enable, const RunItemRecord& item) = 0;
     virtual int Delete(const RunItemRecord& item) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "standins/MVOptimize/ChangeWatch.h"
 #include "standins/MVOptimize/CommandLine.h"
 #include "standins/MVOptimize/RegKey.h"
 
@@ -125,6 +126,12 @@ bool RunValueSource::List(bool details, const Emit& emit)
         if (!ListKey(loc, false, details, emit)) return false;
     }
     return true;
+}
+
+void RunValueSource::Watch(ChangeWatch& watch) const
+{
+    for (const Location& loc : kLocations)
+        for (const wchar_t* path : {kRunKey, kDisabledKey}) watch.AddKey(RootKey(loc.root), path, loc.view);
 }
 
 int RunValueSource::SetState(int enable, const RunItemRecord& item)

@@ -82,6 +82,20 @@ CString RegistryDescription(const CString& name, bool& found)
     return text;
 }
 
+// The program as the service's key keeps it; false when the key has no text there.
+bool RegistryImagePath(const CString& name, CString& binary)
+{
+    RegKey key;
+    if (!key.Open(HKEY_LOCAL_MACHINE, CString(L"SYSTEM\\CurrentControlSet\\Services\\") + name,
+                  KEY_QUERY_VALUE | KEY_WOW64_64KEY))
+        return false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!key.Read(L"ImagePath", type, data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    binary = RegText(data);
+    return !binary.IsEmpty();
+}
+
 CString Description(SC_HANDLE service)
 {
     std::vector<BYTE> buf(4096);
@@ -153,9 +167,13 @@ void ServiceSource::Collect(bool details, std::vector<RunItemRecord>& items)
     auto* services = reinterpret_cast<ENUM_SERVICE_STATUS_PROCESSW*>(buf.data());
     for (DWORD i = 0; i < returned; ++i)
     {
-        ScHandle service(OpenServiceW(manager.Get(), services[i].lpServiceName, SERVICE_QUERY_CONFIG));
+        // A count needs only whether the service is the system's own, which its program tells: read
+        // from the service's key it costs no call to the service manager (its records then carry no
+        // start type).
         ServiceConfig config;
-        if (!service.Get() || !QueryConfig(service.Get(), config)) continue;
+        const bool fromKey = !details && RegistryImagePath(services[i].lpServiceName, config.binary);
+        ScHandle service(fromKey ? nullptr : OpenServiceW(manager.Get(), services[i].lpServiceName, SERVICE_QUERY_CONFIG));
+        if (!fromKey && (!service.Get() || !QueryConfig(service.Get(), config))) continue;
         CString program = ProgramFromCommand(config.binary);
         RunItemRecord item;
         item.n[RunItemRecord::kKind] = kRunKindService;

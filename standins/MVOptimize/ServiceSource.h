@@ -1,6 +1,7 @@
 // Win32 services. Services whose program lies in the Windows folder belong to the system and carry
 // the skip flag. Disabling sets a service to demand start and keeps its own start type in a key of
-// this engine, from which restoring takes it back.
+// this engine, from which restoring takes it back. A service's configuration changes without any
+// notification to watch, so the engine's count of services is believed only for a short while.
 #pragma once
 
 #include <vector>

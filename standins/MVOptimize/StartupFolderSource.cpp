@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
+#include "standins/MVOptimize/ChangeWatch.h"
 #include "standins/MVOptimize/CommandLine.h"
 
 using Microsoft::WRL::ComPtr;
@@ -134,6 +135,12 @@ bool StartupFolderSource::List(bool details, const Emit& emit)
         if (!ListFolder(code, false, details, emit)) return false;
     }
     return true;
+}
+
+void StartupFolderSource::Watch(ChangeWatch& watch) const
+{
+    for (int code : {kUserFolder, kCommonFolder})
+        for (bool enabled : {true, false}) watch.AddFolder(Folder(code, enabled));
 }
 
 int StartupFolderSource::SetState(int enable, const RunItemRecord& item)

@@ -12,6 +12,7 @@ public:
     int Kind() const override { return kRunKindStartup; }
     int Code() const override { return kSourceStartupFile; }
     bool List(bool details, const Emit& emit) override;
+    void Watch(ChangeWatch& watch) const override;
     int SetState(int enable, const RunItemRecord& item) override;
     int Delete(const RunItemRecord& item) override;
 

@@ -1,5 +1,7 @@
 // Scheduled tasks of every folder of the task scheduler. Disabling re-registers the task's own
-// definition with its Enabled setting cleared (the scheduler's put_Enabled is not relied on).
+// definition with its Enabled setting cleared (the scheduler's put_Enabled is not relied on). The
+// scheduler offers no change notification, so the engine's count of tasks is believed only for a
+// short while.
 #pragma once
 
 #include "standins/MVOptimize/RunSource.h"

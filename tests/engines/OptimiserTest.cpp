@@ -2,8 +2,10 @@
 // shortcuts, tasks and services, how it changes them, and how its passes start, stop and end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -325,6 +327,136 @@ TEST_F(RunEngine, EmptyOrForeignRecordsChangeNothing)
     EXPECT_TRUE(seeds.run.InRunKey());
     EXPECT_EQ(engine->Reserved2(), 0);
     EXPECT_EQ(engine->Reserved5(), 0);
+}
+
+// A page asks for several counts in one go; whatever the engine keeps between them, a count taken
+// after the engine's own change, or after someone else's change to a place it reads, is right.
+TEST_F(RunEngine, CountFollowsTheEnginesOwnChanges)
+{
+    Seeds seeds;
+    ASSERT_TRUE(seeds.task.ok && seeds.service.ok);
+    auto c = List();
+    for (const wchar_t* name : {L"EngTestRun", L"EngTestLink", L"EngTestTask", L"EngTest Service"})
+    {
+        SCOPED_TRACE(CStringA(name).GetString());
+        const RunItemRecord* found = c->Find(name);
+        ASSERT_TRUE(found);
+        RunItemRecord item = *found;
+        const int kind = item.n[RunItemRecord::kKind];
+        const int before = engine->GetCount(kind), all = engine->GetCount(-1);
+        ASSERT_EQ(engine->Delete(&item), 1);
+        EXPECT_EQ(engine->GetCount(kind), before - 1);
+        EXPECT_EQ(engine->GetCount(-1), all - 1);
+    }
+}
+
+const wchar_t kUserDisabledRun[] = L"Software\\MVSoft\\MVOptimize\\DisabledRun";
+
+// A registry key made by the test from its first missing part down, removed from there again.
+class MadeKey
+{
+public:
+    MadeKey(HKEY root, const CString& path) : m_root(root)
+    {
+        m_first = path;
+        for (CString above = path; !above.IsEmpty(); above = above.Left(std::max(0, above.ReverseFind(L'\\'))))
+        {
+            HKEY key = nullptr;
+            if (RegOpenKeyExW(root, above, 0, KEY_READ, &key) == ERROR_SUCCESS)
+            {
+                RegCloseKey(key);
+                break;
+            }
+            m_first = above;
+        }
+        RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &m_key, nullptr);
+    }
+    ~MadeKey() { Remove(); }
+    bool Set(const wchar_t* name, const wchar_t* text) const
+    {
+        return m_key && RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                       (DWORD)((wcslen(text) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    void Remove()
+    {
+        if (!m_key) return;
+        RegCloseKey(m_key);
+        m_key = nullptr;
+        RegDeleteTreeW(m_root, m_first);
+        RegDeleteKeyW(m_root, m_first);
+    }
+
+private:
+    HKEY m_root;
+    HKEY m_key = nullptr;
+    CString m_first;
+};
+
+bool KeyExists(HKEY root, const wchar_t* path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Removes a key that holds neither values nor subkeys; one that holds anything stays.
+void RemoveEmptyKey(HKEY root, const wchar_t* path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    DWORD subkeys = 1, values = 1;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                     nullptr);
+    RegCloseKey(key);
+    if (subkeys == 0 && values == 0) RegDeleteKeyW(root, path);
+}
+
+TEST_F(RunEngine, CountFollowsOutsideChangesToRunKeysAndStartupFolders)
+{
+    ProgramFileSeed program{kProgram};
+    // Earlier disables leave the user's disabled key behind, empty: the count must also see it made.
+    RemoveEmptyKey(HKEY_CURRENT_USER, kUserDisabledRun);
+    ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, kUserDisabledRun));
+    const int base = engine->GetCount(kRunKindStartup);
+    const CString command = L"\"C:\\t d\\b.setup.exe\" /outside";
+    std::unique_ptr<RunValueSeed> user, machine;
+    std::unique_ptr<MadeKey> disabled;
+    std::unique_ptr<ShortcutSeed> link;
+    struct Step
+    {
+        const char* change;
+        std::function<void()> make;
+        int count;   // startup items beyond those at the start
+        bool later;  // the platform may tell of the change after the call that made it returns
+    };
+    const Step steps[] = {
+        {"value added to the user's Run key",
+         [&] { user.reset(new RunValueSeed(HKEY_CURRENT_USER, 0, L"EngTestOutside", command)); }, 1, false},
+        {"value added to the machine's 32-bit Run key",
+         [&] { machine.reset(new RunValueSeed(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, L"EngTestOutside32", command)); }, 2,
+         false},
+        {"user's value removed", [&] { user.reset(); }, 1, false},
+        {"disabled key made with a value",
+         [&] {
+             disabled.reset(new MadeKey(HKEY_CURRENT_USER, kUserDisabledRun));
+             EXPECT_TRUE(disabled->Set(L"EngTestOutsideOff", command));
+         },
+         2, false},
+        {"disabled key removed", [&] { disabled.reset(); }, 1, false},
+        {"shortcut put in the user's Startup folder",
+         [&] { link.reset(new ShortcutSeed(L"EngTestOutside.lnk", kProgram, L"")); }, 2, true},
+        {"shortcut removed", [&] { link.reset(); }, 1, true},
+        {"machine's value removed", [&] { machine.reset(); }, 0, false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.make();
+        if (step.later)
+            EXPECT_TRUE(mt_test::WaitUntil([&] { return engine->GetCount(kRunKindStartup) == base + step.count; }));
+        EXPECT_EQ(engine->GetCount(kRunKindStartup), base + step.count);
+    }
 }
 
 TEST(RunEngineExports, OnlyVersionSixGetsAnEngine)
