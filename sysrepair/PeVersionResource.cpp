@@ -161,9 +161,12 @@ bool FindIdDirectory(const PeFile& pe, DWORD offset, WORD id, DWORD& subdirector
 bool ReadPeVersionResource(const wchar_t* path, std::vector<BYTE>& block)
 {
     CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.IsValid())
-        return false;
-    PeFile pe(file.Get());
+    return file.IsValid() && ReadPeVersionResource(file.Get(), block);
+}
+
+bool ReadPeVersionResource(HANDLE file, std::vector<BYTE>& block)
+{
+    PeFile pe(file);
     DWORD types = 0;
     DWORD names = 0;
     if (!pe.Open() || !FindIdDirectory(pe, types, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_VERSION)), names))

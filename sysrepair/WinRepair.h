@@ -99,8 +99,9 @@ private:
     const ClassInfo* HandlerClass(const wchar_t* identifier, bool view64);
     void CollectStartPages(HKEY root);
     ModuleVerdict& JudgeModule(const std::wstring& path, bool view64);
-    bool ModuleSigned(ModuleVerdict& verdict, bool view64);
-    bool ModuleHasNotice(ModuleVerdict& verdict, bool view64);
+    // A present module without a legal notice, or a signed one; the notice and the signature are
+    // read through one opening of the file.
+    bool ModuleNeedsAttention(ModuleVerdict& verdict, bool view64);
     // Whether a link's target exists, asked once per target and scan: many links share a target.
     bool TargetPresent(const wchar_t* target);
 

@@ -226,9 +226,8 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
         {
             ModuleVerdict& verdict = JudgeModule(expanded, view64);
             record.modulePresent = verdict.present;
-            // A missing module is neither signed nor has a notice, and a module without a notice
-            // needs attention whether signed or not: the signature, the costly question, comes last.
-            record.attention = !verdict.present || !ModuleHasNotice(verdict, view64) || ModuleSigned(verdict, view64);
+            // A missing module is neither signed nor has a notice.
+            record.attention = ModuleNeedsAttention(verdict, view64);
         }
         else
         {
