@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sysrepair/DataBase.h"
+#include "sysrepair/RegKey.h"
 #include "sysrepair/RegistryEntryRecord.h"
 #include "sysrepair/SysRepairItem.h"
 #include "sysrepair/SysRepairSettings.h"
@@ -94,9 +95,12 @@ private:
     void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
     void CheckAddon(RegistryRepairRecord& record);
     void ScanHandlerKey(const wchar_t* path);
-    // The class of an Explorer handler, read once per scan (one class often serves several handler
-    // keys); null when its key does not open.
-    const ClassInfo* HandlerClass(const wchar_t* identifier, bool view64);
+    // The class an add-on or an Explorer handler names, read once per scan (one class often serves
+    // several items); null when its key does not open.
+    const ClassInfo* ClassOf(const wchar_t* identifier, bool view64);
+    // HKEY_CLASSES_ROOT "CLSID" in one view, opened once per scan for all the classes read from it;
+    // null when it does not open.
+    HKEY ClassTable(bool view64);
     void CollectStartPages(HKEY root);
     ModuleVerdict& JudgeModule(const std::wstring& path, bool view64);
     // A present module without a legal notice, or a signed one; the notice and the signature are
@@ -127,5 +131,7 @@ private:
     std::vector<BYTE> m_valueDataBuffer;
     std::map<std::wstring, ModuleVerdict> m_modules;
     std::unordered_map<std::wstring, bool> m_targets;
-    std::unordered_map<std::wstring, std::unique_ptr<ClassInfo>> m_handlerClasses;
+    std::unordered_map<std::wstring, std::unique_ptr<ClassInfo>> m_classes;
+    RegKey m_classTables[2];  // native view, 64-bit view
+    bool m_classTablesTried[2] = {};
 };
