@@ -108,6 +108,16 @@ private:
     bool ModuleNeedsAttention(ModuleVerdict& verdict, bool view64);
     // Whether a link's target exists, asked once per target and scan: many links share a target.
     bool TargetPresent(const wchar_t* target);
+    // A link's target as its reader gives it, read once per link and scan (the folders of a scan may
+    // overlap); FALSE when the link could not be read.
+    BOOL LinkTarget(const wchar_t* linkPath, wchar_t (&target)[kRepairTextChars]);
+
+    // What one link gave its reader.
+    struct LinkRead
+    {
+        BOOL read = FALSE;
+        std::wstring target;
+    };
 
     SysRepairSettings m_settings;
     bool m_wow64;
@@ -131,6 +141,7 @@ private:
     std::vector<BYTE> m_valueDataBuffer;
     std::map<std::wstring, ModuleVerdict> m_modules;
     std::unordered_map<std::wstring, bool> m_targets;
+    std::unordered_map<std::wstring, LinkRead> m_links;
     std::unordered_map<std::wstring, std::unique_ptr<ClassInfo>> m_classes;
     RegKey m_classTables[2];  // native view, 64-bit view
     bool m_classTablesTried[2] = {};
