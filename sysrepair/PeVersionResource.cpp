@@ -15,13 +15,14 @@ constexpr DWORD kHeaderBytes = 8192;
 constexpr DWORD kMaxResourceSectionBytes = 4u << 20;
 
 // Every read is a round trip to the platform: the file is read in as few pieces as its layout allows.
+// The offset is set by moving the file pointer: under Wine a read that names its offset in an
+// OVERLAPPED costs one more round trip, for a completion nobody waits for.
 bool ReadAt(HANDLE file, ULONGLONG offset, void* buffer, DWORD bytes, DWORD* got = nullptr)
 {
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    LARGE_INTEGER at = {};
+    at.QuadPart = static_cast<LONGLONG>(offset);
     DWORD read = 0;
-    if (!ReadFile(file, buffer, bytes, &read, &at))
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !ReadFile(file, buffer, bytes, &read, nullptr))
         return false;
     if (got)
         *got = read;
