@@ -38,12 +38,41 @@ void AppendBackslash(std::string& path)
         path += '\\';
 }
 
+// A pattern made of "*" and a plain tail ("*.lnk", "*"): one listing of the whole folder can
+// answer it, as the file system does, by the tail of the long name or of the 8.3 alternate name,
+// without regard to case. FALSE for any other pattern (other wildcards, a dot inside or at the end
+// of the tail), whose finer matching rules are left to the file system.
+bool TailOfPattern(const std::wstring& pattern, std::wstring& tail)
+{
+    if (pattern.empty() || pattern[0] != L'*')
+        return false;
+    tail = pattern.substr(1);
+    if (tail == L".*")
+        tail.clear();
+    return tail.find_first_of(L"*?<>\"") == std::wstring::npos &&
+           (tail.empty() || (tail.find(L'.', 1) == std::wstring::npos && tail.back() != L'.'));
+}
+
+bool EndsWith(const wchar_t* name, const std::wstring& tail)
+{
+    const std::size_t length = wcslen(name);
+    return length >= tail.size() &&
+           CompareStringOrdinal(name + length - tail.size(), static_cast<int>(tail.size()), tail.c_str(),
+                                static_cast<int>(tail.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool MatchesTail(const WIN32_FIND_DATAW& data, const std::wstring& tail)
+{
+    return EndsWith(data.cFileName, tail) || (data.cAlternateFileName[0] && EndsWith(data.cAlternateFileName, tail));
+}
+
+// Basic listings leave the alternate name out.
 template <typename Fn>
-void ForEachEntry(const std::wstring& search, Fn&& onEntry)
+void ForEachEntry(const std::wstring& search, FINDEX_INFO_LEVELS level, Fn&& onEntry)
 {
     WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH));
+    FindHandle find(
+        FindFirstFileExW(search.c_str(), level, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find.IsValid())
         return;
     do {
@@ -193,9 +222,23 @@ void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std:
             path += '\\';
         return true;
     };
+    const std::wstring wildcard = AnsiToWide(pattern ? pattern : "*");
+    std::wstring tail;
+    // Every folder of a walk is listed for its subfolders anyway: that one listing also serves the
+    // files when the pattern allows it.
+    if (files && folders && TailOfPattern(wildcard, tail))
+    {
+        ForEachEntry(base + L"*", FindExInfoStandard, [&](const WIN32_FIND_DATAW& data) {
+            const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            std::string path;
+            if ((isFolder || MatchesTail(data, tail)) && join(data, isFolder, path))
+                (isFolder ? folders : files)->push_back(std::move(path));
+        });
+        return;
+    }
     if (files)
     {
-        ForEachEntry(base + AnsiToWide(pattern ? pattern : "*"), [&](const WIN32_FIND_DATAW& data) {
+        ForEachEntry(base + wildcard, FindExInfoBasic, [&](const WIN32_FIND_DATAW& data) {
             std::string path;
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && join(data, false, path))
                 files->push_back(std::move(path));
@@ -203,7 +246,7 @@ void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std:
     }
     if (folders)
     {
-        ForEachEntry(base + L"*", [&](const WIN32_FIND_DATAW& data) {
+        ForEachEntry(base + L"*", FindExInfoBasic, [&](const WIN32_FIND_DATAW& data) {
             std::string path;
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && join(data, true, path))
                 folders->push_back(std::move(path));

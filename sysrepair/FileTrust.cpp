@@ -29,9 +29,10 @@ private:
 // mapping of it: the version API maps the file twice (once for the size, once for the block), which
 // under Wine costs several times this. Files the mapping does not take, or whose resource sits
 // elsewhere, go through the version API as before.
-bool ReadVersionBlock(const wchar_t* path, std::vector<BYTE>& block)
+bool ReadVersionBlock(const wchar_t* path, HANDLE file, std::vector<BYTE>& block)
 {
-    if (ReadPeVersionResource(path, block))
+    const bool haveFile = file && file != INVALID_HANDLE_VALUE;
+    if (haveFile ? ReadPeVersionResource(file, block) : ReadPeVersionResource(path, block))
         return true;
     {
         DataModule module(path);
@@ -64,10 +65,15 @@ BOOL IsFileSigned(const wchar_t* path)
 
 std::wstring GetFileLegalNotice(const wchar_t* path)
 {
+    return GetFileLegalNotice(path, nullptr);
+}
+
+std::wstring GetFileLegalNotice(const wchar_t* path, HANDLE file)
+{
     if (!path || !path[0])
         return {};
     std::vector<BYTE> block;
-    if (!ReadVersionBlock(path, block))
+    if (!ReadVersionBlock(path, file, block))
         return {};
     void* value = nullptr;
     UINT chars = 0;

@@ -11,3 +11,6 @@ BOOL IsFileSigned(const wchar_t* path);
 // "LegalCopyright" of the version resource's Chinese (Unicode) block "080404b0"; "" when the file,
 // its resource, that block or that value is missing.
 std::wstring GetFileLegalNotice(const wchar_t* path);
+// The same, read through `file` (open for reading on that path) where the file's layout allows;
+// a null or invalid handle reads from the path alone.
+std::wstring GetFileLegalNotice(const wchar_t* path, HANDLE file);

@@ -71,6 +71,12 @@ bool MayCarrySignature(HANDLE file)
     return security.VirtualAddress != 0 && security.Size != 0;
 }
 
+bool RewindFile(HANDLE file)
+{
+    LARGE_INTEGER start = {};
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != FALSE;
+}
+
 std::wstring HexText(const BYTE* bytes, DWORD count)
 {
     std::wstring hex;
@@ -100,24 +106,29 @@ FileTrustChecker::~FileTrustChecker()
         CryptReleaseContext(m_provider, 0);
 }
 
-BOOL FileTrustChecker::IsSigned(const wchar_t* path)
+BOOL FileTrustChecker::IsSigned(const wchar_t* path, HANDLE file)
 {
     if (!path || !path[0])
         return FALSE;
     if (!m_adminHeld)
         return FALSE;
 
+    CKernelHandle opened;
+    if (!file || file == INVALID_HANDLE_VALUE)
+    {
+        opened.Reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!opened.IsValid())
+            return FALSE;
+        file = opened.Get();
+    }
     BYTE hash[100];
     DWORD hashSize = sizeof(hash);
-    bool maySign = true;
-    {
-        CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!file.IsValid())
-            return FALSE;
-        if (!CryptCATAdminCalcHashFromFileHandle(file.Get(), &hashSize, hash, 0))
-            hashSize = 0;
-        maySign = MayCarrySignature(file.Get());
-    }
+    // The hash is taken from the file pointer on: a shared handle may have been read elsewhere.
+    if (!RewindFile(file) || !CryptCATAdminCalcHashFromFileHandle(file, &hashSize, hash, 0))
+        hashSize = 0;
+    const bool maySign = MayCarrySignature(file);
+    if (!RewindFile(file))
+        return FALSE;
     std::wstring memberTag = HexText(hash, hashSize);
     CatalogContext catalog(m_admin, hash, hashSize);
 
@@ -135,6 +146,7 @@ BOOL FileTrustChecker::IsSigned(const wchar_t* path)
         catalogInfo.pcwszCatalogFilePath = catalogFile.wszCatalogFile;
         catalogInfo.pcwszMemberTag = memberTag.c_str();
         catalogInfo.pcwszMemberFilePath = path;
+        catalogInfo.hMemberFile = file;
         trust.dwUnionChoice = WTD_CHOICE_CATALOG;
         trust.pCatalog = &catalogInfo;
         trust.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
@@ -145,6 +157,7 @@ BOOL FileTrustChecker::IsSigned(const wchar_t* path)
             return FALSE;
         fileInfo.cbStruct = sizeof(fileInfo);
         fileInfo.pcwszFilePath = path;
+        fileInfo.hFile = file;
         trust.dwUnionChoice = WTD_CHOICE_FILE;
         trust.pFile = &fileInfo;
         trust.fdwRevocationChecks = WTD_REVOKE_NONE;

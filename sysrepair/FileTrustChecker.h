@@ -18,8 +18,9 @@ public:
     FileTrustChecker& operator=(const FileTrustChecker&) = delete;
 
     // TRUE when the file verifies through a system catalog that lists its hash, or through its own
-    // embedded signature.
-    BOOL IsSigned(const wchar_t* path);
+    // embedded signature. `file`, when given, is a handle open for reading on that path: the file is
+    // then read through it (from its start, whatever its file pointer) instead of being opened again.
+    BOOL IsSigned(const wchar_t* path, HANDLE file = nullptr);
 
 private:
     HCATADMIN m_admin = nullptr;

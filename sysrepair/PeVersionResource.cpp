@@ -15,13 +15,14 @@ constexpr DWORD kHeaderBytes = 8192;
 constexpr DWORD kMaxResourceSectionBytes = 4u << 20;
 
 // Every read is a round trip to the platform: the file is read in as few pieces as its layout allows.
+// The offset is set by moving the file pointer: under Wine a read that names its offset in an
+// OVERLAPPED costs one more round trip, for a completion nobody waits for.
 bool ReadAt(HANDLE file, ULONGLONG offset, void* buffer, DWORD bytes, DWORD* got = nullptr)
 {
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    LARGE_INTEGER at = {};
+    at.QuadPart = static_cast<LONGLONG>(offset);
     DWORD read = 0;
-    if (!ReadFile(file, buffer, bytes, &read, &at))
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !ReadFile(file, buffer, bytes, &read, nullptr))
         return false;
     if (got)
         *got = read;
@@ -161,9 +162,12 @@ bool FindIdDirectory(const PeFile& pe, DWORD offset, WORD id, DWORD& subdirector
 bool ReadPeVersionResource(const wchar_t* path, std::vector<BYTE>& block)
 {
     CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.IsValid())
-        return false;
-    PeFile pe(file.Get());
+    return file.IsValid() && ReadPeVersionResource(file.Get(), block);
+}
+
+bool ReadPeVersionResource(HANDLE file, std::vector<BYTE>& block)
+{
+    PeFile pe(file);
     DWORD types = 0;
     DWORD names = 0;
     if (!pe.Open() || !FindIdDirectory(pe, types, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_VERSION)), names))

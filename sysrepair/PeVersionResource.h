@@ -10,3 +10,6 @@
 // TRUE with the resource's bytes in `block`; FALSE when the file is not such a file (nothing can be
 // concluded from it: not even that the file has no version resource).
 bool ReadPeVersionResource(const wchar_t* path, std::vector<BYTE>& block);
+// The same through a handle open for reading (the caller's other readers share it: reads here take
+// their own offsets and leave the file pointer wherever they end).
+bool ReadPeVersionResource(HANDLE file, std::vector<BYTE>& block);

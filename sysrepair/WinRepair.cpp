@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/HandleOwners.h"
 #include "sysrepair/FileTrust.h"
 #include "sysrepair/FileTrustChecker.h"
 #include "sysrepair/FsRedirectionOff.h"
@@ -197,26 +198,25 @@ bool WinRepair::TargetPresent(const wchar_t* target)
     return m_targets.emplace(std::move(key), PathPresent(target)).first->second;
 }
 
-bool WinRepair::ModuleSigned(ModuleVerdict& verdict, bool view64)
+bool WinRepair::ModuleNeedsAttention(ModuleVerdict& verdict, bool view64)
 {
-    if (verdict.isSigned < 0)
+    if (verdict.hasNotice < 0 && verdict.present)
     {
         FsRedirectionOff redirectionOff(m_wow64 && view64);
-        if (verdict.present && !m_trustChecker)
-            m_trustChecker = std::make_unique<FileTrustChecker>();
-        verdict.isSigned = verdict.present && m_trustChecker->IsSigned(verdict.path.c_str()) ? 1 : 0;
+        // A file that does not open here is still read by path, as far as its readers can.
+        CKernelHandle file(
+            CreateFileW(verdict.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        verdict.hasNotice = !GetFileLegalNotice(verdict.path.c_str(), file.Get()).empty() ? 1 : 0;
+        // Without a notice the module needs attention whether signed or not: the signature, the
+        // costly question, is asked only of modules with one.
+        if (verdict.hasNotice == 1)
+        {
+            if (!m_trustChecker)
+                m_trustChecker = std::make_unique<FileTrustChecker>();
+            verdict.isSigned = m_trustChecker->IsSigned(verdict.path.c_str(), file.Get()) ? 1 : 0;
+        }
     }
-    return verdict.isSigned == 1;
-}
-
-bool WinRepair::ModuleHasNotice(ModuleVerdict& verdict, bool view64)
-{
-    if (verdict.hasNotice < 0)
-    {
-        FsRedirectionOff redirectionOff(m_wow64 && view64);
-        verdict.hasNotice = verdict.present && !GetFileLegalNotice(verdict.path.c_str()).empty() ? 1 : 0;
-    }
-    return verdict.hasNotice == 1;
+    return !verdict.present || verdict.hasNotice != 1 || verdict.isSigned == 1;
 }
 
 BOOL WinRepair::RepairBrowserItem(const RegistryRepairRecord& record)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sysrepair/DataBase.h"
+#include "sysrepair/RegKey.h"
 #include "sysrepair/RegistryEntryRecord.h"
 #include "sysrepair/SysRepairItem.h"
 #include "sysrepair/SysRepairSettings.h"
@@ -94,15 +95,29 @@ private:
     void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
     void CheckAddon(RegistryRepairRecord& record);
     void ScanHandlerKey(const wchar_t* path);
-    // The class of an Explorer handler, read once per scan (one class often serves several handler
-    // keys); null when its key does not open.
-    const ClassInfo* HandlerClass(const wchar_t* identifier, bool view64);
+    // The class an add-on or an Explorer handler names, read once per scan (one class often serves
+    // several items); null when its key does not open.
+    const ClassInfo* ClassOf(const wchar_t* identifier, bool view64);
+    // HKEY_CLASSES_ROOT "CLSID" in one view, opened once per scan for all the classes read from it;
+    // null when it does not open.
+    HKEY ClassTable(bool view64);
     void CollectStartPages(HKEY root);
     ModuleVerdict& JudgeModule(const std::wstring& path, bool view64);
-    bool ModuleSigned(ModuleVerdict& verdict, bool view64);
-    bool ModuleHasNotice(ModuleVerdict& verdict, bool view64);
+    // A present module without a legal notice, or a signed one; the notice and the signature are
+    // read through one opening of the file.
+    bool ModuleNeedsAttention(ModuleVerdict& verdict, bool view64);
     // Whether a link's target exists, asked once per target and scan: many links share a target.
     bool TargetPresent(const wchar_t* target);
+    // A link's target as its reader gives it, read once per link and scan (the folders of a scan may
+    // overlap); FALSE when the link could not be read.
+    BOOL LinkTarget(const wchar_t* linkPath, wchar_t (&target)[kRepairTextChars]);
+
+    // What one link gave its reader.
+    struct LinkRead
+    {
+        BOOL read = FALSE;
+        std::wstring target;
+    };
 
     SysRepairSettings m_settings;
     bool m_wow64;
@@ -126,5 +141,8 @@ private:
     std::vector<BYTE> m_valueDataBuffer;
     std::map<std::wstring, ModuleVerdict> m_modules;
     std::unordered_map<std::wstring, bool> m_targets;
-    std::unordered_map<std::wstring, std::unique_ptr<ClassInfo>> m_handlerClasses;
+    std::unordered_map<std::wstring, LinkRead> m_links;
+    std::unordered_map<std::wstring, std::unique_ptr<ClassInfo>> m_classes;
+    RegKey m_classTables[2];  // native view, 64-bit view
+    bool m_classTablesTried[2] = {};
 };

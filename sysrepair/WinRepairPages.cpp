@@ -42,6 +42,8 @@ bool MatchesAny(const std::vector<std::string>& domains, const std::string& url)
 void WinRepair::ScanShortcutFolders()
 {
     m_shortcuts.clear();
+    m_links.clear();
+    m_targets.clear();
     ScanShortcuts(CSIDL_DESKTOPDIRECTORY, false);
     ScanShortcuts(CSIDL_COMMON_DESKTOPDIRECTORY, false);
     ScanShortcuts(CSIDL_STARTMENU, true);
@@ -63,22 +65,35 @@ void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bo
     if (!browser.SetRootDir(folder.c_str()))
         return;
     std::vector<std::string> links = browser.CollectFiles("*.lnk", recursive);
-    if (links.empty())
-        return;
-    if (!m_linkReader)
-        m_linkReader = std::make_unique<ShortcutReader>();
     for (const std::string& link : links)
     {
         ShortcutRepairRecord record;
         if (!FillField(record.linkPath, AnsiToWide(link)))
             continue;
         record.startMenu = startMenu ? 1 : 0;
-        BOOL read = m_linkReader->ReadTarget(record.linkPath, record.targetPath, kRepairTextChars);
+        BOOL read = LinkTarget(record.linkPath, record.targetPath);
         // A link that cannot be read, or that points at a shell item without a path (Control
         // Panel), counts as present: only a target known to be gone is offered for deletion.
         record.targetPresent = !(read && record.targetPath[0]) || TargetPresent(record.targetPath) ? 1 : 0;
         m_shortcuts.push_back(record);
     }
+}
+
+BOOL WinRepair::LinkTarget(const wchar_t* linkPath, wchar_t (&target)[kRepairTextChars])
+{
+    std::wstring key = ToLowerText(std::wstring(linkPath));
+    auto found = m_links.find(key);
+    if (found == m_links.end())
+    {
+        if (!m_linkReader)
+            m_linkReader = std::make_unique<ShortcutReader>();
+        LinkRead link;
+        link.read = m_linkReader->ReadTarget(linkPath, target, kRepairTextChars);
+        link.target = target;
+        found = m_links.emplace(std::move(key), std::move(link)).first;
+    }
+    FillField(target, found->second.target);
+    return found->second.read;
 }
 
 void WinRepair::CollectStartPages(HKEY root)

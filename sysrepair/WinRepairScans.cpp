@@ -46,15 +46,6 @@ const AssociationKey kAssociations[] = {
 };
 constexpr int kAssociationCount = static_cast<int>(sizeof(kAssociations) / sizeof(kAssociations[0]));
 
-bool OpenClass(const wchar_t* identifier, bool view64, RegKey& key)
-{
-    // "CLSID\" alone would be the whole class table.
-    if (!identifier[0])
-        return false;
-    std::wstring path = std::wstring(L"CLSID\\") + identifier;
-    return key.Open(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ | ViewAccess(view64)) == ERROR_SUCCESS;
-}
-
 void ReadClass(HKEY classKey, bool view64, std::wstring& displayName, std::wstring& modulePath, bool& hasDisplayName)
 {
     hasDisplayName = ReadValueText(classKey, nullptr, displayName) == ERROR_SUCCESS;
@@ -149,17 +140,12 @@ void WinRepair::CheckAddon(RegistryRepairRecord& record)
     case kKindBrowserAddon:
     case kKindActiveX:
     {
-        RegKey classKey;
-        if (OpenClass(record.identifier, view64, classKey))
+        const ClassInfo* info = ClassOf(record.identifier, view64);
+        if (info && info->hasDisplayName)
         {
-            ClassInfo info;
-            ReadClass(classKey.Get(), view64, info.displayName, info.modulePath, info.hasDisplayName);
-            if (info.hasDisplayName)
-            {
-                FillField(record.displayName, info.displayName);
-                FillField(record.modulePath, info.modulePath);
-                record.modulePresent = !info.modulePath.empty() && JudgeModule(info.modulePath, view64).present;
-            }
+            FillField(record.displayName, info->displayName);
+            FillField(record.modulePath, info->modulePath);
+            record.modulePresent = !info->modulePath.empty() && JudgeModule(info->modulePath, view64).present;
         }
         record.attention = !(record.modulePresent && record.noSettingsKey);
         break;
@@ -180,21 +166,34 @@ void WinRepair::ScanShellExtensions()
         ScanHandlerKey(path);
 }
 
-const WinRepair::ClassInfo* WinRepair::HandlerClass(const wchar_t* identifier, bool view64)
+HKEY WinRepair::ClassTable(bool view64)
+{
+    const int view = view64 ? 1 : 0;
+    if (!m_classTablesTried[view])
+    {
+        m_classTablesTried[view] = true;
+        m_classTables[view].Open(HKEY_CLASSES_ROOT, L"CLSID", KEY_READ | ViewAccess(view64));
+    }
+    return m_classTables[view].Get();
+}
+
+const WinRepair::ClassInfo* WinRepair::ClassOf(const wchar_t* identifier, bool view64)
 {
     std::wstring cacheKey = (view64 ? L"64|" : L"32|") + std::wstring(identifier);
     CharLowerBuffW(cacheKey.data(), static_cast<DWORD>(cacheKey.size()));
-    auto found = m_handlerClasses.find(cacheKey);
-    if (found != m_handlerClasses.end())
+    auto found = m_classes.find(cacheKey);
+    if (found != m_classes.end())
         return found->second.get();
     std::unique_ptr<ClassInfo> info;
     RegKey classKey;
-    if (OpenClass(identifier, view64, classKey))
+    HKEY table = ClassTable(view64);
+    // An empty identifier would name the whole class table.
+    if (identifier[0] && table && classKey.Open(table, identifier, KEY_READ | ViewAccess(view64)) == ERROR_SUCCESS)
     {
         info = std::make_unique<ClassInfo>();
         ReadClass(classKey.Get(), view64, info->displayName, info->modulePath, info->hasDisplayName);
     }
-    return m_handlerClasses.emplace(std::move(cacheKey), std::move(info)).first->second.get();
+    return m_classes.emplace(std::move(cacheKey), std::move(info)).first->second.get();
 }
 
 void WinRepair::ScanHandlerKey(const wchar_t* path)
@@ -205,7 +204,7 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
         if (entry.valueName[0] || !entry.valueData[0])
             continue;
         const bool view64 = entry.is64 != 0;
-        const ClassInfo* found = HandlerClass(entry.valueData, view64);
+        const ClassInfo* found = ClassOf(entry.valueData, view64);
         if (!found)
             continue;
         const ClassInfo& info = *found;
@@ -226,9 +225,8 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
         {
             ModuleVerdict& verdict = JudgeModule(expanded, view64);
             record.modulePresent = verdict.present;
-            // A missing module is neither signed nor has a notice, and a module without a notice
-            // needs attention whether signed or not: the signature, the costly question, comes last.
-            record.attention = !verdict.present || !ModuleHasNotice(verdict, view64) || ModuleSigned(verdict, view64);
+            // A missing module is neither signed nor has a notice.
+            record.attention = ModuleNeedsAttention(verdict, view64);
         }
         else
         {

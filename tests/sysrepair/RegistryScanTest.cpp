@@ -167,7 +167,7 @@ TEST_P(HandlerTest, AdviceFollowsNoticeAndPresence)
     EXPECT_EQ(item->registry.modulePresent != 0, c.module != nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, HandlerTest, ::testing::Values(HandlerCase{L"{6D745254-0000-4000-8000-00000000B001}", L"sysrepair_notice_cn.dll", kAdviceKeep}, HandlerCase{L"{6D745254-0000-4000-8000-00000000B002}", L"sysrepair_notice_en.dll", kAdviceKeepSigned}, HandlerCase{L"{6D745254-0000-4000-8000-00000000B003}", nullptr, kAdviceDelete}));
+INSTANTIATE_TEST_SUITE_P(Modules, HandlerTest, ::testing::Values(HandlerCase{L"{6D745254-0000-4000-8000-00000000B001}", L"sysrepair_notice_cn.dll", kAdviceKeep}, HandlerCase{L"{6D745254-0000-4000-8000-00000000B002}", L"sysrepair_notice_en.dll", kAdviceKeepSigned}, HandlerCase{L"{6D745254-0000-4000-8000-00000000B003}", nullptr, kAdviceDelete}, HandlerCase{L"{6D745254-0000-4000-8000-00000000B004}", L"sysrepair_signed.dll", kAdviceKeepSigned}));
 
 // Two handlers over one module file carry one verdict, and a module replaced after a scan (its
 // notice gone) is judged anew by the next scan.

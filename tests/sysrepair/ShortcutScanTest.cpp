@@ -287,4 +287,46 @@ TEST(BrowseDirTest, WalksAbsolutePathsAndStopsOnRequest)
     EXPECT_EQ(stopping.files.size(), 1u);
 }
 
+// A walk lists each folder once for both its subfolders and its files; a file is listed when its
+// long name or its 8.3 name matches, without regard to case, as a listing by the pattern alone does.
+TEST(BrowseDirTest, PatternMatchesLongOrShortName)
+{
+    TempFolder folder;
+    for (const wchar_t* name : {L"a.lnk", L"B.LNK", L"long.lnkx", L"c.txt", L"d.lnk.txt", L"sub\\e.lnk"})
+    {
+        if (wcschr(name, L'\\'))
+            CreateDirectoryW(folder.File(L"sub").c_str(), nullptr);
+        WriteFileBytes(folder.File(name), "");
+    }
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"f.lnk").c_str(), nullptr));
+    wchar_t shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(folder.File(L"long.lnkx").c_str(), shortName, MAX_PATH), 0u);
+    ASSERT_EQ(_wcsicmp(shortName + wcslen(shortName) - 4, L".lnk"), 0) << shortName;
+
+    struct Case
+    {
+        const char* pattern;
+        bool recursive;
+        std::vector<const char*> files;
+    };
+    const Case cases[] = {
+        {"*.lnk", true, {"B.LNK", "a.lnk", "long.lnkx", "sub\\e.lnk"}},
+        {"*.lnk", false, {"B.LNK", "a.lnk", "long.lnkx"}},
+        {"?.lnk", true, {"B.LNK", "a.lnk", "sub\\e.lnk"}},
+        {"*.*", true, {"B.LNK", "a.lnk", "c.txt", "d.lnk.txt", "long.lnkx", "sub\\e.lnk"}},
+    };
+    const std::string root = ToAnsi(folder.Path());
+    for (const Case& c : cases)
+    {
+        CBrowseDir walker;
+        ASSERT_TRUE(walker.SetRootDir(root.c_str()));
+        std::vector<std::string> found = walker.CollectFiles(c.pattern, c.recursive);
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> expected;
+        for (const char* name : c.files)
+            expected.push_back(root + name);
+        EXPECT_EQ(found, expected) << c.pattern << (c.recursive ? " recursive" : "");
+    }
+}
+
 }  // namespace

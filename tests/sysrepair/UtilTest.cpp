@@ -100,6 +100,14 @@ TEST_P(NoticeTest, ChineseBlockOnlyAndEmbeddedSignature)
     std::wstring path = ProgramFile(GetParam().file);
     EXPECT_EQ(GetFileLegalNotice(path.c_str()), GetParam().notice);
     EXPECT_EQ(IsFileSigned(path.c_str()), GetParam().isSigned ? TRUE : FALSE);
+    // The same through one handle that both readers share, its file pointer left at the end as a
+    // reader before them may leave it (a file that does not open is read by path).
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER none = {};
+    EXPECT_EQ(!file.IsValid() || SetFilePointerEx(file.Get(), none, nullptr, FILE_END), true);
+    EXPECT_EQ(GetFileLegalNotice(path.c_str(), file.Get()), GetParam().notice);
+    FileTrustChecker checker;
+    EXPECT_EQ(checker.IsSigned(path.c_str(), file.Get()), GetParam().isSigned ? TRUE : FALSE);
 }
 
 // "sysrepair_signed.dll" is the Chinese-notice module signed at build time with a certificate made
