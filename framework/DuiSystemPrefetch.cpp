@@ -39,7 +39,11 @@ void DuiSystem::PrefetchDialogImages(const std::vector<CString>& dialogNames)
     std::vector<std::wstring> seen;
     for (const CString& name : dialogNames)
         CollectDialogPictures(name, 0, paths, seen);
-    m_prefetch.Start(std::move(paths));
+    // The skin's own background, which a window shows unless its file or the user names another.
+    CString strBackground, item;
+    if (FindSkinFile(ResolveSkin(L"SKIN_PIC_BK"), strBackground, item) != Found::Disk)
+        strBackground.Empty();
+    m_prefetch.Start(std::move(paths), std::wstring(strBackground.GetString()));
 }
 
 BOOL DuiSystem::WaitImagePrefetch(DWORD dwMs) const { return m_prefetch.WaitDone(dwMs) ? TRUE : FALSE; }

@@ -14,10 +14,11 @@ SkinImagePrefetch::SkinImagePrefetch(DecodedImageCache& cache) : m_cache(cache) 
 
 SkinImagePrefetch::~SkinImagePrefetch() { Stop(); }
 
-void SkinImagePrefetch::Start(std::vector<std::wstring> paths)
+void SkinImagePrefetch::Start(std::vector<std::wstring> paths, std::wstring strBackground)
 {
     Stop();
     m_paths = std::move(paths);
+    m_strBackground = std::move(strBackground);
     ::InterlockedExchange(&m_nStop, 0);
     m_thread.Reset(::CreateThread(nullptr, 0, &SkinImagePrefetch::Run, this, 0, nullptr));
 }
@@ -29,6 +30,21 @@ void SkinImagePrefetch::Stop()
     ::InterlockedExchange(&m_nStop, 1);
     ::WaitForSingleObject(m_thread.Get(), kStopBoundMs);
     m_thread.Reset();
+    CriticalSectionLock lock(m_lock);
+    m_strBackgroundKey.clear();
+    m_background.DeleteObject();
+}
+
+bool SkinImagePrefetch::TakeBackground(const std::wstring& strPath, CBitmap& bitmap, SIZE& size)
+{
+    std::wstring key = DecodedImageCache::DiskKey(strPath.c_str(), FALSE);
+    CriticalSectionLock lock(m_lock);
+    if (key.empty() || key != m_strBackgroundKey || m_background.IsNull())
+        return false;
+    bitmap.Attach(m_background.Detach());
+    size = m_backgroundSize;
+    m_strBackgroundKey.clear();
+    return true;
 }
 
 bool SkinImagePrefetch::WaitDone(DWORD dwMs) const
@@ -51,5 +67,17 @@ DWORD WINAPI SkinImagePrefetch::Run(LPVOID pSelf)
             return LoadImageFromFile(path.c_str(), FALSE, decoded) ? decoded : nullptr;
         });
     }
+    if (self->m_nStop || self->m_strBackground.empty())
+        return 0;
+    // The key is taken before the decode: a file rewritten meanwhile no longer matches it.
+    std::wstring key = DecodedImageCache::DiskKey(self->m_strBackground.c_str(), FALSE);
+    CBitmap bitmap;
+    SIZE size = {0, 0};
+    if (key.empty() || !LoadBitmapFromFile(self->m_strBackground.c_str(), bitmap, size))
+        return 0;
+    CriticalSectionLock lock(self->m_lock);
+    self->m_background.Attach(bitmap.Detach());
+    self->m_backgroundSize = size;
+    self->m_strBackgroundKey = key;
     return 0;
 }

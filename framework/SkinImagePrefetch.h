@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "framework/DecodedImageCache.h"
+#include "platform/Bitmap.h"
+#include "platform/CriticalSection.h"
 #include "platform/HandleOwners.h"
 
 class SkinImagePrefetch
@@ -20,9 +22,12 @@ public:
     SkinImagePrefetch(const SkinImagePrefetch&) = delete;
     SkinImagePrefetch& operator=(const SkinImagePrefetch&) = delete;
 
-    // Starts decoding the files (full paths) in this order, as LoadImageFile would without ECM. A
-    // prefetch still running is stopped first.
-    void Start(std::vector<std::wstring> paths);
+    // Starts decoding the files (full paths) in this order, as LoadImageFile would without ECM,
+    // then the background picture (full path; none when empty) as LoadBitmapFile would. A prefetch
+    // still running is stopped first.
+    void Start(std::vector<std::wstring> paths, std::wstring strBackground = std::wstring());
+    // Hands the decoded background over when it is the file at strPath as it is now on disk; once.
+    bool TakeBackground(const std::wstring& strPath, CBitmap& bitmap, SIZE& size);
     // Lets the thread finish the picture it is decoding, then waits for it (bounded: one decode).
     void Stop();
     // Waits up to dwMs for the thread to go through its whole list; true when it has (or none ran).
@@ -33,6 +38,11 @@ private:
 
     DecodedImageCache& m_cache;
     std::vector<std::wstring> m_paths;  // read by the thread only while it runs
+    std::wstring m_strBackground;       // likewise
+    CriticalSection m_lock;             // over the decoded background below
+    std::wstring m_strBackgroundKey;
+    CBitmap m_background;
+    SIZE m_backgroundSize = {0, 0};
     CKernelHandle m_thread;
     volatile LONG m_nStop = 0;
 };
