@@ -12,8 +12,6 @@ namespace {
 // The system and runtime hooks carry no context of their own.
 CCrashDumpHandler* s_pCurrent = nullptr;
 
-using PFN_MiniDumpWriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
-                                            PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 using PFN_SetInvalidParameterHandler = _invalid_parameter_handler(__cdecl*)(_invalid_parameter_handler);
 using PFN_SetPureCallHandler = _purecall_handler(__cdecl*)(_purecall_handler);
 
@@ -45,9 +43,6 @@ CCrashDumpHandler::CCrashDumpHandler(const std::wstring& strDumpFolder, Filter p
       m_requestEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_doneEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
-    m_dbgHelp.Reset(::LoadLibraryW(L"dbghelp.dll"));
-    if (m_dbgHelp.IsLoaded())
-        m_pfnWriteDump = reinterpret_cast<void*>(::GetProcAddress(m_dbgHelp.Get(), "MiniDumpWriteDump"));
     if (m_requestEvent.IsValid() && m_doneEvent.IsValid())
         m_writerThread.Reset(::CreateThread(nullptr, 64 * 1024, &CCrashDumpHandler::WriterThread, this, 0, nullptr));
 
@@ -102,8 +97,6 @@ CCrashDumpHandler::~CCrashDumpHandler()
         ::SetEvent(m_requestEvent.Get());
         ::WaitForSingleObject(m_writerThread.Get(), 2000);
     }
-    m_pfnWriteDump = nullptr;
-    m_dbgHelp.Reset();
 }
 
 std::wstring CCrashDumpHandler::NewDumpId()
@@ -188,6 +181,13 @@ void CCrashDumpHandler::HandOverAndEnd(EXCEPTION_POINTERS* pExceptionInfo)
 DWORD WINAPI CCrashDumpHandler::WriterThread(LPVOID pSelf)
 {
     auto* self = static_cast<CCrashDumpHandler*>(pSelf);
+    // Loading the dump library takes long enough under some systems to hold up the window that
+    // installs the handler; here it costs nobody a wait. A crash that comes first is queued on the
+    // request event and written as soon as the library is in.
+    CLibraryHandle dbgHelp(::LoadLibraryW(L"dbghelp.dll"));
+    auto pfnWrite = dbgHelp.IsLoaded()
+                        ? reinterpret_cast<PFN_MiniDumpWriteDump>(::GetProcAddress(dbgHelp.Get(), "MiniDumpWriteDump"))
+                        : nullptr;
     for (;;)
     {
         ::WaitForSingleObject(self->m_requestEvent.Get(), INFINITE);
@@ -195,13 +195,13 @@ DWORD WINAPI CCrashDumpHandler::WriterThread(LPVOID pSelf)
             return 0;
         if (self->m_nClaimed)
         {
-            self->WriteDump();
+            self->WriteDump(pfnWrite);
             ::SetEvent(self->m_doneEvent.Get());
         }
     }
 }
 
-void CCrashDumpHandler::WriteDump()
+void CCrashDumpHandler::WriteDump(PFN_MiniDumpWriteDump pfnWrite)
 {
     EXCEPTION_POINTERS* pExceptionInfo = m_request.pExceptionInfo;
     if (m_pfnFilter && !m_pfnFilter(m_pContext, pExceptionInfo))
@@ -213,13 +213,12 @@ void CCrashDumpHandler::WriteDump()
     {
         CKernelHandle file(::CreateFileW(strPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.IsValid())
+        if (file.IsValid() && pfnWrite)
         {
             MINIDUMP_EXCEPTION_INFORMATION info = {};
             info.ThreadId = m_request.dwThreadId;
             info.ExceptionPointers = pExceptionInfo;
             info.ClientPointers = FALSE;
-            auto pfnWrite = reinterpret_cast<PFN_MiniDumpWriteDump>(m_pfnWriteDump);
             bSucceeded = pfnWrite(::GetCurrentProcess(), ::GetCurrentProcessId(), file.Get(), MiniDumpNormal,
                                   pExceptionInfo ? &info : nullptr, nullptr, nullptr) != FALSE;
             file.Close();

@@ -1,8 +1,8 @@
 #pragma once
 // Writes a minidump of the process when it crashes: on an unhandled exception, when the C runtime
 // reports an invalid parameter, and on a pure virtual call (which the C++ runtime turns into
-// std::terminate). Everything a crash needs is obtained at install time: the dump writer entry of
-// dbghelp and a writer thread that waits for work. The thread that crashed only hands its
+// std::terminate). Everything a crash needs is obtained at install time: a writer thread that
+// loads dbghelp's dump writer and then waits for work. The thread that crashed only hands its
 // exception record to the writer and waits, so a crash on an exhausted stack (a stack overflow)
 // still gets its dump. The first crash wins; a second thread that crashes meanwhile waits for the
 // process to end. Once the callback has run the process ends with the exception code, so no
@@ -10,6 +10,8 @@
 //
 // The dump is "<folder>\<id>.dmp", id a new GUID in lower case (8-4-4-4-12, no braces).
 #include <windows.h>
+
+#include <dbghelp.h>
 
 #include <string>
 #include <vector>
@@ -40,8 +42,8 @@ public:
     CCrashDumpHandler(const CCrashDumpHandler&) = delete;
     CCrashDumpHandler& operator=(const CCrashDumpHandler&) = delete;
 
-    // True when the dump writer was found and its thread runs.
-    bool IsReady() const { return m_pfnWriteDump != nullptr && m_writerThread.IsValid(); }
+    // True when the writer thread runs (a dump library it cannot load makes every dump fail).
+    bool IsReady() const { return m_writerThread.IsValid(); }
     const std::wstring& DumpFolder() const { return m_strDumpFolder; }
 
     // A new dump id: lower-case GUID text without braces.
@@ -66,7 +68,10 @@ private:
     [[noreturn]] void HandOverAndEnd(EXCEPTION_POINTERS* pExceptionInfo);
     // Builds an exception record for a crash that raised none, then hands it over.
     [[noreturn]] static void CrashWithoutException(DWORD dwCode);
-    void WriteDump();
+    using PFN_MiniDumpWriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
+                                                PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
+    // On the writer thread, with the dump writer it loaded (null when it could not).
+    void WriteDump(PFN_MiniDumpWriteDump pfnWrite);
 
     std::wstring m_strDumpFolder;
     Filter m_pfnFilter;
@@ -74,8 +79,6 @@ private:
     void* m_pContext;
     int m_nKinds;
 
-    CLibraryHandle m_dbgHelp;
-    void* m_pfnWriteDump = nullptr;
     CKernelHandle m_requestEvent;  // auto-reset: a crash (or the stop) is waiting
     CKernelHandle m_doneEvent;     // manual-reset: the dump and the callback are done
     CKernelHandle m_writerThread;

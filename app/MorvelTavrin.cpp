@@ -68,6 +68,9 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
         }
     }
 
+    // The first two dialogs' pictures are decoded on a thread of their own while the tray program
+    // starts and the engine clients load; the windows then copy them from the cache.
+    pSystem->PrefetchDialogImages({L"dlg_notifymsg", L"dlg_main"});
     Launch(ProgramFolder() + L"DIVode.exe", L"show");
     CStartTrace::Mark(kStartTray);
     m_cryptoProvider.Reset(::LoadLibraryW(L"rsaenh.dll"));

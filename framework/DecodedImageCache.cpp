@@ -22,6 +22,21 @@ Gdiplus::Image* DecodedImageCache::Copy(const std::wstring& key, const std::func
     return copy;
 }
 
+void DecodedImageCache::Prime(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode)
+{
+    {
+        CriticalSectionLock lock(m_lock);
+        if (m_images.count(key))
+            return;
+    }
+    std::unique_ptr<Gdiplus::Image> decoded(decode());
+    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+        return;
+    CriticalSectionLock lock(m_lock);
+    if (!m_images.count(key))
+        m_images.emplace(key, std::move(decoded));
+}
+
 void DecodedImageCache::Clear()
 {
     CriticalSectionLock lock(m_lock);

@@ -24,6 +24,9 @@ public:
     // A new copy of the image kept under key; the first call for a key runs decode and keeps its
     // result. A failed decode keeps nothing (a later call tries again) and returns null.
     Gdiplus::Image* Copy(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode);
+    // Keeps decode's result under key unless the key is kept already. The decode runs outside the
+    // lock, so a thread that fills the cache ahead holds up no caller of Copy for other keys.
+    void Prime(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode);
     // Drops every kept image; must run before GDI+ shuts down.
     void Clear();
     size_t Size();

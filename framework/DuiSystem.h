@@ -19,6 +19,7 @@
 #include "framework/FrameworkLog.h"
 #include "framework/MemFileInfo.h"
 #include "framework/SkinArchive.h"
+#include "framework/SkinImagePrefetch.h"
 #include "framework/Singleton.h"
 #include "platform/String.h"
 
@@ -105,6 +106,12 @@ public:
     BOOL LoadIconFile(const CString& fileName, HICON& icon);
     // A new buffer owned by the caller; returns its size, 0 on failure (buffer then empty).
     DWORD LoadFileData(const CString& fileName, std::unique_ptr<BYTE[]>& data);
+    // Starts decoding, on a thread of its own, the pictures on disk that the named dialog files and
+    // the files they include name, in the order they name them (see SkinImagePrefetch.h).
+    void PrefetchDialogImages(const std::vector<CString>& dialogNames);
+    // Waits up to dwMs for the prefetch to finish; TRUE when it has (or none runs).
+    BOOL WaitImagePrefetch(DWORD dwMs) const;
+    size_t GetCachedImageCount() { return m_images.Size(); }
 
     // ---- framework log ---------------------------------------------------------------------------
     void InitLog();
@@ -142,6 +149,8 @@ private:
     void ApplyFontEntry(const pugi::xml_node& res);
     BOOL LoadArchiveXml(pugi::xml_document& doc, const CString& itemName);
     Found FindSkinFile(const CString& fileName, CString& diskPath, CString& itemName);
+    void CollectDialogPictures(const CString& name, int nDepth, std::vector<std::wstring>& paths,
+                               std::vector<std::wstring>& seen);
 
     static BOOL ParseXmlFile(pugi::xml_document& doc, const CString& path);
     static BOOL ParseXmlBytes(pugi::xml_document& doc, const BYTE* bytes, DWORD size);
@@ -150,6 +159,7 @@ private:
     CString m_resourceFile;
     SkinArchive m_archive;
     DecodedImageCache m_images;
+    SkinImagePrefetch m_prefetch{m_images};  // stopped before the cache is cleared
     StringTable m_cfg;
     StringTable m_styleTable;
     StringTable m_xml;

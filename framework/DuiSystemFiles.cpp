@@ -228,6 +228,8 @@ BOOL DuiSystem::LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& s
     switch (FindSkinFile(fileName, path, item))
     {
     case Found::Disk:
+        if (m_prefetch.TakeBackground(std::wstring(path.GetString()), bitmap, size))
+            return TRUE;
         return LoadBitmapFromFile(path, bitmap, size);
     case Found::Archive:
     {

@@ -70,6 +70,7 @@ int DecimalOrZero(const wchar_t* text)
 
 void DuiSystem::ClearTables()
 {
+    m_prefetch.Stop();
     m_cfg.clear();
     m_styleTable.clear();
     m_xml.clear();

@@ -15,6 +15,7 @@
 #include "Poco/XML/XMLWriter.h"
 #include "framework/DuiSystem.h"
 #include "interfaces/OxLog.h"
+#include "shell/ResultStoreCache.h"
 
 namespace {
 
@@ -120,11 +121,58 @@ Poco::AutoPtr<Poco::Util::XMLConfiguration> NewReader()
     }
 }
 
-// Loads the store read-only into the reader; throws what the file or the parser throws.
-void LoadStore(Poco::Util::XMLConfiguration* pReader)
+// One parse of the store at strPath: the record's values in file order up to the first that cannot
+// be read, and the support number on its own. False only when no reader can be created (logged).
+bool ParseStore(const CString& strPath, CResultStoreCache::Content& content)
 {
-    Poco::FileInputStream in(Utf8(CheckupResultPath()), std::ios::in);
-    pReader->load(in);
+    static const char* const kKeys[] = {
+        "TijianJieguo.ShouciTijian",
+        "TijianJieguo.ShangciTijianShijian",
+        "TijianJieguo.Fenshu",
+        "TijianJieguo.WentiGeshu",
+        "TijianJieguo.WeiChuliWentiGetshu",
+        "QQ.QQ1",
+    };
+    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == sizeof(content.values) / sizeof(content.values[0]),
+                  "a key per value");
+    Poco::AutoPtr<Poco::Util::XMLConfiguration> pReader = NewReader();
+    if (pReader.isNull())
+        return false;
+    try
+    {
+        Poco::FileInputStream in(Utf8(strPath), std::ios::in);
+        pReader->load(in);
+    }
+    catch (...)
+    {
+        return true;
+    }
+    try
+    {
+        for (const char* pszKey : kKeys)
+        {
+            content.values[content.nValues] = DecimalValue(FromUtf8(pReader->getString(pszKey)));
+            ++content.nValues;
+        }
+    }
+    catch (...)
+    {
+        // What was read so far stays.
+    }
+    try
+    {
+        content.strQQ = FromUtf8(pReader->getString("QQ.QQ1"));
+        content.bHasQQ = true;
+    }
+    catch (...)
+    {
+    }
+    return true;
+}
+
+bool ReadStore(CResultStoreCache::Content& content)
+{
+    return CResultStoreCache::Process().Get(CheckupResultPath(), &ParseStore, content);
 }
 
 }  // namespace
@@ -151,6 +199,12 @@ int WriteCheckupResult(CheckupResultRecord record)
     // support number: the old file is replaced only by a complete new one.
     const CString strPath = CheckupResultPath();
     const CString strTemp = strPath + kTempSuffix;
+    // However the write ends, the next read looks at the file again, even if its stamp came out
+    // the same.
+    struct ForgetKeptStore
+    {
+        ~ForgetKeptStore() { CResultStoreCache::Process().Forget(); }
+    } forget;
     if (!WriteDocument(pDoc, strTemp))
     {
         ::DeleteFileW(strTemp);
@@ -172,49 +226,27 @@ int WriteCheckupResult(CheckupResultRecord record)
 
 int ReadCheckupResult(CheckupResultRecord* pRecord)
 {
-    Poco::AutoPtr<Poco::Util::XMLConfiguration> pReader = NewReader();
-    if (pReader.isNull())
-        return 0;
     if (!pRecord)
-        return 1;
-    struct Field
-    {
-        const char* key;
-        INT32 CheckupResultRecord::*member;
+        return NewReader().isNull() ? 0 : 1;
+    CResultStoreCache::Content content;
+    if (!ReadStore(content))
+        return 0;
+    // The record's members in the file's order of the keys; the rest keep the caller's values.
+    static INT32 CheckupResultRecord::*const kMembers[] = {
+        &CheckupResultRecord::firstCheckPending,
+        &CheckupResultRecord::lastCheckTime,
+        &CheckupResultRecord::score,
+        &CheckupResultRecord::problemCount,
+        &CheckupResultRecord::unhandledCount,
+        &CheckupResultRecord::supportQQ,
     };
-    static const Field kFields[] = {
-        {"TijianJieguo.ShouciTijian", &CheckupResultRecord::firstCheckPending},
-        {"TijianJieguo.ShangciTijianShijian", &CheckupResultRecord::lastCheckTime},
-        {"TijianJieguo.Fenshu", &CheckupResultRecord::score},
-        {"TijianJieguo.WentiGeshu", &CheckupResultRecord::problemCount},
-        {"TijianJieguo.WeiChuliWentiGetshu", &CheckupResultRecord::unhandledCount},
-        {"QQ.QQ1", &CheckupResultRecord::supportQQ},
-    };
-    try
-    {
-        LoadStore(pReader);
-        for (const Field& field : kFields)
-            pRecord->*field.member = DecimalValue(FromUtf8(pReader->getString(field.key)));
-    }
-    catch (...)
-    {
-        // What was read so far stays; the rest keeps the caller's values.
-    }
+    for (int i = 0; i < content.nValues; ++i)
+        pRecord->*kMembers[i] = content.values[i];
     return 1;
 }
 
 CString ReadSupportQQ()
 {
-    Poco::AutoPtr<Poco::Util::XMLConfiguration> pReader = NewReader();
-    if (pReader.isNull())
-        return CString();
-    try
-    {
-        LoadStore(pReader);
-        return FromUtf8(pReader->getString("QQ.QQ1"));
-    }
-    catch (...)
-    {
-        return CString();
-    }
+    CResultStoreCache::Content content;
+    return ReadStore(content) && content.bHasQQ ? content.strQQ : CString();
 }

@@ -8,7 +8,8 @@
 //     <QQ> QQ1
 //
 // Keys are read below the root, whatever its name. Paths and texts go to the XML library as UTF-8,
-// so the program folder may hold any characters.
+// so the program folder may hold any characters. Reads share one parse of the file until it changes
+// (shell/ResultStoreCache.h).
 #include <windows.h>
 
 #include <string>

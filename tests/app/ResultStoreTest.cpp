@@ -9,6 +9,7 @@
 
 #include "TempDir.h"
 #include "shell/Common.h"
+#include "shell/ResultStoreCache.h"
 #include "framework/DuiSystem.h"
 
 // Found by argument lookup from the test macros: beside the record, outside the local namespace.
@@ -194,6 +195,63 @@ TEST(ReadStore, ReadOnlyFileIsRead)
     EXPECT_EQ(read.score, 87);
     EXPECT_STREQ(ReadSupportQQ().GetString(), L"12345");
     SetFileAttributesW(folder.Config().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+FILETIME WriteTime(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+void SetWriteTime(const std::wstring& path, FILETIME ft)
+{
+    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
+}
+
+// Every page reads the store while the main window starts: one parse serves them all, and an edit
+// from outside that keeps the file's size is still seen through its write time.
+TEST(ReadStore, ParsedAgainOnlyWhenTheFileChanges)
+{
+    ProgramFolder folder;
+    WriteBytes(folder.Config(), WithFenshu("<Fenshu>87</Fenshu>"));
+    CheckupResultRecord read = kUntouched;
+    ReadCheckupResult(&read);
+    const unsigned parses = CResultStoreCache::Process().ParseCount();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_STREQ(ReadSupportQQ().GetString(), L"12345");
+        ReadCheckupResult(&read);
+    }
+    EXPECT_EQ(CResultStoreCache::Process().ParseCount(), parses);
+    EXPECT_EQ(read.score, 87);
+
+    FILETIME ft = WriteTime(folder.Config());
+    WriteBytes(folder.Config(), WithFenshu("<Fenshu>88</Fenshu>"));
+    ft.dwHighDateTime += 1;
+    SetWriteTime(folder.Config(), ft);
+    ReadCheckupResult(&read);
+    EXPECT_EQ(read.score, 88);
+}
+
+// The program's own write is read back even when the new file's size and write time match the old.
+TEST(ReadStore, OwnWriteIsReadBackWhateverItsStamp)
+{
+    ProgramFolder folder;
+    ASSERT_EQ(WriteCheckupResult({0, 1, 50, 3, 3, 42}), 1);
+    const FILETIME ft = WriteTime(folder.Config());
+    CheckupResultRecord read = kUntouched;
+    ReadCheckupResult(&read);
+    ASSERT_EQ(read.score, 50);
+
+    ASSERT_EQ(WriteCheckupResult({0, 1, 60, 3, 3, 42}), 1);
+    SetWriteTime(folder.Config(), ft);
+    ReadCheckupResult(&read);
+    EXPECT_EQ(read.score, 60);
 }
 
 }  // namespace

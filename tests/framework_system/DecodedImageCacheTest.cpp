@@ -71,6 +71,19 @@ TEST_F(DecodedImageCacheTest, ClearDropsEveryKeptImage)
     EXPECT_EQ(2, decodes);
 }
 
+// A decode ahead of the callers keeps its image for them, and never replaces one kept already.
+TEST_F(DecodedImageCacheTest, PrimeKeepsAnImageForLaterCopies)
+{
+    cache.Prime(L"p", Decoder(5));
+    cache.Prime(L"p", Decoder(8));
+    cache.Prime(L"none", Decoder(0));
+    std::unique_ptr<Gdiplus::Image> copy(cache.Copy(L"p", Decoder(9)));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(5u, copy->GetWidth());
+    EXPECT_EQ(2, decodes);
+    EXPECT_EQ(1u, cache.Size());
+}
+
 TEST(DecodedImageCacheKeys, DiskKeysFollowTheFileAndArchiveKeysTheItem)
 {
     EXPECT_TRUE(DecodedImageCache::DiskKey(L"C:\\no\\such\\file.png", FALSE).empty());

@@ -1,0 +1,113 @@
+// Decoding the first dialogs' pictures ahead of their windows: every picture they name, through
+// "skin:" names and included files, is decoded once, and a window's later load copies it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "SkinFixture.h"
+#include "platform/Bitmap.h"
+#include "Waits.h"
+
+namespace {
+
+using fwsys::SingletonGuard;
+using fwsys::SkinFolder;
+using fwsys::StartSystem;
+
+// A bottom-up 24-bit bitmap file of width x 1 pixels.
+std::string BitmapFile(int width)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + stride;
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = 1;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
+    bytes.append(static_cast<size_t>(stride), '\x7f');
+    return bytes;
+}
+
+TEST(ImagePrefetch, DecodesWhatTheDialogsNameOnceAndLoadsCopyIt)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
+                               L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                               L"<res type=\"xml\" name=\"dlg_a\" file=\"dlg_a.xml\"/>\n"
+                               L"<res type=\"img\" name=\"IMG_B\" file=\"pics\\b.bmp\"/>\n"
+                               L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"pics\\bk.bmp\"/>\n</root>\n"));
+    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\dlg_a.xml",
+                               L"<dlg name=\"dlg_a\"><body>\n<img image=\"pics\\a.bmp\"/>\n"
+                               L"<img image=\"skin:IMG_B\"/>\n<tab div=\"inc.xml\"/>\n<img image=\"pics\\a.bmp\"/>\n"
+                               L"<img image=\"pics\\missing.bmp\"/>\n</body></dlg>\n"));
+    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\inc.xml", L"<div><img img-check=\"pics\\c.bmp\"/></div>\n"));
+    ASSERT_TRUE(skin.Write(L"pics\\a.bmp", BitmapFile(1)));
+    ASSERT_TRUE(skin.Write(L"pics\\b.bmp", BitmapFile(2)));
+    ASSERT_TRUE(skin.Write(L"pics\\c.bmp", BitmapFile(3)));
+    ASSERT_TRUE(skin.Write(L"pics\\bk.bmp", BitmapFile(4)));
+    DuiSystem* sys = StartSystem(L"");
+    ASSERT_EQ(0u, sys->GetCachedImageCount());
+
+    sys->PrefetchDialogImages({L"dlg_a"});
+    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+    EXPECT_EQ(3u, sys->GetCachedImageCount());
+
+    struct Case
+    {
+        const wchar_t* name;
+        UINT width;
+    };
+    for (const Case& c : {Case{L"pics\\a.bmp", 1}, Case{L"pics\\b.bmp", 2}, Case{L"pics\\c.bmp", 3}})
+    {
+        Gdiplus::Image* pImage = nullptr;
+        ASSERT_TRUE(sys->LoadImageFile(c.name, FALSE, pImage)) << fwsys::Ansi(c.name);
+        std::unique_ptr<Gdiplus::Image> image(pImage);
+        EXPECT_EQ(c.width, image->GetWidth());
+    }
+    EXPECT_EQ(3u, sys->GetCachedImageCount());
+
+    // The skin's background was decoded too and is handed over while its file is what was decoded:
+    // a file rewritten since (here with bytes no decoder takes, its write time put back) still
+    // gives the picture decoded ahead, once; the next load reads the file as it is now.
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExW(skin.File(L"pics\\bk.bmp").c_str(), GetFileExInfoStandard, &data));
+    ASSERT_TRUE(skin.Write(L"pics\\bk.bmp", std::string(BitmapFile(4).size(), 'x')));
+    HANDLE hFile = CreateFileW(skin.File(L"pics\\bk.bmp").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+    SetFileTime(hFile, nullptr, nullptr, &data.ftLastWriteTime);
+    CloseHandle(hFile);
+    CBitmap bitmap;
+    SIZE size = {0, 0};
+    ASSERT_TRUE(sys->LoadBitmapFile(L"pics\\bk.bmp", bitmap, size));
+    EXPECT_EQ(4, size.cx);
+    EXPECT_FALSE(sys->LoadBitmapFile(L"pics\\bk.bmp", bitmap, size));
+}
+
+// A background rewritten after it was decoded ahead is read again, not handed over stale.
+TEST(ImagePrefetch, ARewrittenBackgroundIsReadAgain)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
+                               L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                               L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"bk.bmp\"/>\n</root>\n"));
+    ASSERT_TRUE(skin.Write(L"bk.bmp", BitmapFile(4)));
+    DuiSystem* sys = StartSystem(L"");
+    sys->PrefetchDialogImages({});
+    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+    ASSERT_TRUE(skin.Write(L"bk.bmp", BitmapFile(7)));
+    CBitmap bitmap;
+    SIZE size = {0, 0};
+    ASSERT_TRUE(sys->LoadBitmapFile(L"bk.bmp", bitmap, size));
+    EXPECT_EQ(7, size.cx);
+}
+
+}  // namespace
