@@ -1,8 +1,11 @@
 // Start to first paint: the program started as its visible instance ("MorvelTavrin.exe showui", from
 // a copy of the program folder) against a minimal Win32 program with one window of the main window's
 // size, alternated in one run under one wineserver, each ended before the next starts. First paint:
-// the child's window is visible and its update region is empty (GetUpdateRect on the child's window
-// from this process). Both run with unmanaged windows (no window manager on the test display).
+// the child's window is visible, its update region is empty (GetUpdateRect on the child's window
+// from this process; it empties when the paint begins) and the window then answers a sent WM_NULL,
+// which its thread takes only once the paint handler has returned: what a user waits for is the
+// painted window, not the start of its paint. Both run with unmanaged windows (no window manager on
+// the test display).
 // Prints both medians and their ratio, and where the program's start goes: the program stamps each
 // stage of its start into a section shared with this benchmark (interfaces/StartTrace.h), and a
 // bare program that only stamps its entry gives the floor of any process start.
@@ -42,7 +45,8 @@ double NowMs()
 
 struct FirstPaint
 {
-    double ms = -1;                   // start to first paint; negative when it never came
+    double ms = -1;                   // start to first paint done; negative when it never came
+    double beginMs = -1;              // start to the update region emptying (the paint begun)
     bool sawPending = false;          // the update region was seen non-empty before it emptied
     double stages[kStartStageCount];  // start to each stamped stage; negative when not stamped
 
@@ -139,7 +143,10 @@ FirstPaint Measure(TraceSection& trace, const std::wstring& exe, const std::wstr
         {
             if (!GetUpdateRect(hWnd, nullptr, FALSE))
             {
-                out.ms = NowMs() - start;
+                out.beginMs = NowMs() - start;
+                DWORD_PTR answer = 0;
+                if (SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer))
+                    out.ms = NowMs() - start;
                 break;
             }
             out.sawPending = true;
@@ -198,10 +205,11 @@ const char* const kSpans[] = {
     "main window: dialog file, controls, shown",
     "page handlers created and initialised",
     "start command",
-    "window shown and first paint",
+    "window shown, first paint begun",
+    "first paint drawn (until the window answers)",
 };
 constexpr int kSpanCount = sizeof(kSpans) / sizeof(kSpans[0]);
-static_assert(kSpanCount == kStartStageCount + 2, "a span before each stage, the floor and the paint");
+static_assert(kSpanCount == kStartStageCount + 3, "a span before each stage, the floor and the paint's two");
 
 double Span(double from, double to) { return from >= 0 && to >= 0 ? to - from : -1; }
 
@@ -212,7 +220,8 @@ void AddRun(ProgramRuns& runs, const FirstPaint& a, double bareEntry)
     runs.spanMs[1].push_back(Span(bareEntry, a.stages[kStartEntry]));
     for (int stage = kStartEntry; stage + 1 < kStartStageCount; ++stage)
         runs.spanMs[2 + stage].push_back(Span(a.stages[stage], a.stages[stage + 1]));
-    runs.spanMs[2 + kStartCommandRun].push_back(Span(a.stages[kStartCommandRun], a.ms));
+    runs.spanMs[2 + kStartCommandRun].push_back(Span(a.stages[kStartCommandRun], a.beginMs));
+    runs.spanMs[3 + kStartCommandRun].push_back(Span(a.beginMs, a.ms));
     runs.paintMs.push_back(a.ms);
 }
 
@@ -266,7 +275,7 @@ int wmain(int argc, wchar_t** argv)
     // Both sides run with unmanaged windows: without a window manager, hiding a window that was shown
     // waits two seconds for one (see UnmanagedWindows), which no desktop pays.
     mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe", L"bench_minimal_window.exe"});
-    std::vector<double> minimalMs;
+    std::vector<double> minimalMs, minimalBeginMs, programBeginMs;
     int pendingSeen = 0, measured = 0;
     for (int i = 0; i <= runs; ++i)
     {
@@ -289,6 +298,8 @@ int wmain(int argc, wchar_t** argv)
         if (!other.exe.empty())
             AddRun(other, o, bareEntry);
         minimalMs.push_back(b.ms);
+        minimalBeginMs.push_back(b.beginMs);
+        programBeginMs.push_back(a.beginMs);
         pendingSeen += a.sawPending + b.sawPending;
         measured += 2;
         std::printf("run %2d: MorvelTavrin showui %8.1f ms   minimal window %8.1f ms", i, a.ms, b.ms);
@@ -301,6 +312,9 @@ int wmain(int argc, wchar_t** argv)
     std::printf("  MorvelTavrin.exe showui : %8.1f ms\n", p);
     std::printf("  minimal Win32 window    : %8.1f ms\n", m);
     std::printf("  ratio                   : %8.2f (target <= 2.00)\n", m > 0 ? p / m : -1.0);
+    double pb = Median(programBeginMs), mb = Median(minimalBeginMs);
+    std::printf("  to the paint begun only  : %8.1f ms against %.1f ms, ratio %.2f (for reference)\n", pb, mb,
+                mb > 0 ? pb / mb : -1.0);
     if (!other.exe.empty())
     {
         double q = Median(other.paintMs);
