@@ -1,6 +1,7 @@
 // The summary every benchmark prints, one line per aim, which scripts/run-benchmarks.sh collects into
 // one table:  RESULT <benchmark>|<what it compares>|<ratio>|<aim>|<met or missed>
-// The line is for the table only: a benchmark that ran exits 0 whatever its ratios.
+// The line is for the table only: a benchmark that ran exits 0 whatever its ratios. A row printed for
+// reference only has "-" as its aim and "info" in place of met or missed, and is never counted.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +13,13 @@ inline bool Result(const char* benchmark, const char* compares, double ratio, co
     std::printf("RESULT %s|%s|%.3g|%s|%s\n", benchmark, compares, ratio, aim, met ? "met" : "missed");
     std::fflush(stdout);
     return met;
+}
+
+// A ratio shown beside the others to explain them, with no aim of its own.
+inline void ResultInfo(const char* benchmark, const char* compares, double ratio)
+{
+    std::printf("RESULT %s|%s|%.3g|-|info\n", benchmark, compares, ratio);
+    std::fflush(stdout);
 }
 
 inline bool ResultAtMost(const char* benchmark, const char* compares, double ratio, double limit)

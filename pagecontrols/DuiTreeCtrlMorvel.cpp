@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <utility>
 
 #include "framework/DuiDialogHost.h"
 #include "framework/DuiFontInfo.h"
@@ -303,7 +304,7 @@ int CDuiTreeCtrlMorvel::LoadNodeElement(pugi::xml_node xmlNode, int nParentId)
     record.nHoverColorPosX = DecimalOr(xmlNode, L"hovercolor-pos-x", -1);
     record.nHoverColorWidth = DecimalOr(xmlNode, L"hovercolor-width", -1);
     record.nHoverItem = -1;
-    int nId = AddNodeRecord(nParentId, record);
+    int nId = AddNodeRecord(nParentId, std::move(record));
     int nColumn = 0;
     for (pugi::xml_node xmlItem = xmlNode.child(L"item"); xmlItem; xmlItem = xmlItem.next_sibling(L"item"))
         LoadItemElement(xmlItem, nId, nColumn++);
@@ -356,9 +357,9 @@ int CDuiTreeCtrlMorvel::InsertNode(int nParentId, const CString& strName, const 
     return nId;
 }
 
-int CDuiTreeCtrlMorvel::AddNodeRecord(int nParentId, const TreeNodeRecord& record)
+int CDuiTreeCtrlMorvel::AddNodeRecord(int nParentId, TreeNodeRecord record)
 {
-    int nId = m_store.Add(nParentId, record);
+    int nId = m_store.Add(nParentId, std::move(record));
     int nIndex = m_store.FindIndex(nId);
     NameAdded(m_store.At(nIndex));
     // Nodes added earlier may have named this id as their parent: their levels and hidden flags

@@ -67,7 +67,7 @@ public:
                    const CString& strRightImageFile, int nCheck);
     // Gives the record the next id, places it after its parent's whole subtree (at the end for a
     // top-level node or a parent id no node has), lays it out and returns the id.
-    int AddNodeRecord(int nParentId, const TreeNodeRecord& record);
+    int AddNodeRecord(int nParentId, TreeNodeRecord record);
     // The first node in row order with that name (case-sensitive), 0 when none.
     int FindNodeByName(const CString& strName) const;
     // Id of the node at the row index, 0 for an index outside the nodes.

@@ -327,14 +327,29 @@ BOOL CDuiTabCtrlBase::DrawSlide(HDC hDC, const CRect&)
 
     // The pages' parent is this control, whose update hook does nothing: switching them here asks
     // for no further paint.
-    pOld->SetVisible(TRUE);
-    pNew->SetVisible(FALSE);
-    pOld->Draw(m_slideDCOld, m_rc);
     CRect rcOld = pOld->GetRect();
     int pl = rcOld.left;
     int pt = rcOld.top;
     BOOL bVertical = m_tabType == enTabVertical;
     int s = bVertical ? m_slideOffsetY : m_slideOffsetX;
+    // Each page is drawn only where a part of it shows in this step: the controls wholly outside
+    // that part would be copied into the scratch and never shown. The scratch holds the whole
+    // background, so a control across the part's edge still draws over the right pixels.
+    CRect rcOldShown = m_rc, rcNewShown = m_rc;
+    if (!bVertical)
+    {
+        (s > 0 ? rcOldShown.left : rcOldShown.right) += s;
+        (s > 0 ? rcNewShown.right : rcNewShown.left) = s > 0 ? L + s : R + s;
+    }
+    else
+    {
+        (s > 0 ? rcOldShown.top : rcOldShown.bottom) += s;
+        (s > 0 ? rcNewShown.bottom : rcNewShown.top) = s > 0 ? T + s : B + s;
+    }
+
+    pOld->SetVisible(TRUE);
+    pNew->SetVisible(FALSE);
+    pOld->Draw(m_slideDCOld, rcOldShown);
     if (!bVertical)
     {
         if (s > 0)
@@ -352,7 +367,7 @@ BOOL CDuiTabCtrlBase::DrawSlide(HDC hDC, const CRect&)
 
     pOld->SetVisible(FALSE);
     pNew->SetVisible(TRUE);
-    pNew->Draw(m_slideDCNew, m_rc);
+    pNew->Draw(m_slideDCNew, rcNewShown);
     int ct = pNew->GetRect().top;
     if (!bVertical)
     {

@@ -326,13 +326,18 @@ void CDuiTreeBase::LoadNodeElements(pugi::xml_node xmlParent, int nParentId)
 
 void CDuiTreeBase::AdoptCellControl(CControlBase* pControl)
 {
+    // A control with another parent (or none, as pages make them) cannot be in the child list yet;
+    // only one that names the tree already is looked for there. Pages add thousands of new controls:
+    // a search of every child for each of them would grow with the square of the tree.
+    const bool bListed = pControl->GetParent() == this &&
+                         std::find(m_vecControl.begin(), m_vecControl.end(), pControl) != m_vecControl.end();
     // Pages create cell controls without a parent; the base offers no setter for the link.
     pControl->*(&CDuiTreeBase::m_pParent) = this;
     pControl->DoSetVisible(FALSE);
     m_setCellControls.insert(pControl);
     m_nOwnChildrenOf = SIZE_MAX;
     ForgetShown(pControl);
-    if (std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
+    if (!bListed)
         m_vecControl.push_back(pControl);
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 #include "framework/DuiActionServices.h"
 #include "framework/DuiSystem.h"
@@ -261,7 +262,7 @@ int CDuiTreeCtrl::LoadNodeElement(pugi::xml_node xmlNode, int nParentId)
         nParentId, xmlNode.attribute(L"id").value(), CString(xmlNode.attribute(L"collapse").value()) == L"1",
         nImageIndex, ParseColor(xmlNode.attribute(L"crtext").value(), 0), strImageFile, nRightImageIndex,
         strRightImageFile, strCheck.IsEmpty() ? -1 : ParseDecimalInt(strCheck));
-    int nId = AddNodeRecord(nParentId, record);
+    int nId = AddNodeRecord(nParentId, std::move(record));
     int nColumn = 0;
     for (pugi::xml_node xmlItem = xmlNode.child(L"item"); xmlItem; xmlItem = xmlItem.next_sibling(L"item"))
         LoadItemElement(xmlItem, nId, nColumn++);
@@ -323,9 +324,9 @@ int CDuiTreeCtrl::InsertNode(int nParentId, const CString& strName, const CStrin
     return nId;
 }
 
-int CDuiTreeCtrl::AddNodeRecord(int nParentId, const TreeNodeRecord& record)
+int CDuiTreeCtrl::AddNodeRecord(int nParentId, TreeNodeRecord record)
 {
-    int nId = m_store.Add(nParentId, record);
+    int nId = m_store.Add(nParentId, std::move(record));
     InvalidateLayout();
     return nId;
 }

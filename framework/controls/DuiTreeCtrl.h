@@ -50,7 +50,7 @@ public:
                    int nImageIndex, Gdiplus::ARGB clrText, const CString& strImageFile,
                    int nRightImageIndex, const CString& strRightImageFile, int nCheck);
     // Gives the record the next id, places it after its parent's subtree and returns the id.
-    int AddNodeRecord(int nParentId, const TreeNodeRecord& record);
+    int AddNodeRecord(int nParentId, TreeNodeRecord record);
     int GetParentId(int nId) const;
     // First node with that parent other than the node itself, 0 when none.
     int GetOtherChild(int nId, int nParentId) const;

@@ -20,7 +20,7 @@ int CTreeNodeStore::FindIndex(int nId) const
 TreeNodeRecord* CTreeNodeStore::Find(int nId)
 {
     int nIndex = FindIndex(nId);
-    return nIndex >= 0 ? &m_vecNodes[static_cast<size_t>(nIndex)] : nullptr;
+    return nIndex >= 0 ? m_vecNodes[static_cast<size_t>(nIndex)].get() : nullptr;
 }
 
 void CTreeNodeStore::SetIndexOf(int nId, int nIndex)
@@ -33,7 +33,7 @@ void CTreeNodeStore::SetIndexOf(int nId, int nIndex)
 void CTreeNodeStore::Reindex(int nFrom)
 {
     for (int i = std::max(nFrom, 0); i < GetCount(); ++i)
-        SetIndexOf(m_vecNodes[static_cast<size_t>(i)].nId, i);
+        SetIndexOf(m_vecNodes[static_cast<size_t>(i)]->nId, i);
 }
 
 int CTreeNodeStore::LastDescendantIndex(int nId) const
@@ -70,7 +70,7 @@ int CTreeNodeStore::Add(int nParentId, TreeNodeRecord record)
         nPos = std::max(LastDescendantIndex(nParentId), nParentIndex) + 1;
     }
 
-    m_vecNodes.insert(m_vecNodes.begin() + nPos, std::move(record));
+    m_vecNodes.insert(m_vecNodes.begin() + nPos, std::make_unique<TreeNodeRecord>(std::move(record)));
     m_vecIndexById.push_back(nPos);
     Reindex(nPos + 1);
     // The new node follows every existing child of its parent in the array.
@@ -128,10 +128,10 @@ const std::vector<int>& CTreeNodeStore::GetChildren(int nId) const
 
 int CTreeNodeStore::FindByName(const CString& strName) const
 {
-    for (const TreeNodeRecord& node : m_vecNodes)
+    for (const auto& pNode : m_vecNodes)
     {
-        if (node.strName == strName)
-            return node.nId;
+        if (pNode->strName == strName)
+            return pNode->nId;
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 //
 // The parent and node ids of a stored record belong to the store: changed through a record pointer
 // they would no longer match the children lists.
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -37,8 +38,8 @@ public:
     int GetCount() const { return static_cast<int>(m_vecNodes.size()); }
     BOOL IsEmpty() const { return m_vecNodes.empty(); }
     BOOL IsValidIndex(int nIndex) const { return nIndex >= 0 && nIndex < GetCount(); }
-    TreeNodeRecord& At(int nIndex) { return m_vecNodes[static_cast<size_t>(nIndex)]; }
-    const TreeNodeRecord& At(int nIndex) const { return m_vecNodes[static_cast<size_t>(nIndex)]; }
+    TreeNodeRecord& At(int nIndex) { return *m_vecNodes[static_cast<size_t>(nIndex)]; }
+    const TreeNodeRecord& At(int nIndex) const { return *m_vecNodes[static_cast<size_t>(nIndex)]; }
 
     // Array index of the node, -1 when no node has the id.
     int FindIndex(int nId) const;
@@ -76,7 +77,10 @@ private:
     void SetIndexOf(int nId, int nIndex);
     void ComputeShape();
 
-    std::vector<TreeNodeRecord> m_vecNodes;
+    // One heap block per record: an insert moves pointers, not records, and a tree of tens of
+    // thousands of nodes never needs one array of all records, which the heap would hand back to
+    // the system at every growth and the next nodes would fault in afresh, page by page.
+    std::vector<std::unique_ptr<TreeNodeRecord>> m_vecNodes;
     int m_nNextId = 1;
     // Ids below the base were given before the last Clear; index of id (base + i) at entry i.
     int m_nIdBase = 1;
