@@ -11,9 +11,39 @@ Gdiplus::Image* DecodedImageCache::Copy(const std::wstring& key, const std::func
         std::unique_ptr<Gdiplus::Image> decoded(decode());
         if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
             return nullptr;
-        it = m_images.emplace(key, std::move(decoded)).first;
+        return CloneOf(*Keep(key, std::move(decoded)));
     }
-    Gdiplus::Image* copy = it->second->Clone();
+    return CloneOf(*it->second);
+}
+
+std::unique_ptr<Gdiplus::Image>& DecodedImageCache::Keep(const std::wstring& key,
+                                                         std::unique_ptr<Gdiplus::Image> decoded)
+{
+    std::wstring file = FileOf(key);
+    if (!file.empty())
+    {
+        std::wstring& kept = m_fileVersions[file];
+        if (!kept.empty() && kept != key)
+            m_images.erase(kept);
+        kept = key;
+    }
+    std::unique_ptr<Gdiplus::Image>& slot = m_images[key];
+    slot = std::move(decoded);
+    return slot;
+}
+
+std::wstring DecodedImageCache::FileOf(const std::wstring& key)
+{
+    // "disk|<ecm>|<path>|<stamp>": a path holds no '|'.
+    if (key.compare(0, 5, L"disk|") != 0)
+        return std::wstring();
+    size_t end = key.rfind(L'|');
+    return end > 5 ? key.substr(0, end) : std::wstring();
+}
+
+Gdiplus::Image* DecodedImageCache::CloneOf(Gdiplus::Image& image)
+{
+    Gdiplus::Image* copy = image.Clone();
     if (copy && copy->GetLastStatus() != Gdiplus::Ok)
     {
         delete copy;
@@ -34,13 +64,14 @@ void DecodedImageCache::Prime(const std::wstring& key, const std::function<Gdipl
         return;
     CriticalSectionLock lock(m_lock);
     if (!m_images.count(key))
-        m_images.emplace(key, std::move(decoded));
+        Keep(key, std::move(decoded));
 }
 
 void DecodedImageCache::Clear()
 {
     CriticalSectionLock lock(m_lock);
     m_images.clear();
+    m_fileVersions.clear();
 }
 
 size_t DecodedImageCache::Size()
@@ -54,10 +85,10 @@ std::wstring DecodedImageCache::DiskKey(const wchar_t* path, BOOL useEcm)
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (!path || !::GetFileAttributesExW(path, GetFileExInfoStandard, &data))
         return std::wstring();
-    wchar_t stamp[80];
-    swprintf(stamp, 80, L"disk|%d|%08lx%08lx|%08lx%08lx|", useEcm ? 1 : 0, data.nFileSizeHigh, data.nFileSizeLow,
+    wchar_t stamp[64];
+    swprintf(stamp, 64, L"|%08lx%08lx.%08lx%08lx", data.nFileSizeHigh, data.nFileSizeLow,
              data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
-    return stamp + std::wstring(path);
+    return std::wstring(useEcm ? L"disk|1|" : L"disk|0|") + path + stamp;
 }
 
 std::wstring DecodedImageCache::ArchiveKey(const wchar_t* item, BOOL useEcm)

@@ -32,12 +32,22 @@ public:
     size_t Size();
 
     // The key of a file on disk: its path with its size and last write time, so a file rewritten
-    // while the program runs is decoded again. Empty when the file cannot be examined.
+    // while the program runs is decoded again, and its earlier image is dropped (pages rewrite their
+    // icon files on every scan). Empty when the file cannot be examined.
     static std::wstring DiskKey(const wchar_t* path, BOOL useEcm);
     // The key of a skin-archive item: the archive's content does not change while it is open.
     static std::wstring ArchiveKey(const wchar_t* item, BOOL useEcm);
 
 private:
+    // Keeps an image under key, in place of the image of an earlier version of the same file; the
+    // lock is held.
+    std::unique_ptr<Gdiplus::Image>& Keep(const std::wstring& key, std::unique_ptr<Gdiplus::Image> decoded);
+    // A disk key without its stamp (one file, whatever its version); empty for other keys.
+    static std::wstring FileOf(const std::wstring& key);
+    // A copy of a kept image; null when GDI+ cannot make one.
+    static Gdiplus::Image* CloneOf(Gdiplus::Image& image);
+
     CriticalSection m_lock;
     std::unordered_map<std::wstring, std::unique_ptr<Gdiplus::Image>> m_images;
+    std::unordered_map<std::wstring, std::wstring> m_fileVersions;  // file -> the key of its kept version
 };

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
+
+#include "TempDir.h"
 
 namespace {
 
@@ -82,6 +86,29 @@ TEST_F(DecodedImageCacheTest, PrimeKeepsAnImageForLaterCopies)
     EXPECT_EQ(5u, copy->GetWidth());
     EXPECT_EQ(2, decodes);
     EXPECT_EQ(1u, cache.Size());
+}
+
+// A file rewritten while the program runs is decoded again, and only its latest version stays kept:
+// pages rewrite their icon files on every scan.
+TEST_F(DecodedImageCacheTest, ARewrittenFileKeepsOnlyItsLatestVersion)
+{
+    mt_test::TempDir dir;
+    const std::wstring path = dir.Path() + L"icon.png";
+    std::unique_ptr<Gdiplus::Image> archived(cache.Copy(DecodedImageCache::ArchiveKey(L"icon.png", FALSE), Decoder(1)));
+    for (int version = 1; version <= 3; ++version)
+    {
+        std::ofstream(path.c_str(), std::ios::binary) << std::string(version, 'x');
+        std::wstring key = DecodedImageCache::DiskKey(path.c_str(), FALSE);
+        ASSERT_FALSE(key.empty());
+        std::unique_ptr<Gdiplus::Image> copy(cache.Copy(key, Decoder(10 + version)));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(10u + version, copy->GetWidth());
+        EXPECT_EQ(2u, cache.Size()) << "version " << version;
+    }
+    std::ofstream(path.c_str(), std::ios::binary) << std::string(7, 'x');
+    cache.Prime(DecodedImageCache::DiskKey(path.c_str(), FALSE), Decoder(20));
+    EXPECT_EQ(2u, cache.Size());
+    EXPECT_EQ(5, decodes);
 }
 
 TEST(DecodedImageCacheKeys, DiskKeysFollowTheFileAndArchiveKeysTheItem)
