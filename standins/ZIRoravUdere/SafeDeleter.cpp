@@ -61,21 +61,9 @@ bool MarkForDeletion(HANDLE file)
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
-// Empties a file that is already marked for deletion, so that its blocks are given back here,
-// on the deleting thread, rather than by the single file server when the handle closes, where
-// every file would wait its turn. Never for a file with another name: that one keeps its content.
-void ReleaseBlocks(HANDLE file)
-{
-    FILE_STANDARD_INFO standard = {};
-    if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) return;
-    if (standard.Directory || standard.NumberOfLinks != 1 || standard.EndOfFile.QuadPart <= 0) return;
-    FILE_END_OF_FILE_INFO end = {};
-    SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
-}
-
 // Opens `name` inside the folder `folder` refers to: the name has no separator, so the file can
 // only be an entry of that very folder, wherever the folder's path now leads.
-DWORD OpenInFolder(HANDLE folder, const wchar_t* name, size_t length, ACCESS_MASK access, HANDLE& file)
+DWORD OpenInFolder(HANDLE folder, const wchar_t* name, size_t length, HANDLE& file)
 {
     file = nullptr;
     if (length == 0 || length * sizeof(wchar_t) > 0xFFFE) return ERROR_INVALID_NAME;
@@ -85,8 +73,8 @@ DWORD OpenInFolder(HANDLE folder, const wchar_t* name, size_t length, ACCESS_MAS
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &text, kCaseInsensitive, folder, nullptr);
     IO_STATUS_BLOCK io = {};
-    NTSTATUS status = NtCreateFile(&file, access, &attributes, &io, nullptr, 0, 0, kOpenExisting,
-                                   kNonDirectoryFile | kOpenReparsePoint, nullptr, 0);
+    NTSTATUS status = NtCreateFile(&file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, &attributes, &io,
+                                   nullptr, 0, 0, kOpenExisting, kNonDirectoryFile | kOpenReparsePoint, nullptr, 0);
     if (status >= 0) return ERROR_SUCCESS;
     file = nullptr;
     return RtlNtStatusToDosError(status);
@@ -145,17 +133,8 @@ CSafeDeleter::Outcome CSafeDeleter::Delete(const wchar_t* name, size_t length, D
 {
     detail.clear();
     if (!m_folder.IsValid()) return Refused(ERROR_INVALID_HANDLE, detail);
-    // Write access only to empty the file once it is marked; a read-only file refuses it and goes
-    // without.
-    const ACCESS_MASK access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
     HANDLE opened = nullptr;
-    bool writable = true;
-    DWORD error = OpenInFolder(m_folder.Get(), name, length, access | FILE_WRITE_DATA, opened);
-    if (error == ERROR_ACCESS_DENIED)
-    {
-        writable = false;
-        error = OpenInFolder(m_folder.Get(), name, length, access, opened);
-    }
+    DWORD error = OpenInFolder(m_folder.Get(), name, length, opened);
     CKernelHandle handle(opened);
     if (error != ERROR_SUCCESS) return Refused(error, detail);
 
@@ -183,11 +162,7 @@ CSafeDeleter::Outcome CSafeDeleter::Delete(const wchar_t* name, size_t length, D
         }
         cleared = true;
     }
-    if (MarkForDeletion(handle.Get()))
-    {
-        if (writable) ReleaseBlocks(handle.Get());
-        return kDeleted;
-    }
+    if (MarkForDeletion(handle.Get())) return kDeleted;
     error = GetLastError();
     if (error == ERROR_ACCESS_DENIED && !cleared)
     {

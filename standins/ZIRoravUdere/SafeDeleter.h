@@ -4,8 +4,7 @@
 // bare name relative to that handle, with no sharing, for DELETE, again without following a link,
 // and must resolve to that folder and name: a platform that follows a file link all the same would
 // otherwise hand the link's target outside to the delete. The delete itself is the handle's
-// disposition, so nothing can be swapped in between the check and the delete. Once marked, a file
-// that has no other name is emptied through the same handle before it is closed.
+// disposition, so nothing can be swapped in between the check and the delete.
 #pragma once
 
 #include <string>

@@ -215,27 +215,3 @@ TEST(TrashClean, ManyFoldersReportFromTheTaskThreadInListOrder)
     for (const std::wstring& path : expected) EXPECT_FALSE(Exists(path));
     EXPECT_TRUE(Exists(held));
 }
-
-// A file is emptied before it goes, but one that has another name outside keeps its content there.
-TEST(TrashClean, AFileWithAnotherNameLeavesThatNameWhole)
-{
-    FixtureDir dir;
-    const std::wstring junk = dir / L"junk", kept = dir / L"outside\\kept.bin";
-    ASSERT_TRUE(MakeFile(junk + L"\\linked.tmp", 300));
-    ASSERT_TRUE(MakeFile(junk + L"\\alone.tmp", 200));
-    ASSERT_TRUE(MakeDirs(dir / L"outside"));
-    ASSERT_TRUE(CreateHardLinkW(Long(kept).c_str(), Long(junk + L"\\linked.tmp").c_str(), nullptr));
-
-    Task t;
-    ASSERT_TRUE(t.Init(WriteRules(dir, {{L"70", L"1", L"硬链接", {{junk}}, {}}})));
-    ASSERT_NE(t.ScanAndWait({70}), 0);
-    int clean = t.CleanAndWait({70});
-    ASSERT_NE(clean, 0);
-    EXPECT_EQ(t.callback.OfType(kTrashFileCleaned, clean).size(), 2u);
-    EXPECT_FALSE(Exists(junk + L"\\linked.tmp"));
-    EXPECT_FALSE(Exists(junk + L"\\alone.tmp"));
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    ASSERT_TRUE(GetFileAttributesExW(Long(kept).c_str(), GetFileExInfoStandard, &data));
-    EXPECT_EQ(data.nFileSizeLow, 300u);
-    EXPECT_EQ(data.nFileSizeHigh, 0u);
-}
