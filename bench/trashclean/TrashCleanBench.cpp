@@ -257,9 +257,10 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The engine's checked delete, step by step, on every other folder of `tree`, interleaved with
-// DeleteFileW on the others: the folder opened and resolved once, then per file an open by name
-// relative to it, the resolve of the file, its disposition and the close.
+// The engine's checked delete, step by step and on one thread (the engine runs it on four), on
+// every other folder of `tree`, interleaved with DeleteFileW on the others: the folder opened and
+// resolved once, then per file an open by name relative to it, the resolve of the file, its
+// disposition and the close.
 void DeleteBreakdown(const std::wstring& tree, int folders)
 {
     double folder = 0, open = 0, resolve = 0, mark = 0, close = 0, plain = 0;

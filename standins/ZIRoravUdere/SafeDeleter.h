@@ -31,6 +31,8 @@ public:
     Outcome OpenFolder(const std::wstring& folder, const std::wstring& root, std::string& detail);
     // One file of the open folder by its name and the attributes the scan saw.
     Outcome Delete(const wchar_t* name, size_t length, DWORD attributes, std::string& detail);
+    // Lets the folder go (others may rename or remove it again).
+    void CloseFolder() { m_folder.Close(); }
     static const char* Reason(Outcome outcome);
 
 private:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "standins/ZIRoravUdere/FolderDeletePool.h"
 #include "standins/ZIRoravUdere/LongPath.h"
 #include "standins/ZIRoravUdere/RootResolver.h"
 #include "standins/ZIRoravUdere/SafeDeleter.h"
@@ -32,6 +33,9 @@ T* AllocateRecords(size_t count)
 }
 
 void Clear(TrashCleanEventData& data) { std::memset(&data, 0, sizeof data); }
+
+// Threads that delete beside the task's own, which reports.
+const unsigned kDeleteThreads = 4;
 
 }  // namespace
 
@@ -246,41 +250,27 @@ void CTrashCleanTask::RunClean(const TrashJob& job)
                 (long long)totals.bytes, totals.skipped);
 }
 
-bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, ItemFindings& findings,
-                                CleanTotals& totals)
+// Deletes every listed file of the item and reports each one gone, in list order; the files to
+// try again go to `left`. True when a stop left some file untried.
+bool CTrashCleanTask::DeleteListed(const TrashJob& job, const CleanItemRule& item, const ItemFindings& findings,
+                                   CleanTotals& own, std::vector<FoundFile>& left)
 {
-    const bool hadFiles = !findings.files.empty();
-    CleanTotals own;
-    std::vector<FoundFile> left;
-    TrashCleanEventData data;
     bool cut = false;
-    // The scan lists a folder's files together: each folder is opened and checked once.
-    CSafeDeleter deleter;
-    const UINT32 noFolder = UINT32(-1);
-    UINT32 openFolder = noFolder;
-    CSafeDeleter::Outcome folderOutcome = CSafeDeleter::kDeleted;
-    std::string folderDetail;
-    size_t i = 0;
-    for (; i < findings.files.size(); ++i)
+    TrashCleanEventData data;
+    CFolderDeletePool pool(findings, m_worker.StopFlag(), kDeleteThreads);
+    for (size_t i = 0; i < findings.files.size(); ++i)
     {
-        if (Stopping())
+        const FoundFile& file = findings.files[i];
+        const CFolderDeletePool::Result& result = pool.Take(i);
+        if (!result.tried)
         {
+            // A stop came before any thread reached it: listed still, for the next clean.
             cut = true;
-            break;
-        }
-        FoundFile& file = findings.files[i];
-        if (file.folder != openFolder)
-        {
-            openFolder = file.folder;
-            folderOutcome = deleter.OpenFolder(findings.folders[file.folder], findings.roots[file.rootIndex], folderDetail);
+            left.push_back(file);
+            continue;
         }
         std::wstring path = findings.PathOf(file);
-        std::string detail = folderDetail;
-        CSafeDeleter::Outcome outcome =
-            folderOutcome != CSafeDeleter::kDeleted
-                ? folderOutcome
-                : deleter.Delete(findings.names.c_str() + file.nameOffset, file.nameLength, file.attributes, detail);
-        if (outcome == CSafeDeleter::kDeleted)
+        if (result.outcome == CSafeDeleter::kDeleted)
         {
             ++own.files;
             own.bytes += file.size;
@@ -294,12 +284,23 @@ bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, 
             continue;
         }
         ++own.skipped;
-        m_log.Warn("清理：跳过 %s：%s（%s）", CEngineLogWriter::Ansi(path).c_str(), CSafeDeleter::Reason(outcome),
-                   detail.c_str());
+        m_log.Warn("清理：跳过 %s：%s（%s）", CEngineLogWriter::Ansi(path).c_str(), CSafeDeleter::Reason(result.outcome),
+                   result.detail.c_str());
         // A file that is gone needs no second try; the others stay listed for the next clean.
-        if (outcome != CSafeDeleter::kVanished) left.push_back(file);
+        if (result.outcome != CSafeDeleter::kVanished) left.push_back(file);
     }
-    left.insert(left.end(), findings.files.begin() + i, findings.files.end());
+    return cut;
+}
+
+bool CTrashCleanTask::CleanItem(const TrashJob& job, const CleanItemRule& item, ItemFindings& findings,
+                                CleanTotals& totals)
+{
+    const bool hadFiles = !findings.files.empty();
+    CleanTotals own;
+    std::vector<FoundFile> left;
+    TrashCleanEventData data;
+    // The pool is gone, its threads joined, before the list changes.
+    const bool cut = DeleteListed(job, item, findings, own, left);
     findings.files = std::move(left);
     findings.Recount();
     totals.files += own.files;

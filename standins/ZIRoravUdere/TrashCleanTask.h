@@ -41,6 +41,8 @@ private:
     };
     // Deletes the files listed for one item; false when a stop cut it short.
     bool CleanItem(const TrashJob& job, const CleanItemRule& item, ItemFindings& findings, CleanTotals& totals);
+    bool DeleteListed(const TrashJob& job, const CleanItemRule& item, const ItemFindings& findings, CleanTotals& own,
+                      std::vector<FoundFile>& left);
     // Walks an item no scan has reached yet; false when stopped.
     bool WalkUnscanned(const CleanItemRule& item, ItemFindings& out);
     void Notify(int type, TrashCleanEventData& data);

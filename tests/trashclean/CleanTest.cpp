@@ -131,3 +131,87 @@ TEST(TrashClean, UnscannedItemIsWalkedFirst)
     EXPECT_TRUE(t.callback.OfType(kTrashItemScanned).empty()) << "a clean reports no scan";
     EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"未知项目 404"}), 1);
 }
+
+namespace {
+
+// A folder's file names in the order a listing gives them, which is the order a scan lists them in.
+std::vector<std::wstring> ListedNames(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW d;
+    HANDLE find = FindFirstFileW(Long(folder + L"\\*").c_str(), &d);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(d.cFileName);
+    } while (FindNextFileW(find, &d));
+    FindClose(find);
+    return names;
+}
+
+}  // namespace
+
+// Many folders, several of them larger than one thread's share, go on several threads; what is
+// reported still comes from the task's one thread, in list order: every file of the first item in
+// folder and listing order, that item's close, then the second item, then the clean's close.
+TEST(TrashClean, ManyFoldersReportFromTheTaskThreadInListOrder)
+{
+    FixtureDir dir;
+    const int itemsCount = 2, foldersPerItem = 5;
+    std::vector<ItemSpec> items;
+    std::vector<std::vector<std::wstring>> folders(itemsCount);
+    for (int i = 0; i < itemsCount; ++i)
+    {
+        ItemSpec item{std::to_wstring(60 + i), L"1", L"项" + std::to_wstring(i), {}, {}};
+        for (int f = 0; f < foldersPerItem; ++f)
+        {
+            std::wstring folder = dir / (L"i" + std::to_wstring(i) + L"f" + std::to_wstring(f));
+            // Sizes that are not one slice's multiple, some folders larger than one.
+            const int files = 3 + 17 * ((i * foldersPerItem + f) % 4);
+            for (int n = 0; n < files; ++n) ASSERT_TRUE(MakeFile(folder + L"\\x" + std::to_wstring(n) + L".tmp", 1 + n));
+            item.folders.push_back({folder});
+            folders[i].push_back(folder);
+        }
+        items.push_back(item);
+    }
+    const std::wstring held = folders[1][2] + L"\\x1.tmp";
+
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, items)));
+    int scan = t.ScanAndWait({60, 61});
+    ASSERT_NE(scan, 0);
+    std::vector<std::wstring> expected;
+    for (const std::vector<std::wstring>& itemFolders : folders)
+        for (const std::wstring& folder : itemFolders)
+            for (const std::wstring& name : ListedNames(folder))
+                if (folder + L"\\" + name != held) expected.push_back(folder + L"\\" + name);
+    ASSERT_GT(expected.size(), 200u);
+
+    CKernelHandle holder(CreateFileW(Long(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder.IsValid());
+    int clean = t.CleanAndWait({60, 61});
+    ASSERT_NE(clean, 0);
+
+    const DWORD taskThread = t.callback.OfType(kTrashScanFinished, scan)[0].thread;
+    std::vector<Event> records;
+    for (const Event& e : t.callback.Events())
+        if (e.data.runSerial == clean && e.type != kTrashItemScanned && e.type != kTrashScanFinished)
+        {
+            records.push_back(e);
+            EXPECT_EQ(e.thread, taskThread) << "type " << e.type << " came from another thread";
+        }
+    EXPECT_EQ(CleanedPaths(records), expected);
+    // The first item lost all its files and closes before the second item's first file; the
+    // second keeps the file in use and sends no close of its own.
+    size_t firstOfSecond = 0;
+    while (firstOfSecond < records.size() && records[firstOfSecond].data.itemId != 61) ++firstOfSecond;
+    ASSERT_LT(firstOfSecond, records.size());
+    ASSERT_GT(firstOfSecond, 0u);
+    EXPECT_EQ(records[firstOfSecond - 1].type, kTrashItemCleaned);
+    EXPECT_EQ(records[firstOfSecond - 1].data.itemId, 60);
+    EXPECT_EQ(t.callback.OfType(kTrashItemCleaned, clean).size(), 1u);
+    ASSERT_EQ(records.back().type, kTrashCleanFinished);
+    EXPECT_EQ(records.back().data.fileCount, INT64(expected.size()));
+    EXPECT_EQ(records.back().data.skippedCount, 1);
+    for (const std::wstring& path : expected) EXPECT_FALSE(Exists(path));
+    EXPECT_TRUE(Exists(held));
+}

@@ -124,19 +124,23 @@ TEST_P(TrashLinkSwap, AfterTheScanALinkLeadsNowhere)
     ASSERT_FALSE(UnixPath(L"C:\\").empty()) << "needs Wine's path conversion";
     FixtureDir dir;
     const std::wstring junk = dir / L"junk", outside = dir / L"outside";
-    for (const wchar_t* name : {L"sub\\a.tmp", L"sub\\b.tmp", L"top.tmp"})
+    std::vector<std::wstring> names = {L"sub\\a.tmp", L"sub\\b.tmp", L"top.tmp"};
+    // A folder with more files than one delete thread takes at a time.
+    for (int i = 0; i < 40; ++i) names.push_back(L"many\\m" + std::to_wstring(i) + L".tmp");
+    for (const std::wstring& name : names)
     {
         ASSERT_TRUE(MakeFile(junk + L"\\" + name, 10));
         ASSERT_TRUE(MakeFile(outside + L"\\" + name, 20));
     }
+    const int total = int(names.size());
     std::map<std::wstring, std::string> before = ReadTree(outside);
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(before.size(), names.size());
 
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, {{L"50", L"1", L"替换", {{junk}}, {}}})));
     int scan = t.ScanAndWait({50});
     ASSERT_NE(scan, 0);
-    ASSERT_EQ(t.callback.OfType(kTrashItemScanned, scan)[0].data.fileCount, 3);
+    ASSERT_EQ(t.callback.OfType(kTrashItemScanned, scan)[0].data.fileCount, total);
 
     const std::wstring swapped = junk + L"\\" + c.swapped;
     ASSERT_TRUE(MoveFileW(Long(swapped).c_str(), Long(swapped + L".old").c_str()));
@@ -148,7 +152,7 @@ TEST_P(TrashLinkSwap, AfterTheScanALinkLeadsNowhere)
     EXPECT_EQ(ReadTree(outside), before);
     std::vector<Event> finished = t.callback.OfType(kTrashCleanFinished, clean);
     ASSERT_EQ(finished.size(), 1u);
-    EXPECT_EQ(finished[0].data.fileCount, 3 - c.swappedFiles);
+    EXPECT_EQ(finished[0].data.fileCount, total - c.swappedFiles);
     EXPECT_EQ(finished[0].data.skippedCount, c.swappedFiles);
     EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"实际位置不在清理目录内"}), c.swappedFiles);
     for (const std::wstring& path : CleanedPaths(t.callback.OfType(kTrashFileCleaned, clean)))
@@ -156,7 +160,8 @@ TEST_P(TrashLinkSwap, AfterTheScanALinkLeadsNowhere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, TrashLinkSwap,
-                         ::testing::Values(SwapCase{L"Folder", L"sub", 2}, SwapCase{L"File", L"top.tmp", 1}),
+                         ::testing::Values(SwapCase{L"Folder", L"sub", 2}, SwapCase{L"File", L"top.tmp", 1},
+                                           SwapCase{L"LargeFolder", L"many", 40}),
                          [](const ::testing::TestParamInfo<SwapCase>& info) {
                              return std::string(info.param.name, info.param.name + std::wcslen(info.param.name));
                          });
