@@ -187,12 +187,12 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int xFrame, int nFrame
 
 BOOL CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps)
 {
-    // A skin frame of the button's own size, and nothing drawn over it: each frame is the skin's
+    // A skin frame of the button's own size, with at most a title over it: each frame is the skin's
     // frame blended once over the background. Through GDI+ that is nine drawing calls a frame (the
     // nine-grid at 1:1), each converting the image again; a grid of row buttons paid for it at
-    // every row it showed.
+    // every row it showed, and the home page's titled button 6 ms a frame at the first paint.
     Gdiplus::Image* pSkin = m_pImage.get();
-    if (!pSkin || m_sizeImage != CSize(nWidth, nHeight) || nFadeSteps != 0 || m_pImageBtn || !m_strTitle.IsEmpty() ||
+    if (!pSkin || m_sizeImage != CSize(nWidth, nHeight) || nFadeSteps != 0 || m_pImageBtn ||
         (m_bIsFocus && m_bShowFocus))
         return FALSE;
     CPremultipliedImage skin;
@@ -204,6 +204,13 @@ BOOL CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSte
         CopyBackgroundToCache(hDC, xFrame);
         skin.Draw(GetCacheDC(), CRect(xFrame, 0, xFrame + nWidth, nHeight),
                   CRect(nFrame * nWidth, 0, (nFrame + 1) * nWidth, nHeight));
+        // Frame by frame, as the nine-grid path: a title running past its frame is covered by the
+        // next frame's background.
+        if (!m_strTitle.IsEmpty())
+        {
+            Gdiplus::Graphics graphics(GetCacheDC());
+            RenderTitle(graphics, xFrame, nFrame, nWidth, nHeight);
+        }
     }
     return TRUE;
 }

@@ -296,3 +296,43 @@ TEST_P(PlainSkinStrip, EachFrameIsThePictureOverTheBackground)
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameCounts, PlainSkinStrip, ::testing::Values(4, 3));
+
+// A titled button whose skin frame is its own size takes the same blend, with the title drawn over
+// each frame: every state looks as the nine-grid path draws it (a fade step sends a button there).
+TEST_F(ButtonFixture, ATitledPlainStripLooksAsTheNineGridDrawsIt)
+{
+    PictureButton* pButtons[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        pButtons[i] = pParent->Adopt(new PictureButton(nullptr, pParent));
+        pButtons[i]->SetShowFocus(FALSE);
+        pButtons[i]->SetImageCount(4);
+        pButtons[i]->TakePicture(MakeStrip(4));
+        pButtons[i]->SetTitle(L"ab");
+        pButtons[i]->SetAttribute(L"crtext", L"255,255,255", TRUE);
+        pButtons[i]->SetRect(CRect(10, 10 + 30 * i, 10 + kFrameWidth, 10 + 30 * i + kFrameHeight));
+    }
+    pButtons[1]->SetAttribute(L"maxindex", L"1", TRUE);
+    host.Paint();
+    ASSERT_TRUE(pButtons[0]->Strip() && pButtons[1]->Strip());
+
+    std::unique_ptr<Gdiplus::Bitmap> pReference(MakeStrip(4));
+    const COLORREF clrBack = host.Pixel(0, 0);
+    int nDiffering = 0, nTitlePixels = 0;
+    for (int x = 0; x < kFrameWidth * 4; ++x)
+    {
+        for (int y = 0; y < kFrameHeight; ++y)
+        {
+            const COLORREF clrPlain = ::GetPixel(pButtons[0]->Strip(), x, y);
+            const COLORREF clrNineGrid = ::GetPixel(pButtons[1]->Strip(), x, y);
+            Gdiplus::Color clr;
+            pReference->GetPixel(x, y, &clr);
+            nTitlePixels += !Near(clrPlain, Blended(clr, clrBack));
+            if (!Near(clrPlain, clrNineGrid) && nDiffering++ < 5)
+                ADD_FAILURE() << "frame " << x / kFrameWidth << " at (" << x % kFrameWidth << ", " << y << "): "
+                              << std::hex << clrPlain << " instead of " << clrNineGrid;
+        }
+    }
+    EXPECT_EQ(0, nDiffering);
+    EXPECT_GT(nTitlePixels, 4 * 4);  // each frame shows its title
+}
