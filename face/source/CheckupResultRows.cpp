@@ -126,6 +126,8 @@ void CCheckupResultRows::AddLeakRows(CCheckupResultTree* tree, const CCheckupRun
         if (tree)
             tree->AddItemRow(nSub, CCheckupTexts::RowName(L"gwld", item.patchId), strText, L"20, 0, 500, 25", true);
     }
+    // The sub-group starts at 0 and says how many rows it holds once they are in.
+    SetGroupSummary(L"gaoweiloudong", Format1(L"检测到系统存在%d个高危漏洞", nHighRisk), CString());
     CString strPoints = Format1(L"-%d分", run.Score().Lost(CheckupGroup::kLeak));
     SetGroupSummary(L"gaoweiloudongtishi", Format1(L"已发现%d个高危漏洞 ", nHighRisk) + strPoints, strPoints);
 }
