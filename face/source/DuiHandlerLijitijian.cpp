@@ -142,6 +142,9 @@ void CDuiHandlerLijitijian::StartRun()
 
 void CDuiHandlerLijitijian::StopScans()
 {
+    // The stops below serve the engines' sends while they wait: what comes in then belongs to no run
+    // and must not move this one on to its next stage.
+    m_run.Close();
     // A leak scan of this run stops as well: its end would start a system scan after the cancel.
     m_engines.StopScans(m_run.ScanSerial() != 0, m_nState == kChecking);
     m_run.ForgetScan();
@@ -151,7 +154,6 @@ LRESULT CDuiHandlerLijitijian::OnCancelCheckup(UINT, const CString&, UINT, WPARA
 {
     Info(kModule, "[%s(%d)] 取消体检", kSource, __LINE__);
     StopScans();
-    m_run.Close();
     m_nState = kChecked;
     m_run.Score().SetProgress(0);
     ShowStageAnimation(false);
@@ -170,9 +172,8 @@ LRESULT CDuiHandlerLijitijian::OnDuiMsgMouseLButtonUpFanhui(UINT, const CString&
         Info(kModule, "[%s(%d)] OnDuiMsgMouseLButtonUpFanhui", kSource, __LINE__);
         SelectMainTab(5);
     }
-    StopScans();
     // No stage follows a run left this way; the page keeps what it shows.
-    m_run.Close();
+    StopScans();
     if (m_nState == kChecking)
         m_nState = kChecked;
     return 1;

@@ -226,6 +226,7 @@ TEST(CheckupPageFlow, RunScoresListsAndRepairsTheTickedRows)
     EXPECT_EQ((std::vector<std::wstring>{L"dnql5", L"dnql6"}), window.Rows(L"dnql"));
     EXPECT_EQ((std::vector<std::wstring>{L"kjjs1", L"kjjs2", L"kjjs3"}), window.Rows(L"kjjs"));
     EXPECT_EQ((std::vector<std::wstring>{L"gwld5"}), window.Rows(L"gwld"));
+    EXPECT_EQ(L"检测到系统存在1个高危漏洞", window.Text(L"gaoweiloudong"));
     EXPECT_EQ((std::vector<std::wstring>{L"yhjs7", L"yhjs8"}), window.Rows(L"yhjs"));
     // Junk 2, boot 12 items 1, one patch 0, optimisation 2 x 2.
     const int nScore = 100 - 2 - 1 - 4 - PrefixDeductions(window);
@@ -827,6 +828,8 @@ TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
     window.Send(kRequestCheckup);
     const int nStage = GetParam().bJunkHeld ? Page::kStageJunk : Page::kStageLeak;
     ASSERT_EQ(nStage, window.Page()->GetStage());
+    // The stage's engine already waits in a send with its first record: the cancel's stop serves it.
+    ASSERT_TRUE(mt_test::WaitForSentMessage());
     ASSERT_TRUE(window.Click(L"btnquxiaotijian"));
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     // Only the leak relay stays, for the task that later runs reuse.
