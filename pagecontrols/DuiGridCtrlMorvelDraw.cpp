@@ -83,10 +83,7 @@ void CDuiGridCtrlMorvel::DrawControl(HDC hDC, const CRect& rcUpdate)
     m_bPainting = TRUE;
     m_bRepaintAsked = FALSE;
 
-    // Whether any row has a box can only have changed with the rows: every change to them either
-    // drops the cache or marks rows changed, so a paint that only copies the cache asks no row.
-    const BOOL bRowsAsRendered = IsCacheValid() && m_nChangedFrom < 0 && m_nRenderedLeftPos == m_nLeftPos;
-    if (m_nShowLeftImage == 0 && m_model.GetRowCount() > 0 && !bRowsAsRendered)
+    if (m_nShowLeftImage == 0 && m_model.GetRowCount() > 0)
     {
         const std::vector<GridRowRecord>& rows = m_model.Rows();
         BOOL bBoxes = std::any_of(rows.begin(), rows.end(),
