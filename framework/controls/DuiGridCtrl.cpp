@@ -383,9 +383,15 @@ BOOL CDuiGridCtrl::SetRowItemLink(int nRow, int nItem, const CString& strLink, c
 
 void CDuiGridCtrl::AdoptControl(CControlBase* pControl)
 {
+    // A cell control is a child already. A control with another parent (or none, as pages make them)
+    // cannot be in the child list yet; only one that names the grid and is in no cell is looked for
+    // there, so filling thousands of rows with controls does not search thousands of children each.
+    BOOL bListed = m_model.IsCellControl(pControl);
+    if (!bListed && pControl->GetParent() == this)
+        bListed = std::find(m_vecControl.begin(), m_vecControl.end(), pControl) != m_vecControl.end();
     CellControlAccess::SetParent(pControl, this);
     pControl->DoSetVisible(FALSE);
-    if (std::find(m_vecControl.begin(), m_vecControl.end(), pControl) == m_vecControl.end())
+    if (!bListed)
         m_vecControl.push_back(pControl);
 }
 

@@ -213,12 +213,21 @@ BOOL CGridModel::DeleteRow(int nRow, std::vector<CControlBase*>& vecOrphans)
         {
             if (std::find(vecOrphans.begin() + nFirstOrphan, vecOrphans.end(), pControl) == vecOrphans.end())
                 vecOrphans.push_back(pControl);
+            --m_mapListings[pControl];
         }
     }
     m_vecRows.erase(m_vecRows.begin() + nRow);
     // A control listed in this row and in another one is deleted with this row: no cell may keep it.
     for (size_t i = nFirstOrphan; i < vecOrphans.size(); ++i)
-        UnlinkControl(vecOrphans[i]);
+    {
+        CControlBase* pControl = vecOrphans[i];
+        auto it = m_mapListings.find(pControl);
+        const int nElsewhere = it != m_mapListings.end() ? it->second : 0;
+        m_mapListings.erase(pControl);
+        m_setCellControls.erase(pControl);
+        if (nElsewhere > 0)
+            UnlinkFromCells(pControl, nElsewhere);
+    }
     return TRUE;
 }
 
@@ -226,6 +235,7 @@ void CGridModel::ClearRows(std::vector<CControlBase*>& vecOrphans)
 {
     vecOrphans.insert(vecOrphans.end(), m_setCellControls.begin(), m_setCellControls.end());
     m_setCellControls.clear();
+    m_mapListings.clear();
     m_vecRows.clear();
 }
 
@@ -256,7 +266,10 @@ BOOL CGridModel::LinkControl(int nRow, int nColumn, CControlBase* pControl)
     if (!pItem || !pControl)
         return FALSE;
     if (std::find(pItem->controls.begin(), pItem->controls.end(), pControl) == pItem->controls.end())
+    {
         pItem->controls.push_back(pControl);
+        ++m_mapListings[pControl];
+    }
     m_setCellControls.insert(pControl);
     return TRUE;
 }
@@ -265,16 +278,29 @@ BOOL CGridModel::UnlinkControl(CControlBase* pControl)
 {
     if (!m_setCellControls.erase(pControl))
         return FALSE;
+    auto it = m_mapListings.find(pControl);
+    const int nListings = it != m_mapListings.end() ? it->second : 0;
+    m_mapListings.erase(pControl);
+    UnlinkFromCells(pControl, nListings);
+    return TRUE;
+}
+
+void CGridModel::UnlinkFromCells(CControlBase* pControl, int nListings)
+{
     for (GridRowRecord& row : m_vecRows)
     {
         for (GridItemRecord& item : row.items)
         {
-            if (!item.controls.empty())
-                item.controls.erase(std::remove(item.controls.begin(), item.controls.end(), pControl),
-                                    item.controls.end());
+            if (nListings <= 0)
+                return;
+            auto it = std::find(item.controls.begin(), item.controls.end(), pControl);
+            if (it != item.controls.end())
+            {
+                item.controls.erase(it);
+                --nListings;
+            }
         }
     }
-    return TRUE;
 }
 
 // ---- indexes -------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <gdiplus.h>
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -191,8 +192,14 @@ public:
     static BOOL LoadImageFile(const CString& strFile, BOOL bUseEcm, GridImagePtr& image, CSize& size);
 
 private:
+    // Takes the control out of the cells that list it until nListings are gone.
+    void UnlinkFromCells(CControlBase* pControl, int nListings);
+
     std::vector<GridColumnRecord> m_vecColumns;
     std::vector<GridRowRecord> m_vecRows;
     std::unordered_set<CControlBase*> m_setCellControls;  // not owned
+    // How many cells list each cell control: a row that goes away takes its controls out of the
+    // other rows only when they are listed there too, and an unlink stops once every listing is gone.
+    std::unordered_map<CControlBase*, int> m_mapListings;
     int m_nRowHeight = 50;
 };

@@ -479,6 +479,49 @@ TEST(GridRows, AControlAddedTwiceOrToTwoCellsIsDeletedOnce)
     EXPECT_EQ(1, CountedProbe::Deletions()[pShared]);
 }
 
+TEST(GridRows, ControlsInSeveralCellsLeaveEveryCellOnceTheyGo)
+{
+    TestDialogHost host;
+    CDuiGridCtrl* pGrid = AddGrid(host);
+    pGrid->InsertColumn(-1, L"a", 100);
+    pGrid->InsertColumn(-1, L"b", 100);
+    for (int i = 0; i < 4; ++i)
+        pGrid->InsertRow(-1, L"r");
+    auto* pSpread = new CountedProbe(nullptr, pGrid, 710);  // both cells of row 1 and a cell of row 3
+    auto* pAlone = new CountedProbe(nullptr, pGrid, 711);   // row 1 only
+    auto* pKept = new CountedProbe(nullptr, pGrid, 712);    // rows 0 and 2
+    pGrid->AddRowItemControl(1, 0, pSpread);
+    pGrid->AddRowItemControl(1, 1, pSpread);
+    pGrid->AddRowItemControl(3, 1, pSpread);
+    pGrid->AddRowItemControl(1, 0, pAlone);
+    pGrid->AddRowItemControl(0, 0, pKept);
+    pGrid->AddRowItemControl(2, 1, pKept);
+    EXPECT_EQ(2u + 3u, pGrid->GetControls().size()) << "bars, then each control once";
+
+    ASSERT_TRUE(pGrid->DeleteRow(1));
+    EXPECT_EQ(1, CountedProbe::Deletions()[pSpread]);
+    EXPECT_EQ(1, CountedProbe::Deletions()[pAlone]);
+    EXPECT_TRUE(pGrid->GetItem(2, 1)->controls.empty()) << "the last row no longer lists the deleted control";
+    ASSERT_EQ(1u, pGrid->GetItem(0, 0)->controls.size());
+    ASSERT_EQ(1u, pGrid->GetItem(1, 1)->controls.size());
+    EXPECT_EQ(pKept, pGrid->GetItem(1, 1)->controls[0]);
+
+    pGrid->AddRowItemControl(2, 0, pKept);
+    EXPECT_EQ(2u + 1u, pGrid->GetControls().size()) << "a control linked again stays one child";
+    ASSERT_TRUE(pGrid->RemoveItemControl(pKept));
+    EXPECT_EQ(1, CountedProbe::Deletions()[pKept]);
+    for (int nRow = 0; nRow < 3; ++nRow)
+    {
+        for (int nItem = 0; nItem < 2; ++nItem)
+        {
+            const GridItemRecord* pItem = pGrid->GetItem(nRow, nItem);
+            EXPECT_TRUE(!pItem || pItem->controls.empty()) << nRow << "," << nItem;
+        }
+    }
+    EXPECT_TRUE(pGrid->Model().CellControls().empty());
+    host.Paint();
+}
+
 TEST(GridRows, RemovingACellControlAsAChildTakesItOutOfItsCells)
 {
     TestDialogHost host;

@@ -144,6 +144,49 @@ TEST(GridModel, WithoutColumnsCellsAndControlsAreRefused)
     host.Paint();
 }
 
+// Without a left image the texts start at 30 when any row has a box and at 10 when none has; a paint
+// that only copies the cache must still see every way the rows can gain or lose their boxes.
+TEST(GridModel, TextOffsetFollowsTheBoxesHoweverTheRowsChange)
+{
+    TestDialogHost host;
+    CDuiGridCtrlMorvel* pGrid = ThreeColumns(host);
+    pGrid->SetAttribute(L"show-left-image", L"0", TRUE);
+    for (int i = 0; i < 3; ++i)
+        AddRow(*pGrid, -1, L"r");
+    struct Step
+    {
+        const char* what;
+        void (*change)(CDuiGridCtrlMorvel&);
+        int nLeftPos;
+    };
+    const Step steps[] = {
+        {"no row has a box", [](CDuiGridCtrlMorvel&) {}, 10},
+        {"a box set on the last row", [](CDuiGridCtrlMorvel& g) { g.SetRowCheck(2, 0); }, 30},
+        {"a warm paint", [](CDuiGridCtrlMorvel&) {}, 30},
+        {"a page clears the box itself and asks for a paint",
+         [](CDuiGridCtrlMorvel& g) {
+             g.GetRow(2)->check = -1;
+             g.RepaintViaParent(TRUE);
+         },
+         10},
+        {"a checked row inserted first", [](CDuiGridCtrlMorvel& g) { AddRow(g, 0, L"boxed", 1); }, 30},
+        {"that row deleted", [](CDuiGridCtrlMorvel& g) { g.DeleteRow(0); }, 10},
+        {"a box on a row written cell by cell",
+         [](CDuiGridCtrlMorvel& g) {
+             g.SetRowItem(1, 0, L"t", L"", FALSE, -1, 0, L"");
+             g.SetRowCheck(1, 1);
+         },
+         30},
+        {"every row cleared", [](CDuiGridCtrlMorvel& g) { g.ClearRows(); AddRow(g, -1, L"plain"); }, 10},
+    };
+    for (const Step& step : steps)
+    {
+        step.change(*pGrid);
+        host.Paint();
+        EXPECT_EQ(step.nLeftPos, pGrid->GetLeftPos()) << step.what;
+    }
+}
+
 TEST(GridModel, LeftImageSizeAppliesToRowFilesOnlyWithBothSides)
 {
     SkinFolder skin;
