@@ -29,7 +29,7 @@ private:
 
     SRWLOCK lock_ = SRWLOCK_INIT;
     std::vector<std::unique_ptr<LogFile>> files_;
-    std::map<std::string, LogFile*> modules_;
+    std::map<std::string, LogFile*, std::less<>> modules_;  // looked up by the caller's text, no copy
     LogFile* latest_ = nullptr;
     LogFile* default_ = nullptr;
 };
