@@ -5,6 +5,9 @@
 namespace oxlog {
 namespace {
 
+// One write takes a few microseconds; a waiter whose line is in the next batch spins about that
+// long before it sleeps, since a sleep and a wake-up cost more than the write itself.
+constexpr int kSpinRounds = 2000;
 // A waiter looks up this often whether the writer still makes progress.
 constexpr DWORD kWaitSliceMs = 500;
 // A writer that has written nothing for this long is taken to be stuck or gone (a thread ended
@@ -15,9 +18,19 @@ constexpr ULONGLONG kStalledWriterMs = 5000;
 
 void LogFile::Write(const std::string& line)
 {
-    ExclusiveLock hold(lock_);
-    gathered_ += line;
-    const unsigned long long mine = gatheredBatch_;
+    unsigned long long mine;
+    {
+        SpinningExclusiveLock hold(lock_);
+        gathered_ += line;
+        mine = gatheredBatch_;
+        if (!writing_)
+        {
+            WriteGathered();
+            return;
+        }
+    }
+    if (SpinUntilWritten(mine)) return;
+    SpinningExclusiveLock hold(lock_);
     unsigned long long lastSeen = writtenBatch_;
     ULONGLONG lastProgress = GetTickCount64();
     while (writtenBatch_ < mine)
@@ -44,6 +57,17 @@ void LogFile::Write(const std::string& line)
     }
 }
 
+bool LogFile::SpinUntilWritten(unsigned long long mine) const
+{
+    for (int round = 0; round < kSpinRounds; ++round)
+    {
+        if (writtenBatch_ >= mine) return true;
+        if (!writing_) return false;
+        YieldProcessor();
+    }
+    return false;
+}
+
 void LogFile::WriteGathered()
 {
     writing_ = true;
@@ -54,7 +78,7 @@ void LogFile::WriteGathered()
     gathered_.swap(spare_);
     ReleaseSRWLockExclusive(&lock_);
     WriteAll(out);
-    AcquireSRWLockExclusive(&lock_);
+    AcquireExclusiveSpinning(lock_);
     if (batch > writtenBatch_) writtenBatch_ = batch;
     if (turn == turn_) writing_ = false;
     out.clear();

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/HandleOwners.h"
@@ -26,6 +27,9 @@ public:
 private:
     // With lock_ held and no writer at work: writes everything gathered, the lock released meanwhile.
     void WriteGathered();
+    // Without the lock: true once batch `mine` is written, false when it is not yet and no thread
+    // writes (the caller then writes itself) or when the writer takes longer than a short spin.
+    bool SpinUntilWritten(unsigned long long mine) const;
     void WriteAll(const std::string& bytes);
 
     std::wstring key_;
@@ -37,10 +41,10 @@ private:
     // Batches are numbered: the gathered lines go out as batch gatheredBatch_; every batch up to
     // writtenBatch_ has been written.
     unsigned long long gatheredBatch_ = 1;
-    unsigned long long writtenBatch_ = 0;
+    std::atomic<unsigned long long> writtenBatch_{0};
     // Whether a thread is writing, and which turn it is: a turn taken over from a stalled writer
     // is no longer that writer's to end.
-    bool writing_ = false;
+    std::atomic<bool> writing_{false};
     unsigned long long turn_ = 0;
 };
 

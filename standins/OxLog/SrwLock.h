@@ -17,6 +17,30 @@ private:
     SRWLOCK& l_;
 };
 
+// For a lock only ever held for a few instructions: a blocked acquire sleeps in the kernel and must
+// be woken again, which costs far more than waiting out the holder (under Wine, several writes).
+inline void AcquireExclusiveSpinning(SRWLOCK& l)
+{
+    for (int round = 0; round < 4000; ++round)
+    {
+        if (TryAcquireSRWLockExclusive(&l)) return;
+        YieldProcessor();
+    }
+    AcquireSRWLockExclusive(&l);
+}
+
+class SpinningExclusiveLock
+{
+public:
+    explicit SpinningExclusiveLock(SRWLOCK& l) : l_(l) { AcquireExclusiveSpinning(l_); }
+    ~SpinningExclusiveLock() { ReleaseSRWLockExclusive(&l_); }
+    SpinningExclusiveLock(const SpinningExclusiveLock&) = delete;
+    SpinningExclusiveLock& operator=(const SpinningExclusiveLock&) = delete;
+
+private:
+    SRWLOCK& l_;
+};
+
 class SharedLock
 {
 public:
