@@ -1,6 +1,7 @@
 // Lines per second through OxLog.dll against the same lines written with buffered fwrite under one
-// mutex, both measured in this run. OxLog pays one WriteFile per line; a rate far below a tenth of
-// the buffered one would mean a lock held over formatting, or a file opened per line.
+// mutex, both measured in this run. OxLog writes each line through before its call returns: one
+// WriteFile per line, or per group of lines that arrived while another thread wrote. A rate far
+// below a tenth of the buffered one would mean a lock held over formatting, or a file opened per line.
 #include <windows.h>
 
 #include <chrono>

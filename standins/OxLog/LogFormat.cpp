@@ -20,15 +20,26 @@ NarrowFormatFn RuntimeSnprintf()
     return fn;
 }
 
+// Any ANSI code page needs at most four bytes for one UTF-16 unit: converted in one call.
+void AppendAnsi(std::string& out, const wchar_t* text)
+{
+    if (!text)
+    {
+        out += "(null)";
+        return;
+    }
+    int len = lstrlenW(text);
+    if (len == 0) return;
+    size_t at = out.size();
+    out.resize(at + size_t(len) * 4);
+    int n = WideCharToMultiByte(CP_ACP, 0, text, len, &out[at], len * 4, nullptr, nullptr);
+    out.resize(at + size_t(n > 0 ? n : 0));
+}
+
 std::string WideToAnsi(const wchar_t* text)
 {
-    if (!text) return "(null)";
-    int len = lstrlenW(text);
-    if (len == 0) return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, text, len, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, len, &out[0], n, nullptr, nullptr);
+    std::string out;
+    AppendAnsi(out, text);
     return out;
 }
 
@@ -175,12 +186,62 @@ std::string SpecText(const Conversion& c, const char* lengthAndType)
     return s;
 }
 
+// The conversions nearly every line uses, without flags, width or precision, need no runtime call.
+bool AppendPlain(std::string& out, const Conversion& c, va_list& args)
+{
+    if (!c.flags.empty() || c.starWidth || !c.width.empty() || c.hasPrecision) return false;
+    bool wide = (c.type == 'S' && c.size != Size::Short) || (c.type == 's' && (c.size == Size::Long || c.size == Size::Wide));
+    bool intSized = c.size == Size::Default || c.size == Size::Long;
+    switch (c.type)
+    {
+    case 's':
+    case 'S':
+        if (wide)
+        {
+            AppendAnsi(out, va_arg(args, const wchar_t*));
+        }
+        else
+        {
+            const char* s = va_arg(args, const char*);
+            out += s ? s : "(null)";
+        }
+        return true;
+    case 'd':
+    case 'i':
+    {
+        if (!intSized) return false;
+        int v = va_arg(args, int);
+        if (v < 0) out += '-';
+        AppendDecimal(out, v < 0 ? 0u - unsigned(v) : unsigned(v));
+        return true;
+    }
+    case 'u':
+        if (!intSized) return false;
+        AppendDecimal(out, va_arg(args, unsigned));
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
-std::string FormatMessageText(const char* format, va_list args)
+void AppendDecimal(std::string& out, unsigned long long value, int minDigits)
 {
-    std::string out;
-    if (!format) return out;
+    char digits[20];
+    int n = 0;
+    do
+    {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    for (int pad = n; pad < minDigits; ++pad) out += '0';
+    while (n) out += digits[--n];
+}
+
+void AppendMessageText(std::string& out, const char* format, va_list args)
+{
+    if (!format) return;
     for (const char* p = format; *p;)
     {
         if (*p != '%')
@@ -203,6 +264,11 @@ std::string FormatMessageText(const char* format, va_list args)
         {
             out.append(p);
             break;
+        }
+        if (AppendPlain(out, c, args))
+        {
+            p = after;
+            continue;
         }
         int width = c.starWidth ? va_arg(args, int) : 0;
         int precision = c.starPrecision ? va_arg(args, int) : 0;
@@ -288,7 +354,6 @@ std::string FormatMessageText(const char* format, va_list args)
         }
         p = after;
     }
-    return out;
 }
 
 }  // namespace oxlog

@@ -1,5 +1,7 @@
 #include "standins/OxLog/LogRegistry.h"
 
+#include "standins/OxLog/SrwLock.h"
+
 namespace oxlog {
 namespace {
 
@@ -46,38 +48,7 @@ std::wstring AnsiPathToWide(const char* path)
     return out;
 }
 
-class ExclusiveLock
-{
-public:
-    explicit ExclusiveLock(SRWLOCK& l) : l_(l) { AcquireSRWLockExclusive(&l_); }
-    ~ExclusiveLock() { ReleaseSRWLockExclusive(&l_); }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
-private:
-    SRWLOCK& l_;
-};
-
-class SharedLock
-{
-public:
-    explicit SharedLock(SRWLOCK& l) : l_(l) { AcquireSRWLockShared(&l_); }
-    ~SharedLock() { ReleaseSRWLockShared(&l_); }
-    SharedLock(const SharedLock&) = delete;
-    SharedLock& operator=(const SharedLock&) = delete;
-
-private:
-    SRWLOCK& l_;
-};
-
 }  // namespace
-
-void LogFile::Write(const std::string& line)
-{
-    ExclusiveLock hold(lock_);
-    DWORD written = 0;
-    WriteFile(handle_.Get(), line.data(), DWORD(line.size()), &written, nullptr);
-}
 
 LogRegistry& LogRegistry::Instance()
 {

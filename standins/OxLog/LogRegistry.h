@@ -10,26 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/HandleOwners.h"
+#include "standins/OxLog/LogFile.h"
 
 namespace oxlog {
-
-class LogFile
-{
-public:
-    LogFile(std::wstring key, HANDLE handle) : key_(std::move(key)),
-                                               handle_(handle) {}
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
-    const std::wstring& Key() const { return key_; }
-    // One WriteFile per line under the file's own lock: lines never interleave.
-    void Write(const std::string& line);
-
-private:
-    std::wstring key_;
-    CKernelHandle handle_;
-    SRWLOCK lock_ = SRWLOCK_INIT;
-};
 
 class LogRegistry
 {
@@ -46,7 +29,7 @@ private:
 
     SRWLOCK lock_ = SRWLOCK_INIT;
     std::vector<std::unique_ptr<LogFile>> files_;
-    std::map<std::string, LogFile*> modules_;
+    std::map<std::string, LogFile*, std::less<>> modules_;  // looked up by the caller's text, no copy
     LogFile* latest_ = nullptr;
     LogFile* default_ = nullptr;
 };

@@ -11,22 +11,43 @@
 
 namespace {
 
-// "2026-12-12 19:30:01.123 [1234] INFO 主界面: text\r\n". Built before any lock is taken.
-std::string BuildLine(const char* level, const char* module, const char* format, va_list args)
+// "2026-12-12 19:30:01.123 [1234] INFO ".
+void AppendHead(std::string& out, const char* level)
 {
-    std::string text = oxlog::FormatMessageText(format, args);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
     SYSTEMTIME t;
     GetLocalTime(&t);
-    char head[96];
-    wsprintfA(head, "%04u-%02u-%02u %02u:%02u:%02u.%03u [%lu] %s ", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-              t.wSecond, t.wMilliseconds, GetCurrentThreadId(), level);
+    oxlog::AppendDecimal(out, t.wYear, 4);
+    out += '-';
+    oxlog::AppendDecimal(out, t.wMonth, 2);
+    out += '-';
+    oxlog::AppendDecimal(out, t.wDay, 2);
+    out += ' ';
+    oxlog::AppendDecimal(out, t.wHour, 2);
+    out += ':';
+    oxlog::AppendDecimal(out, t.wMinute, 2);
+    out += ':';
+    oxlog::AppendDecimal(out, t.wSecond, 2);
+    out += '.';
+    oxlog::AppendDecimal(out, t.wMilliseconds, 3);
+    out += " [";
+    oxlog::AppendDecimal(out, GetCurrentThreadId());
+    out += "] ";
+    out += level;
+    out += ' ';
+}
+
+// "2026-12-12 19:30:01.123 [1234] INFO 主界面: text\r\n". Built before any lock is taken, in one
+// buffer.
+std::string BuildLine(const char* level, const char* module, const char* format, va_list args)
+{
     std::string line;
-    line.reserve(text.size() + 128);
-    line += head;
+    line.reserve(256);
+    AppendHead(line, level);
     line += module ? module : "";
     line += ": ";
-    line += text;
+    size_t text = line.size();
+    oxlog::AppendMessageText(line, format, args);
+    while (line.size() > text && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     line += "\r\n";
     return line;
 }

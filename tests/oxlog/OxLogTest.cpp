@@ -2,15 +2,20 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <climits>
 #include <clocale>
 #include <cstring>
-#include <set>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TempDir.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -197,7 +202,9 @@ TEST(OxLog, HugeMessageIsOneWholeLine)
     EXPECT_NE(lines[1].find("big: after"), std::string::npos);
 }
 
-TEST(OxLog, FourThreadsWriteWholeLinesEachExactlyOnce)
+// Each call returns only once its line is written, so a thread's lines stand in the order it wrote
+// them, however the threads' lines are grouped into writes.
+TEST(OxLog, FourThreadsWriteWholeLinesEachOnceInTheirOwnOrder)
 {
     OxLogLibrary lib;
     mt_test::TempDir dir;
@@ -212,7 +219,7 @@ TEST(OxLog, FourThreadsWriteWholeLinesEachExactlyOnce)
     for (auto& w : workers) w.join();
     auto lines = Lines(mt_test::ReadFileBytes(dir.File(L"mt.log")));
     ASSERT_EQ(lines.size(), size_t(kThreads * kLines));
-    std::set<std::pair<int, int>> seen;
+    std::vector<int> next(kThreads, 0);
     for (const auto& line : lines)
     {
         size_t at = line.find("并发: [worker(");
@@ -221,9 +228,101 @@ TEST(OxLog, FourThreadsWriteWholeLinesEachExactlyOnce)
         char tail[64] = {};
         ASSERT_EQ(sscanf(line.c_str() + at + strlen("并发: [worker("), "%d)] n=%d %63s", &t, &n, tail), 3) << line;
         EXPECT_STREQ(tail, "\xd6\xd0\xce\xc4\xb2\xce\xca\xfd");  // 中文参数 in CP936
-        EXPECT_TRUE(seen.insert({t, n}).second) << "duplicate " << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(n, next[t]) << "out of order or repeated: " << line;
+        next[t] = n + 1;
     }
-    EXPECT_EQ(seen.size(), size_t(kThreads * kLines));
+    EXPECT_EQ(next, std::vector<int>(kThreads, kLines));
+}
+
+// Everything in a file so far, read through `h` from the start.
+std::string ReadFromStart(HANDLE h)
+{
+    std::string out;
+    char buf[65536];
+    for (;;)
+    {
+        OVERLAPPED at = {};
+        at.Offset = DWORD(out.size());
+        DWORD n = 0;
+        if (!ReadFile(h, buf, sizeof buf, &n, &at) || n == 0) return out;
+        out.append(buf, n);
+    }
+}
+
+// What a crash right after a call would leave: the line is in the file, seen through a handle of
+// its own, while other threads keep writing.
+TEST(OxLog, EachLineIsInTheFileWhenItsCallReturns)
+{
+    OxLogLibrary lib;
+    mt_test::TempDir dir;
+    std::wstring file = dir.File(L"through.log");
+    std::string path = mt_test::Narrow(file);
+    lib.init(path.c_str(), "落盘", 0);
+    const int kThreads = 4, kLines = 250;
+    std::atomic<int> missing{0};
+    std::string firstMissing;
+    std::mutex firstLock;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            // Read right after each return, through a handle opened beforehand: a line still on
+            // its way to the file has no time to arrive.
+            CKernelHandle reader(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+            for (int n = 0; n < kLines; ++n)
+            {
+                lib.info("落盘", "[%s(%d)] n=%d.", "worker", t, n);
+                std::string mine = "落盘: [worker(" + std::to_string(t) + ")] n=" + std::to_string(n) + ".\r\n";
+                if (ReadFromStart(reader.Get()).find(mine) != std::string::npos) continue;
+                if (missing++ == 0)
+                {
+                    std::lock_guard<std::mutex> hold(firstLock);
+                    firstMissing = mine;
+                }
+            }
+        });
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(missing.load(), 0) << "first line not yet in the file on return: " << firstMissing;
+    EXPECT_EQ(Lines(mt_test::ReadFileBytes(file)).size(), size_t(kThreads * kLines));
+}
+
+struct PlainCase
+{
+    const char* format;
+    std::function<void(LineFn, const char*)> log;
+    std::string expected;
+};
+
+// The plain conversions give the text the runtime gives for the same conversion with a width.
+TEST(OxLog, PlainConversionsReadAsTheirRuntimeForms)
+{
+    OxLogLibrary lib;
+    mt_test::TempDir dir;
+    std::string path = mt_test::Narrow(dir.File(L"plain.log"));
+    lib.init(path.c_str(), "p", 0);
+    const wchar_t* noWide = nullptr;
+    const PlainCase cases[] = {
+        {"%d|%1d|%i|%ld", [](LineFn f, const char* m) { f(m, "%d|%1d|%i|%ld", 0, 0, 0, 0); }, "0|0|0|0"},
+        {"%d|%1d|%i|%ld", [](LineFn f, const char* m) { f(m, "%d|%1d|%i|%ld", -7, -7, -7, -7L); }, "-7|-7|-7|-7"},
+        {"%d|%1d", [](LineFn f, const char* m) { f(m, "%d|%1d", INT_MIN, INT_MIN); }, "-2147483648|-2147483648"},
+        {"%d|%1d", [](LineFn f, const char* m) { f(m, "%d|%1d", INT_MAX, INT_MAX); }, "2147483647|2147483647"},
+        {"%u|%1u", [](LineFn f, const char* m) { f(m, "%u|%1u", UINT_MAX, UINT_MAX); }, "4294967295|4294967295"},
+        {"%hd|%hu", [](LineFn f, const char* m) { f(m, "%hd|%hu", 70000, 70000); }, "4464|4464"},
+        {"%s|%hs|%1s", [](LineFn f, const char* m) { f(m, "%s|%hs|%1s", "窄", "窄", "窄"); }, "窄|窄|窄"},
+        {"%S|%ls|%ws|%1S", [](LineFn f, const char* m) { f(m, "%S|%ls|%ws|%1S", L"宽", L"宽", L"宽", L"宽"); }, "\xbf\xed|\xbf\xed|\xbf\xed|\xbf\xed"},
+        {"%S|%1S|%S.", [noWide](LineFn f, const char* m) { f(m, "%S|%1S|%S.", noWide, noWide, L""); }, "(null)|(null)|."},
+        {"%hS", [](LineFn f, const char* m) { f(m, "%hS", "narrow"); }, "narrow"},
+    };
+    for (const auto& c : cases) c.log(lib.info, "p");
+    auto lines = Lines(mt_test::ReadFileBytes(dir.File(L"plain.log")));
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        std::string tail = "p: " + cases[i].expected;
+        ASSERT_GE(lines[i].size(), tail.size()) << cases[i].format;
+        EXPECT_EQ(lines[i].substr(lines[i].size() - tail.size()), tail) << cases[i].format;
+    }
 }
 
 }  // namespace
