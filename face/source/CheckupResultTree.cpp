@@ -50,7 +50,9 @@ CControlBase* CCheckupResultTree::NewCellControl(const wchar_t* pszTag, const CS
 {
     if (!DuiSystem::HasInstance())
         return nullptr;
-    CControlBase* pControl = DuiSystem::Instance()->CreateControlFromTag(pszTag, m_hHost, &m_tree);
+    // Made without a parent, the tree adopts it with its cell: until then its title, font and
+    // settings ask nobody for a repaint (the tree repaints the row it adds once).
+    CControlBase* pControl = DuiSystem::Instance()->CreateControlFromTag(pszTag, m_hHost, nullptr);
     if (!pControl)
         return nullptr;
     pControl->SetName(strName);
