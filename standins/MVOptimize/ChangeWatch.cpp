@@ -68,7 +68,7 @@ void ChangeWatch::Clear()
     m_bComplete = true;
 }
 
-ChangeWatch::Armed ChangeWatch::ArmKey(HKEY root, const CString& path, REGSAM view, DWORD filter)
+ChangeWatch::Armed ChangeWatch::ArmKey(HKEY root, const CString& path, REGSAM view, DWORD filter, bool bTree)
 {
     std::unique_ptr<KeyWatch> watch(new KeyWatch);
     if (!watch->event.IsValid()) return Armed::kFailed;
@@ -77,7 +77,8 @@ ChangeWatch::Armed ChangeWatch::ArmKey(HKEY root, const CString& path, REGSAM vi
     if (opened != ERROR_SUCCESS) return Armed::kFailed;
     // Without REG_NOTIFY_THREAD_AGNOSTIC a watch also fires when the thread that armed it ends:
     // that costs one listing more, never a stale count.
-    if (RegNotifyChangeKeyValue(watch->key.Get(), FALSE, filter, watch->event.Get(), TRUE) != ERROR_SUCCESS) return Armed::kFailed;
+    if (RegNotifyChangeKeyValue(watch->key.Get(), bTree ? TRUE : FALSE, filter, watch->event.Get(), TRUE) != ERROR_SUCCESS)
+        return Armed::kFailed;
     m_events.push_back(watch->event.Get());
     m_keys.push_back(std::move(watch));
     return Armed::kWatched;
@@ -92,15 +93,15 @@ bool ChangeWatch::ArmFolder(const CString& folder, DWORD filter)
     return true;
 }
 
-void ChangeWatch::AddKey(HKEY root, const CString& path, REGSAM view)
+void ChangeWatch::AddKey(HKEY root, const CString& path, REGSAM view, bool bTree)
 {
-    const Armed key = ArmKey(root, path, view, kKeyChanges);
+    const Armed key = ArmKey(root, path, view, kKeyChanges, bTree);
     // The key itself going, or the first missing part of its path being made, is a change of the
     // names in the nearest parent that is there (the root at the latest).
     Armed parent = Armed::kMissing;
     for (CString above = ParentPath(path); parent == Armed::kMissing; above = ParentPath(above))
     {
-        parent = ArmKey(root, above, view, REG_NOTIFY_CHANGE_NAME);
+        parent = ArmKey(root, above, view, REG_NOTIFY_CHANGE_NAME, false);
         if (above.IsEmpty()) break;
     }
     m_bComplete = m_bComplete && key != Armed::kFailed && parent == Armed::kWatched;

@@ -24,8 +24,9 @@ public:
 
     // Drops every watch.
     void Clear();
-    // Watches the values and subkeys of one key in one registry view.
-    void AddKey(HKEY root, const CString& path, REGSAM view);
+    // Watches the values and subkeys of one key in one registry view; with bTree also everything
+    // below its subkeys.
+    void AddKey(HKEY root, const CString& path, REGSAM view, bool bTree = false);
     // Watches the files and folders directly inside one folder.
     void AddFolder(const CString& folder);
 
@@ -43,7 +44,7 @@ private:
         kMissing,
         kFailed
     };
-    Armed ArmKey(HKEY root, const CString& path, REGSAM view, DWORD filter);
+    Armed ArmKey(HKEY root, const CString& path, REGSAM view, DWORD filter, bool bTree);
     bool ArmFolder(const CString& folder, DWORD filter);
 
     std::vector<std::unique_ptr<KeyWatch>> m_keys;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "standins/MVOptimize/ChangeWatch.h"
 #include "standins/MVOptimize/CommandLine.h"
 #include "standins/MVOptimize/RegKey.h"
 #include "platform/CriticalSection.h"
@@ -144,6 +145,13 @@ bool ServiceSource::List(bool details, const Emit& emit)
     for (RunItemRecord& item : items)
         if (!emit(item)) return false;
     return true;
+}
+
+void ServiceSource::Watch(ChangeWatch& watch) const
+{
+    // The service manager keeps every service's type and program under this key, and a count needs
+    // nothing else: a service made, removed or changed changes something below it.
+    watch.AddKey(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services", 0, true);
 }
 
 void ServiceSource::Collect(bool details, std::vector<RunItemRecord>& items)

@@ -16,6 +16,7 @@ public:
     int Kind() const override { return kRunKindService; }
     int Code() const override { return kSourceService; }
     bool List(bool details, const Emit& emit) override;
+    void Watch(ChangeWatch& watch) const override;
     int SetState(int enable, const RunItemRecord& item) override;
     int Delete(const RunItemRecord& item) override;
 

@@ -459,6 +459,20 @@ TEST_F(RunEngine, CountFollowsOutsideChangesToRunKeysAndStartupFolders)
     }
 }
 
+TEST_F(RunEngine, CountFollowsServicesMadeAndRemovedOutside)
+{
+    // Asked again at once after each change: a count kept past a change would be stale.
+    ProgramFileSeed program{kProgram};
+    const int base = engine->GetCount(kRunKindService);
+    std::unique_ptr<ServiceSeed> service(
+        new ServiceSeed(L"EngTestSvcCount", L"EngTest Count", L"\"C:\\t d\\b.setup.exe\" -count", SERVICE_DEMAND_START));
+    ASSERT_TRUE(service->ok);
+    EXPECT_EQ(engine->GetCount(kRunKindService), base + 1);
+    EXPECT_EQ(engine->GetCount(-1), engine->GetCount(kRunKindStartup) + engine->GetCount(kRunKindTask) + base + 1);
+    service.reset();
+    EXPECT_EQ(engine->GetCount(kRunKindService), base);
+}
+
 TEST(RunEngineExports, OnlyVersionSixGetsAnEngine)
 {
     CRunOptLoader loader{CString()};
