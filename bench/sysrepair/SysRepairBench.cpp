@@ -339,8 +339,9 @@ std::string Utf8(const std::wstring& text)
 
 // Writes one scan of each category on the seeding, one line per item with every field, the seeded
 // folder's name (new in every run) replaced by a fixed one: two builds' files compare line by
-// line. Before each category, and after the last, a key named after it is asked for (it does not
-// exist): a mark that shows in a trace of the server's requests where each category's scan starts.
+// line. Before each category, before a bare walk after them and after that, a key named after it
+// is asked for (it does not exist): a mark that shows in a trace of the server's requests where
+// each part starts.
 int DumpScans(const BenchPrefix& prefix, const wchar_t* path)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> out(_wfopen(path, L"wb"), &std::fclose);
@@ -379,6 +380,9 @@ int DumpScans(const BenchPrefix& prefix, const wchar_t* path)
         }
         count += list.size();
     }
+    RegKey bareMark;
+    bareMark.Open(HKEY_CURRENT_USER, L"MtTraceMark\\bare", KEY_READ);
+    BareEnumeration();
     RegKey end;
     end.Open(HKEY_CURRENT_USER, L"MtTraceMark\\end", KEY_READ);
     std::printf("%zu items written\n", count);
