@@ -109,6 +109,7 @@ class BenchPrefix
 public:
     BenchPrefix()
     {
+        menuBuilderOff.SetString(L"");
         for (int i = 0; i < kModules; ++i)
         {
             std::wstring module = modules.File(L"module" + std::to_wstring(i) + L".dll");
@@ -152,6 +153,10 @@ public:
         settings.ruleDbPath = ToAnsi(modules.File(L"rpr.bin"));
     }
 
+    // Every link saved starts the platform's menu builder, one process per link, and those went on
+    // running through the timed rounds, taking the processor and the server from both sides. Turned
+    // off for the processes started while the seeding lives; taken out last.
+    ValueGuard menuBuilderOff{HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", L"winemenubuilder.exe"};
     // Before the keys: they go first.
     CreatedOnFirstUse helperObjects{HKEY_LOCAL_MACHINE, kHelperObjects.substr(0, kHelperObjects.size() - 1)};
     CreatedOnFirstUse catalogue{CatalogueFolder()};
