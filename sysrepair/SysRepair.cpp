@@ -1,5 +1,6 @@
 #include "sysrepair/SysRepair.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -95,9 +96,21 @@ const wchar_t* TrustValueName(const SysRepairItem& item)
     }
 }
 
-SysRepairItem NewItem(int type, const wchar_t* name, const wchar_t* category)
+// Room for a category's items at once. The records are large (7 KB): growing the list item by item
+// copied every earlier record at each step, and a list this size lives in blocks the heap maps and
+// unmaps whole, so each step also faulted in fresh pages.
+void MakeRoom(SysRepairItemList& items, std::size_t more)
 {
-    SysRepairItem item;
+    const std::size_t needed = items.size() + more;
+    if (needed > items.capacity())
+        items.reserve(std::max(needed, 2 * items.capacity()));
+}
+
+// A new item at the end of the list, built in place (a record copied through a local costs as much
+// again).
+SysRepairItem& NewItem(SysRepairItemList& items, int type, const wchar_t* name, const wchar_t* category)
+{
+    SysRepairItem& item = items.emplace_back();
     item.type = type;
     FillField(item.name, name);
     FillField(item.category, category);
@@ -106,24 +119,24 @@ SysRepairItem NewItem(int type, const wchar_t* name, const wchar_t* category)
 
 void AddHomePage(WinRepair& repair, SysRepairItemList& items)
 {
-    SysRepairItem item = NewItem(kRepairHomePage, L"主页设置", L"主页修复");
-    item.advice = repair.CheckHomePage() ? kAdviceProtectHomePage : kAdviceKeep;
+    const int advice = repair.CheckHomePage() ? kAdviceProtectHomePage : kAdviceKeep;
+    SysRepairItem& item = NewItem(items, kRepairHomePage, L"主页设置", L"主页修复");
+    item.advice = advice;
     item.trust = -1;
-    items.push_back(item);
 }
 
 void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanBrowserAddons();
     TrustReader trust(repair.BrowserItems().size());
+    MakeRoom(items, repair.BrowserItems().size());
     for (const RegistryRepairRecord& record : repair.BrowserItems())
     {
-        SysRepairItem item =
-            NewItem(kRepairBrowser, record.displayName, record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
+        SysRepairItem& item = NewItem(items, kRepairBrowser, record.displayName,
+                                      record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
         item.advice = record.attention ? kAdviceKeep : kAdviceDelete;
         item.trust = trust.Read(record.identifier);
         item.registry = record;
-        items.push_back(item);
     }
 }
 
@@ -131,26 +144,27 @@ void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanShortcutFolders();
     TrustReader trust(repair.Shortcuts().size());
+    MakeRoom(items, repair.Shortcuts().size());
     for (const ShortcutRepairRecord& record : repair.Shortcuts())
     {
-        SysRepairItem item = NewItem(kRepairShortcut, record.linkPath, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
+        SysRepairItem& item =
+            NewItem(items, kRepairShortcut, record.linkPath, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
         item.advice = record.targetPresent ? kAdviceKeep : kAdviceDelete;
         item.trust = trust.Read(record.linkPath);
         item.shortcut = record;
-        items.push_back(item);
     }
 }
 
 void AddAssociations(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanFileAssociations();
+    MakeRoom(items, repair.Associations().size());
     for (const AssociationRepairRecord& record : repair.Associations())
     {
-        SysRepairItem item = NewItem(kRepairAssociation, kAssociationNames[record.index], L"文件关联");
+        SysRepairItem& item = NewItem(items, kRepairAssociation, kAssociationNames[record.index], L"文件关联");
         item.advice = record.matches ? kAdviceKeep : kAdviceDelete;
         item.trust = -1;
         item.association = record;
-        items.push_back(item);
     }
 }
 
@@ -158,16 +172,16 @@ void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
 {
     repair.ScanShellExtensions();
     TrustReader trust(repair.ExplorerItems().size());
+    MakeRoom(items, repair.ExplorerItems().size());
     for (const RegistryRepairRecord& record : repair.ExplorerItems())
     {
-        SysRepairItem item = NewItem(kRepairExplorer, record.displayName, L"资源管理器组件");
+        SysRepairItem& item = NewItem(items, kRepairExplorer, record.displayName, L"资源管理器组件");
         if (!record.attention)
             item.advice = kAdviceKeep;
         else
             item.advice = record.modulePresent ? kAdviceKeepSigned : kAdviceDelete;
         item.trust = trust.Read(record.identifier);
         item.registry = record;
-        items.push_back(item);
     }
 }
 

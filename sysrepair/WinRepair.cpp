@@ -105,12 +105,9 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
             continue;
         lastSubkey.assign(name, length);
         QueueKey(path.empty() ? lastSubkey : path + L'\\' + lastSubkey);
+        // The records are 2 KB: each is filled where it stays rather than copied there.
         if (pathFits)
-        {
-            RegistryEntryRecord subkey = entry;
-            FillField(subkey.name, lastSubkey);
-            m_subkeyEntries.push_back(subkey);
-        }
+            FillField(m_subkeyEntries.emplace_back(entry).name, lastSubkey);
     }
     if (!pathFits)
         return;
@@ -139,12 +136,14 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
         }
         if (status != ERROR_SUCCESS)
             continue;
-        RegistryEntryRecord value = entry;
+        RegistryEntryRecord& value = m_valueEntries.emplace_back(entry);
         // A value name the field would cut could not be found again.
         if (!FillField(value.valueName, std::wstring_view(name.data(), nameLength)))
+        {
+            m_valueEntries.pop_back();
             continue;
+        }
         FillField(value.valueData, RegistryDataToText(type, data.data(), dataLength));
-        m_valueEntries.push_back(value);
     }
 }
 

@@ -67,15 +67,17 @@ void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bo
     std::vector<std::string> links = browser.CollectFiles("*.lnk", recursive);
     for (const std::string& link : links)
     {
-        ShortcutRepairRecord record;
+        ShortcutRepairRecord& record = m_shortcuts.emplace_back();
         if (!FillField(record.linkPath, AnsiToWide(link)))
+        {
+            m_shortcuts.pop_back();
             continue;
+        }
         record.startMenu = startMenu ? 1 : 0;
         BOOL read = LinkTarget(record.linkPath, record.targetPath);
         // A link that cannot be read, or that points at a shell item without a path (Control
         // Panel), counts as present: only a target known to be gone is offered for deletion.
         record.targetPresent = !(read && record.targetPath[0]) || TargetPresent(record.targetPath) ? 1 : 0;
-        m_shortcuts.push_back(record);
     }
 }
 

@@ -209,7 +209,7 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
             continue;
         const ClassInfo& info = *found;
 
-        RegistryRepairRecord record;
+        RegistryRepairRecord& record = m_explorerItems.emplace_back();
         record.kind = kKindExplorerHandler;
         record.is64 = entry.is64;
         // The class identifier names the item's trust value.
@@ -232,7 +232,6 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
         {
             record.attention = 1;
         }
-        m_explorerItems.push_back(record);
     }
 }
 

@@ -1,16 +1,20 @@
 // Scan speed of the system-repair engine. Fills the prefix with 40 add-ons, 180 Explorer handlers
 // over 30 modules, 240 links and 1,000 rules of each type (all removed again at the end), then
 // times the five category scans against a bare enumeration of the same key trees in the same
-// views and a "*.lnk" walk of the same folders. One warm-up, then the median of five. Beside them,
-// one scan's worth of each kind of call the scans make beyond the walk, timed the same way, shows
-// where the rest of the time goes.
+// views and a "*.lnk" walk of the same folders. One warm-up, then the median of eleven rounds, each
+// round running every work in turn; the fastest and slowest round of both sides are printed beside
+// the medians. Beside them, one scan's worth of each kind of call the scans make beyond the walk,
+// timed the same way, shows where the rest of the time goes.
 //   sysrepair_bench.exe
+//   sysrepair_bench.exe dump <file>   one scan of each category on the same seeding, every item's
+//                                     fields written to <file> (UTF-8), to compare two builds' results
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +38,7 @@ constexpr int kModules = 30;
 constexpr int kLinkFolders = 8;
 constexpr int kLinksPerFolder = 30;
 constexpr int kRulesPerType = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 11;
 
 const std::wstring kClasses = L"Software\\Classes\\CLSID\\";
 const std::wstring kHelperObjects = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\";
@@ -105,6 +109,7 @@ class BenchPrefix
 public:
     BenchPrefix()
     {
+        menuBuilderOff.SetString(L"");
         for (int i = 0; i < kModules; ++i)
         {
             std::wstring module = modules.File(L"module" + std::to_wstring(i) + L".dll");
@@ -148,6 +153,10 @@ public:
         settings.ruleDbPath = ToAnsi(modules.File(L"rpr.bin"));
     }
 
+    // Every link saved starts the platform's menu builder, one process per link, and those went on
+    // running through the timed rounds, taking the processor and the server from both sides. Turned
+    // off for the processes started while the seeding lives; taken out last.
+    ValueGuard menuBuilderOff{HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", L"winemenubuilder.exe"};
     // Before the keys: they go first.
     CreatedOnFirstUse helperObjects{HKEY_LOCAL_MACHINE, kHelperObjects.substr(0, kHelperObjects.size() - 1)};
     CreatedOnFirstUse catalogue{CatalogueFolder()};
@@ -296,9 +305,16 @@ double Milliseconds(const std::function<void()>& work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Median times of several works, run side by side: one warm-up each, then the works in turn in
-// every round, so that a change of machine load falls on all of them alike.
-std::vector<double> Medians(const std::vector<std::function<void()>>& works)
+struct Timing
+{
+    double median;
+    double fastest;
+    double slowest;
+};
+
+// Times of several works, run side by side: one warm-up each, then the works in turn in every
+// round, so that a change of machine load falls on all of them alike.
+std::vector<Timing> Medians(const std::vector<std::function<void()>>& works)
 {
     for (const auto& work : works)
         work();
@@ -308,22 +324,85 @@ std::vector<double> Medians(const std::vector<std::function<void()>>& works)
         for (std::size_t i = 0; i < works.size(); ++i)
             times[i].push_back(Milliseconds(works[i]));
     }
-    std::vector<double> medians;
+    std::vector<Timing> medians;
     for (std::vector<double>& samples : times)
     {
         std::sort(samples.begin(), samples.end());
-        medians.push_back(samples[kRounds / 2]);
+        medians.push_back({samples[kRounds / 2], samples.front(), samples.back()});
     }
     return medians;
 }
 
+std::string Utf8(const std::wstring& text)
+{
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(bytes > 0 ? bytes : 0, '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+// Writes one scan of each category on the seeding, one line per item with every field, the seeded
+// folder's name (new in every run) replaced by a fixed one: two builds' files compare line by
+// line. Before each category, before a bare walk after them and after that, a key named after it
+// is asked for (it does not exist): a mark that shows in a trace of the server's requests where
+// each part starts.
+int DumpScans(const BenchPrefix& prefix, const wchar_t* path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> out(_wfopen(path, L"wb"), &std::fclose);
+    if (!out)
+        return 1;
+    const std::wstring seeded = prefix.modules.Path();
+    auto text = [&seeded](const wchar_t* field) {
+        std::wstring value = field;
+        for (std::size_t at = value.find(seeded); at != std::wstring::npos; at = value.find(seeded, at))
+            value.replace(at, seeded.size(), L"<seeded>\\");
+        return Utf8(value) + "|";
+    };
+    auto number = [](long long value) {
+        return std::to_string(value) + "|";
+    };
+    std::size_t count = 0;
+    for (int type = kRepairHomePage; type <= kRepairExplorer; ++type)
+    {
+        RegKey mark;
+        mark.Open(HKEY_CURRENT_USER, (L"MtTraceMark\\category" + std::to_wstring(type)).c_str(), KEY_READ);
+        SysRepairItemList list;
+        ScanSysItems(list, type, prefix.settings);
+        for (const SysRepairItem& item : list)
+        {
+            const RegistryRepairRecord& r = item.registry;
+            const ShortcutRepairRecord& s = item.shortcut;
+            const AssociationRepairRecord& a = item.association;
+            std::string line = text(item.name) + text(item.category) + number(item.type) + number(item.advice) +
+                               number(item.trust) + text(r.identifier) + text(r.reserved) + text(r.modulePath) +
+                               text(r.displayName) + text(r.valueName) + text(r.valueData) + text(r.keyPath) +
+                               number(r.kind) + number(r.is64) + number(r.attention) + number(r.noSettingsKey) +
+                               number(r.modulePresent) + text(s.linkPath) + text(s.targetPath) +
+                               number(s.targetPresent) + number(s.startMenu) + text(a.currentCommand) +
+                               text(a.expectedCommand) + text(a.keyPath) + number(a.matches) + number(a.index) + "\n";
+            std::fputs(line.c_str(), out.get());
+        }
+        count += list.size();
+    }
+    RegKey bareMark;
+    bareMark.Open(HKEY_CURRENT_USER, L"MtTraceMark\\bare", KEY_READ);
+    BareEnumeration();
+    RegKey end;
+    end.Open(HKEY_CURRENT_USER, L"MtTraceMark\\end", KEY_READ);
+    std::printf("%zu items written\n", count);
+    return 0;
+}
+
 }  // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
     std::printf("preparing: %d add-ons, %d handlers over %d modules, %d links, %d rules per type\n", kAddons, kHandlers,
                 kModules, kLinkFolders * kLinksPerFolder, kRulesPerType);
     BenchPrefix prefix;
+    if (argc > 2 && std::wstring(argv[1]) == L"dump")
+        return DumpScans(prefix, argv[2]);
 
     std::size_t items = 0;
     std::size_t entries = 0;
@@ -378,19 +457,21 @@ int wmain()
     };
     for (const CallKind& kind : kinds)
         works.push_back(kind.work);
-    std::vector<double> medians = Medians(works);
-    const double scan = medians[0];
-    const double bare = medians[1];
-    const double ruleOpen = medians[2];
+    std::vector<Timing> medians = Medians(works);
+    const double scan = medians[0].median;
+    const double bare = medians[1].median;
+    const double ruleOpen = medians[2].median;
 
-    std::printf("five ScanSysItems calls:   %8.1f ms  (%zu items)\n", scan, items);
+    std::printf("five ScanSysItems calls:   %8.1f ms  (%zu items; rounds %.1f to %.1f ms)\n", scan, items,
+                medians[0].fastest, medians[0].slowest);
     const char* const names[] = {"home page", "browser", "shortcuts", "associations", "explorer"};
     for (int type = kRepairHomePage; type <= kRepairExplorer; ++type)
-        std::printf("  %-23s %8.1f ms\n", names[type], medians[3 + type]);
+        std::printf("  %-23s %8.1f ms\n", names[type], medians[3 + type].median);
     std::printf("one scan's worth of each call kind:\n");
     for (std::size_t i = 0; i < kinds.size(); ++i)
-        std::printf("  %-23s %8.1f ms\n", kinds[i].name, medians[8 + i]);
-    std::printf("bare keys and *.lnk walk:  %8.1f ms  (%zu entries)\n", bare, entries);
+        std::printf("  %-23s %8.1f ms\n", kinds[i].name, medians[8 + i].median);
+    std::printf("bare keys and *.lnk walk:  %8.1f ms  (%zu entries; rounds %.1f to %.1f ms)\n", bare, entries,
+                medians[1].fastest, medians[1].slowest);
     std::printf("ratio scan / bare:         %8.2f  (target at most 3)\n", bare > 0 ? scan / bare : 0.0);
     bench::ResultAtMost("sysrepair_bench", "five category scans / bare key and link walk", bare > 0 ? scan / bare : -1, 3);
     std::printf("rpr.bin open and read:     %8.1f ms  (%.0f%% of the scan; a fixed key-derivation cost)\n", ruleOpen,
