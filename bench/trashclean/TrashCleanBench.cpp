@@ -1,14 +1,16 @@
 // Trash-clean engine benchmark. Builds 50,000 files in 2,000 folders over four categories with a
-// rule file of its own, then, taking turns, five rounds each (the folder count per category and the
+// rule file of its own, then, taking turns, three rounds each (the folder count per category and the
 // round count may be given on the command line):
 //   scan:  a bare recursive FindFirstFileW walk of the same folders summing sizes, and BleachBit's
 //          preview of the same tree, against the engine's scan from StartScan to its type 1;
 //   clean: on identical fresh trees made for each round, bare DeleteFileW of every file and
 //          BleachBit's clean, against the engine's clean (after its own scan) from StartClean to its
 //          type 6, the engine and DeleteFileW alternating by category and BleachBit's turn moving
-//          among them from round to round.
+//          among them from round to round; every tree is on the disk (the host's sync) before any
+//          side deletes.
 // BleachBit (the Debian package) runs natively when it is installed; its start-up, timed on empty
-// folders right before each of its turns, is taken out of its times. Prints every round, each side's
+// folders right before each of its turns, is taken out of its times (the median of those timings).
+// Prints every round, each side's
 // median with its fastest and slowest round, the ratios of the medians (aims: scan <= 1.3x the walk
 // and <= BleachBit's, clean <= 1.5x DeleteFileW and <= BleachBit's), and a per-file breakdown of the
 // checked delete the engine does.
@@ -20,9 +22,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BleachBitRun.h"
+#include "HostShell.h"
 #include "bench/BenchResult.h"
 #include "interfaces/TrashClean.h"
 
@@ -31,7 +35,7 @@ namespace {
 const int kCategories = 4;
 const int kFoldersPerCategory = 500;  // a smaller count may be given on the command line
 const int kFilesPerFolder = 25;
-const int kRounds = 5;  // another count may follow the folder count on the command line
+const int kRounds = 3;  // another count may follow the folder count on the command line
 
 double Now()
 {
@@ -355,16 +359,42 @@ void DeleteBreakdown(const std::wstring& tree, int folders)
     std::printf("  DeleteFileW, %d files, per file: %.1f us\n", plainDone, plain / double(plainDone ? plainDone : 1) * 1e6);
 }
 
-// BleachBit's side of one turn, its start-up taken out: the same run over empty folders right before
-// it, so the start-up subtracted is the one the machine's load gave that turn. Negative when it did
-// not run.
+// Waits until what was written is on the disk (the host's sync), so the writes of a new tree neither
+// go on during a timed side nor leave one tree cheaper to delete than another. Where no host shell
+// runs, a pause stands in for it.
+class DiskSettle
+{
+public:
+    explicit DiskSettle(const std::wstring& scratch) : m_host(scratch) {}
+    // Seconds it took; negative when only the pause ran.
+    double Settle()
+    {
+        double took = m_host.Run("sync");
+        if (took < 0) Sleep(2000);
+        return took;
+    }
+
+private:
+    HostShell m_host;
+};
+
+// BleachBit's side of one turn, as it ran (start-up included), and its start-up: the same run over
+// empty folders right before it. Negative when it did not run.
 double PeerTime(BleachBitRun& peer, bool clean, const std::wstring& tree, const std::wstring& emptyTree,
                 double& startup, long long& files)
 {
     long long none = 0;
     startup = peer.Run(clean, CategoryRoots(emptyTree), none);
-    double took = startup < 0 ? -1 : peer.Run(clean, CategoryRoots(tree), files);
-    return took < 0 ? -1 : std::max(0.0, took - startup);
+    return startup < 0 ? -1 : peer.Run(clean, CategoryRoots(tree), files);
+}
+
+// BleachBit's times with its start-up taken out: the median of the start-ups timed beside them, since
+// the load moves each one timing by more than the start-up itself changes.
+Side WithoutStartUp(const Side& raw, const Side& startups)
+{
+    Side out;
+    for (double t : raw.times) out.Add(std::max(0.0, t - startups.Median()));
+    return out;
 }
 
 }  // namespace
@@ -396,6 +426,8 @@ int wmain(int argc, wchar_t** argv)
                 kCategories * folders, kCategories, Now() - t0, rounds);
     std::wstring scanRules = base + L"\\scan.xml";
     WriteRules(scanRules, scanTree);
+    DiskSettle disk(base);
+    disk.Settle();
 
     BleachBitRun peer(base);
     // BleachBit's start-up is timed on these, once before each of its turns.
@@ -414,7 +446,7 @@ int wmain(int argc, wchar_t** argv)
         std::printf("BleachBit's side skipped: %s\n", peer.Why().c_str());
     }
 
-    Side walks, scans, previews, previewStarts;
+    Side walks, scans, previewsRaw, previewStarts;
     for (int round = 0; round < rounds; ++round)
     {
         double walk = 0, scan = 0, preview = -1, startup = -1;
@@ -443,17 +475,18 @@ int wmain(int argc, wchar_t** argv)
                     "ratio %.2f",
                     round + 1, walk, files, bytes, scan, task.ScannedFiles(), scan / walk);
         if (withPeer)
-            std::printf("; BleachBit preview %.3f s (%lld files, start-up %.3f s taken out)", preview, previewed,
+            std::printf("; BleachBit preview %.3f s (%lld files) with its start-up of %.3f s", preview, previewed,
                         startup);
         std::printf("\n");
         walks.Add(walk);
         scans.Add(scan);
-        previews.Add(preview);
+        previewsRaw.Add(preview);
         previewStarts.Add(startup);
     }
     RemoveTree(scanTree);
 
-    Side deletes, cleans, peerCleans, peerStarts, perRound;
+    Side deletes, cleans, peerCleansRaw, peerStarts;
+    std::vector<std::pair<double, double>> pairs;  // the engine's clean and BleachBit's, of the same round
     for (int round = 0; round < rounds; ++round)
     {
         std::wstring bareTree = base + L"\\bare", engineTree = base + L"\\engine", peerTree = base + L"\\peer";
@@ -464,18 +497,19 @@ int wmain(int argc, wchar_t** argv)
         double made = Now() - s;
         std::wstring rules = base + L"\\engine.xml";
         WriteRules(rules, engineTree);
-        // The engine's own scan comes first and untimed against the deletion; then a pause lets the
-        // writes of the new trees settle before any side deletes.
+        // The engine's own scan comes first and untimed against the deletion. Then every tree goes
+        // to the disk before any side deletes: a file whose data is still only in memory is given
+        // back many times faster than one already written, so a tree made a few seconds later than
+        // another would be cheaper to delete, and old junk files are on the disk.
         EngineTask task(engine, rules);
         double scan = task.Scan();
-        Sleep(2000);
+        const double synced = disk.Settle();
         long long peerFiles = -1;
         double peerClean = -1, startup = -1;
         // The engine and DeleteFileW alternate category by category, so both meet the same state of
-        // the disk; BleachBit takes its turn at another place among them in each round (before the
-        // first category, between two, after the last), so no side always meets the quietest or the
-        // busiest moment of the round.
-        const int peerSlot = round % (kCategories + 1);
+        // the disk; BleachBit's turn moves from before the first category in the first round to after
+        // the last in the last, so no side always meets the quietest or the busiest moment of a round.
+        const int peerSlot = rounds > 1 ? round * kCategories / (rounds - 1) : 0;
         double bare = 0, clean = 0;
         int deleted = 0;
         const size_t perCategory = bareFiles.size() / kCategories;
@@ -498,21 +532,19 @@ int wmain(int argc, wchar_t** argv)
                 }
             }
         }
-        std::printf("clean round %d: trees made in %.2f s; engine scan %.3f s; bare DeleteFileW %.3f s (%d files); "
-                    "engine clean %.3f s (%lld files); ratio %.2f",
-                    round + 1, made, scan, bare, deleted, clean, task.DeletedFiles(), clean / bare);
+        std::printf("clean round %d: trees made in %.2f s, written to the disk in %.2f s; engine scan %.3f s; bare "
+                    "DeleteFileW %.3f s (%d files); engine clean %.3f s (%lld files); ratio %.2f",
+                    round + 1, made, synced, scan, bare, deleted, clean, task.DeletedFiles(), clean / bare);
         if (withPeer)
         {
-            std::printf("; BleachBit clean %.3f s (%lld files, start-up %.3f s taken out, turn %d of %d); "
-                        "engine / BleachBit %.2f",
-                        peerClean, peerFiles, startup, peerSlot + 1, kCategories + 1,
-                        peerClean > 0 ? clean / peerClean : -1.0);
-            if (peerClean > 0) perRound.Add(clean / peerClean);
+            std::printf("; BleachBit clean %.3f s (%lld files, turn %d of %d) with its start-up of %.3f s", peerClean,
+                        peerFiles, peerSlot + 1, kCategories + 1, startup);
+            if (peerClean >= 0) pairs.push_back({clean, peerClean});
         }
         std::printf("\n");
         deletes.Add(bare);
         cleans.Add(clean);
-        peerCleans.Add(peerClean);
+        peerCleansRaw.Add(peerClean);
         peerStarts.Add(startup);
         RemoveTree(bareTree);
         RemoveTree(engineTree);
@@ -525,13 +557,21 @@ int wmain(int argc, wchar_t** argv)
     DeleteBreakdown(base + L"\\sample", sampleFolders);
     RemoveTree(base);
 
+    const Side previews = WithoutStartUp(previewsRaw, previewStarts);
+    const Side peerCleans = WithoutStartUp(peerCleansRaw, peerStarts);
+    Side perRound;
+    for (const auto& pair : pairs)
+    {
+        const double peerClean = std::max(0.0, pair.second - peerStarts.Median());
+        if (peerClean > 0) perRound.Add(pair.first / peerClean);
+    }
     std::printf("scan:\n");
     walks.Print("bare FindFirstFileW walk", "s");
     scans.Print("engine scan", "s");
     if (withPeer)
     {
         previews.Print("BleachBit preview (native)", "s");
-        previewStarts.Print("  its start-up, taken out", "s");
+        previewStarts.Print("  its start-up (median out)", "s");
     }
     std::printf("clean:\n");
     deletes.Print("bare DeleteFileW", "s");
@@ -539,7 +579,7 @@ int wmain(int argc, wchar_t** argv)
     if (withPeer)
     {
         peerCleans.Print("BleachBit clean (native)", "s");
-        peerStarts.Print("  its start-up, taken out", "s");
+        peerStarts.Print("  its start-up (median out)", "s");
         perRound.Print("engine / BleachBit, by round", "x");
     }
 
