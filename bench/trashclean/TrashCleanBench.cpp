@@ -7,7 +7,7 @@
 //          BleachBit's clean, against the engine's clean (after its own scan) from StartClean to its
 //          type 6, the engine and DeleteFileW alternating by category and BleachBit's turn moving
 //          among them from round to round; every tree is on the disk (the host's sync) before any
-//          side deletes.
+//          side deletes, and the disk settles again before each turn.
 // BleachBit (the Debian package) runs natively when it is installed; its start-up, timed on empty
 // folders right before each of its turns, is taken out of its times (the median of those timings).
 // Prints every round, each side's
@@ -509,16 +509,24 @@ int wmain(int argc, wchar_t** argv)
         // The engine and DeleteFileW alternate category by category, so both meet the same state of
         // the disk; BleachBit's turn moves from before the first category in the first round to after
         // the last in the last, so no side always meets the quietest or the busiest moment of a round.
+        // Each turn starts after the disk has settled again: the file system gives the blocks of
+        // deleted files back to the disk when it next commits, and a turn that came right after
+        // another would wait for the other's.
         const int peerSlot = rounds > 1 ? round * kCategories / (rounds - 1) : 0;
         double bare = 0, clean = 0;
         int deleted = 0;
         const size_t perCategory = bareFiles.size() / kCategories;
         for (int c = 0; c <= kCategories; ++c)
         {
-            if (withPeer && c == peerSlot) peerClean = PeerTime(peer, true, peerTree, emptyTree, startup, peerFiles);
+            if (withPeer && c == peerSlot)
+            {
+                disk.Settle();
+                peerClean = PeerTime(peer, true, peerTree, emptyTree, startup, peerFiles);
+            }
             if (c == kCategories) break;
             for (int side = 0; side < 2; ++side)
             {
+                disk.Settle();
                 if ((side == 0) == ((round + c) % 2 == 0))
                 {
                     double d0 = Now();
