@@ -509,9 +509,8 @@ int wmain(int argc, wchar_t** argv)
         // The engine and DeleteFileW alternate category by category, so both meet the same state of
         // the disk; BleachBit's turn moves from before the first category in the first round to after
         // the last in the last, so no side always meets the quietest or the busiest moment of a round.
-        // Each turn starts after the disk has settled again: the file system gives the blocks of
-        // deleted files back to the disk when it next commits, and a turn that came right after
-        // another would wait for the other's.
+        // Each turn starts after the disk has settled again, so no side starts while what the one
+        // before it changed is still being written.
         const int peerSlot = rounds > 1 ? round * kCategories / (rounds - 1) : 0;
         double bare = 0, clean = 0;
         int deleted = 0;
