@@ -10,10 +10,9 @@
 //          side deletes, and the disk settles again before each turn.
 // BleachBit (the Debian package) runs natively when it is installed; its start-up, timed on empty
 // folders right before each of its turns, is taken out of its times (the median of those timings).
-// Prints every round, each side's
-// median with its fastest and slowest round, the ratios of the medians (aims: scan <= 1.3x the walk
-// and <= BleachBit's, clean <= 1.5x DeleteFileW and <= BleachBit's), and a per-file breakdown of the
-// checked delete the engine does.
+// Prints every round, each side's median with its fastest and slowest round, the ratios of the
+// medians (aims: scan <= 1.3x the walk and <= BleachBit's, clean <= 1.5x DeleteFileW and <=
+// BleachBit's), and a per-file breakdown of the checked delete the engine does.
 #include <windows.h>
 #include <winternl.h>
 
@@ -267,7 +266,6 @@ struct Side
     {
         if (t >= 0) times.push_back(t);
     }
-    bool Empty() const { return times.empty(); }
     double Median() const
     {
         std::vector<double> v(times);
