@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "HostShell.h"
+
 class BleachBitRun
 {
 public:
@@ -22,11 +24,10 @@ public:
     double Run(bool clean, const std::vector<std::wstring>& roots, long long& files);
 
 private:
-    std::string UnixPath(const std::wstring& windowsPath) const;
     bool WriteCleaner(const std::vector<std::wstring>& roots);
 
+    HostShell m_host;
     std::wstring m_program;  // Windows form of /usr/bin/bleachbit
-    std::wstring m_shell;    // quoted Windows form of /bin/sh
     std::wstring m_options;  // options folder (Windows form)
     std::wstring m_output;   // what BleachBit prints goes here
     std::string m_why;

@@ -1,14 +1,18 @@
 // Trash-clean engine benchmark. Builds 50,000 files in 2,000 folders over four categories with a
-// rule file of its own, then, taking turns, three times each:
+// rule file of its own, then, taking turns, three rounds each (the folder count per category and the
+// round count may be given on the command line):
 //   scan:  a bare recursive FindFirstFileW walk of the same folders summing sizes, and BleachBit's
 //          preview of the same tree, against the engine's scan from StartScan to its type 1;
-//   clean: on identical fresh trees, bare DeleteFileW of every file and BleachBit's clean, against
-//          the engine's clean (after its own scan) from StartClean to its type 6, the engine and
-//          DeleteFileW alternating by category.
+//   clean: on identical fresh trees made for each round, bare DeleteFileW of every file and
+//          BleachBit's clean, against the engine's clean (after its own scan) from StartClean to its
+//          type 6, the engine and DeleteFileW alternating by category and BleachBit's turn moving
+//          among them from round to round; every tree is on the disk (the host's sync) before any
+//          side deletes, and the disk settles again before each turn.
 // BleachBit (the Debian package) runs natively when it is installed; its start-up, timed on empty
-// folders, is taken out of its times. Prints every round, the medians and their ratios (aims: scan
-// <= 1.3x the walk and <= BleachBit's, clean <= 1.5x DeleteFileW and <= BleachBit's), and a per-file
-// breakdown of the checked delete the engine does.
+// folders right before each of its turns, is taken out of its times (the median of those timings).
+// Prints every round, each side's median with its fastest and slowest round, the ratios of the
+// medians (aims: scan <= 1.3x the walk and <= BleachBit's, clean <= 1.5x DeleteFileW and <=
+// BleachBit's), and a per-file breakdown of the checked delete the engine does.
 #include <windows.h>
 #include <winternl.h>
 
@@ -17,9 +21,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BleachBitRun.h"
+#include "HostShell.h"
 #include "bench/BenchResult.h"
 #include "interfaces/TrashClean.h"
 
@@ -28,7 +34,7 @@ namespace {
 const int kCategories = 4;
 const int kFoldersPerCategory = 500;  // a smaller count may be given on the command line
 const int kFilesPerFolder = 25;
-const int kRounds = 3;
+const int kRounds = 3;  // another count may follow the folder count on the command line
 
 double Now()
 {
@@ -251,11 +257,36 @@ private:
     bool m_existed;
 };
 
-double Median(std::vector<double> v)
+// One side's times over the rounds: the median is what the ratios take, the fastest and the slowest
+// round show how far the machine's load moved it.
+struct Side
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+    std::vector<double> times;
+    void Add(double t)
+    {
+        if (t >= 0) times.push_back(t);
+    }
+    double Median() const
+    {
+        std::vector<double> v(times);
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1 : v.size() % 2 ? v[v.size() / 2]
+                                             : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    double Min() const { return times.empty() ? -1 : *std::min_element(times.begin(), times.end()); }
+    double Max() const { return times.empty() ? -1 : *std::max_element(times.begin(), times.end()); }
+    void Print(const char* name, const char* unit) const
+    {
+        if (times.empty())
+        {
+            std::printf("  %-30s no round ran\n", name);
+            return;
+        }
+        const double m = Median();
+        std::printf("  %-30s median %8.3f %s  (%zu rounds: %.3f to %.3f, spread %.0f%% of the median)\n", name, m,
+                    unit, times.size(), Min(), Max(), m > 0 ? (Max() - Min()) / m * 100 : 0.0);
+    }
+};
 
 // The engine's checked delete, step by step and on one thread (the engine runs it on four), on
 // every other folder of `tree`, interleaved with DeleteFileW on the others: the folder opened and
@@ -326,11 +357,42 @@ void DeleteBreakdown(const std::wstring& tree, int folders)
     std::printf("  DeleteFileW, %d files, per file: %.1f us\n", plainDone, plain / double(plainDone ? plainDone : 1) * 1e6);
 }
 
-// BleachBit's side of one round, its start-up taken out; negative when it did not run.
-double PeerTime(BleachBitRun& peer, bool clean, const std::wstring& tree, double startup, long long& files)
+// Waits until what was written is on the disk (the host's sync), so the writes of a new tree neither
+// go on during a timed side nor leave one tree cheaper to delete than another. Where no host shell
+// runs, a pause stands in for it.
+class DiskSettle
 {
-    double took = peer.Run(clean, CategoryRoots(tree), files);
-    return took < 0 ? took : std::max(0.0, took - startup);
+public:
+    explicit DiskSettle(const std::wstring& scratch) : m_host(scratch) {}
+    // Seconds it took; negative when only the pause ran.
+    double Settle()
+    {
+        double took = m_host.Run("sync");
+        if (took < 0) Sleep(2000);
+        return took;
+    }
+
+private:
+    HostShell m_host;
+};
+
+// BleachBit's side of one turn, as it ran (start-up included), and its start-up: the same run over
+// empty folders right before it. Negative when it did not run.
+double PeerTime(BleachBitRun& peer, bool clean, const std::wstring& tree, const std::wstring& emptyTree,
+                double& startup, long long& files)
+{
+    long long none = 0;
+    startup = peer.Run(clean, CategoryRoots(emptyTree), none);
+    return startup < 0 ? -1 : peer.Run(clean, CategoryRoots(tree), files);
+}
+
+// BleachBit's times with its start-up taken out: the median of the start-ups timed beside them, since
+// the load moves each one timing by more than the start-up itself changes.
+Side WithoutStartUp(const Side& raw, const Side& startups)
+{
+    Side out;
+    for (double t : raw.times) out.Add(std::max(0.0, t - startups.Median()));
+    return out;
 }
 
 }  // namespace
@@ -338,6 +400,7 @@ double PeerTime(BleachBitRun& peer, bool clean, const std::wstring& tree, double
 int wmain(int argc, wchar_t** argv)
 {
     const int folders = argc > 1 && _wtoi(argv[1]) > 0 ? _wtoi(argv[1]) : kFoldersPerCategory;
+    const int rounds = argc > 2 && _wtoi(argv[2]) > 0 ? _wtoi(argv[2]) : kRounds;
     ProfilesDefault profiles;
     HMODULE module = LoadLibraryW(L"ZIRoravUdere.dll");
     Engine engine;
@@ -357,41 +420,37 @@ int wmain(int argc, wchar_t** argv)
     std::wstring scanTree = base + L"\\scan";
     double t0 = Now();
     std::vector<std::wstring> scanFiles = MakeTree(scanTree, folders);
-    std::printf("tree: %zu files in %d folders over %d categories, made in %.2f s\n", scanFiles.size(),
-                kCategories * folders, kCategories, Now() - t0);
+    std::printf("tree: %zu files in %d folders over %d categories, made in %.2f s; %d rounds\n", scanFiles.size(),
+                kCategories * folders, kCategories, Now() - t0, rounds);
     std::wstring scanRules = base + L"\\scan.xml";
     WriteRules(scanRules, scanTree);
+    DiskSettle disk(base);
+    disk.Settle();
 
     BleachBitRun peer(base);
-    double startup = -1;
-    if (peer.Available())
+    // BleachBit's start-up is timed on these, once before each of its turns.
+    const std::wstring emptyTree = base + L"\\empty";
+    bool withPeer = peer.Available();
+    if (withPeer)
     {
-        // Its start-up: the same cleaner over empty folders, the fastest of three.
-        std::wstring emptyTree = base + L"\\empty";
         CreateDirectoryW(emptyTree.c_str(), nullptr);
         for (const std::wstring& root : CategoryRoots(emptyTree)) CreateDirectoryW(root.c_str(), nullptr);
-        for (int i = 0; i < 3; ++i)
-        {
-            long long none = 0;
-            double took = peer.Run(true, CategoryRoots(emptyTree), none);
-            if (took >= 0 && (startup < 0 || took < startup)) startup = took;
-        }
-        std::printf("BleachBit runs natively; its start-up on empty folders: %.3f s\n", startup);
-        RemoveTree(emptyTree);
+        long long none = 0;
+        withPeer = peer.Run(false, CategoryRoots(emptyTree), none) >= 0;
+        std::printf(withPeer ? "BleachBit runs natively\n" : "BleachBit's side skipped: it did not run\n");
     }
     else
     {
         std::printf("BleachBit's side skipped: %s\n", peer.Why().c_str());
     }
-    const bool withPeer = startup >= 0;
 
-    std::vector<double> walks, scans, previews;
-    for (int round = 0; round < kRounds; ++round)
+    Side walks, scans, previewsRaw, previewStarts;
+    for (int round = 0; round < rounds; ++round)
     {
-        double walk = 0, scan = 0, preview = -1;
+        double walk = 0, scan = 0, preview = -1, startup = -1;
         long long files = 0, bytes = 0, previewed = -1;
         EngineTask task(engine, scanRules);
-        // Three sides, each first in one round.
+        // Three sides, each first in one round of three.
         for (int turn = 0; turn < 3; ++turn)
         {
             int side = (turn + round) % 3;
@@ -407,22 +466,26 @@ int wmain(int argc, wchar_t** argv)
             }
             else if (withPeer)
             {
-                preview = PeerTime(peer, false, scanTree, startup, previewed);
+                preview = PeerTime(peer, false, scanTree, emptyTree, startup, previewed);
             }
         }
         std::printf("scan round %d: walk %.3f s (%lld files, %lld bytes), engine scan %.3f s (%lld files), "
                     "ratio %.2f",
                     round + 1, walk, files, bytes, scan, task.ScannedFiles(), scan / walk);
-        if (withPeer) std::printf("; BleachBit preview %.3f s (%lld files)", preview, previewed);
+        if (withPeer)
+            std::printf("; BleachBit preview %.3f s (%lld files) with its start-up of %.3f s", preview, previewed,
+                        startup);
         std::printf("\n");
-        walks.push_back(walk);
-        scans.push_back(scan);
-        previews.push_back(preview);
+        walks.Add(walk);
+        scans.Add(scan);
+        previewsRaw.Add(preview);
+        previewStarts.Add(startup);
     }
     RemoveTree(scanTree);
 
-    std::vector<double> deletes, cleans, peerCleans;
-    for (int round = 0; round < kRounds; ++round)
+    Side deletes, cleans, peerCleansRaw, peerStarts;
+    std::vector<std::pair<double, double>> pairs;  // the engine's clean and BleachBit's, of the same round
+    for (int round = 0; round < rounds; ++round)
     {
         std::wstring bareTree = base + L"\\bare", engineTree = base + L"\\engine", peerTree = base + L"\\peer";
         double s = Now();
@@ -432,23 +495,35 @@ int wmain(int argc, wchar_t** argv)
         double made = Now() - s;
         std::wstring rules = base + L"\\engine.xml";
         WriteRules(rules, engineTree);
-        // The engine's own scan comes first and untimed against the deletion; then a pause lets the
-        // writes of the new trees settle before any side deletes.
+        // The engine's own scan comes first and untimed against the deletion. Then every tree goes
+        // to the disk before any side deletes: a file whose data is still only in memory is given
+        // back many times faster than one already written, so a tree made a few seconds later than
+        // another would be cheaper to delete, and old junk files are on the disk.
         EngineTask task(engine, rules);
         double scan = task.Scan();
-        Sleep(2000);
+        const double synced = disk.Settle();
         long long peerFiles = -1;
-        double peerClean = -1;
-        // BleachBit goes first in one round and last in the next.
-        if (withPeer && round % 2 == 0) peerClean = PeerTime(peer, true, peerTree, startup, peerFiles);
-        // The engine and DeleteFileW alternate category by category, so both meet the same state of the disk.
+        double peerClean = -1, startup = -1;
+        // The engine and DeleteFileW alternate category by category, so both meet the same state of
+        // the disk; BleachBit's turn moves from before the first category in the first round to after
+        // the last in the last, so no side always meets the quietest or the busiest moment of a round.
+        // Each turn starts after the disk has settled again, so no side starts while what the one
+        // before it changed is still being written.
+        const int peerSlot = rounds > 1 ? round * kCategories / (rounds - 1) : 0;
         double bare = 0, clean = 0;
         int deleted = 0;
         const size_t perCategory = bareFiles.size() / kCategories;
-        for (int c = 0; c < kCategories; ++c)
+        for (int c = 0; c <= kCategories; ++c)
         {
+            if (withPeer && c == peerSlot)
+            {
+                disk.Settle();
+                peerClean = PeerTime(peer, true, peerTree, emptyTree, startup, peerFiles);
+            }
+            if (c == kCategories) break;
             for (int side = 0; side < 2; ++side)
             {
+                disk.Settle();
                 if ((side == 0) == ((round + c) % 2 == 0))
                 {
                     double d0 = Now();
@@ -462,15 +537,20 @@ int wmain(int argc, wchar_t** argv)
                 }
             }
         }
-        if (withPeer && round % 2 == 1) peerClean = PeerTime(peer, true, peerTree, startup, peerFiles);
-        std::printf("clean round %d: trees made in %.2f s; engine scan %.3f s; bare DeleteFileW %.3f s (%d files); "
-                    "engine clean %.3f s (%lld files); ratio %.2f",
-                    round + 1, made, scan, bare, deleted, clean, task.DeletedFiles(), clean / bare);
-        if (withPeer) std::printf("; BleachBit clean %.3f s (%lld files)", peerClean, peerFiles);
+        std::printf("clean round %d: trees made in %.2f s, written to the disk in %.2f s; engine scan %.3f s; bare "
+                    "DeleteFileW %.3f s (%d files); engine clean %.3f s (%lld files); ratio %.2f",
+                    round + 1, made, synced, scan, bare, deleted, clean, task.DeletedFiles(), clean / bare);
+        if (withPeer)
+        {
+            std::printf("; BleachBit clean %.3f s (%lld files, turn %d of %d) with its start-up of %.3f s", peerClean,
+                        peerFiles, peerSlot + 1, kCategories + 1, startup);
+            if (peerClean >= 0) pairs.push_back({clean, peerClean});
+        }
         std::printf("\n");
-        deletes.push_back(bare);
-        cleans.push_back(clean);
-        peerCleans.push_back(peerClean);
+        deletes.Add(bare);
+        cleans.Add(clean);
+        peerCleansRaw.Add(peerClean);
+        peerStarts.Add(startup);
         RemoveTree(bareTree);
         RemoveTree(engineTree);
         RemoveTree(peerTree);
@@ -482,7 +562,33 @@ int wmain(int argc, wchar_t** argv)
     DeleteBreakdown(base + L"\\sample", sampleFolders);
     RemoveTree(base);
 
-    double walk = Median(walks), scan = Median(scans), bare = Median(deletes), clean = Median(cleans);
+    const Side previews = WithoutStartUp(previewsRaw, previewStarts);
+    const Side peerCleans = WithoutStartUp(peerCleansRaw, peerStarts);
+    Side perRound;
+    for (const auto& pair : pairs)
+    {
+        const double peerClean = std::max(0.0, pair.second - peerStarts.Median());
+        if (peerClean > 0) perRound.Add(pair.first / peerClean);
+    }
+    std::printf("scan:\n");
+    walks.Print("bare FindFirstFileW walk", "s");
+    scans.Print("engine scan", "s");
+    if (withPeer)
+    {
+        previews.Print("BleachBit preview (native)", "s");
+        previewStarts.Print("  its start-up (median out)", "s");
+    }
+    std::printf("clean:\n");
+    deletes.Print("bare DeleteFileW", "s");
+    cleans.Print("engine clean", "s");
+    if (withPeer)
+    {
+        peerCleans.Print("BleachBit clean (native)", "s");
+        peerStarts.Print("  its start-up (median out)", "s");
+        perRound.Print("engine / BleachBit, by round", "x");
+    }
+
+    double walk = walks.Median(), scan = scans.Median(), bare = deletes.Median(), clean = cleans.Median();
     std::printf("median scan: walk %.3f s, engine %.3f s, ratio %.2f (target <= 1.30)\n", walk, scan, scan / walk);
     std::printf("median clean: DeleteFileW %.3f s, engine %.3f s, ratio %.2f (target <= 1.50)\n", bare, clean,
                 clean / bare);
@@ -490,11 +596,11 @@ int wmain(int argc, wchar_t** argv)
     bench::ResultAtMost("trashclean_bench", "engine clean / bare DeleteFileW", clean / bare, 1.5);
     if (withPeer)
     {
-        double preview = Median(previews), peerClean = Median(peerCleans);
-        std::printf("median BleachBit (native, start-up %.3f s taken out): preview %.3f s, clean %.3f s\n", startup,
-                    preview, peerClean);
-        std::printf("engine / BleachBit: scan %.2f, clean %.2f (target <= 1.00 each)\n", scan / preview,
-                    clean / peerClean);
+        double preview = previews.Median(), peerClean = peerCleans.Median();
+        std::printf("median BleachBit (native, start-up taken out): preview %.3f s, clean %.3f s\n", preview,
+                    peerClean);
+        std::printf("engine / BleachBit: scan %.2f, clean %.2f (target <= 1.00 each)\n",
+                    preview > 0 ? scan / preview : -1.0, peerClean > 0 ? clean / peerClean : -1.0);
         bench::ResultAtMost("trashclean_bench", "engine scan / BleachBit preview (native)",
                             preview > 0 ? scan / preview : -1, 1.0);
         bench::ResultAtMost("trashclean_bench", "engine clean / BleachBit clean (native)",
