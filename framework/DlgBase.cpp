@@ -381,7 +381,8 @@ BOOL CDlgBase::OnInitDialog()
 
     InitBackground();
     CenterOnOwner();
-    ::ShowWindow(m_hWnd, SW_SHOW);
+    if (!m_bHiddenAtInit)
+        ::ShowWindow(m_hWnd, SW_SHOW);
     CreateShadow();
     m_uTimerAnimation = CTimer::SetTimer(30);
     m_wndToolTip.Create(m_hWnd);

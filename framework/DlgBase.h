@@ -88,6 +88,9 @@ public:
     CString GetXmlFile() const { return m_strXmlFile; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
     CString GetTitle() const { return m_strTitle; }
+    // A window that waits hidden for its first use is made without ever being shown: showing and
+    // hiding it again maps a window the user never sees and moves the focus twice.
+    void SetHiddenAtInit(BOOL bHidden) { m_bHiddenAtInit = bHidden; }
     // Applied while the window initialises; an empty control name means the dialog ("width", "height").
     void AddControlValue(const CString& strName, const CString& strType, const CString& strValue);
     void SetSize(int nWidth, int nHeight);
@@ -234,6 +237,7 @@ private:
     CString m_strXmlContent;
     CDuiObject* m_pParentControl = nullptr;  // not owned
     BOOL m_bInit = FALSE;
+    BOOL m_bHiddenAtInit = FALSE;
 
     // Timers.
     volatile UINT m_uTimerAnimation = 0;

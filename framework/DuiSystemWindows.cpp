@@ -439,9 +439,15 @@ void DuiSystemWindows::PrepareNotifyDialog(const CString& strDlgName, const CStr
 {
     if (m_pNotifyDlg)
         DestroyNotifyDialog();
-    m_pNotifyDlg = CreateDialogFromXml(strDlgName, nullptr, strTitle, FALSE, 0, TRUE);
-    if (m_pNotifyDlg)
-        m_pNotifyDlg->ShowWindow(SW_HIDE);
+    // Made as a modal dialog first only to get the object without its window, which is then made
+    // hidden: the dialog waits for its first notification, and the main window that comes next
+    // keeps the focus.
+    m_pNotifyDlg = CreateDialogFromXml(strDlgName, nullptr, strTitle, TRUE, 0, TRUE);
+    if (!m_pNotifyDlg)
+        return;
+    m_pNotifyDlg->SetHiddenAtInit(TRUE);
+    m_pNotifyDlg->Create(m_pNotifyDlg->GetTemplateId(), nullptr);
+    m_pNotifyDlg->ShowWindow(SW_HIDE);
 }
 
 void DuiSystemWindows::SetNotifyControlTitle(const CString& strControlName, const CString& strTitle)

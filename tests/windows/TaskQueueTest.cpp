@@ -2,6 +2,7 @@
 // the window thread, and the notification task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,38 @@ TEST_F(WindowTaskTest, ActionTaskWithoutActionReachesHandlersOnWindowThread)
     EXPECT_EQ(handler->calls[0].uID, 5u);
     EXPECT_EQ(handler->calls[0].name, L"nothing");
     EXPECT_EQ(handler->calls[0].threadId, GetCurrentThreadId());
+}
+
+// The windows of this thread that were told to show, in order.
+std::vector<HWND> g_shown;
+
+LRESULT CALLBACK WatchShow(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* cwp = reinterpret_cast<CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && cwp->message == WM_SHOWWINDOW && cwp->wParam)
+        g_shown.push_back(cwp->hwnd);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(WindowTaskTest, NotificationDialogIsPreparedWithoutEverShowingAndShowsOnItsFirstNotification)
+{
+    g_shown.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &WatchShow, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    fw.Sys()->PrepareNotifyDialog(L"dlg_notifymsg", CString());
+    CDlgBase* notify = fw.Sys()->GetNotifyDialog();
+    std::vector<HWND> shownWhilePrepared = g_shown;
+    ASSERT_NE(notify, nullptr);
+    ASSERT_TRUE(IsWindow(notify->GetSafeHwnd()));
+    EXPECT_TRUE(shownWhilePrepared.empty());
+    EXPECT_FALSE(notify->IsWindowVisible());
+
+    fw.Sys()->QueueNotifyTask(L"message", 0x31, L"caption", 0, 0, 0);
+    bool bShown = PumpUntil([&] { return notify->IsWindowVisible() != FALSE; }, mt_test::kHangMs);
+    UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(bShown);
+    EXPECT_EQ(fw.Sys()->GetNotifyDialog(), notify);
+    EXPECT_NE(std::find(g_shown.begin(), g_shown.end(), notify->GetSafeHwnd()), g_shown.end());
 }
 
 TEST_F(WindowTaskTest, NotifyTaskFillsShowsAndRecreatesTheNotificationDialog)
