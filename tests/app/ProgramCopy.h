@@ -149,7 +149,7 @@ inline HANDLE StartProgram(const std::wstring& exePath, const std::wstring& argu
 }
 
 // Under Wine without a window manager, a window that was ever shown waits two seconds for the
-// manager whenever it is hidden (the start-up hides its notification dialog). While this object
+// manager whenever it is hidden (a page's dialog closing, the notification hiding itself). While this object
 // lives, the named programs' windows are unmanaged, as on a desktop whose manager answers at once;
 // the option is set in the running prefix only and removed again.
 class UnmanagedWindows
