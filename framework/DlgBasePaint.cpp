@@ -5,14 +5,17 @@
 
 void CDlgBase::ComposeStale(HDC hMemDC, const CRect& rcClient)
 {
-    CRect rcCompose;
-    if (!m_picture.TakeStale(rcClient, rcCompose))
+    std::vector<CRect> vecCompose;
+    if (!m_picture.TakeStale(rcClient, vecCompose))
         return;
     // Controls copy their whole rectangles; outside the stale part the picture already holds what
     // lies on top, which must not be overdrawn by a control lower in the order.
-    ::IntersectClipRect(hMemDC, rcCompose.left, rcCompose.top, rcCompose.right, rcCompose.bottom);
-    DrawWindow(hMemDC, rcClient, rcCompose);
-    ::SelectClipRgn(hMemDC, nullptr);
+    for (const CRect& rcCompose : vecCompose)
+    {
+        ::IntersectClipRect(hMemDC, rcCompose.left, rcCompose.top, rcCompose.right, rcCompose.bottom);
+        DrawWindow(hMemDC, rcClient, rcCompose);
+        ::SelectClipRgn(hMemDC, nullptr);
+    }
 }
 
 void CDlgBase::InvalidateArea(const RECT* pRect, BOOL bErase)

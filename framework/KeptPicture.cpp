@@ -10,6 +10,27 @@ void Unite(CRect& rcInto, const CRect& rcArea)
         rcInto.UnionRect(rcInto, rcArea);
 }
 
+long long Area(const CRect& rc)
+{
+    return static_cast<long long>(rc.Width()) * rc.Height();
+}
+
+// What composing both as one rectangle costs beyond composing what they cover.
+long long JoinWaste(const CRect& rcA, const CRect& rcB)
+{
+    CRect rcBoth, rcMeet;
+    rcBoth.UnionRect(rcA, rcB);
+    const long long nShared = rcMeet.IntersectRect(rcA, rcB) ? Area(rcMeet) : 0;
+    return Area(rcBoth) - Area(rcA) - Area(rcB) + nShared;
+}
+
+// Parts never overlap, and areas that fill their common rectangle are composed as one.
+bool WorthJoining(const CRect& rcA, const CRect& rcB)
+{
+    CRect rcMeet;
+    return rcMeet.IntersectRect(rcA, rcB) || JoinWaste(rcA, rcB) <= 0;
+}
+
 }  // namespace
 
 HDC CKeptPicture::Prepare(HDC hDC, const CSize& size)
@@ -24,7 +45,7 @@ HDC CKeptPicture::Prepare(HDC hDC, const CSize& size)
             return nullptr;
         }
         m_size = size;
-        m_rcStale = CRect(0, 0, size.cx, size.cy);
+        m_vecStale.assign(1, CRect(0, 0, size.cx, size.cy));
     }
     return m_memDC.GetSafeHdc();
 }
@@ -38,15 +59,52 @@ void CKeptPicture::Release()
 
 void CKeptPicture::MarkStale(const CRect& rcArea)
 {
-    if (!rcArea.IsRectEmpty())
-        Unite(m_rcStale, rcArea);
+    if (rcArea.IsRectEmpty())
+        return;
+    CRect rcPart = rcArea;
+    // A joined part may now reach others: join until none is worth joining.
+    for (size_t i = 0; i < m_vecStale.size();)
+    {
+        if (WorthJoining(m_vecStale[i], rcPart))
+        {
+            rcPart.UnionRect(rcPart, m_vecStale[i]);
+            m_vecStale.erase(m_vecStale.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    if (m_vecStale.size() < kMaxStaleParts)
+    {
+        m_vecStale.push_back(rcPart);
+        return;
+    }
+    size_t nBest = 0;
+    for (size_t i = 1; i < m_vecStale.size(); ++i)
+    {
+        if (JoinWaste(m_vecStale[i], rcPart) < JoinWaste(m_vecStale[nBest], rcPart))
+            nBest = i;
+    }
+    CRect rcJoined;
+    rcJoined.UnionRect(m_vecStale[nBest], rcPart);
+    m_vecStale.erase(m_vecStale.begin() + static_cast<std::ptrdiff_t>(nBest));
+    // The larger part may now overlap another one.
+    MarkStale(rcJoined);
 }
 
-BOOL CKeptPicture::TakeStale(const CRect& rcClient, CRect& rcCompose)
+BOOL CKeptPicture::TakeStale(const CRect& rcClient, std::vector<CRect>& vecCompose)
 {
-    const BOOL bAny = rcCompose.IntersectRect(m_rcStale, rcClient);
-    m_rcStale.SetRectEmpty();
-    return bAny;
+    vecCompose.clear();
+    for (const CRect& rcPart : m_vecStale)
+    {
+        CRect rcCompose;
+        if (rcCompose.IntersectRect(rcPart, rcClient))
+            vecCompose.push_back(rcCompose);
+    }
+    m_vecStale.clear();
+    return vecCompose.empty() ? FALSE : TRUE;
 }
 
 BOOL CKeptPicture::Defer(HWND hWnd, const CRect& rcArea)

@@ -4,10 +4,14 @@
 // cause at most one paint per frame.
 //
 // The picture is remade (and wholly stale) when the client size changes. A paint takes the stale
-// part, composes only that and copies the rest as it is, so a paint that only uncovers the window
-// costs one copy. Everything runs on the window thread; hWnd is the window that receives the
-// deferral timer (kTimerId), whose WM_TIMER calls Flush.
+// parts, composes only those and copies the rest as it is, so a paint that only uncovers the window
+// costs one copy. Stale areas far apart stay apart (a list's bar on the right and a count text at
+// the top are two small parts, not the large rectangle around both); areas that overlap or that
+// together fill their common rectangle become one. Everything runs on the window thread; hWnd is the
+// window that receives the deferral timer (kTimerId), whose WM_TIMER calls Flush.
 #include <windows.h>
+
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
@@ -28,12 +32,15 @@ public:
     void Release();
     CSize GetSize() const { return m_size; }
 
+    // Parts kept apart at most; one more joins the part it grows least.
+    static constexpr size_t kMaxStaleParts = 4;
+
     // rcArea no longer holds (empty: nothing).
     void MarkStale(const CRect& rcArea);
-    // The stale part inside rcClient, into rcCompose; FALSE when there is none. Either way nothing is
-    // stale afterwards, so that a control asking for another paint while it is drawn stays stale for
-    // that paint.
-    BOOL TakeStale(const CRect& rcClient, CRect& rcCompose);
+    // The stale parts inside rcClient, which do not overlap, into vecCompose; FALSE when there are
+    // none. Either way nothing is stale afterwards, so that a control asking for another paint while
+    // it is drawn stays stale for that paint.
+    BOOL TakeStale(const CRect& rcClient, std::vector<CRect>& vecCompose);
 
     // Holds rcArea back when it comes from another thread (InSendMessage) within a frame of the
     // last paint, starting hWnd's timer for the rest of the frame. FALSE when the caller is to
@@ -51,7 +58,7 @@ private:
     CBitmap m_bitmap;  // declared before the DC that selects it
     CMemoryDC m_memDC;
     CSize m_size;
-    CRect m_rcStale;
+    std::vector<CRect> m_vecStale;
     CRect m_rcDeferred;
     DWORD m_dwLastPaint = 0;
     bool m_bTimer = false;

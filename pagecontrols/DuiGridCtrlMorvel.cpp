@@ -697,10 +697,13 @@ BOOL CDuiGridCtrlMorvel::RowMayShow(int nRow) const
 
 void CDuiGridCtrlMorvel::RepaintBar()
 {
-    // The bar's range or visibility changed; its thumb is drawn again, the rows are only copied.
-    GetVScrollBar()->SetUpdate(FALSE);
+    // The bar's range or visibility changed and nothing on screen moved: only the bar's column is
+    // composed again. A list filling past the bottom asks for this once per row, and composing the
+    // whole grid for each held the window thread for most of every frame.
+    CDuiScrollVertical* pBar = GetVScrollBar();
+    pBar->SetUpdate(FALSE);
     if (m_bIsVisible && m_pParent && !m_bPainting)
-        m_pParent->OnControlUpdate(m_rc, FALSE, this);
+        m_pParent->OnControlUpdate(pBar->GetRect(), FALSE, this);
 }
 
 void CDuiGridCtrlMorvel::MarkRowsChanged(int nFrom, int nTo)
@@ -726,8 +729,11 @@ void CDuiGridCtrlMorvel::RepaintRows(int nFrom, int nTo)
         return;
     }
     MarkRowsChanged(nFrom, nTo);
-    // The bar's range moves with the rows; the cache stays and the paint draws the marked rows in it.
-    RepaintBar();
+    // The bar's range moves with the rows; the cache stays and the paint draws the marked rows in it,
+    // which it does only when it composes the whole rows area.
+    GetVScrollBar()->SetUpdate(FALSE);
+    if (m_bIsVisible && m_pParent && !m_bPainting)
+        m_pParent->OnControlUpdate(m_rc, FALSE, this);
 }
 
 BOOL CDuiGridCtrlMorvel::DrawChildren(HDC hDC, const CRect& rcUpdate)

@@ -10,6 +10,7 @@
 namespace {
 
 const wchar_t kIconFolder[] = L"DARuvuRA\\skins\\ExeIcon\\";
+const wchar_t kIconLibrary[] = L"icePubDll.dll";
 
 void CreateFolderChain(const CString& folder)
 {
@@ -68,8 +69,10 @@ int GetIconFromFileWith(const wchar_t* library, const char* programPath, const c
 
 int GetIconFromFile(const char* programPath, const char* iconPath)
 {
-    return GetIconFromFileWith(L"icePubDll.dll", programPath, iconPath);
+    return GetIconFromFileWith(kIconLibrary, programPath, iconPath);
 }
+
+HMODULE LoadIconLibrary() { return LoadLibraryW(kIconLibrary); }
 
 int ExtractRunItemIcon(const CString& programPath)
 {

@@ -1,6 +1,8 @@
 // Program icons of startup items, written as .ico files into the skin's icon folder.
 #pragma once
 
+#include <windows.h>
+
 #include "platform/String.h"
 
 // "<folder>DARuvuRA\skins\ExeIcon\<file name up to its last dot>.ico"; folder ends in a backslash.
@@ -14,6 +16,10 @@ CString RunItemIconFile(const CString& programPath, const CString& programFolder
 // Calls icePub_getIconFromfile of "icePubDll.dll"; its result (0 on success), -1 when the library or
 // the function is missing.
 int GetIconFromFile(const char* programPath, const char* iconPath);
+// Loads the icon library for a caller that extracts many icons in a row: while the caller holds
+// it, GetIconFromFile's own load and free only count, instead of mapping and unmapping the library
+// for every icon. Null when it is missing.
+HMODULE LoadIconLibrary();
 int GetIconFromFileWith(const wchar_t* library, const char* programPath, const char* iconPath);
 
 // Writes the icon of `programPath` to RunItemIconFile(programPath, ProgramFolder()), creating the

@@ -59,6 +59,7 @@ int CZazovavaRun::OnRunItem(const RunItemRecord* item)
     if (copy->n[RunItemRecord::kKind] == kRunKindStartup && FirstOfProgram(copy->s[RunItemRecord::kProgram]))
     {
         const CString& program = copy->s[RunItemRecord::kProgram];
+        HoldIconLibrary();
         if (ExtractRunItemIcon(program) != 0)
         {
             CStringA narrow(program);
@@ -78,8 +79,24 @@ bool CZazovavaRun::FirstOfProgram(const CString& program)
     return m_iconPrograms.insert(std::wstring(key.GetString(), key.GetLength())).second;
 }
 
+void CZazovavaRun::HoldIconLibrary()
+{
+    CriticalSectionLock hold(m_lock);
+    if (!m_iconLibrary.IsLoaded()) m_iconLibrary.Reset(LoadIconLibrary());
+}
+
+void CZazovavaRun::ReleaseIconLibrary()
+{
+    CLibraryHandle library;
+    {
+        CriticalSectionLock hold(m_lock);
+        library.Reset(m_iconLibrary.Detach());
+    }
+}
+
 void CZazovavaRun::OnScanEnd()
 {
+    ReleaseIconLibrary();
     SendWorkerRequest(m_hWnd, kRequestRunEnd, nullptr, m_pTarget);
     {
         CriticalSectionLock hold(m_lock);

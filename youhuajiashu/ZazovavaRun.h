@@ -43,8 +43,13 @@ private:
     // would write the same file again.
     bool FirstOfProgram(const CString& program);
 
+    // The icon library is held from the first icon of a scan to the scan's end.
+    void HoldIconLibrary();
+    void ReleaseIconLibrary();
+
     ComScope m_com;
     CRunOptLoader* m_loader;
-    CriticalSection m_lock;  // expected count, programs whose icon this scan wrote
+    CriticalSection m_lock;  // expected count, programs whose icon this scan wrote, the held library
     std::unordered_set<std::wstring> m_iconPrograms;
+    CLibraryHandle m_iconLibrary;
 };

@@ -29,6 +29,7 @@
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
 #include "pagecontrols/PageControlFactories.h"
+#include "platform/HandleOwners.h"
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunOptLoader.h"
 #include "youhuajiashu/RunItemIcon.h"
@@ -417,14 +418,18 @@ int wmain()
     LONG items = 0, listed = 0;
     BareEnum(engine, items, listed);  // warm the file cache of both sides alike
     {
-        // What b does besides the listing: the client's three counts before it, one icon per program.
+        // What b does besides the listing: the client's three counts before it, one icon per program
+        // (with the icon library held, as the client holds it through a scan).
         double t0 = Now();
         for (int kind = kRunKindStartup; kind <= kRunKindService; ++kind)
             engine->GetCount(kind);
         double counts = Now() - t0;
         t0 = Now();
-        for (int i = 0; i < kPrograms; ++i)
-            ExtractRunItemIcon(fixture.programs[i]->path);
+        {
+            CLibraryHandle iconLibrary(LoadIconLibrary());
+            for (int i = 0; i < kPrograms; ++i)
+                ExtractRunItemIcon(fixture.programs[i]->path);
+        }
         double icons = Now() - t0;
         std::printf("parts of b: GetCount x3 %.1f ms, %d icons written %.1f ms, %ld requests sent and handled %.1f ms\n",
                     counts, kPrograms, icons, items, RequestRoundTrips(static_cast<int>(items)));

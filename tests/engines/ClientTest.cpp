@@ -501,4 +501,29 @@ TEST(RunClient, WritesAnIconForEachStartupItemAndEndsOnce)
     EXPECT_EQ(GetFileAttributesW(programs.icons[2]), INVALID_FILE_ATTRIBUTES);  // tasks get none
 }
 
+// A scan maps the icon library once: it stays loaded from the first icon to the scan's end, and
+// nothing of it is left loaded afterwards.
+TEST(RunClient, OneScanHoldsTheIconLibraryUntilItsEnd)
+{
+    ProgramCopies programs({L"engines_c.exe", L"engines_d.exe"});
+    Fixture fx(L"scripted");
+    fx.Configure({RunItem(70030, 1, 0, programs.paths[0]), RunItem(70031, 1, 0, programs.paths[1])}, 2, {});
+    ASSERT_EQ(GetModuleHandleW(L"icePubDll.dll"), nullptr);
+    RequestCapture cap;
+    std::vector<bool> loadedAtItems;
+    cap.onRequest = [&](const CapturedRequest& r) {
+        if (r.code == kRequestRunItem) loadedAtItems.push_back(GetModuleHandleW(L"icePubDll.dll") != nullptr);
+    };
+    CZazovavaRun run(&fx.loader);
+    run.m_hWnd = cap.Window();
+    run.m_pTarget = cap.Target();
+    run.StartScan();
+    ASSERT_TRUE(cap.PumpUntil([&] { return cap.Count(kRequestRunEnd) > 0; }, mt_test::kHangMs));
+    run.ReleaseEngine();
+    EXPECT_EQ(loadedAtItems, (std::vector<bool>{true, true}));
+    EXPECT_EQ(GetModuleHandleW(L"icePubDll.dll"), nullptr);
+    for (const CString& icon : programs.icons)
+        EXPECT_NE(GetFileAttributesW(icon), INVALID_FILE_ATTRIBUTES) << CStringA(icon).GetString();
+}
+
 }  // namespace

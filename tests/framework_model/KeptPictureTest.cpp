@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/KeptPicture.h"
 
 namespace {
@@ -17,49 +19,67 @@ TEST_F(KeptPictureTest, ANewPictureIsStaleWholeAndATakenPartIsNoLongerStale)
 {
     const CRect rcClient(0, 0, 40, 30);
     ASSERT_NE(m_picture.Prepare(m_hScreen, CSize(40, 30)), nullptr);
-    CRect rcCompose;
-    ASSERT_TRUE(m_picture.TakeStale(rcClient, rcCompose));
-    EXPECT_EQ(rcCompose, rcClient);
-    EXPECT_FALSE(m_picture.TakeStale(rcClient, rcCompose));
+    std::vector<CRect> vecCompose;
+    ASSERT_TRUE(m_picture.TakeStale(rcClient, vecCompose));
+    EXPECT_EQ(vecCompose, std::vector<CRect>{rcClient});
+    EXPECT_FALSE(m_picture.TakeStale(rcClient, vecCompose));
 }
 
 TEST_F(KeptPictureTest, TheSameSizeKeepsThePictureAnotherSizeRemakesIt)
 {
     HDC hFirst = m_picture.Prepare(m_hScreen, CSize(40, 30));
     ASSERT_NE(hFirst, nullptr);
-    CRect rcCompose;
-    m_picture.TakeStale(CRect(0, 0, 40, 30), rcCompose);
+    std::vector<CRect> vecCompose;
+    m_picture.TakeStale(CRect(0, 0, 40, 30), vecCompose);
     EXPECT_EQ(m_picture.Prepare(m_hScreen, CSize(40, 30)), hFirst);
-    EXPECT_FALSE(m_picture.TakeStale(CRect(0, 0, 40, 30), rcCompose));
+    EXPECT_FALSE(m_picture.TakeStale(CRect(0, 0, 40, 30), vecCompose));
 
     ASSERT_NE(m_picture.Prepare(m_hScreen, CSize(50, 20)), nullptr);
     EXPECT_EQ(m_picture.GetSize(), CSize(50, 20));
-    ASSERT_TRUE(m_picture.TakeStale(CRect(0, 0, 50, 20), rcCompose));
-    EXPECT_EQ(rcCompose, CRect(0, 0, 50, 20));
+    ASSERT_TRUE(m_picture.TakeStale(CRect(0, 0, 50, 20), vecCompose));
+    EXPECT_EQ(vecCompose, std::vector<CRect>{CRect(0, 0, 50, 20)});
 }
 
-TEST_F(KeptPictureTest, StaleAreasAreUnitedAndClippedToTheClient)
+// Areas that overlap or fill their common rectangle become one part; areas far apart stay apart
+// (composing the rectangle around a bar on the right and a text at the top costs the whole page);
+// past the most parts kept, a new area joins the part it grows least. Parts are clipped to the client.
+TEST_F(KeptPictureTest, StaleAreasJoinWhenCloseStayApartWhenFarAndAreClippedToTheClient)
 {
     struct Case
     {
-        CRect rcFirst, rcSecond, rcClient, rcExpected;
-        bool bAny;
+        const char* pszWhat;
+        std::vector<CRect> vecMarked;
+        CRect rcClient;
+        std::vector<CRect> vecExpected;
     };
+    const CRect rcClient(0, 0, 400, 300);
     const Case cases[] = {
-        {CRect(2, 2, 6, 6), CRect(10, 1, 12, 3), CRect(0, 0, 40, 30), CRect(2, 1, 12, 6), true},
-        {CRect(30, 20, 60, 50), CRect(), CRect(0, 0, 40, 30), CRect(30, 20, 40, 30), true},
-        {CRect(50, 50, 60, 60), CRect(), CRect(0, 0, 40, 30), CRect(), false},
+        {"overlapping", {CRect(2, 2, 6, 6), CRect(4, 4, 10, 10)}, rcClient, {CRect(2, 2, 10, 10)}},
+        {"side by side", {CRect(0, 0, 10, 10), CRect(10, 0, 20, 10)}, rcClient, {CRect(0, 0, 20, 10)}},
+        {"inside another", {CRect(0, 0, 100, 100), CRect(10, 10, 20, 20)}, rcClient, {CRect(0, 0, 100, 100)}},
+        {"bar and text far apart",
+         {CRect(390, 20, 398, 300), CRect(10, 0, 140, 34)},
+         rcClient,
+         {CRect(390, 20, 398, 300), CRect(10, 0, 140, 34)}},
+        {"a third part bridging two", {CRect(0, 0, 10, 10), CRect(20, 0, 30, 10), CRect(5, 0, 25, 10)}, rcClient, {CRect(0, 0, 30, 10)}},
+        {"one past the most parts",
+         {CRect(0, 0, 10, 10), CRect(100, 0, 110, 10), CRect(200, 0, 210, 10), CRect(300, 0, 310, 10),
+          CRect(0, 200, 10, 210)},
+         rcClient,
+         {CRect(100, 0, 110, 10), CRect(200, 0, 210, 10), CRect(300, 0, 310, 10), CRect(0, 0, 10, 210)}},
+        {"partly outside", {CRect(390, 280, 420, 330)}, rcClient, {CRect(390, 280, 400, 300)}},
+        {"wholly outside", {CRect(500, 500, 600, 600)}, rcClient, {}},
+        {"empty", {CRect()}, rcClient, {}},
     };
     for (const Case& c : cases)
     {
         CKeptPicture picture;
-        picture.MarkStale(c.rcFirst);
-        picture.MarkStale(c.rcSecond);
-        CRect rcCompose;
-        EXPECT_EQ(picture.TakeStale(c.rcClient, rcCompose) != FALSE, c.bAny);
-        if (c.bAny)
-            EXPECT_EQ(rcCompose, c.rcExpected);
-        EXPECT_FALSE(picture.TakeStale(c.rcClient, rcCompose));
+        for (const CRect& rc : c.vecMarked)
+            picture.MarkStale(rc);
+        std::vector<CRect> vecCompose;
+        EXPECT_EQ(picture.TakeStale(c.rcClient, vecCompose) != FALSE, !c.vecExpected.empty()) << c.pszWhat;
+        EXPECT_EQ(vecCompose, c.vecExpected) << c.pszWhat;
+        EXPECT_FALSE(picture.TakeStale(c.rcClient, vecCompose)) << c.pszWhat;
     }
 }
 

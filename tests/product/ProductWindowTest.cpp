@@ -493,6 +493,29 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"AboveTheView", 20, 300, 0, 4, false}),  // scrolled: the view shifts
     [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.pszName); });
 
+// A row added past the bottom changes nothing on screen but the bar: the window composes the bar's
+// column again, not the rows it shows, and the picture still equals the grid drawn at once.
+TEST_F(StyledGrid, RowPastTheBottomRecomposesOnlyTheBar)
+{
+    Style();
+    for (int i = 0; i < 20; ++i)
+        Add(-1);
+    Repaint(pGrid);
+    ::UpdateWindow(hWnd);
+    ASSERT_LT(pGrid->GetLastViewRow(), pGrid->GetRowCount() - 1);
+    ASSERT_FALSE(::GetUpdateRect(hWnd, nullptr, FALSE));
+    Add(-1);
+    RECT rcUpdate = {};
+    ASSERT_TRUE(::GetUpdateRect(hWnd, &rcUpdate, FALSE));
+    const CRect rcBar = pGrid->GetVScrollBar()->GetRect();
+    CRect rcBoth;
+    rcBoth.UnionRect(&rcBar, &rcUpdate);
+    EXPECT_EQ(rcBar, rcBoth) << "update " << rcUpdate.left << "," << rcUpdate.top << "," << rcUpdate.right << ","
+                             << rcUpdate.bottom;
+    ::UpdateWindow(hWnd);
+    EXPECT_EQ(0u, DifferFromDrawnAtOnce());
+}
+
 // A cell written without a repaint of its own, then a paint of a cell control's area only: that paint
 // cannot see the background under the rows, so the row waits for the next whole-area paint (here a
 // row added below it) and comes out as if drawn at once.
