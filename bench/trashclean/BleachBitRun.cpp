@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/HandleOwners.h"
-
 namespace {
 
 const char kUnixProgram[] = "/usr/bin/bleachbit";
@@ -33,24 +31,6 @@ std::string XmlEscaped(const std::string& text)
         else out += c;
     }
     return out;
-}
-
-bool WriteText(const std::wstring& path, const std::string& text)
-{
-    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file.IsValid() && WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr) &&
-           written == text.size();
-}
-
-std::string ReadText(const std::wstring& path)
-{
-    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    std::string text;
-    char buffer[65536];
-    DWORD n = 0;
-    while (file.IsValid() && ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n) text.append(buffer, n);
-    return text;
 }
 
 // The count after the last "Files deleted:" or "Files to be deleted:" line; -1 when there is none.
@@ -100,7 +80,7 @@ bool BleachBitRun::WriteCleaner(const std::vector<std::wstring>& roots)
                "\" regex=\"\\.tmp$\"/>\n  </option>\n";
     }
     xml += "</cleaner>\n";
-    return WriteText(m_options + L"\\cleaners\\" + kCleanerId + L".xml", xml);
+    return HostShell::WriteText(m_options + L"\\cleaners\\" + kCleanerId + L".xml", xml);
 }
 
 double BleachBitRun::Run(bool clean, const std::vector<std::wstring>& roots, long long& files)
@@ -112,6 +92,6 @@ double BleachBitRun::Run(bool clean, const std::vector<std::wstring>& roots, lon
     double took = m_host.Run("LC_ALL=C.UTF-8 BLEACHBIT_TEST_OPTIONS_DIR='" + HostShell::UnixPath(m_options) + "' " +
                              kUnixProgram + (clean ? " --clean" : " --preview") + args + " >'" +
                              HostShell::UnixPath(m_output) + "' 2>&1");
-    if (took >= 0) files = ReportedFiles(ReadText(m_output));
+    if (took >= 0) files = ReportedFiles(HostShell::ReadText(m_output));
     return took;
 }

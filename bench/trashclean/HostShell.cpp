@@ -19,7 +19,9 @@ std::wstring Wide(const std::string& utf8)
     return out;
 }
 
-bool WriteText(const std::wstring& path, const std::string& text)
+}  // namespace
+
+bool HostShell::WriteText(const std::wstring& path, const std::string& text)
 {
     CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
@@ -27,7 +29,7 @@ bool WriteText(const std::wstring& path, const std::string& text)
            written == text.size();
 }
 
-std::string ReadText(const std::wstring& path)
+std::string HostShell::ReadText(const std::wstring& path)
 {
     CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     std::string text;
@@ -36,8 +38,6 @@ std::string ReadText(const std::wstring& path)
     while (file.IsValid() && ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n) text.append(buffer, n);
     return text;
 }
-
-}  // namespace
 
 std::string HostShell::UnixPath(const std::wstring& windowsPath)
 {

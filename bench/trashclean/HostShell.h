@@ -21,6 +21,9 @@ public:
     // The Unix form of a Windows path, or of a Unix path the Windows form; empty when there is none.
     static std::string UnixPath(const std::wstring& windowsPath);
     static std::wstring WindowsPath(const char* unixPath);
+    // Whole text files handed to or taken from what runs on the host side.
+    static bool WriteText(const std::wstring& path, const std::string& text);
+    static std::string ReadText(const std::wstring& path);
 
 private:
     std::wstring m_shell;   // quoted Windows form of /bin/sh
