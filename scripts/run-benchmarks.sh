@@ -35,6 +35,9 @@ mapfile -t benches < <(printf '%s\n' "${benches[@]}" | sort -u)
 ((${#benches[@]})) || { mt_log "no benchmark matches: $*"; exit 1; }
 
 mt_fresh_prefix "$MT_BUILD/benchprefix"
+# Every link a benchmark saves would start Wine's menu builder, a process that takes the CPU from
+# both sides of whatever ratio is measured while it runs.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 trap mt_end_session EXIT
 mt_start_display
 [ -n "$MT_XVFB_PID" ] && mt_log "Xvfb on $DISPLAY"
