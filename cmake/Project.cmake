@@ -100,6 +100,10 @@ function(mt_def_from_import_library implib def dll_var)
   set(${dll_var} ${dll} PARENT_SCOPE)
 endfunction()
 
+# The delay-import libraries below are made afresh at each configure: one left from a DLL no longer
+# listed would still be found first on the link line.
+file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/delayimp)
+
 # Delay-loaded system DLLs: the program loads each on its first call instead of at process start,
 # where under Wine every load-time import (and the DLLs it pulls in) is paid before the first
 # window. For each system import library named, a delay-import library of the same name is made
