@@ -27,8 +27,12 @@ TEST(TaskStoreWatch, FiresWhenATaskIsMadeOrRemovedInATaskFolder)
         std::function<void()> make;
     };
     const Case cases[] = {
-        {"task made", [&] { task.reset(new TaskSeed(L"EngTestWatched", ExecTaskXml(L"C:\\t d\\b.setup.exe", L"/w"))); }},
-        {"task removed", [&] { task.reset(); }},
+        {"task made", [&] {
+             task.reset(new TaskSeed(L"EngTestWatched", ExecTaskXml(L"C:\\t d\\b.setup.exe", L"/w")));
+         }},
+        {"task removed", [&] {
+             task.reset();
+         }},
     };
     mvopt::TaskSource source;
     for (const Case& c : cases)
