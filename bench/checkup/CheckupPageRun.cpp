@@ -33,20 +33,21 @@ void Pump()
     }
 }
 
-// The window thread's hook sees each message before the window does.
+// The main window's procedure is wrapped for the run: each request is timed where the window takes
+// it. Message hooks would see the same, but under Wine every hooked message goes through the server
+// on top of its own round trip, a cost the program itself never pays.
 Clock::time_point g_start;
 Clock::time_point g_requestStart;
 int g_nDepth = 0;
 int g_nCode = 0;
 CheckupRunProfile* g_pProfile = nullptr;
-HWND g_hMain = nullptr;
+WNDPROC g_pfnMainProc = nullptr;
+CDuiHandlerLijitijian* g_pPage = nullptr;
+// When the page's handling of request 17 returned with the run checked: the end of A.
+double g_endMs = -1;
 
-void Note(UINT uMsg, WPARAM wParam, LPARAM lParam)
+void NoteArrival(WPARAM wParam, LPARAM lParam)
 {
-    if (!g_pProfile)
-        return;
-    if (uMsg != WM_WORKER_REQUEST)
-        return;
     ++g_pProfile->requests;
     if (g_nDepth++ == 0)
     {
@@ -75,31 +76,53 @@ void Note(UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT CALLBACK CallHook(int nCode, WPARAM wParam, LPARAM lParam)
+void NoteReturn(WPARAM wParam)
 {
-    if (nCode == HC_ACTION)
+    if (g_nDepth > 0 && --g_nDepth == 0)
     {
-        const auto* p = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (p->hwnd == g_hMain)
-            Note(p->message, p->wParam, p->lParam);
+        double ms = MsSince(g_requestStart);
+        g_pProfile->requestMs += ms;
+        g_pProfile->codeMs[g_nCode] += ms;
     }
-    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+    if (static_cast<int>(wParam) == 17 && g_endMs < 0 && g_pPage->GetState() == CDuiHandlerLijitijian::kChecked)
+        g_endMs = MsSince(g_start);
 }
 
-LRESULT CALLBACK ReturnHook(int nCode, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TimedMainProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (nCode == HC_ACTION && g_pProfile)
-    {
-        const auto* p = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-        if (p->hwnd == g_hMain && p->message == WM_WORKER_REQUEST && g_nDepth > 0 && --g_nDepth == 0)
-        {
-            double ms = MsSince(g_requestStart);
-            g_pProfile->requestMs += ms;
-            g_pProfile->codeMs[g_nCode] += ms;
-        }
-    }
-    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+    if (uMsg != WM_WORKER_REQUEST || !g_pProfile)
+        return CallWindowProcW(g_pfnMainProc, hWnd, uMsg, wParam, lParam);
+    NoteArrival(wParam, lParam);
+    LRESULT result = CallWindowProcW(g_pfnMainProc, hWnd, uMsg, wParam, lParam);
+    NoteReturn(wParam);
+    return result;
 }
+
+// The wrapper for one run, taken off again only while it is still the outermost procedure.
+class TimedMainWindow
+{
+public:
+    TimedMainWindow(HWND hWnd, CDuiHandlerLijitijian* pPage, CheckupRunProfile& profile) : m_hWnd(hWnd)
+    {
+        g_pProfile = &profile;
+        g_pPage = pPage;
+        g_nDepth = 0;
+        g_endMs = -1;
+        g_pfnMainProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TimedMainProc)));
+    }
+    ~TimedMainWindow()
+    {
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC)) == &TimedMainProc)
+            SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pfnMainProc));
+        g_pProfile = nullptr;
+    }
+    TimedMainWindow(const TimedMainWindow&) = delete;
+    TimedMainWindow& operator=(const TimedMainWindow&) = delete;
+
+private:
+    HWND m_hWnd;
+};
 
 }  // namespace
 
@@ -148,38 +171,36 @@ double CheckupPageRun::RunCheckup(int& score, int& found, CheckupRunProfile& pro
 {
     CDuiHandlerLijitijian* pPage = m_window->pPage;
     profile = CheckupRunProfile();
-    g_pProfile = &profile;
-    g_hMain = m_window->pDlg->GetSafeHwnd();
-    HHOOK hHook = SetWindowsHookExW(WH_CALLWNDPROC, &CallHook, nullptr, GetCurrentThreadId());
-    HHOOK hReturn = SetWindowsHookExW(WH_CALLWNDPROCRET, &ReturnHook, nullptr, GetCurrentThreadId());
-    g_nDepth = 0;
-    Clock::time_point start = g_start = Clock::now();
-    SendWorkerRequest(g_hMain, kRequestCheckup, nullptr, m_window->pPanel);
-    while (pPage->GetState() != CDuiHandlerLijitijian::kChecked && MsSince(start) <= kRunBoundMs)
+    HWND hMain = m_window->pDlg->GetSafeHwnd();
+    double ms = -1;
     {
-        // Paint messages are what the pump takes; the requests of the engines' threads arrive
-        // as sent messages, served inside the wait and the peek.
-        MSG msg;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        TimedMainWindow timed(hMain, pPage, profile);
+        Clock::time_point start = g_start = Clock::now();
+        SendWorkerRequest(hMain, kRequestCheckup, nullptr, m_window->pPanel);
+        // The program's own loop sleeps in GetMessage until something arrives; so does this one.
+        // The engines' threads send their requests, which are served inside the peek; the wait's
+        // limit only lets the bound be looked at.
+        for (;;)
         {
-            Clock::time_point before = Clock::now();
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            if (msg.message == WM_PAINT)
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             {
-                ++profile.paints;
-                profile.paintMs += MsSince(before);
+                Clock::time_point before = Clock::now();
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+                if (msg.message == WM_PAINT)
+                {
+                    ++profile.paints;
+                    profile.paintMs += MsSince(before);
+                }
             }
+            if (pPage->GetState() == CDuiHandlerLijitijian::kChecked || MsSince(start) > kRunBoundMs)
+                break;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         }
+        ms = g_endMs;
     }
-    double ms = MsSince(start);
-    if (hHook)
-        UnhookWindowsHookEx(hHook);
-    if (hReturn)
-        UnhookWindowsHookEx(hReturn);
-    g_pProfile = nullptr;
-    if (pPage->GetState() != CDuiHandlerLijitijian::kChecked)
+    if (pPage->GetState() != CDuiHandlerLijitijian::kChecked || ms < 0)
         return -1;
     score = pPage->Score().Score();
     found = pPage->Score().Found();

@@ -97,22 +97,47 @@ DWORD WINAPI CCheckupWorker::ThreadMain(LPVOID pSelf)
     return 1;
 }
 
+void CCheckupWorker::ScanCategory(SysRepairItemList& items, int nCategory) const
+{
+    try
+    {
+        if (m_setup.backend.pfnScan)
+            m_setup.backend.pfnScan(items, nCategory, m_setup.settings);
+    }
+    catch (...)
+    {
+        Info("立即体检", "[%s(%d)] 系统异常扫描出错，类别%d", kSource, __LINE__, nCategory);
+    }
+}
+
+bool CCheckupWorker::PauseScanning(SysRepairItemList& items, int nCategory) const
+{
+    LARGE_INTEGER frequency, start, now;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    if (GoOn())
+        ScanCategory(items, nCategory);
+    ::QueryPerformanceCounter(&now);
+    // Rounded down: what is left of the pause is never too short.
+    const LONGLONG nSpentMs = (now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart;
+    const LONGLONG nPauseMs = static_cast<LONGLONG>(m_setup.dwPauseMs);
+    return Pause(nSpentMs < nPauseMs ? static_cast<DWORD>(nPauseMs - nSpentMs) : 0);
+}
+
 void CCheckupWorker::RunScan()
 {
     SysRepairItemList items;
     SysRepairItemList anomalies;
     bool bAnomaliesPending = false;
+    // Each category after the first is scanned inside the pause that follows the last request of
+    // the one before: the requests keep their order and their pauses, and the scans no longer add
+    // to the stage's paced length.
+    int nScanned = -1;
     for (int nCategory = 0; nCategory < kScanCategories && GoOn(); ++nCategory)
     {
-        try
-        {
-            if (m_setup.backend.pfnScan)
-                m_setup.backend.pfnScan(items, nCategory, m_setup.settings);
-        }
-        catch (...)
-        {
-            Info("立即体检", "[%s(%d)] 系统异常扫描出错，类别%d", kSource, __LINE__, nCategory);
-        }
+        if (nScanned < nCategory)
+            ScanCategory(items, nCategory);
+        nScanned = nCategory;
         if (nCategory == kScanCategories - 1)
         {
             for (const SysRepairItem& item : items)
@@ -134,7 +159,10 @@ void CCheckupWorker::RunScan()
                 bAnomaliesPending = false;
             }
             Send(kRequestCheckupScanStep, &step);
-            if (!Pause(m_setup.dwPauseMs))
+            const bool bScanNext = nStep == kScanStepsPerCategory - 1 && nCategory + 1 < kScanCategories;
+            if (bScanNext)
+                nScanned = nCategory + 1;
+            if (!(bScanNext ? PauseScanning(items, nCategory + 1) : Pause(m_setup.dwPauseMs)))
                 break;
         }
     }

@@ -101,6 +101,10 @@ private:
     BOOL StartThread(Kind kind);
     static DWORD WINAPI ThreadMain(LPVOID pSelf);
     void RunScan();
+    void ScanCategory(SysRepairItemList& items, int nCategory) const;
+    // The pause after a category's last request, with the next category's scan inside it; TRUE
+    // when the thread is to go on.
+    bool PauseScanning(SysRepairItemList& items, int nCategory) const;
     void RunRepair();
     // TRUE while neither the stop nor the exit event is set.
     bool GoOn() const;

@@ -46,7 +46,10 @@ ChangeWatch::~ChangeWatch() = default;
 class ChangeWatch::FolderWatch
 {
 public:
-    FolderWatch(const CString& folder, DWORD filter) : m_h(FindFirstChangeNotificationW(folder, FALSE, filter)) {}
+    FolderWatch(const CString& folder, DWORD filter, bool bTree)
+        : m_h(FindFirstChangeNotificationW(folder, bTree ? TRUE : FALSE, filter))
+    {
+    }
     ~FolderWatch()
     {
         if (IsValid()) FindCloseChangeNotification(m_h);
@@ -84,9 +87,9 @@ ChangeWatch::Armed ChangeWatch::ArmKey(HKEY root, const CString& path, REGSAM vi
     return Armed::kWatched;
 }
 
-bool ChangeWatch::ArmFolder(const CString& folder, DWORD filter)
+bool ChangeWatch::ArmFolder(const CString& folder, DWORD filter, bool bTree)
 {
-    std::unique_ptr<FolderWatch> watch(new FolderWatch(folder, filter));
+    std::unique_ptr<FolderWatch> watch(new FolderWatch(folder, filter, bTree));
     if (!watch->IsValid()) return false;
     m_events.push_back(watch->Get());
     m_folders.push_back(std::move(watch));
@@ -107,7 +110,7 @@ void ChangeWatch::AddKey(HKEY root, const CString& path, REGSAM view, bool bTree
     m_bComplete = m_bComplete && key != Armed::kFailed && parent == Armed::kWatched;
 }
 
-void ChangeWatch::AddFolder(const CString& folder)
+void ChangeWatch::AddFolder(const CString& folder, bool bTree)
 {
     CString path = WithoutTrailingSlash(folder);
     if (path.IsEmpty())
@@ -115,11 +118,11 @@ void ChangeWatch::AddFolder(const CString& folder)
         m_bComplete = false;
         return;
     }
-    bool armed = IsFolder(path) && ArmFolder(path, kFolderChanges);
+    bool armed = IsFolder(path) && ArmFolder(path, kFolderChanges, bTree);
     bool parentArmed = false;
     for (CString parent = ParentPath(path); !parent.IsEmpty() && !parentArmed; parent = ParentPath(parent))
         parentArmed = IsFolder(parent) && ArmFolder(parent.GetLength() == 2 ? parent + L"\\" : parent,
-                                                    FILE_NOTIFY_CHANGE_DIR_NAME);
+                                                    FILE_NOTIFY_CHANGE_DIR_NAME, false);
     m_bComplete = m_bComplete && parentArmed && (armed || !IsFolder(path));
 }
 

@@ -27,8 +27,9 @@ public:
     // Watches the values and subkeys of one key in one registry view; with bTree also everything
     // below its subkeys.
     void AddKey(HKEY root, const CString& path, REGSAM view, bool bTree = false);
-    // Watches the files and folders directly inside one folder.
-    void AddFolder(const CString& folder);
+    // Watches the files and folders directly inside one folder; with bTree also everything below its
+    // subfolders.
+    void AddFolder(const CString& folder, bool bTree = false);
 
     // At least one place was added, and every place added is watched.
     bool Complete() const { return m_bComplete && !m_events.empty(); }
@@ -45,7 +46,7 @@ private:
         kFailed
     };
     Armed ArmKey(HKEY root, const CString& path, REGSAM view, DWORD filter, bool bTree);
-    bool ArmFolder(const CString& folder, DWORD filter);
+    bool ArmFolder(const CString& folder, DWORD filter, bool bTree);
 
     std::vector<std::unique_ptr<KeyWatch>> m_keys;
     std::vector<std::unique_ptr<FolderWatch>> m_folders;

@@ -1,8 +1,8 @@
 // One source's count of the items its clients show (those without the skip flag), kept between
 // calls and listed again only when what it was counted from may have changed: the engine changed
 // the source itself, a change notification on a key or folder the source reads has fired, or, for
-// a source that reads something without notifications (scheduled tasks), the count has
-// grown older than a short bound. A page that asks for several counts in one go thus lists the
+// a source whose places could not all be watched (a 32-bit process's scheduled tasks), the count
+// has grown older than a short bound. A page that asks for several counts in one go thus lists the
 // machine once.
 #pragma once
 

@@ -7,6 +7,7 @@
 
 #include "platform/CriticalSection.h"
 #include "platform/HandleOwners.h"
+#include "standins/MVOptimize/ChangeWatch.h"
 #include "standins/MVOptimize/CommandLine.h"
 
 using Microsoft::WRL::ComPtr;
@@ -302,6 +303,16 @@ bool TaskSource::List(bool details, const Emit& emit)
     if (!service) return true;
     ComPtr<ITaskFolder> root = OpenFolder(service.Get(), L"\\");
     return !root || ListFolder(root.Get(), L"\\", details, emit);
+}
+
+void TaskSource::Watch(ChangeWatch& watch) const
+{
+    // The scheduler keeps every task as a file of its store and every task folder as a folder
+    // there: a task made or removed anywhere changes a name below the store. A 32-bit process would
+    // be shown another folder under the same name, so it watches nothing.
+    BOOL bWow64 = FALSE;
+    if (IsWow64Process(GetCurrentProcess(), &bWow64) && bWow64) return;
+    watch.AddFolder(StorePath(L"\\", CString()), true);
 }
 
 int TaskSource::SetState(int enable, const RunItemRecord& item)

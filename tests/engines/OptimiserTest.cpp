@@ -473,6 +473,17 @@ TEST_F(RunEngine, CountFollowsServicesMadeAndRemovedOutside)
     EXPECT_EQ(engine->GetCount(kRunKindService), base);
 }
 
+TEST_F(RunEngine, CountFollowsTasksMadeAndRemovedOutside)
+{
+    const int base = engine->GetCount(kRunKindTask);
+    std::unique_ptr<TaskSeed> task(new TaskSeed(L"EngTestTaskCount", ExecTaskXml(kProgram, L"/count")));
+    ASSERT_TRUE(task->ok);
+    // The scheduler's service writes its store; the platform may tell of it a little later.
+    EXPECT_TRUE(mt_test::WaitUntil([&] { return engine->GetCount(kRunKindTask) == base + 1; }));
+    task.reset();
+    EXPECT_TRUE(mt_test::WaitUntil([&] { return engine->GetCount(kRunKindTask) == base; }));
+}
+
 TEST(RunEngineExports, OnlyVersionSixGetsAnEngine)
 {
     CRunOptLoader loader{CString()};
