@@ -4,16 +4,16 @@
 // way, each fault a costly trip to the kernel. Room asked for but never filled costs no fault.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
-// Room for `more` records beyond those held; at least doubles when it grows, so that repeated calls
-// for a few records each stay linear.
+// Room for `more` records beyond those held. A list that grows takes room for as many again: the
+// caller's item list takes the five categories of a scan one after another, and each move to a new
+// block copies every record held and faults in its pages; room never written costs no page.
 template <typename Record>
 void MakeRoom(std::vector<Record>& list, std::size_t more)
 {
     const std::size_t needed = list.size() + more;
     if (needed > list.capacity())
-        list.reserve(std::max(needed, 2 * list.capacity()));
+        list.reserve(2 * needed);
 }
