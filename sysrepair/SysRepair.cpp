@@ -1,10 +1,10 @@
 #include "sysrepair/SysRepair.h"
 
-#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "sysrepair/ListRoom.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairFiles.h"
 #include "sysrepair/RepairRegistry.h"
@@ -94,16 +94,6 @@ const wchar_t* TrustValueName(const SysRepairItem& item)
     default:
         return nullptr;
     }
-}
-
-// Room for a category's items at once. The records are large (7 KB): growing the list item by item
-// copied every earlier record at each step, and a list this size lives in blocks the heap maps and
-// unmaps whole, so each step also faulted in fresh pages.
-void MakeRoom(SysRepairItemList& items, std::size_t more)
-{
-    const std::size_t needed = items.size() + more;
-    if (needed > items.capacity())
-        items.reserve(std::max(needed, 2 * items.capacity()));
 }
 
 // A new item at the end of the list, built in place (a record copied through a local costs as much

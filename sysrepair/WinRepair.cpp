@@ -8,6 +8,7 @@
 #include "sysrepair/FileTrust.h"
 #include "sysrepair/FileTrustChecker.h"
 #include "sysrepair/FsRedirectionOff.h"
+#include "sysrepair/ListRoom.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairFiles.h"
 #include "sysrepair/RepairRegistry.h"
@@ -97,6 +98,8 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     const bool pathFits = FillField(entry.parentPath, path);
 
     std::wstring lastSubkey;
+    if (pathFits)
+        MakeRoom(m_subkeyEntries, subkeys);
     for (DWORD index = 0; index < subkeys; ++index)
     {
         wchar_t name[kMaxKeyNameChars];
@@ -120,6 +123,7 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     if (data.size() < maxData + sizeof(wchar_t))
         data.resize(maxData + sizeof(wchar_t));
     FillField(entry.name, lastSubkey);
+    MakeRoom(m_valueEntries, values);
     for (DWORD index = 0; index < values; ++index)
     {
         DWORD nameLength = kMaxValueNameChars;
@@ -154,6 +158,10 @@ void WinRepair::WalkKey(HKEY root, const std::wstring& path, bool recursive)
     m_pendingKeys.clear();
     m_queuedKeys.clear();
     ListKeyInBothViews(root, path);
+    // The keys of a tree mostly hold a value each (a handler's class, an add-on's name): room for
+    // them at once instead of doubling through the walk.
+    if (recursive)
+        MakeRoom(m_valueEntries, m_pendingKeys.size());
     while (recursive && !m_pendingKeys.empty())
     {
         std::wstring next = std::move(m_pendingKeys.front());

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "sysrepair/BrowseDir.h"
+#include "sysrepair/ListRoom.h"
 #include "sysrepair/RepairText.h"
 #include "sysrepair/ShortcutReader.h"
 #include "sysrepair/UrlDomain.h"
@@ -65,6 +66,7 @@ void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bo
     if (!browser.SetRootDir(folder.c_str()))
         return;
     std::vector<std::string> links = browser.CollectFiles("*.lnk", recursive);
+    MakeRoom(m_shortcuts, links.size());
     for (const std::string& link : links)
     {
         ShortcutRepairRecord& record = m_shortcuts.emplace_back();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "sysrepair/ListRoom.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairRegistry.h"
 #include "sysrepair/RepairText.h"
@@ -71,6 +72,7 @@ std::wstring ExpandPath(const std::wstring& path)
 
 void WinRepair::AddBrowserRecords(HKEY root, const wchar_t* path, int kind)
 {
+    MakeRoom(m_browserItems, m_subkeyEntries.size());
     for (const RegistryEntryRecord& entry : m_subkeyEntries)
     {
         if (kind == kKindActiveX && !wcschr(entry.name, L'{'))
@@ -199,6 +201,7 @@ const WinRepair::ClassInfo* WinRepair::ClassOf(const wchar_t* identifier, bool v
 void WinRepair::ScanHandlerKey(const wchar_t* path)
 {
     WalkKey(HKEY_LOCAL_MACHINE, path, true);
+    MakeRoom(m_explorerItems, m_valueEntries.size());
     for (const RegistryEntryRecord& entry : m_valueEntries)
     {
         if (entry.valueName[0] || !entry.valueData[0])
