@@ -12,7 +12,8 @@
 // folders right before each of its turns, is taken out of its times (the median of those timings).
 // Prints every round, each side's median with its fastest and slowest round, the ratios of the
 // medians (aims: scan <= 1.3x the walk and <= BleachBit's, clean <= 1.5x DeleteFileW and <=
-// BleachBit's), and a per-file breakdown of the checked delete the engine does.
+// BleachBit's), a per-file breakdown of the checked delete the engine does, and that delete against
+// plain DeleteFileW with both on four threads.
 #include <windows.h>
 #include <winternl.h>
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -288,6 +290,29 @@ struct Side
     }
 };
 
+// Opens `name` in the folder `folder` refers to for the delete, without following a link, as the
+// engine does; nullptr when it cannot.
+HANDLE OpenInFolder(HANDLE folder, std::wstring& name)
+{
+    UNICODE_STRING text;
+    text.Buffer = &name[0];
+    text.Length = text.MaximumLength = USHORT(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, 0x40, folder, nullptr);
+    IO_STATUS_BLOCK io = {};
+    HANDLE file = nullptr;
+    NTSTATUS status = NtCreateFile(&file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, &attributes, &io,
+                                   nullptr, 0, 0, 1 /* FILE_OPEN */, 0x40 | 0x00200000, nullptr, 0);
+    return status < 0 ? nullptr : file;
+}
+
+HANDLE OpenFolder(const std::wstring& dir)
+{
+    return CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 // The engine's checked delete, step by step and on one thread (the engine runs it on four), on
 // every other folder of `tree`, interleaved with DeleteFileW on the others: the folder opened and
 // resolved once, then per file an open by name relative to it, the resolve of the file, its
@@ -310,9 +335,7 @@ void DeleteBreakdown(const std::wstring& tree, int folders)
                 continue;
             }
             double t0 = Now();
-            HANDLE h = CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            HANDLE h = OpenFolder(dir);
             wchar_t buffer[512];
             FILE_ATTRIBUTE_TAG_INFO tag = {};
             GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag);
@@ -322,18 +345,10 @@ void DeleteBreakdown(const std::wstring& tree, int folders)
             for (int f = 0; f < kFilesPerFolder; ++f)
             {
                 std::wstring name = L"f" + std::to_wstring(f) + L".tmp";
-                UNICODE_STRING text;
-                text.Buffer = &name[0];
-                text.Length = text.MaximumLength = USHORT(name.size() * sizeof(wchar_t));
-                OBJECT_ATTRIBUTES attributes;
-                InitializeObjectAttributes(&attributes, &text, 0x40, h, nullptr);
-                IO_STATUS_BLOCK io = {};
-                HANDLE file = nullptr;
                 double t1 = Now();
-                NTSTATUS status = NtCreateFile(&file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, &attributes,
-                                               &io, nullptr, 0, 0, 1 /* FILE_OPEN */, 0x40 | 0x00200000, nullptr, 0);
+                HANDLE file = OpenInFolder(h, name);
                 double t2 = Now();
-                if (status < 0) continue;
+                if (!file) continue;
                 GetFinalPathNameByHandleW(file, buffer, 512, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
                 double t3 = Now();
                 FILE_DISPOSITION_INFO disposition = {TRUE};
@@ -355,6 +370,77 @@ void DeleteBreakdown(const std::wstring& tree, int folders)
                 checked, folder / n * 1e6, open / n * 1e6, resolve / n * 1e6, mark / n * 1e6, close / n * 1e6,
                 (folder + open + resolve + mark + close) / n * 1e6);
     std::printf("  DeleteFileW, %d files, per file: %.1f us\n", plainDone, plain / double(plainDone ? plainDone : 1) * 1e6);
+}
+
+// One folder's files deleted as one of the engine's threads does it: the folder opened and checked
+// once, then each file opened by name relative to it, resolved, marked and closed. The files deleted.
+int CheckedDeleteFolder(const std::wstring& dir)
+{
+    HANDLE folder = OpenFolder(dir);
+    if (folder == INVALID_HANDLE_VALUE) return 0;
+    wchar_t buffer[512];
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    int deleted = 0;
+    if (GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag) &&
+        GetFinalPathNameByHandleW(folder, buffer, 512, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS))
+    {
+        for (int f = 0; f < kFilesPerFolder; ++f)
+        {
+            std::wstring name = L"f" + std::to_wstring(f) + L".tmp";
+            HANDLE file = OpenInFolder(folder, name);
+            if (!file) continue;
+            FILE_DISPOSITION_INFO disposition = {TRUE};
+            if (GetFinalPathNameByHandleW(file, buffer, 512, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS))
+                deleted += SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+            CloseHandle(file);
+        }
+    }
+    CloseHandle(folder);
+    return deleted;
+}
+
+int PlainDeleteFolder(const std::wstring& dir)
+{
+    int deleted = 0;
+    for (int f = 0; f < kFilesPerFolder; ++f)
+        deleted += DeleteFileW((dir + L"\\f" + std::to_wstring(f) + L".tmp").c_str()) != FALSE;
+    return deleted;
+}
+
+// The checked delete against plain DeleteFileW, both on four threads as the engine runs, taking turns
+// by chunks of ten folders of `tree`: the plain delete has neither the folder's check, nor the file's,
+// nor the mark, so what it costs per file is Wine's own work for a delete (the server resolves the
+// path it opens and unlinks the file at the close, one file at a time for every thread).
+void ParallelDeletes(const std::wstring& tree, int folders)
+{
+    const int kThreads = 4, kChunk = 10;
+    std::vector<std::wstring> dirs;
+    for (int c = 0; c < kCategories; ++c)
+        for (int d = 0; d < folders; ++d) dirs.push_back(L"\\\\?\\" + CategoryRoot(tree, c) + L"\\d" + std::to_wstring(d));
+    double took[2] = {0, 0};
+    std::atomic<int> done[2] = {{0}, {0}};
+    for (size_t chunk = 0; chunk * kChunk < dirs.size(); ++chunk)
+    {
+        const int plain = int(chunk % 2);
+        const size_t end = std::min(dirs.size(), (chunk + 1) * kChunk);
+        std::atomic<size_t> next{chunk * kChunk};
+        auto work = [&] {
+            for (size_t i = next++; i < end; i = next++)
+                done[plain] += plain ? PlainDeleteFolder(dirs[i]) : CheckedDeleteFolder(dirs[i]);
+        };
+        const double t0 = Now();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) threads.emplace_back(work);
+        for (std::thread& thread : threads) thread.join();
+        took[plain] += Now() - t0;
+    }
+    const double checked = took[0] / double(done[0] ? done[0].load() : 1) * 1e6;
+    const double bare = took[1] / double(done[1] ? done[1].load() : 1) * 1e6;
+    std::printf("  on four threads: checked delete, %d files, %.1f us per file; DeleteFileW, %d files, %.1f us per "
+                "file; ratio %.2f\n",
+                done[0].load(), checked, done[1].load(), bare, bare > 0 ? checked / bare : -1.0);
+    bench::ResultInfo("trashclean_bench", "checked delete / DeleteFileW, both on four threads",
+                      bare > 0 ? checked / bare : -1);
 }
 
 // Waits until what was written is on the disk (the host's sync), so the writes of a new tree neither
@@ -560,6 +646,9 @@ int wmain(int argc, wchar_t** argv)
     const int sampleFolders = 50;
     MakeTree(base + L"\\sample", sampleFolders);
     DeleteBreakdown(base + L"\\sample", sampleFolders);
+    MakeTree(base + L"\\parallel", sampleFolders);
+    disk.Settle();
+    ParallelDeletes(base + L"\\parallel", sampleFolders);
     RemoveTree(base);
 
     const Side previews = WithoutStartUp(previewsRaw, previewStarts);
