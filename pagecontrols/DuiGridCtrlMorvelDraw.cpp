@@ -85,7 +85,7 @@ void CDuiGridCtrlMorvel::DrawControl(HDC hDC, const CRect& rcUpdate)
 
     if (m_nShowLeftImage == 0 && m_model.GetRowCount() > 0)
     {
-        const std::vector<GridRowRecord>& rows = m_model.Rows();
+        const GridRowList& rows = m_model.Rows();
         BOOL bBoxes = std::any_of(rows.begin(), rows.end(),
                                   [](const GridRowRecord& row) { return row.check == 0 || row.check == 1; });
         int nLeftPos = bBoxes ? 30 : 10;

@@ -10,6 +10,9 @@
 // repaint can come near it, however little it draws. A fourth row, (d), is the message round trip alone: a
 // third window whose WM_PAINT copies the same picture through GetDC and validates, without
 // BeginPaint/EndPaint, so the display is not handed the pixels inside the measured paint.
+// The screen has no room for three such windows side by side, and a covered window paints less of
+// itself, so only the window being measured is on the screen: the two bare windows take the bench
+// window's place, each shown on top for its own rows and hidden again before the next.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -216,6 +219,17 @@ void PumpFor(DWORD ms)
     }
 }
 
+// Shows hShow on top (or nothing) after hiding hHide, and lets the exposed windows repaint before
+// anything is measured.
+void Present(HWND hShow, HWND hHide)
+{
+    if (hHide)
+        ShowWindow(hHide, SW_HIDE);
+    if (hShow)
+        SetWindowPos(hShow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    PumpFor(30);
+}
+
 }  // namespace
 
 int wmain()
@@ -258,60 +272,55 @@ int wmain()
         RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     CountingControl::s_renders = 0;
 
-    // The floor window: same size, beside the bench window.
+    // The bare windows: same size and place as the bench window, hidden until their turn.
+    RECT rcPlace;
+    GetWindowRect(hWnd, &rcPlace);
     WNDCLASSW wc = {};
     wc.lpfnWndProc = &FloorProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"BenchPaintFloor";
     RegisterClassW(&wc);
     g_hFloorPicture = pictureDC;
-    HWND hFloor = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, rc.right,
-                                  rc.bottom, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hFloor = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, rcPlace.left, rcPlace.top,
+                                  rc.right, rc.bottom, nullptr, nullptr, wc.hInstance, nullptr);
     wc.lpfnWndProc = &RoundTripProc;
     wc.lpszClassName = L"BenchPaintRoundTrip";
     RegisterClassW(&wc);
-    HWND hRoundTrip = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, rc.right,
-                                      rc.bottom, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hRoundTrip = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, rcPlace.left,
+                                      rcPlace.top, rc.right, rc.bottom, nullptr, nullptr, wc.hInstance, nullptr);
     PumpFor(100);
 
     const int kBlocks = 20, kPerBlock = 50;
     std::vector<double> paint, blit, floorPaint, roundTrip;
     LARGE_INTEGER freq;
     QueryPerformanceFrequency(&freq);
-    for (int block = 0; block < kBlocks; ++block)
-    {
-        LARGE_INTEGER t0, t1, t2;
+    // Microseconds per step of one block of kPerBlock steps, each flushed to the display.
+    auto timeBlock = [&](const auto& step) {
+        LARGE_INTEGER t0, t1;
         QueryPerformanceCounter(&t0);
         for (int i = 0; i < kPerBlock; ++i)
         {
-            RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            step();
             GdiFlush();
         }
         QueryPerformanceCounter(&t1);
-        for (int i = 0; i < kPerBlock; ++i)
-        {
-            BitBlt(hWindowDC, 0, 0, rc.right, rc.bottom, pictureDC, 0, 0, SRCCOPY);
-            GdiFlush();
-        }
-        QueryPerformanceCounter(&t2);
-        LARGE_INTEGER t3;
-        for (int i = 0; i < kPerBlock; ++i)
-        {
-            RedrawWindow(hFloor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            GdiFlush();
-        }
-        QueryPerformanceCounter(&t3);
-        for (int i = 0; i < kPerBlock; ++i)
-        {
-            RedrawWindow(hRoundTrip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            GdiFlush();
-        }
-        LARGE_INTEGER t4;
-        QueryPerformanceCounter(&t4);
-        roundTrip.push_back(1e6 * static_cast<double>(t4.QuadPart - t3.QuadPart) / freq.QuadPart / kPerBlock);
-        paint.push_back(1e6 * static_cast<double>(t1.QuadPart - t0.QuadPart) / freq.QuadPart / kPerBlock);
-        blit.push_back(1e6 * static_cast<double>(t2.QuadPart - t1.QuadPart) / freq.QuadPart / kPerBlock);
-        floorPaint.push_back(1e6 * static_cast<double>(t3.QuadPart - t2.QuadPart) / freq.QuadPart / kPerBlock);
+        return 1e6 * static_cast<double>(t1.QuadPart - t0.QuadPart) / freq.QuadPart / kPerBlock;
+    };
+    auto redraw = [](HWND hTarget) {
+        return [hTarget] {
+            RedrawWindow(hTarget, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        };
+    };
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        paint.push_back(timeBlock(redraw(hWnd)));
+        blit.push_back(
+            timeBlock([&] { BitBlt(hWindowDC, 0, 0, rc.right, rc.bottom, pictureDC, 0, 0, SRCCOPY); }));
+        Present(hFloor, nullptr);
+        floorPaint.push_back(timeBlock(redraw(hFloor)));
+        Present(hRoundTrip, hFloor);
+        roundTrip.push_back(timeBlock(redraw(hRoundTrip)));
+        Present(nullptr, hRoundTrip);
     }
     DestroyWindow(hFloor);
     DestroyWindow(hRoundTrip);

@@ -3,8 +3,8 @@
 // the product's result grid keep these by value, and the pages read and write row fields that no
 // grid looks at, so every record carries every field either control or any page uses.
 //
-// Records are plain values: they are copied whenever a row array grows or a row is inserted in the
-// middle, and a copy takes every field. A cell's controls are listed as pointers only: the grid's
+// Records are plain values: they are moved whenever a row is inserted or deleted in the middle (not
+// when one is appended), and a copy takes every field. A cell's controls are listed as pointers only: the grid's
 // own child list owns and deletes them, never a record. An image is shared by the copies of the
 // record that loaded it and freed with the last of them.
 #include <windows.h>
