@@ -19,6 +19,7 @@
 #include "framework/FrameworkLog.h"
 #include "framework/MemFileInfo.h"
 #include "framework/SkinArchive.h"
+#include "framework/FontCollectionWarmUp.h"
 #include "framework/SkinImagePrefetch.h"
 #include "framework/Singleton.h"
 #include "platform/String.h"
@@ -112,6 +113,10 @@ public:
     // Waits up to dwMs for the prefetch to finish; TRUE when it has (or none runs).
     BOOL WaitImagePrefetch(DWORD dwMs) const;
     size_t GetCachedImageCount() { return m_images.Size(); }
+    // Starts building GDI+'s font list on a thread of its own (see FontCollectionWarmUp.h); every
+    // dialog waits for it before it builds its controls, the first place that asks for a font.
+    void WarmUpFonts();
+    void WaitFontWarmUp();
 
     // ---- framework log ---------------------------------------------------------------------------
     void InitLog();
@@ -160,6 +165,7 @@ private:
     SkinArchive m_archive;
     DecodedImageCache m_images;
     SkinImagePrefetch m_prefetch{m_images};  // stopped before the cache is cleared
+    FontCollectionWarmUp m_fontWarmUp;       // ended before GDI+ shuts down
     StringTable m_cfg;
     StringTable m_styleTable;
     StringTable m_xml;
