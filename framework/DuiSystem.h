@@ -102,6 +102,9 @@ public:
     // Images, bitmaps, icons and raw files share one search order: resource root + name, the name
     // as a path, then (with a skin archive) the item of that name or "DARuvuRA\skins\" + name.
     BOOL LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus::Image*& image);
+    // The decoded image the cache keeps for the file, shared instead of copied: for controls that only
+    // draw it on the window thread (see DecodedImageCache::Share).
+    BOOL LoadSharedImage(const CString& fileName, BOOL imageUseEcm, std::shared_ptr<Gdiplus::Image>& image);
     BOOL LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& size);
     // The caller owns the icon.
     BOOL LoadIconFile(const CString& fileName, HICON& icon);
@@ -154,6 +157,10 @@ private:
     void ApplyFontEntry(const pugi::xml_node& res);
     BOOL LoadArchiveXml(pugi::xml_document& doc, const CString& itemName);
     Found FindSkinFile(const CString& fileName, CString& diskPath, CString& itemName);
+    // The cache key of a skin picture and its decoder; false when no file or item has the name. The
+    // key is empty for a file that cannot be examined, which is then decoded uncached.
+    bool FindImageSource(const CString& fileName, BOOL imageUseEcm, std::wstring& key,
+                         std::function<Gdiplus::Image*()>& decode);
     void CollectDialogPictures(const CString& name, int nDepth, std::vector<std::wstring>& paths,
                                std::vector<std::wstring>& seen);
 
