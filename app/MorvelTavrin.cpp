@@ -68,9 +68,11 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
         }
     }
 
-    // The first two dialogs' pictures are decoded on a thread of their own while the tray program
-    // starts and the engine clients load; the windows then copy them from the cache.
+    // The first two dialogs' pictures are decoded, and GDI+'s font list built, on threads of their
+    // own while the tray program starts and the engine clients load; the windows then take the
+    // pictures from the cache and find the list made.
     pSystem->PrefetchDialogImages({L"dlg_notifymsg", L"dlg_main"});
+    pSystem->WarmUpFonts();
     Launch(ProgramFolder() + L"DIVode.exe", L"show");
     CStartTrace::Mark(kStartTray);
     m_cryptoProvider.Reset(::LoadLibraryW(L"rsaenh.dll"));

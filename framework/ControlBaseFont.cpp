@@ -116,10 +116,11 @@ BOOL CControlBaseFont::SetImageFromFile(const CString& strFile)
 {
     m_pImage.reset();
     m_sizeImage = CSize(0, 0);
-    Gdiplus::Image* pImage = nullptr;
-    if (!DuiSystem::Instance()->LoadImageFile(strFile, m_nImageUseECM, pImage) || !pImage)
+    // Many controls name the same strip: they draw the one decoded image instead of a copy each.
+    std::shared_ptr<Gdiplus::Image> pImage;
+    if (!DuiSystem::Instance()->LoadSharedImage(strFile, m_nImageUseECM, pImage))
         return FALSE;
-    AdoptImage(pImage);
+    ShareImage(std::move(pImage));
     return TRUE;
 }
 

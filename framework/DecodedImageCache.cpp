@@ -5,18 +5,30 @@
 Gdiplus::Image* DecodedImageCache::Copy(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode)
 {
     CriticalSectionLock lock(m_lock);
-    auto it = m_images.find(key);
-    if (it == m_images.end())
-    {
-        std::unique_ptr<Gdiplus::Image> decoded(decode());
-        if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
-            return nullptr;
-        return CloneOf(*Keep(key, std::move(decoded)));
-    }
-    return CloneOf(*it->second);
+    std::shared_ptr<Gdiplus::Image> kept = Find(key, decode);
+    return kept ? CloneOf(*kept) : nullptr;
 }
 
-std::unique_ptr<Gdiplus::Image>& DecodedImageCache::Keep(const std::wstring& key,
+std::shared_ptr<Gdiplus::Image> DecodedImageCache::Share(const std::wstring& key,
+                                                         const std::function<Gdiplus::Image*()>& decode)
+{
+    CriticalSectionLock lock(m_lock);
+    return Find(key, decode);
+}
+
+std::shared_ptr<Gdiplus::Image> DecodedImageCache::Find(const std::wstring& key,
+                                                        const std::function<Gdiplus::Image*()>& decode)
+{
+    auto it = m_images.find(key);
+    if (it != m_images.end())
+        return it->second;
+    std::unique_ptr<Gdiplus::Image> decoded(decode());
+    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    return Keep(key, std::move(decoded));
+}
+
+std::shared_ptr<Gdiplus::Image>& DecodedImageCache::Keep(const std::wstring& key,
                                                          std::unique_ptr<Gdiplus::Image> decoded)
 {
     std::wstring file = FileOf(key);
@@ -27,7 +39,7 @@ std::unique_ptr<Gdiplus::Image>& DecodedImageCache::Keep(const std::wstring& key
             m_images.erase(kept);
         kept = key;
     }
-    std::unique_ptr<Gdiplus::Image>& slot = m_images[key];
+    std::shared_ptr<Gdiplus::Image>& slot = m_images[key];
     slot = std::move(decoded);
     return slot;
 }

@@ -339,6 +339,8 @@ BOOL CDlgBase::OnInitDialog()
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon.Get()));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon.Get()));
 
+    if (DuiSystem::HasInstance())
+        DuiSystem::Instance()->WaitFontWarmUp();
     pugi::xml_document doc;
     bool bLoaded = false;
     if (!m_strXmlFile.IsEmpty() && DuiSystem::HasInstance())

@@ -60,6 +60,7 @@ DuiSystem::DuiSystem(HINSTANCE hInst, LANGID langId, const CString& resourceFile
 
 DuiSystem::~DuiSystem()
 {
+    WaitFontWarmUp();
     // 9, then 1-2: the task thread stops before any dialog goes, then handlers and dialogs.
     StopWindowServices();
     // 3-4: tables, memory files, skin archive.

@@ -19,6 +19,7 @@
 #include "framework/FrameworkLog.h"
 #include "framework/MemFileInfo.h"
 #include "framework/SkinArchive.h"
+#include "framework/FontCollectionWarmUp.h"
 #include "framework/SkinImagePrefetch.h"
 #include "framework/Singleton.h"
 #include "platform/String.h"
@@ -101,6 +102,9 @@ public:
     // Images, bitmaps, icons and raw files share one search order: resource root + name, the name
     // as a path, then (with a skin archive) the item of that name or "DARuvuRA\skins\" + name.
     BOOL LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus::Image*& image);
+    // The decoded image the cache keeps for the file, shared instead of copied: for controls that only
+    // draw it on the window thread (see DecodedImageCache::Share).
+    BOOL LoadSharedImage(const CString& fileName, BOOL imageUseEcm, std::shared_ptr<Gdiplus::Image>& image);
     BOOL LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& size);
     // The caller owns the icon.
     BOOL LoadIconFile(const CString& fileName, HICON& icon);
@@ -112,6 +116,10 @@ public:
     // Waits up to dwMs for the prefetch to finish; TRUE when it has (or none runs).
     BOOL WaitImagePrefetch(DWORD dwMs) const;
     size_t GetCachedImageCount() { return m_images.Size(); }
+    // Starts building GDI+'s font list on a thread of its own (see FontCollectionWarmUp.h); every
+    // dialog waits for it before it builds its controls, the first place that asks for a font.
+    void WarmUpFonts();
+    void WaitFontWarmUp();
 
     // ---- framework log ---------------------------------------------------------------------------
     void InitLog();
@@ -149,6 +157,10 @@ private:
     void ApplyFontEntry(const pugi::xml_node& res);
     BOOL LoadArchiveXml(pugi::xml_document& doc, const CString& itemName);
     Found FindSkinFile(const CString& fileName, CString& diskPath, CString& itemName);
+    // The cache key of a skin picture and its decoder; false when no file or item has the name. The
+    // key is empty for a file that cannot be examined, which is then decoded uncached.
+    bool FindImageSource(const CString& fileName, BOOL imageUseEcm, std::wstring& key,
+                         std::function<Gdiplus::Image*()>& decode);
     void CollectDialogPictures(const CString& name, int nDepth, std::vector<std::wstring>& paths,
                                std::vector<std::wstring>& seen);
 
@@ -160,6 +172,7 @@ private:
     SkinArchive m_archive;
     DecodedImageCache m_images;
     SkinImagePrefetch m_prefetch{m_images};  // stopped before the cache is cleared
+    FontCollectionWarmUp m_fontWarmUp;       // ended before GDI+ shuts down
     StringTable m_cfg;
     StringTable m_styleTable;
     StringTable m_xml;

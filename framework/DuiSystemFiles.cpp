@@ -180,43 +180,60 @@ DuiSystem::Found DuiSystem::FindSkinFile(const CString& fileName, CString& diskP
     return Found::Archive;
 }
 
-BOOL DuiSystem::LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus::Image*& image)
+bool DuiSystem::FindImageSource(const CString& fileName, BOOL imageUseEcm, std::wstring& key,
+                                std::function<Gdiplus::Image*()>& decode)
 {
-    image = nullptr;
     CString path, item;
-    BOOL ok = FALSE;
     switch (FindSkinFile(fileName, path, item))
     {
     case Found::Disk:
-    {
-        auto decode = [&path, imageUseEcm]() {
+        decode = [path, imageUseEcm]() {
             Gdiplus::Image* decoded = nullptr;
             return LoadImageFromFile(path, imageUseEcm, decoded) ? decoded : nullptr;
         };
-        std::wstring key = DecodedImageCache::DiskKey(path, imageUseEcm);
-        image = key.empty() ? decode() : m_images.Copy(key, decode);
-        ok = image != nullptr;
-        break;
-    }
+        key = DecodedImageCache::DiskKey(path, imageUseEcm);
+        return true;
     case Found::Archive:
-    {
-        auto decode = [this, &item, imageUseEcm]() {
+        decode = [this, item, imageUseEcm]() {
             DWORD size = 0;
             const BYTE* bytes = ReadArchiveItem(item, size);
             Gdiplus::Image* decoded = nullptr;
             return bytes && LoadImageFromMemory(bytes, size, imageUseEcm, decoded) ? decoded : nullptr;
         };
-        image = m_images.Copy(DecodedImageCache::ArchiveKey(item, imageUseEcm), decode);
-        ok = image != nullptr;
-        break;
-    }
+        key = DecodedImageCache::ArchiveKey(item, imageUseEcm);
+        return true;
     case Found::Nothing:
         break;
     }
-    if (!ok || !image || image->GetLastStatus() != Gdiplus::Ok)
+    return false;
+}
+
+BOOL DuiSystem::LoadImageFile(const CString& fileName, BOOL imageUseEcm, Gdiplus::Image*& image)
+{
+    image = nullptr;
+    std::wstring key;
+    std::function<Gdiplus::Image*()> decode;
+    if (FindImageSource(fileName, imageUseEcm, key, decode))
+        image = key.empty() ? decode() : m_images.Copy(key, decode);
+    if (!image || image->GetLastStatus() != Gdiplus::Ok)
     {
         delete image;
         image = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DuiSystem::LoadSharedImage(const CString& fileName, BOOL imageUseEcm, std::shared_ptr<Gdiplus::Image>& image)
+{
+    image.reset();
+    std::wstring key;
+    std::function<Gdiplus::Image*()> decode;
+    if (FindImageSource(fileName, imageUseEcm, key, decode))
+        image = key.empty() ? std::shared_ptr<Gdiplus::Image>(decode()) : m_images.Share(key, decode);
+    if (!image || image->GetLastStatus() != Gdiplus::Ok)
+    {
+        image.reset();
         return FALSE;
     }
     return TRUE;

@@ -8,6 +8,9 @@ namespace {
 
 // Includes of includes are followed this deep; the skin nests two levels.
 const int kMaxIncludeDepth = 4;
+// Building the font list takes a tenth of a second on a busy machine; only a stuck thread takes this
+// long, and the window goes on without it rather than hang.
+const DWORD kFontWarmUpBoundMs = 10000;
 
 bool EndsWithNoCase(const CString& text, const wchar_t* pszSuffix)
 {
@@ -47,6 +50,18 @@ void DuiSystem::PrefetchDialogImages(const std::vector<CString>& dialogNames)
 }
 
 BOOL DuiSystem::WaitImagePrefetch(DWORD dwMs) const { return m_prefetch.WaitDone(dwMs) ? TRUE : FALSE; }
+
+void DuiSystem::WarmUpFonts()
+{
+    if (m_gdiplusStarted)
+        m_fontWarmUp.Start(std::wstring(ChooseDefaultFont(CString()).GetString()));
+}
+
+void DuiSystem::WaitFontWarmUp()
+{
+    if (!m_fontWarmUp.Wait(kFontWarmUpBoundMs))
+        m_log.Write(DUILOG_ERROR, L"font list not built after %lu ms", kFontWarmUpBoundMs);
+}
 
 void DuiSystem::CollectDialogPictures(const CString& name, int nDepth, std::vector<std::wstring>& paths,
                                       std::vector<std::wstring>& seen)

@@ -439,10 +439,10 @@ int CDuiTabCtrlBase::InsertTabFromFile(int nItem, int nItemID, const CString& st
     item.showIconNum = nShowIconNum;
     if (!strImage.IsEmpty())
     {
-        Gdiplus::Image* pImage = nullptr;
-        if (DuiSystem::Instance()->LoadImageFile(strImage, m_nImageUseECM, pImage) && pImage)
+        std::shared_ptr<Gdiplus::Image> pImage;
+        if (DuiSystem::Instance()->LoadSharedImage(strImage, m_nImageUseECM, pImage))
         {
-            item.image.reset(pImage);
+            item.image = pImage;
             item.frameWidth = static_cast<int>(pImage->GetWidth()) / item.frameCount;
             item.frameHeight = static_cast<int>(pImage->GetHeight());
         }

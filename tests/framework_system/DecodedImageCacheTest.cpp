@@ -1,4 +1,5 @@
-// The decoded-image cache: one decode per key, a fresh copy per caller, failures not kept.
+// The decoded-image cache: one decode per key, a fresh copy per caller or the kept image shared,
+// failures not kept.
 #include "framework/DecodedImageCache.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,33 @@ TEST_F(DecodedImageCacheTest, PrimeKeepsAnImageForLaterCopies)
     ASSERT_TRUE(copy);
     EXPECT_EQ(5u, copy->GetWidth());
     EXPECT_EQ(2, decodes);
+    EXPECT_EQ(1u, cache.Size());
+}
+
+// Sharers of a key draw the one kept image, which a copy taker never gets; a later version of the
+// file replaces it in the cache while those who share the earlier one keep it whole.
+TEST_F(DecodedImageCacheTest, SharersOfAKeyHoldTheKeptImageItself)
+{
+    mt_test::TempDir dir;
+    const std::wstring path = dir.Path() + L"strip.png";
+    std::ofstream(path.c_str(), std::ios::binary) << "1";
+    const std::wstring first = DecodedImageCache::DiskKey(path.c_str(), FALSE);
+    std::shared_ptr<Gdiplus::Image> a = cache.Share(first, Decoder(4));
+    std::shared_ptr<Gdiplus::Image> b = cache.Share(first, Decoder(9));
+    std::unique_ptr<Gdiplus::Image> copy(cache.Copy(first, Decoder(9)));
+    ASSERT_TRUE(a && b && copy);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_NE(a.get(), copy.get());
+    EXPECT_EQ(1, decodes);
+
+    std::ofstream(path.c_str(), std::ios::binary) << "22";
+    std::shared_ptr<Gdiplus::Image> later = cache.Share(DecodedImageCache::DiskKey(path.c_str(), FALSE), Decoder(6));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(6u, later->GetWidth());
+    EXPECT_EQ(1u, cache.Size());
+    EXPECT_EQ(4u, a->GetWidth());
+    EXPECT_EQ(Gdiplus::Ok, a->GetLastStatus());
+    EXPECT_EQ(nullptr, cache.Share(L"nothing", Decoder(0)));
     EXPECT_EQ(1u, cache.Size());
 }
 
