@@ -52,13 +52,13 @@ end_wine
 logs="$MT_BUILD/benchmarks"
 rm -rf "$logs"; mkdir -p "$logs"
 
-# What a benchmark may not change: the registry as saved (key times, the save time and the date Wine
-# stamps on its devices at every start left out) and the files under drive_c with their sizes. The
+# What a benchmark may not change: the registry as saved (key times, the save time, and the date and
+# the date-typed properties Wine stamps on its devices when it sets up a display, left out) and the files under drive_c with their sizes. The
 # server has ended before each look, so the registry on disk is complete.
 prefix_state() {
   {
     for hive in system.reg user.reg userdef.reg; do
-      sed -e '/^#time=/d' -e '/^"DriverDateData"=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' "$WINEPREFIX/$hive" |
+      sed -e '/^#time=/d' -e '/^"DriverDateData"=/d' -e '/^@=hex(ffff1003):/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' "$WINEPREFIX/$hive" |
         sed "s/^/$hive: /"
     done
     (cd "$WINEPREFIX/drive_c" && find . -path ./windows/Installer -prune -o -printf 'file: %p %s\n' | sort)
