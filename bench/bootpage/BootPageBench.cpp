@@ -82,8 +82,9 @@ struct PumpTimes
 };
 PumpTimes g_pump;
 
-// The worker requests the main window handled while b listed, by code: seen by hooks on the window
-// thread, before and after the window procedure.
+// The worker requests the main window handled while b listed, by code: timed where the window takes
+// them, by wrapping its procedure. Message hooks would see the same, but under Wine every hooked
+// message goes through the server on top of its own round trip, a cost the program never pays.
 struct RequestTimes
 {
     static const int kCodes = 64;
@@ -91,58 +92,48 @@ struct RequestTimes
     double ms[kCodes] = {};
 };
 RequestTimes g_requests;
-HWND g_hMain = nullptr;
+WNDPROC g_pfnMainProc = nullptr;
 int g_nDepth = 0;
 int g_nCode = 0;
 double g_requestStart = 0;
 
-LRESULT CALLBACK RequestCallHook(int nCode, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TimedMainProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    const auto* p = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (nCode == HC_ACTION && p->hwnd == g_hMain && p->message == WM_WORKER_REQUEST && g_nDepth++ == 0)
+    if (uMsg != WM_WORKER_REQUEST)
+        return CallWindowProcW(g_pfnMainProc, hWnd, uMsg, wParam, lParam);
+    if (g_nDepth++ == 0)
     {
-        g_nCode = static_cast<int>(p->wParam) & (RequestTimes::kCodes - 1);
+        g_nCode = static_cast<int>(wParam) & (RequestTimes::kCodes - 1);
         ++g_requests.count[g_nCode];
         g_requestStart = Now();
     }
-    return CallNextHookEx(nullptr, nCode, wParam, lParam);
-}
-
-LRESULT CALLBACK RequestReturnHook(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    const auto* p = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-    if (nCode == HC_ACTION && p->hwnd == g_hMain && p->message == WM_WORKER_REQUEST && g_nDepth > 0 &&
-        --g_nDepth == 0)
+    LRESULT result = CallWindowProcW(g_pfnMainProc, hWnd, uMsg, wParam, lParam);
+    if (--g_nDepth == 0)
         g_requests.ms[g_nCode] += Now() - g_requestStart;
-    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+    return result;
 }
 
-// The hooks of one listing; removed when it ends.
-class RequestHooks
+// The wrapper of one listing, taken off again when it ends while it is still the outermost procedure.
+class RequestTimer
 {
 public:
-    explicit RequestHooks(HWND hMain)
+    explicit RequestTimer(HWND hMain) : m_hWnd(hMain)
     {
         g_requests = RequestTimes();
-        g_hMain = hMain;
         g_nDepth = 0;
-        m_hCall = SetWindowsHookExW(WH_CALLWNDPROC, &RequestCallHook, nullptr, GetCurrentThreadId());
-        m_hReturn = SetWindowsHookExW(WH_CALLWNDPROCRET, &RequestReturnHook, nullptr, GetCurrentThreadId());
+        g_pfnMainProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hMain, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TimedMainProc)));
     }
-    ~RequestHooks()
+    ~RequestTimer()
     {
-        if (m_hCall)
-            UnhookWindowsHookEx(m_hCall);
-        if (m_hReturn)
-            UnhookWindowsHookEx(m_hReturn);
-        g_hMain = nullptr;
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC)) == &TimedMainProc)
+            SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pfnMainProc));
     }
-    RequestHooks(const RequestHooks&) = delete;
-    RequestHooks& operator=(const RequestHooks&) = delete;
+    RequestTimer(const RequestTimer&) = delete;
+    RequestTimer& operator=(const RequestTimer&) = delete;
 
 private:
-    HHOOK m_hCall;
-    HHOOK m_hReturn;
+    HWND m_hWnd;
 };
 
 bool PumpUntil(bool (*done)(void*), void* context, DWORD timeoutMs)
@@ -326,7 +317,7 @@ PageRound PageListing(int expected)
     auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(pDlg->FindControl(L"tabctrl.vertical"));
 
     g_pump = PumpTimes();
-    std::unique_ptr<RequestHooks> hooks(new RequestHooks(pDlg->GetSafeHwnd()));
+    std::unique_ptr<RequestTimer> timer(new RequestTimer(pDlg->GetSafeHwnd()));
     double t0 = Now();
     // The first visit starts g_pBootRun's scan.
     pBar->SelectTab(6);
@@ -337,7 +328,7 @@ PageRound PageListing(int expected)
     // Shown means painted too: repaints the window still holds back for their frame count in b.
     PumpUntil([](void* p) -> bool { return !static_cast<CDlgBase*>(p)->IsPaintPending(); }, pDlg, 5000);
     round.listMs = Now() - t0;
-    hooks.reset();
+    timer.reset();
     round.rows = RowsWithIcons(watch);
     round.pump = g_pump;
     round.requests = g_requests;
