@@ -25,6 +25,7 @@ public:
     bool LoadRules(RuleList& type1, RuleList& type2);
 
     const std::string& Path() const { return m_path; }
+    const std::string& Key() const { return m_key; }
     // The code and message of the last failure (0 and "" after a clean load).
     int LastErrorCode() const { return m_lastErrorCode; }
     const std::string& LastErrorMessage() const { return m_lastErrorMessage; }

@@ -6,6 +6,7 @@
 #include "sysrepair/BrowseDir.h"
 #include "sysrepair/ListRoom.h"
 #include "sysrepair/RepairText.h"
+#include "sysrepair/RuleListCache.h"
 #include "sysrepair/ShortcutReader.h"
 #include "sysrepair/UrlDomain.h"
 
@@ -113,7 +114,7 @@ void WinRepair::CollectStartPages(HKEY root)
 BOOL WinRepair::CheckHomePage()
 {
     DataBase database(m_settings.ruleDbKey, m_settings.ruleDbPath);
-    database.LoadRules(m_type1Rules, m_type2Rules);
+    RuleListCache::Shared().Load(database, m_type1Rules, m_type2Rules);
     m_type1Domains = DomainsOf(m_type1Rules);
     m_type2Domains = DomainsOf(m_type2Rules);
 

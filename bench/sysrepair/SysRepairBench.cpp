@@ -3,7 +3,7 @@
 // times the five category scans against a bare enumeration of the same key trees in the same
 // views and a "*.lnk" walk of the same folders. One warm-up, then the median of eleven rounds, each
 // round running every work in turn; the fastest and slowest round of both sides are printed beside
-// the medians. Beside them, one scan's worth of each kind of call the scans make beyond the walk,
+// the medians, and the warm-up scan too: the process's first, which alone reads the rule database. Beside them, one scan's worth of each kind of call the scans make beyond the walk,
 // timed the same way, shows where the rest of the time goes.
 //   sysrepair_bench.exe
 //   sysrepair_bench.exe dump <file>   one scan of each category on the same seeding, every item's
@@ -307,6 +307,7 @@ double Milliseconds(const std::function<void()>& work)
 
 struct Timing
 {
+    double first;  // the warm-up: the first run in the process
     double median;
     double fastest;
     double slowest;
@@ -316,8 +317,9 @@ struct Timing
 // round, so that a change of machine load falls on all of them alike.
 std::vector<Timing> Medians(const std::vector<std::function<void()>>& works)
 {
+    std::vector<double> firsts;
     for (const auto& work : works)
-        work();
+        firsts.push_back(Milliseconds(work));
     std::vector<std::vector<double>> times(works.size());
     for (int round = 0; round < kRounds; ++round)
     {
@@ -325,10 +327,11 @@ std::vector<Timing> Medians(const std::vector<std::function<void()>>& works)
             times[i].push_back(Milliseconds(works[i]));
     }
     std::vector<Timing> medians;
-    for (std::vector<double>& samples : times)
+    for (std::size_t i = 0; i < works.size(); ++i)
     {
+        std::vector<double>& samples = times[i];
         std::sort(samples.begin(), samples.end());
-        medians.push_back({samples[kRounds / 2], samples.front(), samples.back()});
+        medians.push_back({firsts[i], samples[kRounds / 2], samples.front(), samples.back()});
     }
     return medians;
 }
@@ -474,8 +477,12 @@ int wmain(int argc, wchar_t** argv)
                 medians[1].fastest, medians[1].slowest);
     std::printf("ratio scan / bare:         %8.2f  (target at most 3)\n", bare > 0 ? scan / bare : 0.0);
     bench::ResultAtMost("sysrepair_bench", "five category scans / bare key and link walk", bare > 0 ? scan / bare : -1, 3);
-    std::printf("rpr.bin open and read:     %8.1f ms  (%.0f%% of the scan; a fixed key-derivation cost)\n", ruleOpen,
-                scan > 0 ? 100.0 * ruleOpen / scan : 0.0);
-    std::printf("ratio without the rpr.bin: %8.2f\n", bare > 0 ? (scan - ruleOpen) / bare : 0.0);
+    // The rules are kept per process once read: only a process's first scan (or one after the file
+    // changed) opens the database. That first scan, printed beside the median so that the median is
+    // not taken for what a user's first scan costs.
+    std::printf("first scan of the process: %8.1f ms  (cold: it also opens rpr.bin; %.2f x the bare median)\n",
+                medians[0].first, bare > 0 ? medians[0].first / bare : 0.0);
+    std::printf("rpr.bin open and read:     %8.1f ms  (a fixed key-derivation cost, paid by the first scan only)\n",
+                ruleOpen);
     return 0;
 }

@@ -123,4 +123,22 @@ TEST(HomePageDatabaseTest, KeyComesFromTheSettings)
     }
 }
 
+TEST(HomePageDatabaseTest, RewrittenDatabaseIsSeenByTheNextScan)
+{
+    TempFolder folder;
+    ValueGuard userStart(HKEY_CURRENT_USER, kMain, L"Start Page");
+    userStart.SetString(L"http://www.hijack.com/");
+    SysRepairSettings settings;
+    settings.ruleDbPath = ToAnsi(folder.File(L"rpr.bin"));
+    // The page turns from reported to neutral and back: each scan must read the file as it is then.
+    for (int type : {2, 1, 2})
+    {
+        MakeRuleDb(folder.File(L"rpr.bin"), kDefaultRuleDbKey, {{type, "www.hijack.com"}});
+        SysRepairItemList items;
+        ScanSysItems(items, kRepairHomePage, settings);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].advice, type == 2 ? kAdviceProtectHomePage : kAdviceKeep) << type;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,74 @@
+#include "sysrepair/RuleListCache.h"
+
+#include <optional>
+
+#include "platform/HandleOwners.h"
+#include "sysrepair/RepairText.h"
+
+namespace {
+
+// The whole file as it is now; none when it does not open or cannot be read to its end.
+std::optional<std::string> ReadWholeFile(const std::string& ansiPath)
+{
+    // Shared for writing and deleting: the check must never stand in the way of an update.
+    CKernelHandle file(CreateFileW(AnsiToWide(ansiPath).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.IsValid())
+        return std::nullopt;
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char chunk[65536];
+    for (;;)
+    {
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), chunk, sizeof(chunk), &read, nullptr))
+            return std::nullopt;
+        if (read == 0)
+            return bytes;
+        bytes.append(chunk, read);
+    }
+}
+
+}  // namespace
+
+RuleListCache::RuleListCache()
+    : RuleListCache([](DataBase& database, RuleList& type1, RuleList& type2) {
+          return database.LoadRules(type1, type2);
+      })
+{
+}
+
+RuleListCache::RuleListCache(Loader loader) : m_loader(std::move(loader)) {}
+
+RuleListCache& RuleListCache::Shared()
+{
+    static RuleListCache cache;
+    return cache;
+}
+
+bool RuleListCache::Load(DataBase& database, RuleList& type1, RuleList& type2)
+{
+    CriticalSectionLock lock(m_lock);
+    const auto name = std::make_pair(database.Path(), database.Key());
+    std::optional<std::string> before = ReadWholeFile(database.Path());
+    auto found = m_entries.find(name);
+    if (found != m_entries.end() && before && found->second.fileBytes == *before)
+    {
+        type1 = found->second.type1;
+        type2 = found->second.type2;
+        return true;
+    }
+    if (found != m_entries.end())
+        m_entries.erase(found);
+
+    const bool loaded = m_loader(database, type1, type2);
+    // Kept only when the file read the same before and after the load: the lists then belong to
+    // those bytes, and a file that changed meanwhile is loaded again by the next check.
+    if (loaded && before && ReadWholeFile(database.Path()) == before)
+        m_entries.emplace(name, Entry{std::move(*before), type1, type2});
+    return loaded;
+}
