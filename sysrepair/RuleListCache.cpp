@@ -46,8 +46,10 @@ RuleListCache::RuleListCache(Loader loader) : m_loader(std::move(loader)) {}
 
 RuleListCache& RuleListCache::Shared()
 {
-    static RuleListCache cache;
-    return cache;
+    // Never destroyed: a scan thread that was let go at exit may still be inside a check while the
+    // process's static objects are torn down.
+    static RuleListCache* const cache = new RuleListCache();
+    return *cache;
 }
 
 bool RuleListCache::Load(DataBase& database, RuleList& type1, RuleList& type2)

@@ -111,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      SetLastWriteTime(path, written);
                                  },
                                  true, kSecond1, kSecond2, 2},
-                      ChangeCase{"Removed", [](const std::wstring& path, const TempFolder&) { DeleteFileW(path.c_str()); }, false, RuleList{}, RuleList{}, 2},
-                      ChangeCase{"Damaged", [](const std::wstring& path, const TempFolder&) { WriteFileBytes(path, std::string(4096, 'x')); }, false, RuleList{}, RuleList{}, 2}),
+                      ChangeCase{"Removed", [](const std::wstring& path, const TempFolder&) { DeleteFileW(path.c_str()); }, false, RuleList{}, RuleList{}, 2}, ChangeCase{"Damaged", [](const std::wstring& path, const TempFolder&) { WriteFileBytes(path, std::string(4096, 'x')); }, false, RuleList{}, RuleList{}, 2}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RuleListCacheTest, FailedFileIsNotKeptSoALaterOneIsRead)
