@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/controls/CheckStateButton.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -450,6 +452,32 @@ TEST_F(BootPage, TheFolderOpensOnlyWhenItExists)
     ASSERT_EQ(g_opened.size(), 1u);
     EXPECT_EQ(g_opened[0], folder);
     EXPECT_NE(h.OperationLog().find(Ansi(L"开机加速打开所在目录失败:x.exe")), std::string::npos);
+}
+
+// The window's pixels over the five list tabs, row by row.
+std::vector<COLORREF> ListTabPixels(const PageHarness& h)
+{
+    std::vector<COLORREF> pixels;
+    CRect rcTabs = h.Control(L"kaijijiashuTab0")->GetRect();
+    rcTabs.right = h.Control(L"kaijijiashuTab4")->GetRect().right;
+    CWindowDCHandle dc(h.Window());
+    for (int y = rcTabs.top; y < rcTabs.bottom; ++y)
+        for (int x = rcTabs.left; x < rcTabs.right; ++x)
+            pixels.push_back(::GetPixel(dc.Get(), x, y));
+    return pixels;
+}
+
+TEST_F(BootPage, ListTabsLookAtFirstAsAfterASwitchThereAndBack)
+{
+    OpenWith({});
+    const std::vector<COLORREF> first = ListTabPixels(h);
+    // Read from the screen: the chosen tab's green is there.
+    ASSERT_NE(std::count(first.begin(), first.end(), RGB(46, 184, 112)), 0);
+    // A switch gives both tabs their pictures anew, each drawn whole as one frame.
+    Route(L"kaijijiashuTab1");
+    Route(L"kaijijiashuTab0");
+    h.Paint();
+    EXPECT_EQ(ListTabPixels(h), first);
 }
 
 TEST_F(BootPage, PicturesAreDecodedOncePerPath)
