@@ -28,7 +28,11 @@ void CDlgBase::InvalidateArea(const RECT* pRect, BOOL bErase)
     else
         rcArea = CRect(CPoint(0, 0), m_picture.GetSize());
     m_picture.MarkStale(rcArea);
-    if (m_hWnd && !m_picture.Defer(m_hWnd, rcArea))
+    // While the dialog builds its controls its window is hidden, and showing it invalidates the
+    // whole window: each control placed need not ask the window server for an update region.
+    if (!m_hWnd || (!m_bInit && !::IsWindowVisible(m_hWnd)))
+        return;
+    if (!m_picture.Defer(m_hWnd, rcArea))
         CDialog::InvalidateRect(pRect, bErase);
 }
 

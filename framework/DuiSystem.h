@@ -115,6 +115,8 @@ public:
     void PrefetchDialogImages(const std::vector<CString>& dialogNames);
     // Waits up to dwMs for the prefetch to finish; TRUE when it has (or none runs).
     BOOL WaitImagePrefetch(DWORD dwMs) const;
+    // Waits up to dwMs for the skin's background alone to be decoded ahead; TRUE when it has been.
+    BOOL WaitBackgroundPrefetch(DWORD dwMs) const;
     size_t GetCachedImageCount() { return m_images.Size(); }
     // Starts building GDI+'s font list on a thread of its own (see FontCollectionWarmUp.h); every
     // dialog waits for it before it builds its controls, the first place that asks for a font.

@@ -51,6 +51,11 @@ void DuiSystem::PrefetchDialogImages(const std::vector<CString>& dialogNames)
 
 BOOL DuiSystem::WaitImagePrefetch(DWORD dwMs) const { return m_prefetch.WaitDone(dwMs) ? TRUE : FALSE; }
 
+BOOL DuiSystem::WaitBackgroundPrefetch(DWORD dwMs) const
+{
+    return m_prefetch.WaitBackground(dwMs) ? TRUE : FALSE;
+}
+
 void DuiSystem::WarmUpFonts()
 {
     if (m_gdiplusStarted)

@@ -19,17 +19,26 @@ void SkinImagePrefetch::Start(std::vector<std::wstring> paths, std::wstring strB
     Stop();
     m_paths = std::move(paths);
     m_strBackground = std::move(strBackground);
+    m_strBackgroundAsked =
+        m_strBackground.empty() ? std::wstring() : DecodedImageCache::DiskKey(m_strBackground.c_str(), FALSE);
     ::InterlockedExchange(&m_nStop, 0);
     m_thread.Reset(::CreateThread(nullptr, 0, &SkinImagePrefetch::Run, this, 0, nullptr));
+    if (!m_strBackgroundAsked.empty())
+        m_backgroundThread.Reset(::CreateThread(nullptr, 0, &SkinImagePrefetch::RunBackground, this, 0, nullptr));
 }
 
 void SkinImagePrefetch::Stop()
 {
-    if (!m_thread.IsValid())
+    if (!m_thread.IsValid() && !m_backgroundThread.IsValid())
         return;
     ::InterlockedExchange(&m_nStop, 1);
-    ::WaitForSingleObject(m_thread.Get(), kStopBoundMs);
-    m_thread.Reset();
+    for (CKernelHandle* pThread : {&m_thread, &m_backgroundThread})
+    {
+        if (pThread->IsValid())
+            ::WaitForSingleObject(pThread->Get(), kStopBoundMs);
+        pThread->Reset();
+    }
+    m_strBackgroundAsked.clear();
     CriticalSectionLock lock(m_lock);
     m_strBackgroundKey.clear();
     m_background.DeleteObject();
@@ -38,6 +47,9 @@ void SkinImagePrefetch::Stop()
 bool SkinImagePrefetch::TakeBackground(const std::wstring& strPath, CBitmap& bitmap, SIZE& size)
 {
     std::wstring key = DecodedImageCache::DiskKey(strPath.c_str(), FALSE);
+    // Decoding it again here would only race the thread that is at it.
+    if (!key.empty() && key == m_strBackgroundAsked)
+        WaitBackground(kStopBoundMs);
     CriticalSectionLock lock(m_lock);
     if (key.empty() || key != m_strBackgroundKey || m_background.IsNull())
         return false;
@@ -49,7 +61,16 @@ bool SkinImagePrefetch::TakeBackground(const std::wstring& strPath, CBitmap& bit
 
 bool SkinImagePrefetch::WaitDone(DWORD dwMs) const
 {
-    return !m_thread.IsValid() || ::WaitForSingleObject(m_thread.Get(), dwMs) == WAIT_OBJECT_0;
+    DWORD dwStart = ::GetTickCount();
+    if (m_thread.IsValid() && ::WaitForSingleObject(m_thread.Get(), dwMs) != WAIT_OBJECT_0)
+        return false;
+    DWORD dwSpent = ::GetTickCount() - dwStart;
+    return WaitBackground(dwSpent < dwMs ? dwMs - dwSpent : 0);
+}
+
+bool SkinImagePrefetch::WaitBackground(DWORD dwMs) const
+{
+    return !m_backgroundThread.IsValid() || ::WaitForSingleObject(m_backgroundThread.Get(), dwMs) == WAIT_OBJECT_0;
 }
 
 DWORD WINAPI SkinImagePrefetch::Run(LPVOID pSelf)
@@ -67,7 +88,13 @@ DWORD WINAPI SkinImagePrefetch::Run(LPVOID pSelf)
             return LoadImageFromFile(path.c_str(), FALSE, decoded) ? decoded : nullptr;
         });
     }
-    if (self->m_nStop || self->m_strBackground.empty())
+    return 0;
+}
+
+DWORD WINAPI SkinImagePrefetch::RunBackground(LPVOID pSelf)
+{
+    auto* self = static_cast<SkinImagePrefetch*>(pSelf);
+    if (self->m_nStop)
         return 0;
     // The key is taken before the decode: a file rewritten meanwhile no longer matches it.
     std::wstring key = DecodedImageCache::DiskKey(self->m_strBackground.c_str(), FALSE);

@@ -3,7 +3,9 @@
 // the pictures of its first dialogs while the window thread is still busy elsewhere (starting the
 // companion programs, loading libraries); the window thread then takes copies from the cache
 // instead of decoding every picture itself. A picture the thread has not reached yet is decoded by
-// whoever needs it first; either way the cache keeps one decode of it.
+// whoever needs it first; either way the cache keeps one decode of it. The background picture has
+// a thread of its own: behind the dialogs' pictures it was not ready when the first window wanted
+// it, and was decoded twice.
 #include <windows.h>
 
 #include <string>
@@ -23,26 +25,34 @@ public:
     SkinImagePrefetch& operator=(const SkinImagePrefetch&) = delete;
 
     // Starts decoding the files (full paths) in this order, as LoadImageFile would without ECM,
-    // then the background picture (full path; none when empty) as LoadBitmapFile would. A prefetch
-    // still running is stopped first.
+    // and beside them the background picture (full path; none when empty) as LoadBitmapFile would.
+    // A prefetch still running is stopped first.
     void Start(std::vector<std::wstring> paths, std::wstring strBackground = std::wstring());
     // Hands the decoded background over when it is the file at strPath as it is now on disk; once.
+    // While that file is still being decoded, waits for it (bounded: one decode).
     bool TakeBackground(const std::wstring& strPath, CBitmap& bitmap, SIZE& size);
-    // Lets the thread finish the picture it is decoding, then waits for it (bounded: one decode).
+    // Lets the threads finish the picture they are decoding, then waits for them (bounded: one
+    // decode).
     void Stop();
-    // Waits up to dwMs for the thread to go through its whole list; true when it has (or none ran).
+    // Waits up to dwMs for the threads to go through their whole work; true when they have (or none
+    // ran).
     bool WaitDone(DWORD dwMs) const;
+    // Waits up to dwMs for the background's thread alone; true when it has ended (or none ran).
+    bool WaitBackground(DWORD dwMs) const;
 
 private:
     static DWORD WINAPI Run(LPVOID pSelf);
+    static DWORD WINAPI RunBackground(LPVOID pSelf);
 
     DecodedImageCache& m_cache;
     std::vector<std::wstring> m_paths;  // read by the thread only while it runs
-    std::wstring m_strBackground;       // likewise
+    std::wstring m_strBackground;       // read by the background's thread only while it runs
+    std::wstring m_strBackgroundAsked;  // the key of m_strBackground, taken at the start
     CriticalSection m_lock;             // over the decoded background below
     std::wstring m_strBackgroundKey;
     CBitmap m_background;
     SIZE m_backgroundSize = {0, 0};
     CKernelHandle m_thread;
+    CKernelHandle m_backgroundThread;
     volatile LONG m_nStop = 0;
 };

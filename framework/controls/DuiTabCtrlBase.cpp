@@ -167,7 +167,10 @@ HRESULT CDuiTabCtrlBase::SetAttribute(const CString& strName, const CString& str
     if (strName == L"img-sep")
         return LoadImageAttribute(strValue, bLoading, m_separatorImage, m_separatorSize, 1);
     if (strName == L"img-hover")
+    {
+        m_hoverImageCopy.Reset();
         return LoadImageAttribute(strValue, bLoading, m_hoverImage, m_hoverFrameSize, 2);
+    }
     if (strName == L"img-tabbtn")
         return LoadImageAttribute(strValue, bLoading, m_buttonImage, m_buttonFrameSize, 4);
     if (strName == L"tabbtnpos")

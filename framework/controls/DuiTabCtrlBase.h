@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/ControlBaseFont.h"
+#include "framework/controls/PremultipliedImage.h"
 #include "framework/controls/TabItemRecord.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
@@ -204,6 +205,7 @@ protected:
     std::unique_ptr<Gdiplus::Image> m_separatorImage;
     CSize m_separatorSize;
     std::unique_ptr<Gdiplus::Image> m_hoverImage;
+    CPremultipliedImage m_hoverImageCopy;  // made at the first drawing of the image above
     CSize m_hoverFrameSize;
     std::unique_ptr<Gdiplus::Image> m_buttonImage;
     CSize m_buttonFrameSize;

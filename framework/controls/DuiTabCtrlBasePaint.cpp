@@ -136,9 +136,20 @@ void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font
     {
         // A strip of fewer frames than states shows its last frame for the missing states.
         int nFrame = std::min(nState, std::max(item.frameCount, 1) - 1);
-        graphics.DrawImage(item.image.get(),
-                           Gdiplus::Rect(x + offset.X, y + offset.Y, item.frameWidth, item.frameHeight),
-                           nFrame * item.frameWidth, 0, item.frameWidth, item.frameHeight, Gdiplus::UnitPixel);
+        if (!item.imageCopy)
+        {
+            auto pCopy = std::make_shared<CPremultipliedImage>();
+            if (pCopy->Create(item.image.get()))
+                item.imageCopy = pCopy;
+        }
+        if (item.imageCopy)
+            item.imageCopy->Draw(GetCacheDC(),
+                                 CRect(CPoint(x + offset.X, y + offset.Y), CSize(item.frameWidth, item.frameHeight)),
+                                 CRect(CPoint(nFrame * item.frameWidth, 0), CSize(item.frameWidth, item.frameHeight)));
+        else
+            graphics.DrawImage(item.image.get(),
+                               Gdiplus::Rect(x + offset.X, y + offset.Y, item.frameWidth, item.frameHeight),
+                               nFrame * item.frameWidth, 0, item.frameWidth, item.frameHeight, Gdiplus::UnitPixel);
     }
     else if (m_pImage && item.imageIndex != -1)
     {
@@ -173,8 +184,14 @@ void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font
         else
             dest = Gdiplus::Rect(x + std::max((item.rect.Width() - nHoverWidth) / 2, 0), y, nHoverWidth,
                                  nHoverHeight);
-        graphics.DrawImage(m_hoverImage.get(), dest, (nState - 1) * nHoverWidth, 0, nHoverWidth, nHoverHeight,
-                           Gdiplus::UnitPixel);
+        if (m_hoverImageCopy.IsNull())
+            m_hoverImageCopy.Create(m_hoverImage.get());
+        if (!m_hoverImageCopy.IsNull())
+            m_hoverImageCopy.Draw(GetCacheDC(), CRect(CPoint(dest.X, dest.Y), CSize(nHoverWidth, nHoverHeight)),
+                                  CRect(CPoint((nState - 1) * nHoverWidth, 0), CSize(nHoverWidth, nHoverHeight)));
+        else
+            graphics.DrawImage(m_hoverImage.get(), dest, (nState - 1) * nHoverWidth, 0, nHoverWidth, nHoverHeight,
+                               Gdiplus::UnitPixel);
     }
 
     if (item.text.IsEmpty())

@@ -10,6 +10,7 @@
 #include "platform/String.h"
 
 class CDuiPanel;
+class CPremultipliedImage;
 
 struct TabItemRecord
 {
@@ -22,6 +23,9 @@ struct TabItemRecord
     // The tab's own image. Shared by the copies of the record and freed with the last of them, so
     // the control that loaded it never frees an image a copy still draws.
     std::shared_ptr<Gdiplus::Image> image;
+    // The image as one premultiplied copy, made at its first drawing and shared like the image: the
+    // strip draws each tab's frame once per state, and GDI+ converts the whole image per draw.
+    std::shared_ptr<CPremultipliedImage> imageCopy;
     int frameWidth = 0;  // one frame of the image (or of the control's strip)
     int frameHeight = 0;
     int frameCount = 1;   // frames side by side: normal, hot, current

@@ -91,6 +91,40 @@ TEST(ImagePrefetch, DecodesWhatTheDialogsNameOnceAndLoadsCopyIt)
     EXPECT_FALSE(sys->LoadBitmapFile(L"pics\\bk.bmp", bitmap, size));
 }
 
+// The background is decoded beside the dialogs' pictures, not behind them: the first window wants
+// it before it has built its controls, and a background not ready then was decoded twice.
+TEST(ImagePrefetch, TheBackgroundIsReadyWhileTheDialogsPicturesAreStillBeingDecoded)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    const int kPictures = 300;
+    std::wstring dialog = L"<dlg name=\"dlg_many\"><body>\n";
+    for (int i = 0; i < kPictures; ++i)
+    {
+        std::wstring name = L"pics\\p" + std::to_wstring(i) + L".bmp";
+        ASSERT_TRUE(skin.Write(name.c_str(), BitmapFile(1 + i % 7)));
+        dialog += L"<img image=\"" + name + L"\"/>\n";
+    }
+    dialog += L"</body></dlg>\n";
+    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
+                               L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                               L"<res type=\"xml\" name=\"dlg_many\" file=\"dlg_many.xml\"/>\n"
+                               L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"bk.bmp\"/>\n</root>\n"));
+    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\dlg_many.xml", dialog.c_str()));
+    ASSERT_TRUE(skin.Write(L"bk.bmp", BitmapFile(4)));
+    DuiSystem* sys = StartSystem(L"");
+
+    sys->PrefetchDialogImages({L"dlg_many"});
+    ASSERT_TRUE(sys->WaitBackgroundPrefetch(mt_test::kHangMs));
+    EXPECT_LT(sys->GetCachedImageCount(), static_cast<size_t>(kPictures));
+    CBitmap bitmap;
+    SIZE size = {0, 0};
+    ASSERT_TRUE(sys->LoadBitmapFile(L"bk.bmp", bitmap, size));
+    EXPECT_EQ(4, size.cx);
+    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+    EXPECT_EQ(static_cast<size_t>(kPictures), sys->GetCachedImageCount());
+}
+
 // A background rewritten after it was decoded ahead is read again, not handed over stale.
 TEST(ImagePrefetch, ARewrittenBackgroundIsReadAgain)
 {

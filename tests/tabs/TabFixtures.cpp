@@ -32,6 +32,8 @@ const FixtureFile kFiles[] = {
     {kProgressBack, L"PNG", L"pback.png"},
     {kProgressFore, L"PNG", L"pfore.png"},
     {kProgressStrip, L"PNG", L"prog2.png"},
+    {kHalfTab, L"PNG", L"halftab.png"},
+    {kHalfHover, L"PNG", L"halfhover.png"},
 };
 
 void WriteBytes(const std::wstring& strPath, const void* pData, DWORD dwSize)

@@ -36,6 +36,8 @@ enum FixtureId
     kProgressBack = 310,
     kProgressFore = 311,
     kProgressStrip = 312,
+    kHalfTab = 313,    // red, green, blue frames of 40 x 20, alpha 128
+    kHalfHover = 314,  // black, white frames of 40 x 20, alpha 128
     kYellowBmp = 320,  // a "BMP" resource only
 };
 

@@ -2,6 +2,7 @@
 // looks of tab images; the product bar's selection on another tab; renders counted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "TabFixtures.h"
@@ -183,6 +184,36 @@ TEST_P(TabLookTable, NormalHotAndCurrentLooks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TabLookTable, ::testing::ValuesIn(kLookCases));
+
+// A colour with alpha a (of 255) laid over another.
+Rgb Over(const Rgb& under, const Rgb& colour, int a)
+{
+    auto mix = [a](int d, int s) {
+        return (s * a + d * (255 - a) + 127) / 255;
+    };
+    return Rgb{mix(under.r, colour.r), mix(under.g, colour.g), mix(under.b, colour.b)};
+}
+
+bool Near(const Rgb& x, const Rgb& y)
+{
+    return std::abs(x.r - y.r) <= 2 && std::abs(x.g - y.g) <= 2 && std::abs(x.b - y.b) <= 2;
+}
+
+TEST_F(TabPaint, PartTransparentTabAndHoverFramesBlendOverWhatLiesBelowInEachState)
+{
+    CDuiTabCtrlBase* pTabs = Load(L"<tabctrl pos=\"0,0,400,300\" item-width=\"40\" img-hover=\"halfhover.png\">"
+                                  L"<tab active=\"true\" image=\"halftab.png\"/><tab image=\"halftab.png\"/>"
+                                  L"<tab image=\"halftab.png\"/></tabctrl>");
+    ASSERT_NE(nullptr, pTabs);
+    host.Move(60, 10);
+    host.Paint();
+    const Rgb current = Over(Over(kBackground, {0, 0, 255}, 128), {255, 255, 255}, 128);
+    const Rgb hot = Over(Over(kBackground, {0, 255, 0}, 128), {0, 0, 0}, 128);
+    const Rgb normal = Over(kBackground, {255, 0, 0}, 128);
+    EXPECT_PRED2(Near, current, PixelAt(host, 20, 10));
+    EXPECT_PRED2(Near, hot, PixelAt(host, 60, 10));
+    EXPECT_PRED2(Near, normal, PixelAt(host, 100, 10));
+}
 
 // ---- the product bar's selection on another tab ----------------------------------------------------------
 

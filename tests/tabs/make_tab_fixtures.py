@@ -12,11 +12,12 @@ import zlib
 
 
 def png(frames, width, height):
-    """PNG of len(frames) solid frames side by side, each width x height, frames given as (r, g, b)."""
+    """PNG of len(frames) solid frames side by side, each width x height, frames given as (r, g, b)
+    or, part transparent, as (r, g, b, a)."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    row = b"".join(bytes((r, g, b, 255)) * width for r, g, b in frames)
+    row = b"".join(bytes((tuple(f) + (255,))[:4]) * width for f in frames)
     raw = b"".join(b"\x00" + row for _ in range(height))
     ihdr = struct.pack(">IIBBBBB", width * len(frames), height, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9))
@@ -50,6 +51,8 @@ FIXTURES = [
     (310, "PNG", "pback.png", png([(200, 200, 200)], 10, 10)),
     (311, "PNG", "pfore.png", png([(0, 160, 0)], 10, 10)),
     (312, "PNG", "prog2.png", png([(90, 90, 90), (250, 0, 250)], 10, 10)),
+    (313, "PNG", "halftab.png", png([(255, 0, 0, 128), (0, 255, 0, 128), (0, 0, 255, 128)], 40, 20)),
+    (314, "PNG", "halfhover.png", png([(0, 0, 0, 128), (255, 255, 255, 128)], 40, 20)),
     # A bitmap resource only: a tab's resource image is looked up as "PNG" and must not find it.
     (320, "BMP", "yellow.bmp", bmp24(40, 20, YELLOW)),
 ]

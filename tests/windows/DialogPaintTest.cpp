@@ -285,6 +285,45 @@ TEST_F(DialogPaintTest, FixedWindowIsAllClient)
     fw.Sys()->DestroyDialog(dlg);
 }
 
+// ---- loading the controls asks the window server for nothing ------------------------------------------
+
+int g_invalidations = 0;
+ImportHook* g_invalidateHook = nullptr;
+
+BOOL WINAPI CountingInvalidateRect(HWND hWnd, const RECT* pRect, BOOL bErase)
+{
+    ++g_invalidations;
+    auto real = reinterpret_cast<BOOL(WINAPI*)(HWND, const RECT*, BOOL)>(g_invalidateHook->Original());
+    return real(hWnd, pRect, bErase);
+}
+
+TEST_F(DialogPaintTest, ControlsPlacedWhileTheDialogLoadsInvalidateNothingYetAllShow)
+{
+    ImportHook invalidate("user32.dll", "InvalidateRect", reinterpret_cast<void*>(&CountingInvalidateRect));
+    ASSERT_TRUE(invalidate.Installed());
+    g_invalidateHook = &invalidate;
+    g_invalidations = 0;
+    CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_stale", nullptr, CString(), FALSE);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(g_invalidations, 0);
+    g_invalidateHook = nullptr;
+
+    TestControl* top = Control(dlg, L"base.top");
+    TestControl* big = Control(dlg, L"body.big");
+    TestControl* tiny = Control(dlg, L"body.tiny");
+    ASSERT_TRUE(top && big && tiny);
+    ASSERT_TRUE(PumpUntil([&] { return top->renders > 0 && big->renders > 0 && tiny->renders > 0; },
+                          mt_test::kHangMs));
+    RECT rc;
+    GetWindowRect(dlg->GetSafeHwnd(), &rc);
+    ScreenShot shot(rc);
+    EXPECT_EQ(shot.At(rc.left + 250, rc.top + 150), RGB(0, 255, 0));         // body.big
+    EXPECT_EQ(shot.At(rc.left + 195, rc.top + 95), RGB(0, 0, 255));          // body.tiny
+    EXPECT_EQ(shot.At(rc.left + 340, rc.top + 240), RGB(255, 0, 0));         // base.top over body.big
+    EXPECT_EQ(shot.At(rc.left + 170, rc.top + 250), RGB(0xBA, 0xE2, 0xEF));  // default fill
+    fw.Sys()->DestroyDialog(dlg);
+}
+
 // ---- the window region belongs to the system once it has it -----------------------------------------
 
 std::set<HGDIOBJ> g_regionsGiven;
