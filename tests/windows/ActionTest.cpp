@@ -190,7 +190,8 @@ class RunCommandTest : public ActionTest, public ::testing::WithParamInterface<R
 
 TEST_P(RunCommandTest, ProgramGetsItsOwnNameFirstAndTheParametersAfterIt)
 {
-    ASSERT_TRUE(RunCommandAction(GetParam().command));
+    // The error says why a start failed (it failed once on a loaded machine and did not again).
+    ASSERT_TRUE(RunCommandAction(GetParam().command)) << "error " << GetLastError();
     std::vector<ArgvRecord> records = WaitForRecords(1);
     // A pause on purpose: a second start would have had time to write its record.
     Pump(200);
