@@ -28,6 +28,7 @@ class Image;
 namespace pugi {
 class xml_node;
 }
+class BackgroundPicture;
 class CControlBase;
 class CDuiHandler;
 class CWndShadow;
@@ -201,7 +202,7 @@ private:
     void OnWindowPosChanging(WINDOWPOS* pPos);
     void OnNcActivate(BOOL bActive);
     void OnSize(UINT nType);
-    void BuildBackground(CBitmap& bitmap, const SIZE& size);
+    void BuildBackground(BackgroundPicture& background);
     void ComposeStale(HDC hMemDC, const CRect& rcClient);
     BOOL FrameCovers(const CRect& rcUpdate) const;
     void FillUncovered(HDC hDC, const CRect& rcUpdate, const CRect& rcCovered);

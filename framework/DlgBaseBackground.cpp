@@ -6,8 +6,8 @@
 #include <shellapi.h>
 #include <algorithm>
 
+#include "framework/BackgroundPicture.h"
 #include "framework/ControlBase.h"
-#include "framework/DrawingRoutines.h"
 #include "framework/DuiSystem.h"
 #include "framework/ImageLoaders.h"
 #include "framework/ValueGrammar.h"
@@ -97,11 +97,10 @@ BOOL CDlgBase::LoadBackgroundFile(const CString& strFile)
 {
     if (strFile.IsEmpty() || !DuiSystem::HasInstance())
         return FALSE;
-    CBitmap bitmap;
-    SIZE size = {0, 0};
-    if (!DuiSystem::Instance()->LoadBitmapFile(strFile, bitmap, size))
+    BackgroundPicture background;
+    if (!DuiSystem::Instance()->LoadBackgroundPicture(strFile, background))
         return FALSE;
-    BuildBackground(bitmap, size);
+    BuildBackground(background);
     return TRUE;
 }
 
@@ -111,14 +110,16 @@ BOOL CDlgBase::LoadBackgroundResource(UINT nIDResource, const CString& strType)
     SIZE size = {0, 0};
     if (!LoadBitmapFromResource(nIDResource, strType, bitmap, size))
         return FALSE;
-    BuildBackground(bitmap, size);
+    BackgroundPicture background;
+    background.SetPicture(bitmap, size);
+    BuildBackground(background);
     return TRUE;
 }
 
-void CDlgBase::BuildBackground(CBitmap& bitmap, const SIZE& size)
+void CDlgBase::BuildBackground(BackgroundPicture& background)
 {
-    const int W = size.cx;
-    const int H = size.cy;
+    const int W = background.Size().cx;
+    const int H = background.Size().cy;
     if (W < m_nWidth - 2 || H < m_nHeight - 2 || m_bResize)
     {
         m_nFadeWidth = (W < m_nWidth - 2) ? std::min(W - 2, 100) : 0;
@@ -129,63 +130,23 @@ void CDlgBase::BuildBackground(CBitmap& bitmap, const SIZE& size)
         m_nFadeWidth = 0;
         m_nFadeHeight = 0;
     }
-    if (bitmap.IsNull() || W <= 0 || H <= 0)
+    if (!background.HasPicture() || W <= 0 || H <= 0)
         return;
 
+    // The skin's own background comes composed from the thread that decoded it; any other picture,
+    // or one composed for other fades, is composed here.
+    if (!background.IsComposedFor(m_nFadeWidth, m_nFadeHeight))
+        background.Compose(m_nFadeWidth, m_nFadeHeight, m_crlBack);
     m_bDrawImage = TRUE;
     m_sizeBKImage = CSize(W, H);
+    m_crlBack = background.FillColour();
     m_memDCBk.DeleteDC();
+    m_bitmapBk.Attach(background.DetachComposed());
     {
         CWindowDCHandle screen(nullptr);
         m_memDCBk.CreateCompatibleDC(screen);
-        m_bitmapBk.CreateCompatibleBitmap(screen, W, H);
     }
     m_memDCBk.SelectObject(m_bitmapBk);
-
-    COLORREF crAverage = m_crlBack;
-    if (GetAverageColor(m_memDCBk, bitmap, size, crAverage))
-        m_crlBack = crAverage;
-    RECT rcAll = {0, 0, W, H};
-    CBrushHandle brush(::CreateSolidBrush(m_crlBack));
-    if (brush.Get())
-        ::FillRect(m_memDCBk, &rcAll, brush);
-
-    CMemoryDC srcDC(m_memDCBk.GetSafeHdc());
-    if (srcDC.IsNull() || !srcDC.SelectObject(bitmap))
-    {
-        RefreshAll();
-        return;
-    }
-    const int fw = m_nFadeWidth;
-    const int fh = m_nFadeHeight;
-    if (fw > 0 && fh > 0)
-    {
-        int f = std::min(fw, fh);
-        ::BitBlt(m_memDCBk, 0, 0, W - f, H - f, srcDC, 0, 0, SRCCOPY);
-        RECT rcCorner = {W - f, H - f, W, H};
-        AlphaBlendCornerFade(m_memDCBk, srcDC, rcCorner, f);
-        RECT rcRight = {W - f, 0, W, H - f};
-        AlphaBlendGradientColumns(m_memDCBk, srcDC, rcRight, POINT{W - f, 0}, 0, 100);
-        RECT rcBottom = {0, H - f, W - f, H};
-        AlphaBlendGradient(m_memDCBk, srcDC, rcBottom, POINT{0, H - f}, 0, 100);
-    }
-    else if (fw > 0)
-    {
-        ::BitBlt(m_memDCBk, 0, 0, W - fw, H, srcDC, 0, 0, SRCCOPY);
-        RECT rcRight = {W - fw, 0, W, H};
-        AlphaBlendGradientColumns(m_memDCBk, srcDC, rcRight, POINT{W - fw, 0}, 0, 100);
-    }
-    else if (fh > 0)
-    {
-        ::BitBlt(m_memDCBk, 0, 0, W, H - fh, srcDC, 0, 0, SRCCOPY);
-        RECT rcBottom = {0, H - fh, W, H};
-        AlphaBlendGradient(m_memDCBk, srcDC, rcBottom, POINT{0, H - fh}, 0, 100);
-    }
-    else
-    {
-        ::BitBlt(m_memDCBk, 0, 0, W, H, srcDC, 0, 0, SRCCOPY);
-    }
-    srcDC.DeleteDC();
     RefreshAll();
 }
 

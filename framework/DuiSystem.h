@@ -106,6 +106,9 @@ public:
     // draw it on the window thread (see DecodedImageCache::Share).
     BOOL LoadSharedImage(const CString& fileName, BOOL imageUseEcm, std::shared_ptr<Gdiplus::Image>& image);
     BOOL LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& size);
+    // The same picture for a window's background: the skin's own comes composed from the thread
+    // that decoded it ahead (see SkinImagePrefetch.h), any other as the decoded picture alone.
+    BOOL LoadBackgroundPicture(const CString& fileName, BackgroundPicture& background);
     // The caller owns the icon.
     BOOL LoadIconFile(const CString& fileName, HICON& icon);
     // A new buffer owned by the caller; returns its size, 0 on failure (buffer then empty).

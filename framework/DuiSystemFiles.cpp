@@ -241,23 +241,41 @@ BOOL DuiSystem::LoadSharedImage(const CString& fileName, BOOL imageUseEcm, std::
 
 BOOL DuiSystem::LoadBitmapFile(const CString& fileName, CBitmap& bitmap, SIZE& size)
 {
+    BackgroundPicture picture;
+    if (!LoadBackgroundPicture(fileName, picture))
+        return FALSE;
+    bitmap.Attach(picture.Picture().Detach());
+    size = picture.Size();
+    return TRUE;
+}
+
+BOOL DuiSystem::LoadBackgroundPicture(const CString& fileName, BackgroundPicture& background)
+{
     CString path, item;
+    CBitmap bitmap;
+    SIZE size = {0, 0};
+    BOOL bLoaded = FALSE;
     switch (FindSkinFile(fileName, path, item))
     {
     case Found::Disk:
-        if (m_prefetch.TakeBackground(std::wstring(path.GetString()), bitmap, size))
+        if (m_prefetch.TakeBackground(std::wstring(path.GetString()), background))
             return TRUE;
-        return LoadBitmapFromFile(path, bitmap, size);
+        bLoaded = LoadBitmapFromFile(path, bitmap, size);
+        break;
     case Found::Archive:
     {
         DWORD bytesSize = 0;
         const BYTE* bytes = ReadArchiveItem(item, bytesSize);
-        return bytes && LoadBitmapFromMemory(bytes, bytesSize, bitmap, size);
+        bLoaded = bytes && LoadBitmapFromMemory(bytes, bytesSize, bitmap, size);
+        break;
     }
     case Found::Nothing:
         break;
     }
-    return FALSE;
+    if (!bLoaded)
+        return FALSE;
+    background.SetPicture(bitmap, size);
+    return TRUE;
 }
 
 BOOL DuiSystem::LoadIconFile(const CString& fileName, HICON& icon)

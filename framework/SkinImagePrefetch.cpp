@@ -41,20 +41,20 @@ void SkinImagePrefetch::Stop()
     m_strBackgroundAsked.clear();
     CriticalSectionLock lock(m_lock);
     m_strBackgroundKey.clear();
-    m_background.DeleteObject();
+    m_background = BackgroundPicture();
 }
 
-bool SkinImagePrefetch::TakeBackground(const std::wstring& strPath, CBitmap& bitmap, SIZE& size)
+bool SkinImagePrefetch::TakeBackground(const std::wstring& strPath, BackgroundPicture& background)
 {
     std::wstring key = DecodedImageCache::DiskKey(strPath.c_str(), FALSE);
     // Decoding it again here would only race the thread that is at it.
     if (!key.empty() && key == m_strBackgroundAsked)
         WaitBackground(kStopBoundMs);
     CriticalSectionLock lock(m_lock);
-    if (key.empty() || key != m_strBackgroundKey || m_background.IsNull())
+    if (key.empty() || key != m_strBackgroundKey || !m_background.HasPicture())
         return false;
-    bitmap.Attach(m_background.Detach());
-    size = m_backgroundSize;
+    background = std::move(m_background);
+    m_background = BackgroundPicture();
     m_strBackgroundKey.clear();
     return true;
 }
@@ -102,9 +102,15 @@ DWORD WINAPI SkinImagePrefetch::RunBackground(LPVOID pSelf)
     SIZE size = {0, 0};
     if (key.empty() || !LoadBitmapFromFile(self->m_strBackground.c_str(), bitmap, size))
         return 0;
+    BackgroundPicture background;
+    background.SetPicture(bitmap, size);
+    // Without fades, as a window no larger than its picture lays it (the skin's picture is the main
+    // window's size). The fallback colour is never handed over: a picture whose average could not
+    // be had is composed again by the window, with the window's own colour.
+    if (!self->m_nStop)
+        background.Compose(0, 0, 0);
     CriticalSectionLock lock(self->m_lock);
-    self->m_background.Attach(bitmap.Detach());
-    self->m_backgroundSize = size;
+    self->m_background = std::move(background);
     self->m_strBackgroundKey = key;
     return 0;
 }

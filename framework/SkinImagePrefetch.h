@@ -5,14 +5,15 @@
 // instead of decoding every picture itself. A picture the thread has not reached yet is decoded by
 // whoever needs it first; either way the cache keeps one decode of it. The background picture has
 // a thread of its own: behind the dialogs' pictures it was not ready when the first window wanted
-// it, and was decoded twice.
+// it, and was decoded twice. That thread also composes it as a window would, so that the first
+// window only selects it.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/BackgroundPicture.h"
 #include "framework/DecodedImageCache.h"
-#include "platform/Bitmap.h"
 #include "platform/CriticalSection.h"
 #include "platform/HandleOwners.h"
 
@@ -28,9 +29,10 @@ public:
     // and beside them the background picture (full path; none when empty) as LoadBitmapFile would.
     // A prefetch still running is stopped first.
     void Start(std::vector<std::wstring> paths, std::wstring strBackground = std::wstring());
-    // Hands the decoded background over when it is the file at strPath as it is now on disk; once.
-    // While that file is still being decoded, waits for it (bounded: one decode).
-    bool TakeBackground(const std::wstring& strPath, CBitmap& bitmap, SIZE& size);
+    // Hands the decoded background (composed without fades when that could be done) over when it is
+    // the file at strPath as it is now on disk; once. While that file is still being decoded and
+    // composed, waits for it (bounded: one decode).
+    bool TakeBackground(const std::wstring& strPath, BackgroundPicture& background);
     // Lets the threads finish the picture they are decoding, then waits for them (bounded: one
     // decode).
     void Stop();
@@ -50,8 +52,7 @@ private:
     std::wstring m_strBackgroundAsked;  // the key of m_strBackground, taken at the start
     CriticalSection m_lock;             // over the decoded background below
     std::wstring m_strBackgroundKey;
-    CBitmap m_background;
-    SIZE m_backgroundSize = {0, 0};
+    BackgroundPicture m_background;
     CKernelHandle m_thread;
     CKernelHandle m_backgroundThread;
     volatile LONG m_nStop = 0;

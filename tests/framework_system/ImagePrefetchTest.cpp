@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "SkinFixture.h"
+#include "framework/BackgroundPicture.h"
 #include "platform/Bitmap.h"
 #include "Waits.h"
 
@@ -32,6 +34,44 @@ std::string BitmapFile(int width)
     bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
     bytes.append(static_cast<size_t>(stride), '\x7f');
     return bytes;
+}
+
+// A bottom-up 24-bit bitmap file of width x height pixels, each of a colour of its own.
+std::string PatternFile(int width, int height)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    std::string bytes = BitmapFile(width).substr(0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
+    auto* file = reinterpret_cast<BITMAPFILEHEADER*>(&bytes[0]);
+    auto* info = reinterpret_cast<BITMAPINFOHEADER*>(&bytes[sizeof(BITMAPFILEHEADER)]);
+    file->bfSize = file->bfOffBits + stride * height;
+    info->biHeight = height;
+    for (int y = 0; y < height; ++y)
+    {
+        std::string row(static_cast<size_t>(stride), '\0');
+        for (int i = 0; i < width * 3; ++i)
+            row[i] = static_cast<char>((i * 37 + y * 91 + 11) & 0xFF);
+        bytes += row;
+    }
+    return bytes;
+}
+
+// The pixels of a bitmap, 32 bits each, top-down; empty when they cannot be read.
+std::vector<BYTE> Pixels(HBITMAP hBitmap, const SIZE& size)
+{
+    std::vector<BYTE> bits(static_cast<size_t>(size.cx) * size.cy * 4);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = size.cx;
+    bmi.bmiHeader.biHeight = -size.cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    HDC hdc = CreateCompatibleDC(nullptr);
+    int rows = hBitmap ? GetDIBits(hdc, hBitmap, 0, size.cy, bits.data(), &bmi, DIB_RGB_COLORS) : 0;
+    DeleteDC(hdc);
+    if (rows != size.cy)
+        bits.clear();
+    return bits;
 }
 
 TEST(ImagePrefetch, DecodesWhatTheDialogsNameOnceAndLoadsCopyIt)
@@ -123,6 +163,43 @@ TEST(ImagePrefetch, TheBackgroundIsReadyWhileTheDialogsPicturesAreStillBeingDeco
     EXPECT_EQ(4, size.cx);
     ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
     EXPECT_EQ(static_cast<size_t>(kPictures), sys->GetCachedImageCount());
+}
+
+// The background comes composed from the thread that decoded it, exactly as a window composes the
+// same picture itself: the same fill colour and the same pixels.
+TEST(ImagePrefetch, TheBackgroundComesComposedAsTheWindowWouldComposeIt)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
+                               L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                               L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"bk.bmp\"/>\n</root>\n"));
+    ASSERT_TRUE(skin.Write(L"bk.bmp", PatternFile(7, 5)));
+    DuiSystem* sys = StartSystem(L"");
+    sys->PrefetchDialogImages({});
+    ASSERT_TRUE(sys->WaitBackgroundPrefetch(mt_test::kHangMs));
+
+    BackgroundPicture ahead;
+    ASSERT_TRUE(sys->LoadBackgroundPicture(L"bk.bmp", ahead));
+    ASSERT_TRUE(ahead.IsComposedFor(0, 0));
+    EXPECT_FALSE(ahead.IsComposedFor(5, 0));
+    BackgroundPicture own;
+    ASSERT_TRUE(sys->LoadBackgroundPicture(L"bk.bmp", own));
+    ASSERT_FALSE(own.IsComposedFor(0, 0));
+    const COLORREF kWindowColour = RGB(1, 2, 3);
+    own.Compose(0, 0, kWindowColour);
+
+    EXPECT_NE(kWindowColour, own.FillColour());
+    EXPECT_EQ(own.FillColour(), ahead.FillColour());
+    CBitmap aheadBitmap(ahead.DetachComposed());
+    CBitmap ownBitmap(own.DetachComposed());
+    std::vector<BYTE> aheadPixels = Pixels(aheadBitmap, ahead.Size());
+    std::vector<BYTE> ownPixels = Pixels(ownBitmap, own.Size());
+    ASSERT_EQ(7u * 5u * 4u, ownPixels.size());
+    EXPECT_EQ(ownPixels, aheadPixels);
+    // The picture itself, not only a fill: the top row is the file's last, blue first.
+    EXPECT_EQ(static_cast<BYTE>((4 * 91 + 11) & 0xFF), ownPixels[0]);
+    EXPECT_EQ(static_cast<BYTE>((6 * 3 * 37 + 2 * 37 + 4 * 91 + 11) & 0xFF), ownPixels[6 * 4 + 2]);
 }
 
 // A background rewritten after it was decoded ahead is read again, not handed over stale.

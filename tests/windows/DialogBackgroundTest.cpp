@@ -12,6 +12,7 @@
 
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
+#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -60,6 +61,8 @@ struct BackgroundCase
     DWORD layeredFlags;  // 0: the window is not layered
     BYTE alpha;
     COLORREF colorKey;
+    // The skin's background is the banded "bk.bmp", decoded ahead before the window opens.
+    bool skinDecodedAhead = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const BackgroundCase& c) { return os << c.label; }
@@ -86,7 +89,7 @@ protected:
         options.dialogs[L"dlg_bk"] = std::wstring(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") +
                                      L"<dlg width=\"400\" height=\"300\" " + c.attributes +
                                      L"><base/><body/></dlg>";
-        options.images[L"SKIN_PIC_BK"] = L"skin.bmp";
+        options.images[L"SKIN_PIC_BK"] = c.skinDecodedAhead ? L"bk.bmp" : L"skin.bmp";
         return options;
     }
 
@@ -119,6 +122,11 @@ TEST_P(BackgroundTest, ChoiceFadesAndLayering)
         return 1;
     };
     fw.Sys()->AddHandler(handler);  // the first handler: the one asked for the user's skin
+    if (c.skinDecodedAhead)
+    {
+        fw.Sys()->PrefetchDialogImages({});
+        ASSERT_TRUE(fw.Sys()->WaitBackgroundPrefetch(mt_test::kHangMs));
+    }
 
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_bk", nullptr, CString(), FALSE);
     ASSERT_NE(dlg, nullptr);
@@ -174,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         BackgroundCase{"crbk_second", LR"(crbk="1E90FF")", true, {{50, 25, kCrbk, 0}, {300, 200, kCrbk, 0}}, 0, 0, 0},
         BackgroundCase{"handler_third", L"", true, {{50, 25, kHandlerColor, 0}, {300, 200, kHandlerColor, 0}}, 0, 0, 0},
         BackgroundCase{"skin_picture_last", L"", false, {{50, 25, kSkinColor, 0}, {300, 200, kSkinColor, 0}}, 0, 0, 0},
+        // Decoded (and composed) ahead for a window no larger than it, it still fades in this one.
+        BackgroundCase{"skin_picture_decoded_ahead", L"", false, kFadedPicture, 0, 0, 0, true},
         BackgroundCase{"translucent", LR"(translucent="200")", false, {}, LWA_ALPHA, 200, 0},
         BackgroundCase{"color_key", LR"(crtransparent="FF00FF")", false, {}, LWA_COLORKEY, 255, RGB(255, 0, 255)}),
     [](const ::testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.label); });
