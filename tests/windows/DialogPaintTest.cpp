@@ -316,6 +316,8 @@ TEST_F(DialogPaintTest, ControlsPlacedWhileTheDialogLoadsInvalidateNothingYetAll
                           mt_test::kHangMs));
     RECT rc;
     GetWindowRect(dlg->GetSafeHwnd(), &rc);
+    // The painted window reaches the screen after its paint returns: wait until it is there.
+    PumpUntil([&] { return ScreenShot(rc).At(rc.left + 250, rc.top + 150) == RGB(0, 255, 0); }, mt_test::kHangMs);
     ScreenShot shot(rc);
     EXPECT_EQ(shot.At(rc.left + 250, rc.top + 150), RGB(0, 255, 0));         // body.big
     EXPECT_EQ(shot.At(rc.left + 195, rc.top + 95), RGB(0, 0, 255));          // body.tiny
