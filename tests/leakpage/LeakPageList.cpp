@@ -47,9 +47,10 @@ void FixtureList::Write(const std::wstring& strFolder, const std::vector<Fixture
         entry.id = patch.nId;
         std::wstring kb = patch.strKb.empty() ? IdText(patch.nId) : patch.strKb;
         std::wstring title = patch.strTitle.empty() ? L"补丁" + IdText(patch.nId) : patch.strTitle;
+        std::wstring summary = patch.strSummary.empty() ? L"摘要" + IdText(patch.nId) : patch.strSummary;
         std::string hash = leaktest::Sha256Hex(bytes);
         entry.attrs = L"id=" + Quoted(IdText(patch.nId)) + L" kb=" + Quoted(kb) + L" title=" + Quoted(title) +
-                      L" summary=" + Quoted(L"摘要" + IdText(patch.nId)) + L" severity=" +
+                      L" summary=" + Quoted(summary) + L" severity=" +
                       Quoted(std::to_wstring(patch.nSeverity)) + L" size=" + Quoted(std::to_wstring(bytes.size())) +
                       L" sha256=" + Quoted(std::wstring(hash.begin(), hash.end())) + L" source=" +
                       Quoted(IdText(patch.nId) + L".exe");

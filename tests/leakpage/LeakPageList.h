@@ -15,11 +15,12 @@ struct FixturePatch
 {
     INT32 nId = 0;
     int nSeverity = 4;
-    bool bMissing = true;   // false: the rule's value is set before the scan
-    size_t nFileSize = 0;   // exact package size (0: the stub with its trailer)
-    std::wstring strKb;     // default "<id>"
-    std::wstring strTitle;  // default "补丁<id>"
-    DWORD dwDelayMs = 0;    // how long its installer runs
+    bool bMissing = true;     // false: the rule's value is set before the scan
+    size_t nFileSize = 0;     // exact package size (0: the stub with its trailer)
+    std::wstring strKb;       // default "<id>"
+    std::wstring strTitle;    // default "补丁<id>"
+    std::wstring strSummary;  // default "摘要<id>"
+    DWORD dwDelayMs = 0;      // how long its installer runs
     int nExitCode = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +21,10 @@
 #include "framework/DuiSystem.h"
 #include "interfaces/LeakRepair.h"
 #include "interfaces/WorkerMessage.h"
+#include "framework/controls/DuiText.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
+
+#include <pugixml.hpp>
 
 using namespace leakpage;
 
@@ -388,6 +392,58 @@ TEST(LeakPageFaults, DownloadProgressOfLargePatchesDoesNotWrap)
     progress = {101, 0xFFFFFFFFu, 0xFFFFFFFFu};
     page.Send(kLeakRequestDownloadProgress, &progress);
     EXPECT_EQ(W(page.RowStatus(nRow)), L"下载100%");
+}
+
+// The demo patches shipped beside the program, one fixture patch per short text (the lists share
+// theirs), with their ids and severities.
+std::vector<FixturePatch> ShippedShortTexts()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.resize(folder.rfind(L'\\') + 1);
+    std::vector<FixturePatch> patches;
+    std::vector<std::wstring> seen;
+    for (const wchar_t* list : {L"REVizi_X64.xml", L"REVizi_X86.xml"})
+    {
+        pugi::xml_document doc;
+        if (!doc.load_file((folder + list).c_str()))
+            continue;
+        for (pugi::xml_node node : doc.child(L"patchlist").children(L"patch"))
+        {
+            std::wstring summary = node.attribute(L"summary").as_string();
+            if (std::find(seen.begin(), seen.end(), summary) != seen.end())
+                continue;
+            seen.push_back(summary);
+            FixturePatch patch = Patch(node.attribute(L"id").as_int(), node.attribute(L"severity").as_int());
+            patch.strSummary = summary;
+            patches.push_back(patch);
+        }
+    }
+    return patches;
+}
+
+// A row's short text column is 80 pixels wide and one line high: a longer text wraps and its
+// second line shows cut in half under the first. The shipped demo texts show whole.
+TEST(LeakPageLook, ShippedShortTextsFitTheirColumnOnOneLine)
+{
+    std::vector<FixturePatch> patches = ShippedShortTexts();
+    ASSERT_GE(patches.size(), 4u);
+    PageWindow page(ListOf(patches));
+    ASSERT_TRUE(page.Ok());
+    ASSERT_TRUE(page.StartAndScan());
+    for (const FixturePatch& patch : patches)
+    {
+        ASSERT_EQ(page.Rows(patch.nId).size(), 1u) << patch.nId;
+        TreeItemRecord* pCell = page.Tree()->GetNodeItem(page.Rows(patch.nId)[0], 0);
+        ASSERT_TRUE(pCell && pCell->vecControl.size() == 4);
+        auto* pText = dynamic_cast<CDuiText*>(pCell->vecControl[1]);
+        ASSERT_NE(pText, nullptr);
+        EXPECT_EQ(W(pText->GetTitle()), patch.strSummary);
+        // Measured when the row is drawn.
+        EXPECT_TRUE(PumpFor([&] { return pText->GetTextHeight() > 0; }, mt_test::kHangMs)) << patch.nId;
+        EXPECT_LE(pText->GetTextHeight(), pText->GetRect().Height()) << patch.nId;
+    }
 }
 
 TEST(LeakPageFaults, PromptsLeaveNoHandler)
