@@ -17,6 +17,8 @@
 #include "face/source/DuiHandlerYouhuajiashu.h"
 #include "face/source/DuiHandlerYouhuajiashuyijianshaomiao.h"
 #include "framework/DlgBase.h"
+#include "framework/controls/DuiPanel.h"
+#include "framework/controls/DuiScrollVertical.h"
 #include "framework/controls/DuiText.h"
 #include "pagecontrols/DuiProgressMorvel.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
@@ -504,3 +506,61 @@ TEST_F(OptimisePage, TheExitStopsTheThreadBeforeTheClientsGoAndKeepsTheClientItS
 }
 
 }  // namespace
+
+// ---- the result lists' scroll bar ----------------------------------------------------------------
+
+// Every result list of the shipped skin has a picture for its scroll bar: without one the bar draws
+// no thumb, and a wheel step moves such a list by a few pixels only, so its last rows stay out of
+// reach.
+TEST_F(OptimisePage, EveryResultListOfTheSkinHasAScrollBarPicture)
+{
+    Open();
+    for (const wchar_t* name :
+         {L"treectrl_morveltavrin", L"treectrlLoudongxiufu", L"YouhuajiashuTreectrl", L"DiannaoqingliYijiansaomiaoTreectrl",
+          L"gridctrl_xitongxiufu", L"gridctrl_qidongxiang", L"gridctrl_jihuarenwu", L"gridctrl_ziqidongchajian",
+          L"gridctrl_yingyongruanjianfuwu", L"gridctrl_xitongguanjianfuwu"})
+    {
+        auto* pList = dynamic_cast<CDuiPanel*>(h.Control(name));
+        ASSERT_NE(pList, nullptr) << name;
+        EXPECT_NE(pList->GetVScrollBar()->GetImage(), nullptr) << name;
+    }
+}
+
+// The scan's rows as the system optimiser reports them (the boot header first, then three categories
+// of five, three and two items) are more than the list shows: its thumb drags to the end, and the
+// last row is then in view.
+TEST_F(OptimisePage, TheThumbDragsTheListToItsLastRow)
+{
+    Open();
+    Start(flags);
+    Item(MakeOptItem(kBootHeaderId, 0, 1, 1, L"开机加速"));
+    const std::vector<int> categories[] = {{101, 102, 103, 104, 105}, {201, 202, 203}, {301, 302}};
+    const wchar_t* names[] = {L"系统加速", L"网络加速", L"硬盘加速"};
+    for (int c = 0; c < 3; ++c)
+    {
+        Item(MakeOptItem(c + 1, 0, 1, 1, names[c]));
+        for (int id : categories[c])
+            Item(MakeOptItem(id, c + 1, 3, 1, L"item"));
+    }
+    End();
+    h.Paint();
+
+    CDuiTreeCtrlMorvel* pTree = h.Tree();
+    const int nSpan = pTree->GetRowsTotalHeight() - pTree->GetRect().Height();
+    ASSERT_GT(nSpan, 0);
+    CDuiScrollVertical* pBar = pTree->GetVScrollBar();
+    ASSERT_TRUE(pBar->GetVisible());
+    ASSERT_TRUE(pBar->IsScrollable());
+    CRect rcThumb = pBar->GetThumbRect();
+    ASSERT_FALSE(rcThumb.IsRectEmpty());
+
+    POINT from = {rcThumb.CenterPoint().x, rcThumb.CenterPoint().y};
+    h.Mouse(WM_MOUSEMOVE, from);
+    h.Mouse(WM_LBUTTONDOWN, from);
+    h.Mouse(WM_MOUSEMOVE, POINT{from.x, pBar->GetRect().bottom + 100});
+    h.Mouse(WM_LBUTTONUP, POINT{from.x, pBar->GetRect().bottom + 100});
+    h.Paint();
+    // Scrolled by the whole span: the last row's bottom is the list's bottom.
+    EXPECT_EQ(pTree->GetScrollOffset(), nSpan);
+    EXPECT_EQ(pTree->GetNodeIdByRow(pTree->GetVisibleRowCount() - 1), Node(302));
+}
