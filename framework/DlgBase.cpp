@@ -387,7 +387,6 @@ BOOL CDlgBase::OnInitDialog()
         ::ShowWindow(m_hWnd, SW_SHOW);
     CreateShadow();
     m_uTimerAnimation = CTimer::SetTimer(30);
-    m_wndToolTip.Create(m_hWnd);
     m_bInit = TRUE;
     if (DuiSystem::HasInstance())
         DuiSystem::Instance()->PublishFirstDialogWindow();
@@ -548,6 +547,10 @@ void CDlgBase::ShowTooltip(CControlBase* pControl, const CString& strTip, const 
     m_wndToolTip.Activate(FALSE);
     if (!strTip.IsEmpty())
     {
+        // Made with the first tip, not with the window: most windows (the hidden notification
+        // dialog among them) never show one, and its creation cost each of them a window of the
+        // common controls before their first paint.
+        m_wndToolTip.Create(m_hWnd);
         if (bWidthFromRect)
             m_wndToolTip.SetMaxTipWidth(rc.Width());
         else if (nTipWidth > 0)

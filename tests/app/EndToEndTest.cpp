@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -66,6 +68,30 @@ std::vector<HWND> MainWindows(const std::wstring& exe)
     return out;
 }
 
+// The tool-tip window that a window of another process owns; null while it has none.
+HWND ToolTipOwnedBy(HWND hOwner)
+{
+    struct Search
+    {
+        HWND hOwner;
+        HWND hFound;
+    } search = {hOwner, nullptr};
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            wchar_t szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (_wcsicmp(szClass, TOOLTIPS_CLASSW) == 0 && GetWindow(hWnd, GW_OWNER) == pSearch->hOwner)
+            {
+                pSearch->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
 class EndToEnd : public ::testing::Test
 {
 protected:
@@ -106,6 +132,27 @@ TEST_F(EndToEnd, LauncherStartsTheVisibleInstanceWhichTakesASecondStart)
     EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }));
     EXPECT_EQ(MainWindows(m_exe).size(), 1u);
     EXPECT_EQ(mt_app::ProcessesOf(m_exe).size(), 1u);
+}
+
+// The common controls load with the first tip, not with the program: the pointer over the title
+// bar's minimise button ("最小化", 28 x 24 at 44 from the right edge) gives the main window its
+// tool tip with the button's one tool.
+TEST_F(EndToEnd, TitleButtonTipLoadsTheCommonControls)
+{
+    HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui");
+    ASSERT_NE(hProgram, nullptr);
+    CloseHandle(hProgram);
+    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }));
+    HWND hMain = MainWindows(m_exe)[0];
+    ASSERT_TRUE(WaitFor([&] { return ColoursOf(hMain) >= 50; }));
+    RECT rc;
+    GetClientRect(hMain, &rc);
+    PostMessageW(hMain, WM_MOUSEMOVE, 0, MAKELPARAM(rc.right - 30, 20));
+    HWND hTip = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hTip = ToolTipOwnedBy(hMain)) != nullptr; }));
+    DWORD_PTR nTools = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(hTip, TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, kHangMs, &nTools));
+    EXPECT_EQ(nTools, 1u);
 }
 
 TEST_F(EndToEnd, HeldTrayEventIsSignalledAndNothingStarts)

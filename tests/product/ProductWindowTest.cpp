@@ -297,11 +297,12 @@ TEST_F(ProductWindow, CutTitlesTipTextIsTheWholeTitle)
     pGrid->SetRowItem(0, 0, strTitle.c_str(), L"", FALSE, -1, 0, L"");
     Repaint(pTree);
     Repaint(pGrid);
-    HWND hTip = FindToolTipOf(hWnd);
-    ASSERT_NE(nullptr, hTip);
 
+    // The window's tool tip is made with its first tip.
     MoveTo(10 + 40, 10 + 20);
     MoveTo(10 + 45, 10 + 22);
+    HWND hTip = FindToolTipOf(hWnd);
+    ASSERT_NE(nullptr, hTip);
     EXPECT_TRUE(ToolText(hTip, hWnd) == strTitle) << "the tree's tip";
     MoveTo(390 + 60, 10 + 20);
     MoveTo(390 + 65, 10 + 22);
