@@ -81,7 +81,9 @@ Gdiplus::Bitmap* CIconFileDecoder::DecodeBytes(const BYTE* pData, size_t nSize)
         return nullptr;
     const size_t nStride = static_cast<size_t>(cx) * 4;
     const size_t nPixelBytes = nStride * static_cast<size_t>(cy);
-    if (entry.bytes - sizeof(header) < nPixelBytes)
+    const size_t nMaskBytes = static_cast<size_t>((cx + 31) / 32) * 4 * static_cast<size_t>(cy);
+    // A file cut short anywhere is the codec's to judge.
+    if (entry.bytes - sizeof(header) < nPixelBytes + nMaskBytes)
         return nullptr;
     const BYTE* pPixels = pImage + sizeof(header);
     // An image whose alpha is all zero takes its transparency from the mask: the general codec's way.

@@ -1,7 +1,7 @@
 #pragma once
 // The boot page's program icons, read straight from their .ico files. Under Wine the general image
 // codec takes about 3 ms for each of these small files (most of it setting up its icon decoder), on
-// the window thread that every enumerated item waits behind. The files the run-item client writes
+// the window thread that every enumerated item waits behind. Most files the run-item client writes
 // start with a 32-bit bitmap that carries its own alpha, whose pixels are the picture as they
 // stand: those are copied into a bitmap here, and every other file is left to the general codec.
 #include <windows.h>

@@ -206,6 +206,8 @@ TEST(IconFileDecoder, OtherFilesAreLeftToTheCodec)
     cursor[2] = 2;
     std::vector<BYTE> truncated = IconFile({{16, 32, 40, true}});
     truncated.resize(truncated.size() - 16 * 16 * 4);
+    std::vector<BYTE> noMask = IconFile({{16, 32, 40, true}});
+    noMask.resize(noMask.size() - 4);
     const std::vector<std::vector<BYTE>> cases = {
         IconFile({{16, 32, 40, false}}),  // no alpha: the mask decides
         IconFile({{16, 8, 40, false}}),   // a colour table
@@ -214,6 +216,7 @@ TEST(IconFileDecoder, OtherFilesAreLeftToTheCodec)
         png,
         cursor,
         truncated,
+        noMask,
         {},
     };
     for (size_t i = 0; i < cases.size(); ++i)
