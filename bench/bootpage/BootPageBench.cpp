@@ -411,10 +411,22 @@ int wmain()
     {
         // What b does besides the listing: the client's three counts before it, one icon per program
         // (with the icon library held, as the client holds it through a scan).
+        // Each count on an engine of its own: a count is kept until what it counted may have changed.
+        double kindMs[3] = {};
+        for (int kind = kRunKindStartup; kind <= kRunKindService; ++kind)
+        {
+            IRunOptEng* fresh = loader->GetRunEngine();
+            double t = Now();
+            fresh->GetCount(kind);
+            kindMs[kind - kRunKindStartup] = Now() - t;
+            loader->FreeRunEngine(fresh);
+        }
         double t0 = Now();
         for (int kind = kRunKindStartup; kind <= kRunKindService; ++kind)
             engine->GetCount(kind);
         double counts = Now() - t0;
+        std::printf("counts on fresh engines: startup %.1f ms, tasks %.1f ms, services %.1f ms\n", kindMs[0], kindMs[1],
+                    kindMs[2]);
         t0 = Now();
         {
             CLibraryHandle iconLibrary(LoadIconLibrary());

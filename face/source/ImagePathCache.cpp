@@ -1,5 +1,6 @@
 #include "face/source/ImagePathCache.h"
 
+#include "face/source/IconFileDecoder.h"
 #include "framework/DuiSystem.h"
 
 CImagePathCache::CImagePathCache() : m_loader(&CImagePathCache::LoadDecoded) {}
@@ -24,8 +25,8 @@ CImagePathCache::Picture CImagePathCache::Get(const CString& strPath)
 
 Gdiplus::Image* CImagePathCache::LoadDecoded(const CString& strPath)
 {
-    Gdiplus::Image* pLoaded = nullptr;
-    if (!DuiSystem::Instance()->LoadImageFile(strPath, FALSE, pLoaded) || !pLoaded)
+    Gdiplus::Image* pLoaded = CIconFileDecoder::Decode(strPath);
+    if (!pLoaded && (!DuiSystem::Instance()->LoadImageFile(strPath, FALSE, pLoaded) || !pLoaded))
         return nullptr;
     std::unique_ptr<Gdiplus::Image> source(pLoaded);
     const UINT cx = source->GetWidth();
