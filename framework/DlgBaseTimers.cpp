@@ -17,6 +17,10 @@ void CDlgBase::OnTimer(UINT uTimerID)
         }
         return;
     }
+    // A hidden window animates nothing a user could see (the notification dialog is hidden until
+    // its first notification): its controls are ticked again once it shows.
+    if (uTimerID == m_uTimerAnimation && m_hWnd && !::IsWindowVisible(m_hWnd))
+        return;
     HandOffReport(m_hWnd, uTimerID);
 }
 

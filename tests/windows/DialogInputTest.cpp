@@ -288,6 +288,30 @@ TEST_F(DialogInputTest, AnimationTickRunsOnTheWindowThread)
     EXPECT_EQ(control->tickThread, GetCurrentThreadId());
 }
 
+// A hidden window's controls are not ticked (nothing they animate could be seen); once it shows
+// again they are. A second window's ticks tell that time has passed.
+TEST_F(DialogInputTest, AHiddenWindowIsTickedAgainOnlyOnceItShows)
+{
+    TestControl* control = Control(L"press.me");
+    ASSERT_TRUE(PumpUntil([&] { return control->ticks >= 1; }, mt_test::kHangMs));
+    CDlgBase* other = fw.Sys()->CreateDialogFromXml(L"dlg_input", nullptr, CString(), FALSE);
+    ASSERT_NE(other, nullptr);
+    TestControl* clock = dynamic_cast<TestControl*>(other->FindControl(L"press.me"));
+    ASSERT_NE(clock, nullptr);
+
+    ShowWindow(hWnd, SW_HIDE);
+    // One hand-off may have been posted before the hide.
+    const int nHidden = control->ticks + 1;
+    const int nClock = clock->ticks;
+    ASSERT_TRUE(PumpUntil([&] { return clock->ticks >= nClock + 10; }, mt_test::kHangMs));
+    EXPECT_LE(control->ticks, nHidden);
+
+    ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+    const int nShown = control->ticks;
+    EXPECT_TRUE(PumpUntil([&] { return control->ticks >= nShown + 3; }, mt_test::kHangMs));
+    fw.Sys()->DestroyDialog(other);
+}
+
 class AutoCloseTest : public DialogInputTest, public ::testing::WithParamInterface<bool>
 {
 };
