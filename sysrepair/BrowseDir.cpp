@@ -1,6 +1,7 @@
 #include "sysrepair/BrowseDir.h"
 
-#include "platform/HandleOwners.h"
+#include <cwchar>
+
 #include "sysrepair/RepairText.h"
 
 namespace {
@@ -81,10 +82,47 @@ void ForEachEntry(const std::wstring& search, FINDEX_INFO_LEVELS level, Fn&& onE
     } while (FindNextFileW(find.Get(), &data));
 }
 
-HANDLE OpenFolder(const std::string& folder)
+HANDLE OpenFolder(const std::string& folder, DWORD access)
 {
-    return CreateFileW(AnsiToWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(AnsiToWide(folder).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Every entry of a folder opened for listing, as a listing by path gives them (names, 8.3 names,
+// attributes, in the same order); false when this handle cannot list it, before any entry is given.
+template <typename Fn>
+bool ForEachEntryOf(HANDLE folder, Fn&& onEntry)
+{
+    // 8-byte aligned, as the records are.
+    std::vector<ULONGLONG> buffer(64 * 1024 / sizeof(ULONGLONG));
+    const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(ULONGLONG));
+    FILE_INFO_BY_HANDLE_CLASS query = FileIdBothDirectoryRestartInfo;
+    bool listed = false;
+    while (GetFileInformationByHandleEx(folder, query, buffer.data(), bytes))
+    {
+        listed = true;
+        query = FileIdBothDirectoryInfo;
+        const BYTE* at = reinterpret_cast<const BYTE*>(buffer.data());
+        for (;;)
+        {
+            const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+            WIN32_FIND_DATAW data = {};
+            data.dwFileAttributes = info->FileAttributes;
+            const std::size_t chars = info->FileNameLength / sizeof(wchar_t);
+            const std::size_t shortChars = info->ShortNameLength / sizeof(wchar_t);
+            if (chars < MAX_PATH && shortChars < 14)
+            {
+                wmemcpy(data.cFileName, info->FileName, chars);
+                wmemcpy(data.cAlternateFileName, info->ShortName, shortChars);
+                if (!IsDotEntry(data.cFileName))
+                    onEntry(data);
+            }
+            if (!info->NextEntryOffset)
+                break;
+            at += info->NextEntryOffset;
+        }
+    }
+    return listed || GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 // The file index alone (NtQueryInformationFile's FileInternalInformation), without the volume.
@@ -148,8 +186,9 @@ BOOL CBrowseDir::Browse(const char* pattern, bool recursive)
 {
     m_visited.clear();
     OnFolder(m_root.c_str(), nullptr);
-    FirstVisit(m_root);
-    return WalkDir(m_root, pattern, recursive);
+    CKernelHandle listing;
+    FirstVisit(m_root, listing);
+    return WalkDir(m_root, listing.Get(), pattern, recursive);
 }
 
 std::vector<std::string> CBrowseDir::CollectFiles(const char* pattern, bool recursive)
@@ -157,8 +196,9 @@ std::vector<std::string> CBrowseDir::CollectFiles(const char* pattern, bool recu
     m_visited.clear();
     std::vector<std::string> files;
     OnFolder(m_root.c_str(), nullptr);
-    FirstVisit(m_root);
-    ListFiles(m_root, pattern, recursive, files);
+    CKernelHandle listing;
+    FirstVisit(m_root, listing);
+    ListFiles(m_root, listing.Get(), pattern, recursive, files);
     return files;
 }
 
@@ -169,11 +209,11 @@ BOOL CBrowseDir::OnFile(const char*)
 
 void CBrowseDir::OnFolder(const char*, const char*) {}
 
-BOOL CBrowseDir::WalkDir(const std::string& folder, const char* pattern, bool recursive)
+BOOL CBrowseDir::WalkDir(const std::string& folder, HANDLE listing, const char* pattern, bool recursive)
 {
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    ReadFolder(folder, pattern, &files, recursive ? &folders : nullptr);
+    ReadFolder(folder, listing, pattern, &files, recursive ? &folders : nullptr);
     for (const std::string& file : files)
     {
         if (!OnFile(file.c_str()))
@@ -181,31 +221,33 @@ BOOL CBrowseDir::WalkDir(const std::string& folder, const char* pattern, bool re
     }
     for (const std::string& sub : folders)
     {
-        if (!FirstVisit(sub))
+        CKernelHandle subListing;
+        if (!FirstVisit(sub, subListing))
             continue;
         OnFolder(sub.c_str(), folder.c_str());
-        if (!WalkDir(sub, pattern, recursive))
+        if (!WalkDir(sub, subListing.Get(), pattern, recursive))
             return FALSE;
     }
     return TRUE;
 }
 
-void CBrowseDir::ListFiles(const std::string& folder, const char* pattern, bool recursive,
+void CBrowseDir::ListFiles(const std::string& folder, HANDLE listing, const char* pattern, bool recursive,
                            std::vector<std::string>& files)
 {
     std::vector<std::string> folders;
-    ReadFolder(folder, pattern, &files, recursive ? &folders : nullptr);
+    ReadFolder(folder, listing, pattern, &files, recursive ? &folders : nullptr);
     for (const std::string& sub : folders)
     {
-        if (!FirstVisit(sub))
+        CKernelHandle subListing;
+        if (!FirstVisit(sub, subListing))
             continue;
         OnFolder(sub.c_str(), folder.c_str());
-        ListFiles(sub, pattern, recursive, files);
+        ListFiles(sub, subListing.Get(), pattern, recursive, files);
     }
 }
 
-void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std::vector<std::string>* files,
-                            std::vector<std::string>* folders) const
+void CBrowseDir::ReadFolder(const std::string& folder, HANDLE listing, const char* pattern,
+                            std::vector<std::string>* files, std::vector<std::string>* folders) const
 {
     std::wstring base = AnsiToWide(folder);
     if (base.empty())
@@ -225,16 +267,23 @@ void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std:
     const std::wstring wildcard = AnsiToWide(pattern ? pattern : "*");
     std::wstring tail;
     // Every folder of a walk is listed for its subfolders anyway: that one listing also serves the
-    // files when the pattern allows it.
-    if (files && folders && TailOfPattern(wildcard, tail))
+    // files when the pattern allows it, and it goes through the handle the folder's loop check
+    // opened (a listing by path opens the folder once more).
+    if (files && TailOfPattern(wildcard, tail))
     {
-        ForEachEntry(base + L"*", FindExInfoStandard, [&](const WIN32_FIND_DATAW& data) {
+        auto onEntry = [&](const WIN32_FIND_DATAW& data) {
             const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             std::string path;
-            if ((isFolder || MatchesTail(data, tail)) && join(data, isFolder, path))
+            if ((isFolder ? folders != nullptr : MatchesTail(data, tail)) && join(data, isFolder, path))
                 (isFolder ? folders : files)->push_back(std::move(path));
-        });
-        return;
+        };
+        if (listing && listing != INVALID_HANDLE_VALUE && ForEachEntryOf(listing, onEntry))
+            return;
+        if (folders)
+        {
+            ForEachEntry(base + L"*", FindExInfoStandard, onEntry);
+            return;
+        }
     }
     if (files)
     {
@@ -254,9 +303,12 @@ void CBrowseDir::ReadFolder(const std::string& folder, const char* pattern, std:
     }
 }
 
-bool CBrowseDir::FirstVisit(const std::string& folder)
+bool CBrowseDir::FirstVisit(const std::string& folder, CKernelHandle& listing)
 {
-    CKernelHandle handle(OpenFolder(folder));
+    CKernelHandle handle(OpenFolder(folder, FILE_LIST_DIRECTORY));
+    // A folder that may not be listed is still entered, as before: its listing finds nothing.
+    if (!handle.IsValid())
+        handle.Reset(OpenFolder(folder, 0));
     unsigned long long index = 0;
     if (!handle.IsValid() || !FileIndex(handle.Get(), index))
         return false;
@@ -264,6 +316,7 @@ bool CBrowseDir::FirstVisit(const std::string& folder)
     if (seen.empty())
     {
         seen.push_back(Visit{folder});
+        listing = std::move(handle);
         return true;
     }
     Visit visit{folder};
@@ -274,12 +327,13 @@ bool CBrowseDir::FirstVisit(const std::string& folder)
     {
         if (!earlier.volumeKnown)
         {
-            CKernelHandle again(OpenFolder(earlier.path));
+            CKernelHandle again(OpenFolder(earlier.path, 0));
             earlier.volumeKnown = again.IsValid() && VolumeOf(again.Get(), earlier.volume);
         }
         if (earlier.volumeKnown && earlier.volume == visit.volume)
             return false;
     }
     seen.push_back(visit);
+    listing = std::move(handle);
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/HandleOwners.h"
+
 class CBrowseDir
 {
 public:
@@ -31,8 +33,10 @@ protected:
     // parent is null for the root.
     virtual void OnFolder(const char* path, const char* parent);
 
-    BOOL WalkDir(const std::string& folder, const char* pattern, bool recursive);
-    void ListFiles(const std::string& folder, const char* pattern, bool recursive, std::vector<std::string>& files);
+    // `listing` is the folder opened by its loop check; null lists it by path.
+    BOOL WalkDir(const std::string& folder, HANDLE listing, const char* pattern, bool recursive);
+    void ListFiles(const std::string& folder, HANDLE listing, const char* pattern, bool recursive,
+                   std::vector<std::string>& files);
 
 private:
     // A folder entered, under its file index. Its volume is asked only when another folder has the
@@ -45,9 +49,10 @@ private:
     };
 
     // Files of one folder matching the pattern, and its subfolders (paths end in a backslash).
-    void ReadFolder(const std::string& folder, const char* pattern, std::vector<std::string>* files,
+    void ReadFolder(const std::string& folder, HANDLE listing, const char* pattern, std::vector<std::string>* files,
                     std::vector<std::string>* folders) const;
-    bool FirstVisit(const std::string& folder);
+    // On a first visit, `listing` takes the folder's handle, opened for listing where it may be.
+    bool FirstVisit(const std::string& folder, CKernelHandle& listing);
 
     std::string m_root;
     std::map<unsigned long long, std::vector<Visit>> m_visited;

@@ -2,8 +2,8 @@
 
 #include <objbase.h>
 
-ComInit::ComInit()
-    : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)),
+ComInit::ComInit(DWORD model)
+    : m_result(CoInitializeEx(nullptr, model)),
       m_usable(SUCCEEDED(m_result) || m_result == RPC_E_CHANGED_MODE)
 {
 }

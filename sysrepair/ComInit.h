@@ -4,11 +4,14 @@
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 
 class ComInit
 {
 public:
-    ComInit();
+    // `model` is the threading model a start of our own takes (COINIT_APARTMENTTHREADED or
+    // COINIT_MULTITHREADED).
+    explicit ComInit(DWORD model = COINIT_APARTMENTTHREADED);
     ~ComInit();
     ComInit(const ComInit&) = delete;
     ComInit& operator=(const ComInit&) = delete;

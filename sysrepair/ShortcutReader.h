@@ -22,7 +22,11 @@ public:
     BOOL ReadTarget(const wchar_t* linkPath, wchar_t* target, std::size_t targetChars);
 
 private:
-    ComInit m_com;
+    // A thread without COM gets the multithreaded model for the reader's lifetime: the link object
+    // serves both models in process, and a single-threaded apartment costs a hidden window made and
+    // destroyed again for every scan (under Wine some fifty server requests). A thread that has
+    // COM keeps its own model.
+    ComInit m_com{COINIT_MULTITHREADED};
     IShellLinkW* m_link = nullptr;
     IPersistFile* m_file = nullptr;
 };

@@ -101,6 +101,9 @@ private:
     // HKEY_CLASSES_ROOT "CLSID" in one view, opened once per scan for all the classes read from it;
     // null when it does not open.
     HKEY ClassTable(bool view64);
+    // The current user's add-on settings key in one view, opened once per scan for all the add-ons
+    // looked up under it; null when it does not open (then no add-on has a key of its own there).
+    HKEY ExtSettings(bool view64);
     void CollectStartPages(HKEY root);
     ModuleVerdict& JudgeModule(const std::wstring& path, bool view64);
     // A present module without a legal notice, or a signed one; the notice and the signature are
@@ -145,4 +148,6 @@ private:
     std::unordered_map<std::wstring, std::unique_ptr<ClassInfo>> m_classes;
     RegKey m_classTables[2];  // native view, 64-bit view
     bool m_classTablesTried[2] = {};
+    RegKey m_extSettings[2];  // native view, 64-bit view
+    bool m_extSettingsTried[2] = {};
 };

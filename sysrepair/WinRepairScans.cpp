@@ -15,7 +15,7 @@ const wchar_t kDistributionUnits[] = L"SOFTWARE\\Microsoft\\Code Store Database\
 const wchar_t kExtensions[] = L"Software\\Microsoft\\Internet Explorer\\Extensions";
 const wchar_t kToolbar[] = L"Software\\Microsoft\\Internet Explorer\\Toolbar";
 const wchar_t kMenuExt[] = L"Software\\Microsoft\\Internet Explorer\\MenuExt";
-const wchar_t kExtSettings[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings\\";
+const wchar_t kExtSettings[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings";
 
 const wchar_t* const kHandlerKeys[] = {
     L"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers",
@@ -134,8 +134,8 @@ void WinRepair::CheckAddon(RegistryRepairRecord& record)
 {
     const bool view64 = record.is64 != 0;
     RegKey settings;
-    std::wstring settingsPath = std::wstring(kExtSettings) + record.identifier;
-    record.noSettingsKey = settings.Open(HKEY_CURRENT_USER, settingsPath.c_str(), KEY_READ | ViewAccess(view64)) != ERROR_SUCCESS;
+    HKEY parent = ExtSettings(view64);
+    record.noSettingsKey = !parent || settings.Open(parent, record.identifier, KEY_READ | ViewAccess(view64)) != ERROR_SUCCESS;
 
     switch (record.kind)
     {
@@ -177,6 +177,17 @@ HKEY WinRepair::ClassTable(bool view64)
         m_classTables[view].Open(HKEY_CLASSES_ROOT, L"CLSID", KEY_READ | ViewAccess(view64));
     }
     return m_classTables[view].Get();
+}
+
+HKEY WinRepair::ExtSettings(bool view64)
+{
+    const int view = view64 ? 1 : 0;
+    if (!m_extSettingsTried[view])
+    {
+        m_extSettingsTried[view] = true;
+        m_extSettings[view].Open(HKEY_CURRENT_USER, kExtSettings, KEY_READ | ViewAccess(view64));
+    }
+    return m_extSettings[view].Get();
 }
 
 const WinRepair::ClassInfo* WinRepair::ClassOf(const wchar_t* identifier, bool view64)

@@ -233,24 +233,34 @@ TEST(VersionResourceTest, ReadFromTheFileAsTheLoaderFindsIt)
     }
 }
 
+// Whatever COM the thread has, or none: the link is read, and a thread without COM is left
+// without it.
 TEST(ShortcutTargetTest, ComAlreadyStartedOnTheThreadIsUsable)
 {
     TempFolder folder;
     std::wstring link = folder.File(L"target.lnk");
     ASSERT_TRUE(MakeLink(link, folder.Path() + L"target.txt"));
-    for (DWORD model : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED})
+    constexpr DWORD kNoCom = ~0u;
+    const DWORD models[] = {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED, kNoCom};
+    for (DWORD model : models)
     {
         BOOL read = FALSE;
         std::wstring target;
+        HRESULT after = E_FAIL;
         std::thread([&] {
-            CoInitializeEx(nullptr, model);  // ours then answers S_FALSE or RPC_E_CHANGED_MODE
+            if (model != kNoCom)
+                CoInitializeEx(nullptr, model);  // ours then answers S_FALSE or RPC_E_CHANGED_MODE
             wchar_t buffer[kRepairTextChars];
             read = GetShortcutTarget(link.c_str(), buffer, kRepairTextChars);
             target = buffer;
+            if (model == kNoCom)
+                after = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
             CoUninitialize();
         }).join();
         EXPECT_TRUE(read) << model;
         EXPECT_EQ(target, folder.Path() + L"target.txt") << model;
+        if (model == kNoCom)
+            EXPECT_EQ(after, S_OK) << "the reader left COM started on the thread";
     }
 }
 
