@@ -11,8 +11,11 @@
 namespace {
 
 // The strip has three looks: normal, hot and current; rows (columns) 3 to 5 repeat them without
-// tab buttons.
+// tab buttons, and row 6 keeps what lay under the strip, which every look is drawn over.
 const int kStates = 3;
+const int kHotState = 1;
+const int kBackgroundRow = 2 * kStates;
+const int kCacheRows = 2 * kStates + 1;
 
 }  // namespace
 
@@ -31,8 +34,8 @@ void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
     int nWidth = m_rc.Width();
     int nHeight = m_rc.Height();
     int nCell = bVertical ? m_tabWidth : m_tabHeight;
-    long long nCacheWidth = bVertical ? 2LL * kStates * nCell : nWidth;
-    long long nCacheHeight = bVertical ? nHeight : 2LL * kStates * nCell;
+    long long nCacheWidth = bVertical ? 1LL * kCacheRows * nCell : nWidth;
+    long long nCacheHeight = bVertical ? nHeight : 1LL * kCacheRows * nCell;
     if (nWidth <= 0 || nHeight <= 0 || nCell <= 0 || nCacheWidth > INT_MAX || nCacheHeight > INT_MAX)
         return;
     if (BeginCacheRender(hDC, static_cast<int>(nCacheWidth), static_cast<int>(nCacheHeight)))
@@ -40,6 +43,11 @@ void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
     // A cache that could not be made leaves the strip undrawn.
     if (!m_bUpdate || GetCacheDC() == nullptr)
         return;
+    if (IsValidTab(m_hoverTab) && !m_bHotCopyRendered)
+    {
+        RenderStateCopy(kHotState, bVertical, nCell);
+        m_bHotCopyRendered = TRUE;
+    }
     if (m_buttonImage)
         DrawTabButtons(bVertical, nCell);
     ComposeStrip(hDC, bVertical, nCell);
@@ -48,73 +56,81 @@ void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
 void CDuiTabCtrlBase::RenderStateCopies(HDC hDC, BOOL bVertical, int nCell)
 {
     ++m_nStripRenders;
+    if (bVertical)
+        ::BitBlt(GetCacheDC(), kBackgroundRow * nCell, 0, nCell, m_rc.Height(), hDC, m_rc.left, m_rc.top, SRCCOPY);
+    else
+        ::BitBlt(GetCacheDC(), 0, kBackgroundRow * nCell, m_rc.Width(), nCell, hDC, m_rc.left, m_rc.top, SRCCOPY);
+    m_bHotCopyRendered = FALSE;
+    for (int nState = 0; nState < kStates; ++nState)
+    {
+        if (nState != kHotState)
+            RenderStateCopy(nState, bVertical, nCell);
+    }
+}
+
+void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell)
+{
     HDC hCache = GetCacheDC();
     int nWidth = m_rc.Width();
     int nHeight = m_rc.Height();
-
-    Gdiplus::FontFamily family(m_strFont);
-    Gdiplus::Font font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
-                       static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
+    const Gdiplus::Font* pFont = m_font.Use(m_strFont, m_nFontWidth, m_fontStyle);
     Gdiplus::StringFormat format;
     SetAlignedNoWrapFormat(format, m_uAlignment, m_uVAlignment);
 
-    for (int nState = 0; nState < kStates; ++nState)
+    int x = 0;
+    int y = 0;
+    if (bVertical)
     {
-        int x = 0;
-        int y = 0;
+        ::BitBlt(hCache, nState * nCell, 0, nCell, nHeight, hCache, kBackgroundRow * nCell, 0, SRCCOPY);
+        x = nState * nCell + m_leftInset;
+        y = m_topInset;
+    }
+    else
+    {
+        ::BitBlt(hCache, 0, nState * nCell, nWidth, nCell, hCache, 0, kBackgroundRow * nCell, SRCCOPY);
+        x = m_leftInset;
+        y = nState * nCell + m_topInset;
+    }
+    Gdiplus::Graphics graphics(hCache);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    int nLast = GetTabCount() - 1;
+    for (int i = 0; i <= nLast; ++i)
+    {
+        TabItemRecord& item = m_tabs[i];
+        if (!item.visible)
+            continue;
+        RenderTab(graphics, pFont, format, item, i, nState, x, y, bVertical);
         if (bVertical)
-        {
-            ::BitBlt(hCache, nState * nCell, 0, nCell, nHeight, hDC, m_rc.left, m_rc.top, SRCCOPY);
-            x = nState * nCell + m_leftInset;
-            y = m_topInset;
-        }
+            y += item.rect.Height();
         else
+            x += item.rect.Width();
+        if (i != nLast && m_separatorImage)
         {
-            ::BitBlt(hCache, 0, nState * nCell, nWidth, nCell, hDC, m_rc.left, m_rc.top, SRCCOPY);
-            x = m_leftInset;
-            y = nState * nCell + m_topInset;
-        }
-        Gdiplus::Graphics graphics(hCache);
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        int nLast = GetTabCount() - 1;
-        for (int i = 0; i <= nLast; ++i)
-        {
-            TabItemRecord& item = m_tabs[i];
-            if (!item.visible)
-                continue;
-            RenderTab(graphics, font, format, item, i, nState, x, y, bVertical);
+            Gdiplus::Image* pSeparator = m_separatorImage.get();
+            int nSrcWidth = static_cast<int>(pSeparator->GetWidth());
+            int nSrcHeight = static_cast<int>(pSeparator->GetHeight());
             if (bVertical)
-                y += item.rect.Height();
-            else
-                x += item.rect.Width();
-            if (i != nLast && m_separatorImage)
             {
-                Gdiplus::Image* pSeparator = m_separatorImage.get();
-                int nSrcWidth = static_cast<int>(pSeparator->GetWidth());
-                int nSrcHeight = static_cast<int>(pSeparator->GetHeight());
-                if (bVertical)
-                {
-                    graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, item.rect.Width(), m_separatorSize.cy), 0, 0,
-                                       nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
-                    y += m_separatorSize.cy;
-                }
-                else
-                {
-                    graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, m_separatorSize.cx, item.rect.Height()), 0,
-                                       0, nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
-                    x += m_separatorSize.cx;
-                }
+                graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, item.rect.Width(), m_separatorSize.cy), 0, 0,
+                                   nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
+                y += m_separatorSize.cy;
+            }
+            else
+            {
+                graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, m_separatorSize.cx, item.rect.Height()), 0, 0,
+                                   nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
+                x += m_separatorSize.cx;
             }
         }
     }
-    // The clean copies under the tab buttons.
+    // The clean copy under the tab buttons.
     if (bVertical)
-        ::BitBlt(hCache, kStates * nCell, 0, kStates * nCell, nHeight, hCache, 0, 0, SRCCOPY);
+        ::BitBlt(hCache, (kStates + nState) * nCell, 0, nCell, nHeight, hCache, nState * nCell, 0, SRCCOPY);
     else
-        ::BitBlt(hCache, 0, kStates * nCell, nWidth, kStates * nCell, hCache, 0, 0, SRCCOPY);
+        ::BitBlt(hCache, 0, (kStates + nState) * nCell, nWidth, nCell, hCache, 0, nState * nCell, SRCCOPY);
 }
 
-void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
+void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont,
                                 const Gdiplus::StringFormat& format, TabItemRecord& item, int nItem, int nState, int x,
                                 int y, BOOL bVertical)
 {
@@ -225,11 +241,14 @@ void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font
                                     static_cast<Gdiplus::REAL>(nTextWidth),
                                     static_cast<Gdiplus::REAL>(m_tabHeight - item.frameHeight - 1));
     }
-    Gdiplus::Size sizeText;
-    GetTextBoundsNoWrap(sizeText, font, item.text);
-    item.textClipped = sizeText.Width > layout.Width ? TRUE : FALSE;
+    // The layout is the same in every state: the plain copy, rendered with every full render,
+    // measures for all.
+    if (nState == 0)
+        item.textClipped = m_font.NoWrapWidth(item.text) > layout.Width ? TRUE : FALSE;
+    if (!pFont)
+        return;
     Gdiplus::SolidBrush brush{Gdiplus::Color(clrText)};
-    graphics.DrawString(item.text, item.text.GetLength(), &font, layout, &format, &brush);
+    graphics.DrawString(item.text, item.text.GetLength(), pFont, layout, &format, &brush);
 }
 
 void CDuiTabCtrlBase::DrawTabButtons(BOOL bVertical, int nCell)
