@@ -11,13 +11,36 @@ void BackgroundPicture::SetPicture(CBitmap& bitmap, const SIZE& size)
     m_picture.Attach(bitmap.Detach());
     m_size = size;
     m_composed.DeleteObject();
+    m_spare.DeleteObject();
     m_bComposed = false;
     m_bOwnAverage = false;
+}
+
+void BackgroundPicture::PrepareSpare()
+{
+    m_spare.DeleteObject();
+    if (m_composed.IsNull())
+        return;
+    CMemoryDC source;
+    CMemoryDC dest;
+    {
+        CWindowDCHandle screen(nullptr);
+        if (!source.CreateCompatibleDC(screen) || !dest.CreateCompatibleDC(screen) ||
+            !m_spare.CreateCompatibleBitmap(screen, m_size.cx, m_size.cy))
+        {
+            m_spare.DeleteObject();
+            return;
+        }
+    }
+    source.SelectObject(m_composed);
+    dest.SelectObject(m_spare);
+    ::BitBlt(dest, 0, 0, m_size.cx, m_size.cy, source, 0, 0, SRCCOPY);
 }
 
 void BackgroundPicture::Compose(int nFadeWidth, int nFadeHeight, COLORREF crFallback)
 {
     m_composed.DeleteObject();
+    m_spare.DeleteObject();
     m_bComposed = false;
     m_bOwnAverage = false;
     m_nFadeWidth = nFadeWidth;

@@ -33,12 +33,21 @@ public:
     // Hands the composed bitmap over (selected into no DC).
     HBITMAP DetachComposed() { return m_composed.Detach(); }
 
+    // A second bitmap of the composed one's size and kind, every page of it already written: what a
+    // window of the picture's size paints into. The first write into a fresh bitmap of a window's size
+    // costs the window thread more than composing its whole first paint; made on the thread that
+    // composes ahead, that cost is paid there. Nothing when nothing was composed.
+    void PrepareSpare();
+    // Hands the spare over (selected into no DC); null when there is none.
+    HBITMAP DetachSpare() { return m_spare.Detach(); }
+
 private:
     void LayPicture(HDC hdcDest, int nFadeWidth, int nFadeHeight);
 
     CBitmap m_picture;
     SIZE m_size = {0, 0};
     CBitmap m_composed;
+    CBitmap m_spare;
     COLORREF m_crFill = 0;
     bool m_bComposed = false;
     bool m_bOwnAverage = false;

@@ -142,6 +142,10 @@ void CDlgBase::BuildBackground(BackgroundPicture& background)
     m_crlBack = background.FillColour();
     m_memDCBk.DeleteDC();
     m_bitmapBk.Attach(background.DetachComposed());
+    // A window that has not painted yet paints into the spare made with the picture, when it has one.
+    CBitmap spare(background.DetachSpare());
+    if (!spare.IsNull() && m_picture.GetSize() == CSize(0, 0))
+        m_picture.OfferSpare(spare.Detach(), CSize(W, H));
     {
         CWindowDCHandle screen(nullptr);
         m_memDCBk.CreateCompatibleDC(screen);

@@ -38,8 +38,10 @@ HDC CKeptPicture::Prepare(HDC hDC, const CSize& size)
     if (m_memDC.IsNull() || m_size.cx != size.cx || m_size.cy != size.cy)
     {
         Release();
-        if (!m_bitmap.CreateCompatibleBitmap(hDC, size.cx, size.cy) || !m_memDC.CreateCompatibleDC(hDC) ||
-            !m_memDC.SelectObject(m_bitmap))
+        if (!m_spare.IsNull() && m_sizeSpare.cx == size.cx && m_sizeSpare.cy == size.cy)
+            m_bitmap.Attach(m_spare.Detach());
+        if ((m_bitmap.IsNull() && !m_bitmap.CreateCompatibleBitmap(hDC, size.cx, size.cy)) ||
+            !m_memDC.CreateCompatibleDC(hDC) || !m_memDC.SelectObject(m_bitmap))
         {
             Release();
             return nullptr;
@@ -48,6 +50,13 @@ HDC CKeptPicture::Prepare(HDC hDC, const CSize& size)
         m_vecStale.assign(1, CRect(0, 0, size.cx, size.cy));
     }
     return m_memDC.GetSafeHdc();
+}
+
+void CKeptPicture::OfferSpare(HBITMAP hBitmap, const CSize& size)
+{
+    m_spare.DeleteObject();
+    m_spare.Attach(hBitmap);
+    m_sizeSpare = size;
 }
 
 void CKeptPicture::Release()

@@ -28,6 +28,11 @@ public:
     // The picture's DC for a client area of that size, compatible with hDC; remade when the size
     // differs. Null when it cannot be made.
     HDC Prepare(HDC hDC, const CSize& size);
+    // Offers a bitmap made ahead (compatible with the screen, selected into no DC) for the next
+    // picture of that size: Prepare takes it instead of making one. Kept until then; a later offer
+    // replaces it, and a picture of another size leaves it unused.
+    void OfferSpare(HBITMAP hBitmap, const CSize& size);
+    BOOL HasSpare() const { return !m_spare.IsNull(); }
     // Drops the picture (the DC first: it puts its original bitmap back).
     void Release();
     CSize GetSize() const { return m_size; }
@@ -58,6 +63,8 @@ private:
     CBitmap m_bitmap;  // declared before the DC that selects it
     CMemoryDC m_memDC;
     CSize m_size;
+    CBitmap m_spare;
+    CSize m_sizeSpare;
     std::vector<CRect> m_vecStale;
     CRect m_rcDeferred;
     DWORD m_dwLastPaint = 0;

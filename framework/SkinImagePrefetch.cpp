@@ -109,6 +109,8 @@ DWORD WINAPI SkinImagePrefetch::RunBackground(LPVOID pSelf)
     // be had is composed again by the window, with the window's own colour.
     if (!self->m_nStop)
         background.Compose(0, 0, 0);
+    if (!self->m_nStop)
+        background.PrepareSpare();
     CriticalSectionLock lock(self->m_lock);
     self->m_background = std::move(background);
     self->m_strBackgroundKey = key;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/ControlBaseFont.h"
+#include "framework/controls/MeasuredFont.h"
 #include "framework/controls/PremultipliedImage.h"
 #include "framework/controls/TabItemRecord.h"
 #include "platform/Bitmap.h"
@@ -159,7 +160,9 @@ private:
     // Painting (DuiTabCtrlBasePaint.cpp).
     void DrawStrip(HDC hDC, BOOL bVertical);
     void RenderStateCopies(HDC hDC, BOOL bVertical, int nCell);
-    void RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const Gdiplus::StringFormat& format,
+    // One state's copy and its clean twin, over the background kept at the last full render.
+    void RenderStateCopy(int nState, BOOL bVertical, int nCell);
+    void RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont, const Gdiplus::StringFormat& format,
                    TabItemRecord& item, int nItem, int nState, int x, int y, BOOL bVertical);
     void DrawTabButtons(BOOL bVertical, int nCell);
     void ComposeStrip(HDC hDC, BOOL bVertical, int nCell);
@@ -213,6 +216,9 @@ protected:
     BOOL m_bRunTime = FALSE;  // a slide is running
     int m_nTabXmlDepth = 0;   // "tabxml" files being loaded right now
     int m_nStripRenders = 0;
+    // The hot copy is only seen under the pointer: it is rendered at the first hover after a render.
+    BOOL m_bHotCopyRendered = FALSE;
+    CMeasuredFont m_font;  // the caption font with the widths measured in it
 
     // Scratch pair of the slide, kept between ticks (R x B of the control's far corner).
     CSize m_sizeSlide;

@@ -10,9 +10,21 @@
 
 namespace {
 
-// The strip has three looks: normal, hot and current; rows (columns) 3 to 5 repeat them without
-// tab buttons.
+// The strip has three looks: normal, hot and current, one block of the strip's size each, stacked
+// top to bottom in the cache; block 3 keeps what lay under the strip, which every look is drawn
+// over, and with tab buttons blocks 4 to 6 repeat the looks without them. Stacked, a block is one
+// run of memory, and a look not yet rendered leaves its pages untouched: a fresh page costs far
+// more than the pixels drawn into it.
 const int kStates = 3;
+const int kHotState = 1;
+const int kBackgroundBlock = kStates;
+const int kCleanBlock = kStates + 1;
+
+// The size of one block: the strip's cross section along it.
+CSize BlockSize(const CRect& rc, BOOL bVertical, int nCell)
+{
+    return bVertical ? CSize(nCell, rc.Height()) : CSize(rc.Width(), nCell);
+}
 
 }  // namespace
 
@@ -31,15 +43,21 @@ void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
     int nWidth = m_rc.Width();
     int nHeight = m_rc.Height();
     int nCell = bVertical ? m_tabWidth : m_tabHeight;
-    long long nCacheWidth = bVertical ? 2LL * kStates * nCell : nWidth;
-    long long nCacheHeight = bVertical ? nHeight : 2LL * kStates * nCell;
-    if (nWidth <= 0 || nHeight <= 0 || nCell <= 0 || nCacheWidth > INT_MAX || nCacheHeight > INT_MAX)
+    CSize block = BlockSize(m_rc, bVertical, nCell);
+    int nBlocks = m_buttonImage ? kCleanBlock + kStates : kCleanBlock;
+    long long nCacheHeight = 1LL * nBlocks * block.cy;
+    if (nWidth <= 0 || nHeight <= 0 || nCell <= 0 || nCacheHeight > INT_MAX)
         return;
-    if (BeginCacheRender(hDC, static_cast<int>(nCacheWidth), static_cast<int>(nCacheHeight)))
+    if (BeginCacheRender(hDC, block.cx, static_cast<int>(nCacheHeight)))
         RenderStateCopies(hDC, bVertical, nCell);
     // A cache that could not be made leaves the strip undrawn.
     if (!m_bUpdate || GetCacheDC() == nullptr)
         return;
+    if (IsValidTab(m_hoverTab) && !m_bHotCopyRendered)
+    {
+        RenderStateCopy(kHotState, bVertical, nCell);
+        m_bHotCopyRendered = TRUE;
+    }
     if (m_buttonImage)
         DrawTabButtons(bVertical, nCell);
     ComposeStrip(hDC, bVertical, nCell);
@@ -48,73 +66,66 @@ void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
 void CDuiTabCtrlBase::RenderStateCopies(HDC hDC, BOOL bVertical, int nCell)
 {
     ++m_nStripRenders;
-    HDC hCache = GetCacheDC();
-    int nWidth = m_rc.Width();
-    int nHeight = m_rc.Height();
+    CSize block = BlockSize(m_rc, bVertical, nCell);
+    ::BitBlt(GetCacheDC(), 0, kBackgroundBlock * block.cy, block.cx, block.cy, hDC, m_rc.left, m_rc.top, SRCCOPY);
+    m_bHotCopyRendered = FALSE;
+    for (int nState = 0; nState < kStates; ++nState)
+    {
+        if (nState != kHotState)
+            RenderStateCopy(nState, bVertical, nCell);
+    }
+}
 
-    Gdiplus::FontFamily family(m_strFont);
-    Gdiplus::Font font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
-                       static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
+void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell)
+{
+    HDC hCache = GetCacheDC();
+    CSize block = BlockSize(m_rc, bVertical, nCell);
+    const Gdiplus::Font* pFont = m_font.Use(m_strFont, m_nFontWidth, m_fontStyle);
     Gdiplus::StringFormat format;
     SetAlignedNoWrapFormat(format, m_uAlignment, m_uVAlignment);
 
-    for (int nState = 0; nState < kStates; ++nState)
+    ::BitBlt(hCache, 0, nState * block.cy, block.cx, block.cy, hCache, 0, kBackgroundBlock * block.cy, SRCCOPY);
+    int x = m_leftInset;
+    int y = nState * block.cy + m_topInset;
+    Gdiplus::Graphics graphics(hCache);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    int nLast = GetTabCount() - 1;
+    for (int i = 0; i <= nLast; ++i)
     {
-        int x = 0;
-        int y = 0;
+        TabItemRecord& item = m_tabs[i];
+        if (!item.visible)
+            continue;
+        RenderTab(graphics, pFont, format, item, i, nState, x, y, bVertical);
         if (bVertical)
-        {
-            ::BitBlt(hCache, nState * nCell, 0, nCell, nHeight, hDC, m_rc.left, m_rc.top, SRCCOPY);
-            x = nState * nCell + m_leftInset;
-            y = m_topInset;
-        }
+            y += item.rect.Height();
         else
+            x += item.rect.Width();
+        if (i != nLast && m_separatorImage)
         {
-            ::BitBlt(hCache, 0, nState * nCell, nWidth, nCell, hDC, m_rc.left, m_rc.top, SRCCOPY);
-            x = m_leftInset;
-            y = nState * nCell + m_topInset;
-        }
-        Gdiplus::Graphics graphics(hCache);
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        int nLast = GetTabCount() - 1;
-        for (int i = 0; i <= nLast; ++i)
-        {
-            TabItemRecord& item = m_tabs[i];
-            if (!item.visible)
-                continue;
-            RenderTab(graphics, font, format, item, i, nState, x, y, bVertical);
+            Gdiplus::Image* pSeparator = m_separatorImage.get();
+            int nSrcWidth = static_cast<int>(pSeparator->GetWidth());
+            int nSrcHeight = static_cast<int>(pSeparator->GetHeight());
             if (bVertical)
-                y += item.rect.Height();
-            else
-                x += item.rect.Width();
-            if (i != nLast && m_separatorImage)
             {
-                Gdiplus::Image* pSeparator = m_separatorImage.get();
-                int nSrcWidth = static_cast<int>(pSeparator->GetWidth());
-                int nSrcHeight = static_cast<int>(pSeparator->GetHeight());
-                if (bVertical)
-                {
-                    graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, item.rect.Width(), m_separatorSize.cy), 0, 0,
-                                       nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
-                    y += m_separatorSize.cy;
-                }
-                else
-                {
-                    graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, m_separatorSize.cx, item.rect.Height()), 0,
-                                       0, nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
-                    x += m_separatorSize.cx;
-                }
+                graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, item.rect.Width(), m_separatorSize.cy), 0, 0,
+                                   nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
+                y += m_separatorSize.cy;
+            }
+            else
+            {
+                graphics.DrawImage(pSeparator, Gdiplus::Rect(x, y, m_separatorSize.cx, item.rect.Height()), 0, 0,
+                                   nSrcWidth, nSrcHeight, Gdiplus::UnitPixel);
+                x += m_separatorSize.cx;
             }
         }
     }
-    // The clean copies under the tab buttons.
-    if (bVertical)
-        ::BitBlt(hCache, kStates * nCell, 0, kStates * nCell, nHeight, hCache, 0, 0, SRCCOPY);
-    else
-        ::BitBlt(hCache, 0, kStates * nCell, nWidth, kStates * nCell, hCache, 0, 0, SRCCOPY);
+    // The clean copy under the tab buttons.
+    if (m_buttonImage)
+        ::BitBlt(hCache, 0, (kCleanBlock + nState) * block.cy, block.cx, block.cy, hCache, 0, nState * block.cy,
+                 SRCCOPY);
 }
 
-void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font& font,
+void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont,
                                 const Gdiplus::StringFormat& format, TabItemRecord& item, int nItem, int nState, int x,
                                 int y, BOOL bVertical)
 {
@@ -225,20 +236,21 @@ void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font
                                     static_cast<Gdiplus::REAL>(nTextWidth),
                                     static_cast<Gdiplus::REAL>(m_tabHeight - item.frameHeight - 1));
     }
-    Gdiplus::Size sizeText;
-    GetTextBoundsNoWrap(sizeText, font, item.text);
-    item.textClipped = sizeText.Width > layout.Width ? TRUE : FALSE;
+    // The layout is the same in every state: the plain copy, rendered with every full render,
+    // measures for all.
+    if (nState == 0)
+        item.textClipped = m_font.NoWrapWidth(item.text) > layout.Width ? TRUE : FALSE;
+    if (!pFont)
+        return;
     Gdiplus::SolidBrush brush{Gdiplus::Color(clrText)};
-    graphics.DrawString(item.text, item.text.GetLength(), &font, layout, &format, &brush);
+    graphics.DrawString(item.text, item.text.GetLength(), pFont, layout, &format, &brush);
 }
 
 void CDuiTabCtrlBase::DrawTabButtons(BOOL bVertical, int nCell)
 {
     HDC hCache = GetCacheDC();
-    if (bVertical)
-        ::BitBlt(hCache, 0, 0, kStates * nCell, m_rc.Height(), hCache, kStates * nCell, 0, SRCCOPY);
-    else
-        ::BitBlt(hCache, 0, 0, m_rc.Width(), kStates * nCell, hCache, 0, kStates * nCell, SRCCOPY);
+    CSize block = BlockSize(m_rc, bVertical, nCell);
+    ::BitBlt(hCache, 0, 0, block.cx, kStates * block.cy, hCache, 0, kCleanBlock * block.cy, SRCCOPY);
     Gdiplus::Graphics graphics(hCache);
     int nFrameWidth = m_buttonFrameSize.cx;
     int nFrameHeight = m_buttonFrameSize.cy;
@@ -249,10 +261,7 @@ void CDuiTabCtrlBase::DrawTabButtons(BOOL bVertical, int nCell)
             if (item.buttonRect.IsRectEmpty())
                 continue;
             CRect rc = item.buttonRect;
-            if (bVertical)
-                rc.OffsetRect(nState * nCell, 0);
-            else
-                rc.OffsetRect(0, nState * nCell);
+            rc.OffsetRect(0, nState * block.cy);
             int nFrame = std::min(std::max(item.buttonState, 0), 3);
             graphics.DrawImage(m_buttonImage.get(), Gdiplus::Rect(rc.left, rc.top, nFrameWidth, nFrameHeight),
                                nFrame * nFrameWidth, 0, nFrameWidth, nFrameHeight, Gdiplus::UnitPixel);
@@ -262,17 +271,15 @@ void CDuiTabCtrlBase::DrawTabButtons(BOOL bVertical, int nCell)
 
 void CDuiTabCtrlBase::CopyCell(HDC hDC, const CRect& rcCell, int nState, BOOL bVertical, int nCell)
 {
-    int xSrc = rcCell.left - m_rc.left + (bVertical ? nState * nCell : 0);
-    int ySrc = rcCell.top - m_rc.top + (bVertical ? 0 : nState * nCell);
+    int xSrc = rcCell.left - m_rc.left;
+    int ySrc = rcCell.top - m_rc.top + nState * BlockSize(m_rc, bVertical, nCell).cy;
     ::BitBlt(hDC, rcCell.left, rcCell.top, rcCell.Width(), rcCell.Height(), GetCacheDC(), xSrc, ySrc, SRCCOPY);
 }
 
 void CDuiTabCtrlBase::ComposeStrip(HDC hDC, BOOL bVertical, int nCell)
 {
-    if (bVertical)
-        ::BitBlt(hDC, m_rc.left, m_rc.top, nCell, m_rc.Height(), GetCacheDC(), 0, 0, SRCCOPY);
-    else
-        ::BitBlt(hDC, m_rc.left, m_rc.top, m_rc.Width(), nCell, GetCacheDC(), 0, 0, SRCCOPY);
+    CSize block = BlockSize(m_rc, bVertical, nCell);
+    ::BitBlt(hDC, m_rc.left, m_rc.top, block.cx, block.cy, GetCacheDC(), 0, 0, SRCCOPY);
     if (IsValidTab(m_hoverTab))
         CopyCell(hDC, m_tabs[m_hoverTab].rect, 1, bVertical, nCell);
     if (!IsValidTab(m_currentTab))

@@ -42,29 +42,28 @@ HRESULT CTextButton::SetAttribute(const CString& strName, const CString& strValu
     return E_FAIL;
 }
 
-void CTextButton::RenderStrip(HDC hDC, int nWidth, int nHeight)
+void CTextButton::RenderFrame(int nFrame, int nWidth, int nHeight)
 {
-    Gdiplus::Graphics graphics(GetCacheDC());
-    std::unique_ptr<Gdiplus::Font> pFont = PrepareFrames(graphics, hDC, kFrames, nWidth);
+    const Gdiplus::Font* pFont = m_font.Use(m_strFont, m_nFontWidth, m_fontStyle);
     if (!pFont)
         return;
+    Gdiplus::Graphics graphics(GetCacheDC());
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
     SetAlignedNoWrapFormat(format, m_uAlignment, m_uVAlignment);
     const Gdiplus::ARGB kColors[kFrames] = {m_clrTextNormal, m_clrTextHover, m_clrTextDown, m_clrTextDisable};
-    for (int nFrame = 0; nFrame < kFrames; ++nFrame)
-    {
-        Gdiplus::RectF rcFrame(static_cast<Gdiplus::REAL>(nFrame * nWidth), 0, static_cast<Gdiplus::REAL>(nWidth),
-                               static_cast<Gdiplus::REAL>(nHeight));
-        DrawControlText(graphics, m_strTitle, *pFont, rcFrame, format, kColors[nFrame]);
-    }
+    Gdiplus::RectF rcFrame(static_cast<Gdiplus::REAL>(nFrame * nWidth), 0, static_cast<Gdiplus::REAL>(nWidth),
+                           static_cast<Gdiplus::REAL>(nHeight));
+    DrawControlText(graphics, m_strTitle, *pFont, rcFrame, format, kColors[nFrame]);
 }
 
 void CTextButton::DrawControl(HDC hDC, const CRect&)
 {
     if (!m_bSubShow)
         return;
-    DrawFrameStrip(hDC, kFrames, GetShownFrame(),
-                   [this](HDC hdc, int nWidth, int nHeight) { RenderStrip(hdc, nWidth, nHeight); });
+    DrawFrameStripOnDemand(hDC, kFrames, GetShownFrame(), [this](int nFrame, int nWidth, int nHeight) {
+        RenderFrame(nFrame, nWidth, nHeight);
+    });
 }
 
 BOOL CTextButton::OnMouseMove(UINT, CPoint point)

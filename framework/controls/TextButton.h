@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include "framework/controls/MeasuredFont.h"
 #include "framework/controls/TextStateButton.h"
 
 class CTextButton : public CTextStateButton
@@ -31,5 +32,7 @@ public:
     int GetShownFrame() const { return m_bIsDisable ? 3 : m_enButtonState; }
 
 private:
-    void RenderStrip(HDC hDC, int nWidth, int nHeight);
+    void RenderFrame(int nFrame, int nWidth, int nHeight);
+
+    CMeasuredFont m_font;
 };

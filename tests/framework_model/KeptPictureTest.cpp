@@ -91,3 +91,47 @@ TEST_F(KeptPictureTest, RequestsOnTheWindowThreadAreNeverHeldBack)
 }
 
 }  // namespace
+
+namespace {
+
+// A bitmap made ahead is what the first picture of its size is painted into, wholly stale like any
+// new picture; a picture of another size is made fresh and the spare waits for its size.
+struct SpareCase
+{
+    const char* label;
+    CSize spare;
+    CSize client;
+    bool bTaken;
+};
+
+class KeptPictureSpareTest : public KeptPictureTest, public ::testing::WithParamInterface<SpareCase>
+{
+};
+
+TEST_P(KeptPictureSpareTest, TheSpareServesOnlyAPictureOfItsSize)
+{
+    const SpareCase& c = GetParam();
+    HBITMAP hSpare = ::CreateCompatibleBitmap(m_hScreen, c.spare.cx, c.spare.cy);
+    ASSERT_NE(hSpare, nullptr);
+    m_picture.OfferSpare(hSpare, c.spare);
+    HDC hPicture = m_picture.Prepare(m_hScreen, c.client);
+    ASSERT_NE(hPicture, nullptr) << c.label;
+    EXPECT_EQ(c.bTaken, ::GetCurrentObject(hPicture, OBJ_BITMAP) == hSpare) << c.label;
+    EXPECT_EQ(!c.bTaken, m_picture.HasSpare() == TRUE) << c.label;
+    BITMAP bm = {};
+    ASSERT_NE(0, ::GetObjectW(::GetCurrentObject(hPicture, OBJ_BITMAP), sizeof(bm), &bm));
+    EXPECT_EQ(c.client, CSize(bm.bmWidth, bm.bmHeight)) << c.label;
+    std::vector<CRect> vecCompose;
+    ASSERT_TRUE(m_picture.TakeStale(CRect(CPoint(0, 0), c.client), vecCompose));
+    EXPECT_EQ(vecCompose, std::vector<CRect>{CRect(CPoint(0, 0), c.client)}) << c.label;
+}
+
+const SpareCase kSpareCases[] = {
+    {"the spare's size", CSize(40, 30), CSize(40, 30), true},
+    {"a wider client", CSize(40, 30), CSize(41, 30), false},
+    {"a lower client", CSize(40, 30), CSize(40, 29), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptPictureSpareTest, ::testing::ValuesIn(kSpareCases));
+
+}  // namespace

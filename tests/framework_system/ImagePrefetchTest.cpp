@@ -202,6 +202,38 @@ TEST(ImagePrefetch, TheBackgroundComesComposedAsTheWindowWouldComposeIt)
     EXPECT_EQ(static_cast<BYTE>((6 * 3 * 37 + 2 * 37 + 4 * 91 + 11) & 0xFF), ownPixels[6 * 4 + 2]);
 }
 
+// The background decoded ahead brings the picture its window paints into, of its size and already
+// written; one composed by the window brings none.
+TEST(ImagePrefetch, TheBackgroundDecodedAheadBringsASpareOfItsSize)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
+                               L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                               L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"bk.bmp\"/>\n</root>\n"));
+    ASSERT_TRUE(skin.Write(L"bk.bmp", PatternFile(7, 5)));
+    DuiSystem* sys = StartSystem(L"");
+    sys->PrefetchDialogImages({});
+    ASSERT_TRUE(sys->WaitBackgroundPrefetch(mt_test::kHangMs));
+
+    BackgroundPicture ahead;
+    ASSERT_TRUE(sys->LoadBackgroundPicture(L"bk.bmp", ahead));
+    CBitmap spare(ahead.DetachSpare());
+    ASSERT_FALSE(spare.IsNull());
+    BITMAP bm = {};
+    ASSERT_NE(0, ::GetObjectW(spare, sizeof(bm), &bm));
+    EXPECT_EQ(7, bm.bmWidth);
+    EXPECT_EQ(5, bm.bmHeight);
+    // Written: it holds the composed picture.
+    CBitmap composed(ahead.DetachComposed());
+    EXPECT_EQ(Pixels(composed, ahead.Size()), Pixels(spare, ahead.Size()));
+
+    BackgroundPicture own;
+    ASSERT_TRUE(sys->LoadBackgroundPicture(L"bk.bmp", own));
+    own.Compose(0, 0, RGB(1, 2, 3));
+    EXPECT_EQ(nullptr, own.DetachSpare());
+}
+
 // A background rewritten after it was decoded ahead is read again, not handed over stale.
 TEST(ImagePrefetch, ARewrittenBackgroundIsReadAgain)
 {

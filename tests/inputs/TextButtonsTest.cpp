@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestDialogHost.h"
@@ -211,3 +212,88 @@ INSTANTIATE_TEST_SUITE_P(
         DisabledCase{"Hide", L"<hidebtn text=\"I\" title=\"MMMM\" fontwidth=\"40\" crdisable=\"255,0,0\" "
                              L"pos=\"0,0,300,60\"/>"}),
     [](const ::testing::TestParamInfo<DisabledCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A text button's frames are drawn when first shown: each state looks after the first paint as it
+// does in a button that showed that state from its first paint.
+struct TextStateCase
+{
+    const char* name;
+    void (*bringAbout)(TestDialogHost& host, CTextButton* pButton);
+    bool bKeepsStrip;  // the strip stays valid: only the new frame is drawn
+};
+
+void PrintTo(const TextStateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const wchar_t kStateButton[] = L"<textbtn title=\"MMMM\" fontwidth=\"30\" crtext=\"0,0,0\" crhover=\"255,0,0\" "
+                               L"crpush=\"0,0,255\" crdisable=\"0,160,0\" pos=\"10,10,210,60\"/>";
+
+std::vector<COLORREF> ButtonPixels(const TestDialogHost& host, const CRect& rc)
+{
+    std::vector<COLORREF> pixels;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            pixels.push_back(host.Pixel(x, y));
+    return pixels;
+}
+
+class TextStateTest : public ::testing::TestWithParam<TextStateCase>
+{
+};
+
+}  // namespace
+
+TEST_P(TextStateTest, AStateShownLaterLooksAsItDoesAtTheFirstPaint)
+{
+    TestDialogHost later;
+    later.SetBackground(RGB(250, 240, 200));
+    auto* pLater = dynamic_cast<CTextButton*>(later.AddFromXml(kStateButton));
+    TestDialogHost first;
+    first.SetBackground(RGB(250, 240, 200));
+    auto* pFirst = dynamic_cast<CTextButton*>(first.AddFromXml(kStateButton));
+    ASSERT_TRUE(pLater && pFirst);
+    const CRect rc = pLater->GetRect();
+    later.Paint();
+    const std::vector<COLORREF> normal = ButtonPixels(later, rc);
+
+    // A new frame of a valid strip is first drawn by a paint of part of the button: it is drawn
+    // whole, over what lay under the button, not over the part of the old frame still on the canvas.
+    GetParam().bringAbout(later, pLater);
+    if (GetParam().bKeepsStrip)
+        later.Paint(CRect(rc.left, rc.top, rc.CenterPoint().x, rc.bottom));
+    later.Paint();
+    GetParam().bringAbout(first, pFirst);
+    first.Paint();
+    EXPECT_NE(normal, ButtonPixels(later, rc));
+    EXPECT_EQ(ButtonPixels(first, rc), ButtonPixels(later, rc));
+    // And back to the normal frame, in both.
+    for (auto side : {std::make_pair(&later, pLater), std::make_pair(&first, pFirst)})
+    {
+        side.second->SetDisable(FALSE);
+        side.first->Move(300, 100);
+        side.first->Up(300, 100);
+        side.first->Paint();
+    }
+    EXPECT_EQ(ButtonPixels(first, rc), ButtonPixels(later, rc));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, TextStateTest,
+    ::testing::Values(TextStateCase{"Hover", [](TestDialogHost& host, CTextButton*) { host.Move(100, 30); }, true},
+                      TextStateCase{"Pressed",
+                                    [](TestDialogHost& host, CTextButton*) {
+                                        host.Move(100, 30);
+                                        host.Down(100, 30);
+                                    },
+                                    true},
+                      TextStateCase{"Disabled", [](TestDialogHost&, CTextButton* pButton) { pButton->SetDisable(TRUE); }, false},
+                      TextStateCase{"FontChanged",
+                                    [](TestDialogHost&, CTextButton* pButton) {
+                                        pButton->SetFont(pButton->GetFontFace(), 40, 0);
+                                    },
+                                    false}),
+    [](const ::testing::TestParamInfo<TextStateCase>& info) { return std::string(info.param.name); });

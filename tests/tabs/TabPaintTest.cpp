@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "TabFixtures.h"
 #include "framework/controls/DuiPanel.h"
@@ -183,6 +184,33 @@ TEST_P(TabLookTable, NormalHotAndCurrentLooks)
     EXPECT_EQ(c.normal, PixelAt(host, 100, 10)) << c.label;
 }
 
+// The hot look is rendered only when the pointer first comes: after the first paint it must look as
+// it does when the pointer was there from the start.
+TEST_P(TabLookTable, HotLookWhenThePointerComesAfterTheFirstPaint)
+{
+    const LookCase& c = GetParam();
+    std::wstring strTab = L"<tab " + std::wstring(c.tab) + L"/>";
+    CDuiTabCtrlBase* pTabs = Load(L"<tabctrl pos=\"0,0,400,300\" tab-height=\"20\" item-width=\"40\" " +
+                                  std::wstring(c.attributes) + L"><tab active=\"true\" " + c.tab + L"/>" +
+                                  Tabs(2, strTab) + L"</tabctrl>");
+    ASSERT_NE(nullptr, pTabs);
+    host.Paint();
+    EXPECT_EQ(c.normal, PixelAt(host, 60, 10)) << c.label;
+    host.Move(60, 10);
+    host.Paint();
+    EXPECT_EQ(c.current, PixelAt(host, 20, 10)) << c.label;
+    EXPECT_EQ(c.hot, PixelAt(host, 60, 10)) << c.label;
+    EXPECT_EQ(c.normal, PixelAt(host, 100, 10)) << c.label;
+    // A render while the pointer is away starts without a hot look; the next hover brings it back.
+    host.Move(300, 200);
+    host.RefreshAll();
+    host.Paint();
+    host.Move(100, 10);
+    host.Paint();
+    EXPECT_EQ(c.hot, PixelAt(host, 100, 10)) << c.label;
+    EXPECT_EQ(c.normal, PixelAt(host, 60, 10)) << c.label;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TabLookTable, ::testing::ValuesIn(kLookCases));
 
 // A colour with alpha a (of 255) laid over another.
@@ -213,6 +241,42 @@ TEST_F(TabPaint, PartTransparentTabAndHoverFramesBlendOverWhatLiesBelowInEachSta
     EXPECT_PRED2(Near, current, PixelAt(host, 20, 10));
     EXPECT_PRED2(Near, hot, PixelAt(host, 60, 10));
     EXPECT_PRED2(Near, normal, PixelAt(host, 100, 10));
+    // The hot look rendered later blends over the same background, not over the strip drawn since.
+    host.Move(100, 10);
+    host.Paint();
+    EXPECT_PRED2(Near, hot, PixelAt(host, 100, 10));
+    EXPECT_PRED2(Near, normal, PixelAt(host, 60, 10));
+}
+
+// The caption font is kept between renders with the widths measured in it: a font changed at run time
+// draws and measures in the new font, as a strip made with that font does.
+TEST_F(TabPaint, ACaptionFontChangedAtRunTimeDrawsAndMeasuresInTheNewFont)
+{
+    const std::wstring strTabs = L"crtext=\"255,255,255\"><tab title=\"WWW\" active=\"true\"/><tab/></tabctrl>";
+    CDuiTabCtrlBase* pTabs =
+        Load(L"<tabctrl pos=\"0,0,400,100\" tab-height=\"30\" item-width=\"80\" fontwidth=\"12\" " + strTabs);
+    CDuiTabCtrlBase* pFresh =
+        Load(L"<tabctrl pos=\"0,150,400,250\" tab-height=\"30\" item-width=\"80\" fontwidth=\"40\" " + strTabs);
+    ASSERT_TRUE(pTabs && pFresh);
+    auto captionPixels = [&](int yTop) {
+        std::vector<Rgb> pixels;
+        for (int y = yTop; y < yTop + 30; ++y)
+        {
+            for (int x = 0; x < 80; ++x)
+                pixels.push_back(PixelAt(host, x, y));
+        }
+        return pixels;
+    };
+    host.Paint();
+    std::vector<Rgb> small = captionPixels(0);
+    EXPECT_FALSE(pTabs->GetTabItem(0)->textClipped);
+    EXPECT_TRUE(pFresh->GetTabItem(0)->textClipped);
+
+    pTabs->SetFont(pTabs->GetFontFace(), 40, 0);
+    host.Paint();
+    EXPECT_NE(small, captionPixels(0));
+    EXPECT_EQ(captionPixels(150), captionPixels(0));
+    EXPECT_TRUE(pTabs->GetTabItem(0)->textClipped);
 }
 
 // ---- the product bar's selection on another tab ----------------------------------------------------------
