@@ -5,22 +5,11 @@
 #include <gdiplus.h>
 
 #include "face/source/ImagePathCache.h"
+#include "GdiplusSession.h"
 
 namespace {
 
-class GdiplusSession
-{
-public:
-    GdiplusSession()
-    {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
-    }
-    ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
+using GdiplusSession = mt_test::GdiplusSession;
 
 TEST(PictureCache, ThreeHundredRowsOverThirtyPathsDecodeThirty)
 {

@@ -13,6 +13,7 @@
 #include "tests/app/ProgramCopy.h"
 #include "TempDir.h"
 #include "Waits.h"
+#include "GdiplusSession.h"
 
 namespace {
 
@@ -125,19 +126,7 @@ int FilesIn(const std::wstring& folder)
 
 // ---- the window as the screen shows it ---------------------------------------------------------------
 
-class GdiplusSession
-{
-public:
-    GdiplusSession()
-    {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
-    }
-    ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
+using GdiplusSession = mt_test::GdiplusSession;
 
 class Snapshot
 {

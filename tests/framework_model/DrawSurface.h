@@ -6,30 +6,11 @@
 
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
+#include "GdiplusSession.h"
 
 namespace fwmodel {
 
-class GdiplusSession
-{
-public:
-    GdiplusSession()
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
-    }
-    ~GdiplusSession()
-    {
-        if (ok_)
-            Gdiplus::GdiplusShutdown(token_);
-    }
-    GdiplusSession(const GdiplusSession&) = delete;
-    GdiplusSession& operator=(const GdiplusSession&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    ULONG_PTR token_ = 0;
-    bool ok_ = false;
-};
+using GdiplusSession = mt_test::GdiplusSession;
 
 class Surface
 {

@@ -9,22 +9,11 @@
 #include <string>
 
 #include "TempDir.h"
+#include "GdiplusSession.h"
 
 namespace {
 
-class GdiplusSession
-{
-public:
-    GdiplusSession()
-    {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
-    }
-    ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
+using GdiplusSession = mt_test::GdiplusSession;
 
 class DecodedImageCacheTest : public ::testing::Test
 {

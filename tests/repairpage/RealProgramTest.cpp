@@ -13,6 +13,7 @@
 #include "RepairPageFixture.h"
 #include "TempDir.h"
 #include "Waits.h"
+#include "GdiplusSession.h"
 
 namespace {
 
@@ -72,19 +73,7 @@ HWND MainWindowOf(DWORD dwProcessId)
     return search.found;
 }
 
-class GdiplusSession
-{
-public:
-    GdiplusSession()
-    {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
-    }
-    ~GdiplusSession() { Gdiplus::GdiplusShutdown(m_token); }
-
-private:
-    ULONG_PTR m_token = 0;
-};
+using GdiplusSession = mt_test::GdiplusSession;
 
 TEST(RealProgram, ScansOnTheSystemRepairPageAndCloses)
 {
