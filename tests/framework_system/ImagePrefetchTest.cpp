@@ -74,6 +74,21 @@ std::vector<BYTE> Pixels(HBITMAP hBitmap, const SIZE& size)
     return bits;
 }
 
+// The skin's background "bk.bmp" with these bytes, named in the resource index, and the system
+// started over that skin with the background decoding ahead (no dialog's pictures); null when the
+// files could not be written.
+DuiSystem* StartWithBackgroundAhead(SkinFolder& skin, const std::string& bytes)
+{
+    if (!skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
+                        L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                        L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"bk.bmp\"/>\n</root>\n") ||
+        !skin.Write(L"bk.bmp", bytes))
+        return nullptr;
+    DuiSystem* sys = StartSystem(L"");
+    sys->PrefetchDialogImages({});
+    return sys;
+}
+
 TEST(ImagePrefetch, DecodesWhatTheDialogsNameOnceAndLoadsCopyIt)
 {
     SkinFolder skin;
@@ -171,12 +186,8 @@ TEST(ImagePrefetch, TheBackgroundComesComposedAsTheWindowWouldComposeIt)
 {
     SkinFolder skin;
     SingletonGuard guard;
-    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
-                               L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
-                               L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"bk.bmp\"/>\n</root>\n"));
-    ASSERT_TRUE(skin.Write(L"bk.bmp", PatternFile(7, 5)));
-    DuiSystem* sys = StartSystem(L"");
-    sys->PrefetchDialogImages({});
+    DuiSystem* sys = StartWithBackgroundAhead(skin, PatternFile(7, 5));
+    ASSERT_NE(sys, nullptr);
     ASSERT_TRUE(sys->WaitBackgroundPrefetch(mt_test::kHangMs));
 
     BackgroundPicture ahead;
@@ -208,12 +219,8 @@ TEST(ImagePrefetch, TheBackgroundDecodedAheadBringsASpareOfItsSize)
 {
     SkinFolder skin;
     SingletonGuard guard;
-    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
-                               L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
-                               L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"bk.bmp\"/>\n</root>\n"));
-    ASSERT_TRUE(skin.Write(L"bk.bmp", PatternFile(7, 5)));
-    DuiSystem* sys = StartSystem(L"");
-    sys->PrefetchDialogImages({});
+    DuiSystem* sys = StartWithBackgroundAhead(skin, PatternFile(7, 5));
+    ASSERT_NE(sys, nullptr);
     ASSERT_TRUE(sys->WaitBackgroundPrefetch(mt_test::kHangMs));
 
     BackgroundPicture ahead;
@@ -239,12 +246,8 @@ TEST(ImagePrefetch, ARewrittenBackgroundIsReadAgain)
 {
     SkinFolder skin;
     SingletonGuard guard;
-    ASSERT_TRUE(skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
-                               L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
-                               L"<res type=\"img\" name=\"SKIN_PIC_BK\" file=\"bk.bmp\"/>\n</root>\n"));
-    ASSERT_TRUE(skin.Write(L"bk.bmp", BitmapFile(4)));
-    DuiSystem* sys = StartSystem(L"");
-    sys->PrefetchDialogImages({});
+    DuiSystem* sys = StartWithBackgroundAhead(skin, BitmapFile(4));
+    ASSERT_NE(sys, nullptr);
     ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
     ASSERT_TRUE(skin.Write(L"bk.bmp", BitmapFile(7)));
     CBitmap bitmap;

@@ -167,15 +167,20 @@ const LookCase kLookCases[] = {
 
 class TabLookTable : public TabPaint, public ::testing::WithParamInterface<LookCase>
 {
+protected:
+    // Three tabs of the case's look, the first one current.
+    CDuiTabCtrlBase* LoadCase(const LookCase& c)
+    {
+        std::wstring strTab = L"<tab " + std::wstring(c.tab) + L"/>";
+        return Load(L"<tabctrl pos=\"0,0,400,300\" tab-height=\"20\" item-width=\"40\" " + std::wstring(c.attributes) +
+                    L"><tab active=\"true\" " + c.tab + L"/>" + Tabs(2, strTab) + L"</tabctrl>");
+    }
 };
 
 TEST_P(TabLookTable, NormalHotAndCurrentLooks)
 {
     const LookCase& c = GetParam();
-    std::wstring strTab = L"<tab " + std::wstring(c.tab) + L"/>";
-    CDuiTabCtrlBase* pTabs = Load(L"<tabctrl pos=\"0,0,400,300\" tab-height=\"20\" item-width=\"40\" " +
-                                  std::wstring(c.attributes) + L"><tab active=\"true\" " + c.tab + L"/>" +
-                                  Tabs(2, strTab) + L"</tabctrl>");
+    CDuiTabCtrlBase* pTabs = LoadCase(c);
     ASSERT_NE(nullptr, pTabs);
     host.Move(60, 10);
     host.Paint();
@@ -189,10 +194,7 @@ TEST_P(TabLookTable, NormalHotAndCurrentLooks)
 TEST_P(TabLookTable, HotLookWhenThePointerComesAfterTheFirstPaint)
 {
     const LookCase& c = GetParam();
-    std::wstring strTab = L"<tab " + std::wstring(c.tab) + L"/>";
-    CDuiTabCtrlBase* pTabs = Load(L"<tabctrl pos=\"0,0,400,300\" tab-height=\"20\" item-width=\"40\" " +
-                                  std::wstring(c.attributes) + L"><tab active=\"true\" " + c.tab + L"/>" +
-                                  Tabs(2, strTab) + L"</tabctrl>");
+    CDuiTabCtrlBase* pTabs = LoadCase(c);
     ASSERT_NE(nullptr, pTabs);
     host.Paint();
     EXPECT_EQ(c.normal, PixelAt(host, 60, 10)) << c.label;
