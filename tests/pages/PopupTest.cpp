@@ -19,6 +19,7 @@
 #include "framework/DlgBase.h"
 #include "framework/DlgPopup.h"
 #include "framework/DuiMenu.h"
+#include "framework/controls/DuiEdit.h"
 #include "framework/MenuItem.h"
 #include "platform/Wnd.h"
 #include "Waits.h"
@@ -229,6 +230,35 @@ TEST_F(Popups, DoubleClickOnFeedbackOpensOneWindow)
     ASSERT_TRUE(bRan);
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(windows, 2u);
+    ExpectBaseline();
+}
+
+// The feedback text box is seen before it is clicked (its frame picture, four looks) and takes
+// several lines, as a message does: without a picture the box is drawn as nothing at all until it
+// is clicked, and a single-line box puts its one line in the middle of the area.
+TEST_F(Popups, FeedbackBoxShowsItsFrameAndTakesSeveralLines)
+{
+    Gdiplus::Image* pFrame = nullptr;
+    int looks = 0;
+    BOOL bMultiLine = FALSE;
+    DWORD style = 0;
+    RunWhen([] { return ShownDialogNamed(L"dlg_fankui"); }, [&] {
+        CDlgBase* pDlg = DuiSystem::Instance()->FindDialog(L"dlg_fankui");
+        auto* pEdit = pDlg ? dynamic_cast<CDuiEdit*>(pDlg->FindControl(L"fankui.edit")) : nullptr;
+        if (pEdit)
+        {
+            pFrame = pEdit->GetImage();
+            looks = pEdit->GetImageCount();
+            bMultiLine = pEdit->IsMultiLine();
+            style = pEdit->GetNativeEditStyle();
+        }
+        CloseByButton(L"dlg_fankui"); });
+    PostClick(main.Hwnd(), main.ClientRectOf(L"btnfankui").CenterPoint());
+    EXPECT_TRUE(PumpUntil([] { return DuiSystem::Instance()->FindDialog(L"dlg_fankui") == nullptr; }, mt_test::kHangMs));
+    EXPECT_NE(pFrame, nullptr);
+    EXPECT_EQ(looks, 4);
+    EXPECT_TRUE(bMultiLine);
+    EXPECT_EQ(style & (ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN), DWORD(ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN));
     ExpectBaseline();
 }
 
