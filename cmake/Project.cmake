@@ -66,9 +66,10 @@ endfunction()
 
 # Copies the C++ runtime DLLs beside every program (one shared runtime for the program and its DLLs).
 # They are stripped on the way: the packaged libstdc++ carries 20 MB of symbols and debug
-# sections, and under Wine mapping them costs every process start about 0.2 s.
+# sections, and under Wine mapping them costs every process start about 0.2 s. Their sections are
+# page-aligned in the file as well, as our own images are (see the root CMakeLists.txt).
 function(mt_copy_runtime_dlls)
-  find_program(MT_STRIP ${MT_TRIPLE}-strip REQUIRED)
+  find_program(MT_OBJCOPY ${MT_TRIPLE}-objcopy REQUIRED)
   foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -77,7 +78,8 @@ function(mt_copy_runtime_dlls)
     endif()
     set(stripped "${CMAKE_BINARY_DIR}/runtime/${dll}")
     file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/runtime" "${MT_BIN_DIR}")
-    execute_process(COMMAND ${MT_STRIP} --strip-all -o "${stripped}" "${path}" RESULT_VARIABLE rc)
+    execute_process(COMMAND ${MT_OBJCOPY} --strip-all --file-alignment 0x1000 "${path}" "${stripped}"
+                    RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "could not strip ${dll}")
     endif()
