@@ -733,9 +733,18 @@ void CDuiGridCtrlMorvel::NoteBarDrawn(BOOL bWasStale, const CRect& rcUpdate)
     CRect rcMeet;
     if (!rcMeet.IntersectRect(rcBar, rcUpdate))
         return;
-    // Drawn from a cache kept from before: the screen shows what it showed.
-    if (pBar->GetVisible() && !(bWasStale && pBar->IsCacheValid()))
-        return;
+    if (pBar->GetVisible())
+    {
+        // Copied from a cache kept from before: the screen shows what it showed.
+        if (!bWasStale)
+            return;
+        // A bar that could not draw itself shows nothing the next request could keep.
+        if (!pBar->IsCacheValid())
+        {
+            m_bBarShownKnown = false;
+            return;
+        }
+    }
     m_bBarShownKnown = rcMeet == rcBar;
     if (m_bBarShownKnown)
         m_barShown = CurrentBarLook();
