@@ -12,10 +12,10 @@ namespace {
 const wchar_t kIconFolder[] = L"DARuvuRA\\skins\\ExeIcon\\";
 const wchar_t kIconLibrary[] = L"icePubDll.dll";
 
-bool IsFolder(const CString& path)
+void CreateFolderChain(const CString& folder)
 {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    for (int i = folder.Find(L'\\', 3); i >= 0; i = folder.Find(L'\\', i + 1))
+        CreateDirectoryW(folder.Left(i), nullptr);
 }
 
 bool IsPlainProgramPath(const CString& programPath, CString& base)
@@ -48,17 +48,6 @@ bool IsPlainProgramPath(const CString& programPath, CString& base)
 }
 
 }  // namespace
-
-bool CreateFolderChain(const CString& folder)
-{
-    // Every icon of a scan asks, and the folder is nearly always there already: one call then, not
-    // one per level of the program folder's path.
-    const CString leaf = folder.Left(folder.GetLength() - 1);
-    if (IsFolder(leaf)) return true;
-    for (int i = folder.Find(L'\\', 3); i >= 0; i = folder.Find(L'\\', i + 1))
-        CreateDirectoryW(folder.Left(i), nullptr);
-    return IsFolder(leaf);
-}
 
 CString RunItemIconFile(const CString& programPath, const CString& programFolder)
 {

@@ -22,10 +22,6 @@ int GetIconFromFile(const char* programPath, const char* iconPath);
 HMODULE LoadIconLibrary();
 int GetIconFromFileWith(const wchar_t* library, const char* programPath, const char* iconPath);
 
-// Makes the folder (ending in a backslash) and whatever of its path is missing; true when it is a
-// folder afterwards.
-bool CreateFolderChain(const CString& folder);
-
 // Writes the icon of `programPath` to RunItemIconFile(programPath, ProgramFolder()), creating the
 // icon folder when missing. -3 when the path names no icon file, -2 when a path has no exact ANSI
 // form, else GetIconFromFile's result.

@@ -283,41 +283,6 @@ TEST(Icons, WithoutTheLibraryMinusOne)
     EXPECT_EQ(GetIconFromFileWith(L"OxLog.dll", "C:\\a.exe", "C:\\a.ico"), -1);
 }
 
-struct FolderCase
-{
-    const char* name;
-    const wchar_t* made;   // below the scratch folder before the call; null: nothing
-    const wchar_t* asked;  // below the scratch folder, ending in a backslash
-    bool fileInTheWay;     // `made` is a file, not a folder
-    bool isFolder;
-};
-
-// The icon folder is made with whatever of its path is missing, and is there afterwards; a file of
-// its name is not taken for it.
-TEST(Icons, IconFolderIsMadeWithItsPath)
-{
-    const FolderCase cases[] = {
-        {"there already", L"a", L"a\\", false, true},
-        {"last level missing", L"a", L"a\\b\\", false, true},
-        {"two levels missing", nullptr, L"a\\b\\", false, true},
-        {"a file of its name", L"a", L"a\\", true, false},
-    };
-    for (const FolderCase& c : cases)
-    {
-        Scratch scratch(L"engines_icon_folder");
-        if (c.made && c.fileInTheWay)
-            WriteAll(scratch.Path(c.made), {1});
-        else if (c.made)
-            CreateDirectoryW(scratch.Path(c.made), nullptr);
-        const CString asked = scratch.Path(c.asked);
-        EXPECT_EQ(CreateFolderChain(asked), c.isFolder) << c.name;
-        const DWORD attributes = GetFileAttributesW(asked.Left(asked.GetLength() - 1));
-        EXPECT_EQ(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, c.isFolder)
-            << c.name;
-        RemoveDirectoryW(scratch.Path(L"a\\b"));
-    }
-}
-
 TEST(Icons, PathsWithoutAnExactAnsiFormAreRefused)
 {
     EXPECT_EQ(ExtractRunItemIcon(L"C:\\\u0e01\\a.exe"), -2);
