@@ -701,9 +701,53 @@ void CDuiGridCtrlMorvel::RepaintBar()
     // composed again. A list filling past the bottom asks for this once per row, and composing the
     // whole grid for each held the window thread for most of every frame.
     CDuiScrollVertical* pBar = GetVScrollBar();
+    if (m_bBarShownKnown && m_barShown == CurrentBarLook())
+        return;
     pBar->SetUpdate(FALSE);
     if (m_bIsVisible && m_pParent && !m_bPainting)
         m_pParent->OnControlUpdate(pBar->GetRect(), FALSE, this);
+}
+
+bool CDuiGridCtrlMorvel::BarLook::operator==(const BarLook& other) const
+{
+    return bVisible == other.bVisible && bScrollable == other.bScrollable && nButtonState == other.nButtonState &&
+           rcBar == other.rcBar && rcThumb == other.rcThumb;
+}
+
+CDuiGridCtrlMorvel::BarLook CDuiGridCtrlMorvel::CurrentBarLook() const
+{
+    const CDuiScrollVertical* pBar = GetVScrollBar();
+    BarLook look;
+    look.bVisible = pBar->GetVisible();
+    look.bScrollable = pBar->IsScrollable();
+    look.nButtonState = pBar->GetButtonState();
+    look.rcBar = pBar->GetRect();
+    look.rcThumb = pBar->GetThumbRect();
+    return look;
+}
+
+void CDuiGridCtrlMorvel::NoteBarDrawn(BOOL bWasStale, const CRect& rcUpdate)
+{
+    const CDuiScrollVertical* pBar = GetVScrollBar();
+    const CRect rcBar = pBar->GetRect();
+    CRect rcMeet;
+    if (!rcMeet.IntersectRect(rcBar, rcUpdate))
+        return;
+    if (pBar->GetVisible())
+    {
+        // Copied from a cache kept from before: the screen shows what it showed.
+        if (!bWasStale)
+            return;
+        // A bar that could not draw itself shows nothing the next request could keep.
+        if (!pBar->IsCacheValid())
+        {
+            m_bBarShownKnown = false;
+            return;
+        }
+    }
+    m_bBarShownKnown = rcMeet == rcBar;
+    if (m_bBarShownKnown)
+        m_barShown = CurrentBarLook();
 }
 
 void CDuiGridCtrlMorvel::MarkRowsChanged(int nFrom, int nTo)
@@ -738,8 +782,10 @@ void CDuiGridCtrlMorvel::RepaintRows(int nFrom, int nTo)
 
 BOOL CDuiGridCtrlMorvel::DrawChildren(HDC hDC, const CRect& rcUpdate)
 {
+    const BOOL bBarStale = !GetVScrollBar()->IsCacheValid();
     for (CControlBase* pControl : VisibleChildren())
         pControl->Draw(hDC, rcUpdate);
+    NoteBarDrawn(bBarStale, rcUpdate);
     return TRUE;
 }
 

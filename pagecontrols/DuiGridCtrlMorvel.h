@@ -180,7 +180,8 @@ protected:
     // FALSE when the row cannot be on the screen: below the rows area while the grid shows its top (a
     // changed range moves the rows only when the bar is not at the top).
     BOOL RowMayShow(int nRow) const;
-    // A repaint in which the rows stay as they are in the cache: only the bar is drawn again.
+    // A repaint in which the rows stay as they are in the cache: only the bar is drawn again, and not
+    // even that while the window shows the bar as it is now.
     void RepaintBar();
     // Rows nFrom..nTo changed (content, or moved by an insert) while everything else in the cache
     // still holds: the next paint draws just them again. Nothing is asked while a whole repaint is
@@ -268,7 +269,26 @@ protected:
     BOOL m_bPainting = FALSE;
     BOOL m_bRepaintAsked = FALSE;
 
+    // What the vertical bar's column on screen shows. A list filling past the bottom asks for the
+    // bar once per row, but once the thumb is down to its least length the bar stays as it is; a
+    // frame that drew it anew for each took as long as the rest of that frame.
+    struct BarLook
+    {
+        BOOL bVisible = FALSE;
+        BOOL bScrollable = FALSE;
+        int nButtonState = 0;
+        CRect rcBar;
+        CRect rcThumb;
+        bool operator==(const BarLook& other) const;
+    };
+    BarLook CurrentBarLook() const;
+    // Called around the bar's draw in a paint: the look is known again once the bar has drawn itself
+    // anew over its whole rectangle (or was hidden there), unknown after a partial draw.
+    void NoteBarDrawn(BOOL bWasStale, const CRect& rcUpdate);
+
     // Drawing state.
+    BarLook m_barShown;
+    bool m_bBarShownKnown = false;
     int m_nSubRowOffset = 0;
     int m_nRenderedVOffset = -1;  // offsets the cache was rendered at
     int m_nRenderedHOffset = -1;

@@ -512,4 +512,56 @@ TEST_F(BootPage, PicturesAreDecodedOncePerPath)
     EXPECT_EQ(h.Grid(kStartGrid)->GetRowCount(), 300);
 }
 
+// The control's pixels on the screen, row by row.
+std::vector<COLORREF> ShownPixels(HWND hWnd, const CRect& rcControl)
+{
+    POINT pt = {rcControl.left, rcControl.top};
+    ::ClientToScreen(hWnd, &pt);
+    const RECT rc = {pt.x, pt.y, pt.x + rcControl.Width(), pt.y + rcControl.Height()};
+    mt_windows::ScreenShot shot(rc);
+    std::vector<COLORREF> pixels;
+    for (int y = rc.top; shot.Ok() && y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            pixels.push_back(shot.At(x, y));
+    return pixels;
+}
+
+// Items arriving one at a time past the bottom of the list, each painted as it comes, as a scan
+// delivers them: the rows stand in the order they came, the tab counts them, and the list on the
+// screen, its bar included, equals the page drawn anew.
+TEST_F(BootPage, ALongListPaintedAsItArrivesLooksAsDrawnAtOnce)
+{
+    h.Open(L"6");
+    page = h.BootPage();
+    ASSERT_NE(page, nullptr);
+    const int kRows = 40;
+    for (int i = 1; i <= kRows; ++i)
+    {
+        CString name;
+        name.Format(L"Item%02d", i);
+        h.SendRunItem(MakeRunItem(i, 1, i % 3 ? 1 : 0, name, L"C:\\a\\p.exe"));
+        ::UpdateWindow(h.Window());
+    }
+    CDuiGridCtrlMorvel* pGrid = h.Grid(kStartGrid);
+    ASSERT_EQ(pGrid->GetRowCount(), kRows);
+    for (int i = 0; i < kRows; ++i)
+    {
+        CString name;
+        name.Format(L"Item%02d", i + 1);
+        EXPECT_EQ(Cell(pGrid, i, 0), name) << i;
+    }
+    EXPECT_EQ(h.Title(L"kaijijiashuTabText0"), CString(L"启动项(40)"));
+    ASSERT_TRUE(pGrid->GetVScrollBar()->GetVisible());
+    const std::vector<COLORREF> shown = ShownPixels(h.Window(), pGrid->GetRect());
+    ASSERT_FALSE(shown.empty());
+    h.Dialog()->RefreshAll();
+    ::UpdateWindow(h.Window());
+    const std::vector<COLORREF> drawnAnew = ShownPixels(h.Window(), pGrid->GetRect());
+    ASSERT_EQ(drawnAnew.size(), shown.size());
+    size_t nDiffer = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        nDiffer += shown[i] != drawnAnew[i];
+    EXPECT_EQ(nDiffer, 0u);
+}
+
 }  // namespace

@@ -494,28 +494,53 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"AboveTheView", 20, 300, 0, 4, false}),  // scrolled: the view shifts
     [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.pszName); });
 
-// A row added past the bottom changes nothing on screen but the bar: the window composes the bar's
-// column again, not the rows it shows, and the picture still equals the grid drawn at once.
-TEST_F(StyledGrid, RowPastTheBottomRecomposesOnlyTheBar)
+struct PastBottomCase
 {
+    const char* pszName;
+    int nFirstRows;
+    bool bThumbMoves;  // the added row changes the bar
+};
+
+class GridRowPastTheBottom : public StyledGrid, public ::testing::WithParamInterface<PastBottomCase>
+{
+};
+
+// A row added past the bottom changes nothing on screen but the bar: the window composes the bar's
+// column again, not the rows it shows, and only while the bar's thumb still changes; the picture
+// equals the grid drawn at once either way.
+TEST_P(GridRowPastTheBottom, RecomposesTheBarOnlyWhenItChanges)
+{
+    const PastBottomCase& c = GetParam();
     Style();
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < c.nFirstRows; ++i)
         Add(-1);
     Repaint(pGrid);
     ::UpdateWindow(hWnd);
     ASSERT_LT(pGrid->GetLastViewRow(), pGrid->GetRowCount() - 1);
-    ASSERT_FALSE(::GetUpdateRect(hWnd, nullptr, FALSE));
+    ASSERT_FALSE(pDlg->IsPaintPending());
+    const CRect rcThumbBefore = pGrid->GetVScrollBar()->GetThumbRect();
     Add(-1);
+    ASSERT_EQ(c.bThumbMoves, rcThumbBefore != pGrid->GetVScrollBar()->GetThumbRect());
     RECT rcUpdate = {};
-    ASSERT_TRUE(::GetUpdateRect(hWnd, &rcUpdate, FALSE));
-    const CRect rcBar = pGrid->GetVScrollBar()->GetRect();
-    CRect rcBoth;
-    rcBoth.UnionRect(&rcBar, &rcUpdate);
-    EXPECT_EQ(rcBar, rcBoth) << "update " << rcUpdate.left << "," << rcUpdate.top << "," << rcUpdate.right << ","
-                             << rcUpdate.bottom;
+    ASSERT_EQ(c.bThumbMoves, ::GetUpdateRect(hWnd, &rcUpdate, FALSE) != FALSE);
+    EXPECT_EQ(c.bThumbMoves, pDlg->IsPaintPending() != FALSE);
+    if (c.bThumbMoves)
+    {
+        const CRect rcBar = pGrid->GetVScrollBar()->GetRect();
+        CRect rcBoth;
+        rcBoth.UnionRect(&rcBar, &rcUpdate);
+        EXPECT_EQ(rcBar, rcBoth) << "update " << rcUpdate.left << "," << rcUpdate.top << "," << rcUpdate.right << ","
+                                 << rcUpdate.bottom;
+    }
     ::UpdateWindow(hWnd);
     EXPECT_EQ(0u, DifferFromDrawnAtOnce());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridRowPastTheBottom,
+    ::testing::Values(PastBottomCase{"ThumbStillShrinks", 8, true},  // the thumb is longer than its least
+                      PastBottomCase{"ThumbAtItsLeast", 20, false}),
+    [](const ::testing::TestParamInfo<PastBottomCase>& info) { return std::string(info.param.pszName); });
 
 // A cell written without a repaint of its own, then a paint of a cell control's area only: that paint
 // cannot see the background under the rows, so the row waits for the next whole-area paint (here a
