@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sysrepair/ListRoom.h"
+#include "sysrepair/RegistryRecordSink.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairFiles.h"
 #include "sysrepair/RepairRegistry.h"
@@ -158,20 +159,35 @@ void AddAssociations(WinRepair& repair, SysRepairItemList& items)
     }
 }
 
+// The Explorer scan's records, each built in a new item of the list; the item's own fields are
+// filled once the scan is done.
+class ExplorerItemSink : public RegistryRecordSink
+{
+public:
+    explicit ExplorerItemSink(SysRepairItemList& items) : m_items(items) {}
+    void MakeRoomFor(std::size_t more) override { MakeRoom(m_items, more); }
+    RegistryRepairRecord& Add() override { return NewItem(m_items, kRepairExplorer, L"", L"资源管理器组件").registry; }
+
+private:
+    SysRepairItemList& m_items;
+};
+
 void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
 {
-    repair.ScanShellExtensions();
-    TrustReader trust(repair.ExplorerItems().size());
-    MakeRoom(items, repair.ExplorerItems().size());
-    for (const RegistryRepairRecord& record : repair.ExplorerItems())
+    const std::size_t first = items.size();
+    ExplorerItemSink sink(items);
+    repair.ScanShellExtensions(sink);
+    TrustReader trust(items.size() - first);
+    for (std::size_t index = first; index < items.size(); ++index)
     {
-        SysRepairItem& item = NewItem(items, kRepairExplorer, record.displayName, L"资源管理器组件");
+        SysRepairItem& item = items[index];
+        const RegistryRepairRecord& record = item.registry;
+        FillField(item.name, record.displayName);
         if (!record.attention)
             item.advice = kAdviceKeep;
         else
             item.advice = record.modulePresent ? kAdviceKeepSigned : kAdviceDelete;
         item.trust = trust.Read(record.identifier);
-        item.registry = record;
     }
 }
 

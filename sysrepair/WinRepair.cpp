@@ -98,7 +98,8 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     const bool pathFits = FillField(entry.parentPath, path);
 
     std::wstring lastSubkey;
-    if (pathFits)
+    const bool subkeyRecords = pathFits && m_subkeyRecords;
+    if (subkeyRecords)
         MakeRoom(m_subkeyEntries, subkeys);
     for (DWORD index = 0; index < subkeys; ++index)
     {
@@ -109,7 +110,7 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
         lastSubkey.assign(name, length);
         QueueKey(path.empty() ? lastSubkey : path + L'\\' + lastSubkey);
         // The records are 2 KB: each is filled where it stays rather than copied there.
-        if (pathFits)
+        if (subkeyRecords)
             FillField(m_subkeyEntries.emplace_back(entry).name, lastSubkey);
     }
     if (!pathFits)
@@ -169,6 +170,13 @@ void WinRepair::WalkKey(HKEY root, const std::wstring& path, bool recursive)
         ListKeyInBothViews(root, next);
     }
     m_pendingKeys.clear();
+}
+
+void WinRepair::WalkValues(HKEY root, const std::wstring& path)
+{
+    m_subkeyRecords = false;
+    WalkKey(root, path, true);
+    m_subkeyRecords = true;
 }
 
 WinRepair::ModuleVerdict& WinRepair::JudgeModule(const std::wstring& path, bool view64)

@@ -19,6 +19,7 @@
 #include "sysrepair/SysRepairSettings.h"
 
 class FileTrustChecker;
+class RegistryRecordSink;
 class ShortcutReader;
 
 class WinRepair
@@ -41,9 +42,10 @@ public:
     void ListKeyInBothViews(HKEY root, const std::wstring& path);
     void WalkKey(HKEY root, const std::wstring& path, bool recursive);
 
-    // Scanners; each empties and fills its own list.
+    // Scanners; each empties and fills its own list, but the Explorer scan adds its records to the
+    // sink, in the order found.
     void ScanBrowserAddons();
-    void ScanShellExtensions();
+    void ScanShellExtensions(RegistryRecordSink& sink);
     void ScanFileAssociations();
     void ScanShortcutFolders();
     void ScanShortcuts(int specialFolder, bool recursive);
@@ -62,7 +64,6 @@ public:
     const std::vector<RegistryEntryRecord>& ValueEntries() const { return m_valueEntries; }
     const std::vector<RegistryEntryRecord>& HomePageEntries() const { return m_homePageEntries; }
     const std::vector<RegistryRepairRecord>& BrowserItems() const { return m_browserItems; }
-    const std::vector<RegistryRepairRecord>& ExplorerItems() const { return m_explorerItems; }
     const std::vector<ShortcutRepairRecord>& Shortcuts() const { return m_shortcuts; }
     const std::vector<AssociationRepairRecord>& Associations() const { return m_associations; }
     const RuleList& Type1Rules() const { return m_type1Rules; }
@@ -91,10 +92,12 @@ private:
     };
 
     void ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool is64);
+    // WalkKey without the subkeys' records, for scans that read only the values of a tree.
+    void WalkValues(HKEY root, const std::wstring& path);
     void QueueKey(const std::wstring& path);
     void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
     void CheckAddon(RegistryRepairRecord& record);
-    void ScanHandlerKey(const wchar_t* path);
+    void ScanHandlerKey(const wchar_t* path, RegistryRecordSink& sink);
     // The class an add-on or an Explorer handler names, read once per scan (one class often serves
     // several items); null when its key does not open.
     const ClassInfo* ClassOf(const wchar_t* identifier, bool view64);
@@ -125,6 +128,8 @@ private:
     SysRepairSettings m_settings;
     bool m_wow64;
     std::deque<std::wstring> m_pendingKeys;
+    // Whether the lister keeps a record of each subkey (it always queues them for a walk).
+    bool m_subkeyRecords = true;
     std::unordered_set<std::wstring> m_queuedKeys;
     RuleList m_type1Rules;
     RuleList m_type2Rules;
@@ -136,7 +141,6 @@ private:
     std::vector<RegistryRepairRecord> m_browserItems;
     std::vector<ShortcutRepairRecord> m_shortcuts;
     std::vector<AssociationRepairRecord> m_associations;
-    std::vector<RegistryRepairRecord> m_explorerItems;
     std::unique_ptr<ShortcutReader> m_linkReader;
     // Taken on the first signature test of a scan and held for the rest of it.
     std::unique_ptr<FileTrustChecker> m_trustChecker;

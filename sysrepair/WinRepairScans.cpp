@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sysrepair/ListRoom.h"
+#include "sysrepair/RegistryRecordSink.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairRegistry.h"
 #include "sysrepair/RepairText.h"
@@ -161,11 +162,10 @@ void WinRepair::CheckAddon(RegistryRepairRecord& record)
     }
 }
 
-void WinRepair::ScanShellExtensions()
+void WinRepair::ScanShellExtensions(RegistryRecordSink& sink)
 {
-    m_explorerItems.clear();
     for (const wchar_t* path : kHandlerKeys)
-        ScanHandlerKey(path);
+        ScanHandlerKey(path, sink);
 }
 
 HKEY WinRepair::ClassTable(bool view64)
@@ -209,10 +209,10 @@ const WinRepair::ClassInfo* WinRepair::ClassOf(const wchar_t* identifier, bool v
     return m_classes.emplace(std::move(cacheKey), std::move(info)).first->second.get();
 }
 
-void WinRepair::ScanHandlerKey(const wchar_t* path)
+void WinRepair::ScanHandlerKey(const wchar_t* path, RegistryRecordSink& sink)
 {
-    WalkKey(HKEY_LOCAL_MACHINE, path, true);
-    MakeRoom(m_explorerItems, m_valueEntries.size());
+    WalkValues(HKEY_LOCAL_MACHINE, path);
+    sink.MakeRoomFor(m_valueEntries.size());
     for (const RegistryEntryRecord& entry : m_valueEntries)
     {
         if (entry.valueName[0] || !entry.valueData[0])
@@ -223,7 +223,7 @@ void WinRepair::ScanHandlerKey(const wchar_t* path)
             continue;
         const ClassInfo& info = *found;
 
-        RegistryRepairRecord& record = m_explorerItems.emplace_back();
+        RegistryRepairRecord& record = sink.Add();
         record.kind = kKindExplorerHandler;
         record.is64 = entry.is64;
         // The class identifier names the item's trust value.
