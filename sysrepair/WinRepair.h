@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sysrepair/DataBase.h"
+#include "sysrepair/RuleListCache.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RegistryEntryRecord.h"
 #include "sysrepair/SysRepairItem.h"
@@ -66,8 +67,6 @@ public:
     const std::vector<RegistryRepairRecord>& BrowserItems() const { return m_browserItems; }
     const std::vector<ShortcutRepairRecord>& Shortcuts() const { return m_shortcuts; }
     const std::vector<AssociationRepairRecord>& Associations() const { return m_associations; }
-    const RuleList& Type1Rules() const { return m_type1Rules; }
-    const RuleList& Type2Rules() const { return m_type2Rules; }
 
 protected:
     // Every value a repair of an association writes goes through here.
@@ -131,10 +130,8 @@ private:
     // Whether the lister keeps a record of each subkey (it always queues them for a walk).
     bool m_subkeyRecords = true;
     std::unordered_set<std::wstring> m_queuedKeys;
-    RuleList m_type1Rules;
-    RuleList m_type2Rules;
-    std::vector<std::string> m_type1Domains;
-    std::vector<std::string> m_type2Domains;
+    // The home-page rules of the last check; null when they could not be read.
+    std::shared_ptr<const RuleSet> m_rules;
     std::vector<RegistryEntryRecord> m_valueEntries;
     std::vector<RegistryEntryRecord> m_subkeyEntries;
     std::vector<RegistryEntryRecord> m_homePageEntries;

@@ -14,20 +14,6 @@ namespace {
 
 const wchar_t kBrowserMain[] = L"Software\\Microsoft\\Internet Explorer\\Main";
 
-std::vector<std::string> DomainsOf(const RuleList& rules)
-{
-    std::vector<std::string> domains;
-    domains.reserve(rules.size());
-    for (const std::string& rule : rules)
-    {
-        // A rule without a host would equal every URL without one ("file:///...").
-        std::string domain = GetDomainFromUrl(rule);
-        if (!domain.empty())
-            domains.push_back(std::move(domain));
-    }
-    return domains;
-}
-
 bool MatchesAny(const std::vector<std::string>& domains, const std::string& url)
 {
     std::string domain = GetDomainFromUrl(url);
@@ -114,9 +100,7 @@ void WinRepair::CollectStartPages(HKEY root)
 BOOL WinRepair::CheckHomePage()
 {
     DataBase database(m_settings.ruleDbKey, m_settings.ruleDbPath);
-    RuleListCache::Shared().Load(database, m_type1Rules, m_type2Rules);
-    m_type1Domains = DomainsOf(m_type1Rules);
-    m_type2Domains = DomainsOf(m_type2Rules);
+    m_rules = RuleListCache::Shared().LoadSet(database);
 
     m_homePageEntries.clear();
     CollectStartPages(HKEY_CURRENT_USER);
@@ -134,10 +118,10 @@ BOOL WinRepair::CheckHomePage()
 
 BOOL WinRepair::MatchesType1Rule(const std::string& url) const
 {
-    return url.empty() || MatchesAny(m_type1Domains, url);
+    return url.empty() || (m_rules && MatchesAny(m_rules->type1Domains, url));
 }
 
 BOOL WinRepair::MatchesType2Rule(const std::string& url) const
 {
-    return !url.empty() && MatchesAny(m_type2Domains, url);
+    return !url.empty() && m_rules && MatchesAny(m_rules->type2Domains, url);
 }
