@@ -20,8 +20,9 @@
 #include "sysrepair/SysRepairSettings.h"
 
 class FileTrustChecker;
-class RegistryRecordSink;
 class ShortcutReader;
+template <typename Record>
+class RecordSink;
 
 class WinRepair
 {
@@ -43,14 +44,15 @@ public:
     void ListKeyInBothViews(HKEY root, const std::wstring& path);
     void WalkKey(HKEY root, const std::wstring& path, bool recursive);
 
-    // Scanners; each empties and fills its own list, but the Explorer scan adds its records to the
-    // sink, in the order found.
+    // Scanners; each empties and fills its own list, but the shortcut and Explorer scans add their
+    // records to the sink, in the order found.
     void ScanBrowserAddons();
-    void ScanShellExtensions(RegistryRecordSink& sink);
+    void ScanShellExtensions(RecordSink<RegistryRepairRecord>& sink);
     void ScanFileAssociations();
-    void ScanShortcutFolders();
-    void ScanShortcuts(int specialFolder, bool recursive);
-    void ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu);
+    void ScanShortcutFolders(RecordSink<ShortcutRepairRecord>& sink);
+    void ScanShortcuts(int specialFolder, bool recursive, RecordSink<ShortcutRepairRecord>& sink);
+    void ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu,
+                            RecordSink<ShortcutRepairRecord>& sink);
     // TRUE when a start page (current user's first, then the machine's) matches a type-2 rule
     // before one matches no type-1 rule.
     BOOL CheckHomePage();
@@ -65,7 +67,6 @@ public:
     const std::vector<RegistryEntryRecord>& ValueEntries() const { return m_valueEntries; }
     const std::vector<RegistryEntryRecord>& HomePageEntries() const { return m_homePageEntries; }
     const std::vector<RegistryRepairRecord>& BrowserItems() const { return m_browserItems; }
-    const std::vector<ShortcutRepairRecord>& Shortcuts() const { return m_shortcuts; }
     const std::vector<AssociationRepairRecord>& Associations() const { return m_associations; }
 
 protected:
@@ -96,7 +97,7 @@ private:
     void QueueKey(const std::wstring& path);
     void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
     void CheckAddon(RegistryRepairRecord& record);
-    void ScanHandlerKey(const wchar_t* path, RegistryRecordSink& sink);
+    void ScanHandlerKey(const wchar_t* path, RecordSink<RegistryRepairRecord>& sink);
     // The class an add-on or an Explorer handler names, read once per scan (one class often serves
     // several items); null when its key does not open.
     const ClassInfo* ClassOf(const wchar_t* identifier, bool view64);
@@ -136,7 +137,6 @@ private:
     std::vector<RegistryEntryRecord> m_subkeyEntries;
     std::vector<RegistryEntryRecord> m_homePageEntries;
     std::vector<RegistryRepairRecord> m_browserItems;
-    std::vector<ShortcutRepairRecord> m_shortcuts;
     std::vector<AssociationRepairRecord> m_associations;
     std::unique_ptr<ShortcutReader> m_linkReader;
     // Taken on the first signature test of a scan and held for the rest of it.

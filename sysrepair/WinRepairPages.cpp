@@ -5,6 +5,7 @@
 
 #include "sysrepair/BrowseDir.h"
 #include "sysrepair/ListRoom.h"
+#include "sysrepair/RecordSink.h"
 #include "sysrepair/RepairText.h"
 #include "sysrepair/RuleListCache.h"
 #include "sysrepair/ShortcutReader.h"
@@ -27,39 +28,39 @@ bool MatchesAny(const std::vector<std::string>& domains, const std::string& url)
 
 }  // namespace
 
-void WinRepair::ScanShortcutFolders()
+void WinRepair::ScanShortcutFolders(RecordSink<ShortcutRepairRecord>& sink)
 {
-    m_shortcuts.clear();
     m_links.clear();
     m_targets.clear();
-    ScanShortcuts(CSIDL_DESKTOPDIRECTORY, false);
-    ScanShortcuts(CSIDL_COMMON_DESKTOPDIRECTORY, false);
-    ScanShortcuts(CSIDL_STARTMENU, true);
-    ScanShortcuts(CSIDL_COMMON_STARTMENU, true);
+    ScanShortcuts(CSIDL_DESKTOPDIRECTORY, false, sink);
+    ScanShortcuts(CSIDL_COMMON_DESKTOPDIRECTORY, false, sink);
+    ScanShortcuts(CSIDL_STARTMENU, true, sink);
+    ScanShortcuts(CSIDL_COMMON_STARTMENU, true, sink);
 }
 
-void WinRepair::ScanShortcuts(int specialFolder, bool recursive)
+void WinRepair::ScanShortcuts(int specialFolder, bool recursive, RecordSink<ShortcutRepairRecord>& sink)
 {
     char folder[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathA(nullptr, folder, specialFolder, FALSE))
         return;
     const bool startMenu = specialFolder == CSIDL_STARTMENU || specialFolder == CSIDL_COMMON_STARTMENU;
-    ScanShortcutFolder(folder, recursive, startMenu);
+    ScanShortcutFolder(folder, recursive, startMenu, sink);
 }
 
-void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu)
+void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu,
+                                   RecordSink<ShortcutRepairRecord>& sink)
 {
     CBrowseDir browser;
     if (!browser.SetRootDir(folder.c_str()))
         return;
     std::vector<std::string> links = browser.CollectFiles("*.lnk", recursive);
-    MakeRoom(m_shortcuts, links.size());
+    sink.MakeRoomFor(links.size());
     for (const std::string& link : links)
     {
-        ShortcutRepairRecord& record = m_shortcuts.emplace_back();
+        ShortcutRepairRecord& record = sink.Add();
         if (!FillField(record.linkPath, AnsiToWide(link)))
         {
-            m_shortcuts.pop_back();
+            sink.DropLast();
             continue;
         }
         record.startMenu = startMenu ? 1 : 0;

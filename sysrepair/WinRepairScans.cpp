@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "sysrepair/ListRoom.h"
-#include "sysrepair/RegistryRecordSink.h"
+#include "sysrepair/RecordSink.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairRegistry.h"
 #include "sysrepair/RepairText.h"
@@ -162,7 +162,7 @@ void WinRepair::CheckAddon(RegistryRepairRecord& record)
     }
 }
 
-void WinRepair::ScanShellExtensions(RegistryRecordSink& sink)
+void WinRepair::ScanShellExtensions(RecordSink<RegistryRepairRecord>& sink)
 {
     for (const wchar_t* path : kHandlerKeys)
         ScanHandlerKey(path, sink);
@@ -209,7 +209,7 @@ const WinRepair::ClassInfo* WinRepair::ClassOf(const wchar_t* identifier, bool v
     return m_classes.emplace(std::move(cacheKey), std::move(info)).first->second.get();
 }
 
-void WinRepair::ScanHandlerKey(const wchar_t* path, RegistryRecordSink& sink)
+void WinRepair::ScanHandlerKey(const wchar_t* path, RecordSink<RegistryRepairRecord>& sink)
 {
     WalkValues(HKEY_LOCAL_MACHINE, path);
     sink.MakeRoomFor(m_valueEntries.size());
