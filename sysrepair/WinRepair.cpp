@@ -98,7 +98,7 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     const bool pathFits = FillField(entry.parentPath, path);
 
     std::wstring lastSubkey;
-    const bool subkeyRecords = pathFits && m_subkeyRecords;
+    const bool subkeyRecords = pathFits && !m_defaultValues;
     if (subkeyRecords)
         MakeRoom(m_subkeyEntries, subkeys);
     for (DWORD index = 0; index < subkeys; ++index)
@@ -124,7 +124,8 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     if (data.size() < maxData + sizeof(wchar_t))
         data.resize(maxData + sizeof(wchar_t));
     FillField(entry.name, lastSubkey);
-    MakeRoom(m_valueEntries, values);
+    if (!m_defaultValues)
+        MakeRoom(m_valueEntries, values);
     for (DWORD index = 0; index < values; ++index)
     {
         DWORD nameLength = kMaxValueNameChars;
@@ -141,6 +142,12 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
         }
         if (status != ERROR_SUCCESS)
             continue;
+        if (m_defaultValues)
+        {
+            if (nameLength == 0)
+                m_defaultValues->push_back({path, RegistryDataToText(type, data.data(), dataLength), entry.is64});
+            continue;
+        }
         RegistryEntryRecord& value = m_valueEntries.emplace_back(entry);
         // A value name the field would cut could not be found again.
         if (!FillField(value.valueName, std::wstring_view(name.data(), nameLength)))
@@ -172,11 +179,12 @@ void WinRepair::WalkKey(HKEY root, const std::wstring& path, bool recursive)
     m_pendingKeys.clear();
 }
 
-void WinRepair::WalkValues(HKEY root, const std::wstring& path)
+void WinRepair::WalkDefaultValues(HKEY root, const std::wstring& path, std::vector<DefaultValue>& values)
 {
-    m_subkeyRecords = false;
+    values.clear();
+    m_defaultValues = &values;
     WalkKey(root, path, true);
-    m_subkeyRecords = true;
+    m_defaultValues = nullptr;
 }
 
 WinRepair::ModuleVerdict& WinRepair::JudgeModule(const std::wstring& path, bool view64)

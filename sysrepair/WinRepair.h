@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -92,8 +93,16 @@ private:
     };
 
     void ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool is64);
-    // WalkKey without the subkeys' records, for scans that read only the values of a tree.
-    void WalkValues(HKEY root, const std::wstring& path);
+    // A key's default value as text, as a walk of a whole tree for the default values alone keeps it.
+    struct DefaultValue
+    {
+        std::wstring keyPath;
+        std::wstring text;  // "" for data that is not text
+        std::uint8_t is64;
+    };
+    // Walks a tree like WalkKey, but keeps only the default values, none of the lister's records:
+    // those are kilobytes each and a handler key holds one short value.
+    void WalkDefaultValues(HKEY root, const std::wstring& path, std::vector<DefaultValue>& values);
     void QueueKey(const std::wstring& path);
     void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
     void CheckAddon(RegistryRepairRecord& record);
@@ -128,8 +137,8 @@ private:
     SysRepairSettings m_settings;
     bool m_wow64;
     std::deque<std::wstring> m_pendingKeys;
-    // Whether the lister keeps a record of each subkey (it always queues them for a walk).
-    bool m_subkeyRecords = true;
+    // Where the lister puts the default values instead of its records; null: in its records.
+    std::vector<DefaultValue>* m_defaultValues = nullptr;
     std::unordered_set<std::wstring> m_queuedKeys;
     // The home-page rules of the last check; null when they could not be read.
     std::shared_ptr<const RuleSet> m_rules;

@@ -211,26 +211,29 @@ const WinRepair::ClassInfo* WinRepair::ClassOf(const wchar_t* identifier, bool v
 
 void WinRepair::ScanHandlerKey(const wchar_t* path, RecordSink<RegistryRepairRecord>& sink)
 {
-    WalkValues(HKEY_LOCAL_MACHINE, path);
-    sink.MakeRoomFor(m_valueEntries.size());
-    for (const RegistryEntryRecord& entry : m_valueEntries)
+    std::vector<DefaultValue> values;
+    WalkDefaultValues(HKEY_LOCAL_MACHINE, path, values);
+    sink.MakeRoomFor(values.size());
+    for (const DefaultValue& value : values)
     {
-        if (entry.valueName[0] || !entry.valueData[0])
+        // The class is named by the value as a record's field holds it.
+        wchar_t identifier[kRepairTextChars];
+        FillField(identifier, value.text);
+        if (!identifier[0])
             continue;
-        const bool view64 = entry.is64 != 0;
-        const ClassInfo* found = ClassOf(entry.valueData, view64);
+        const bool view64 = value.is64 != 0;
+        const ClassInfo* found = ClassOf(identifier, view64);
         if (!found)
             continue;
         const ClassInfo& info = *found;
 
         RegistryRepairRecord& record = sink.Add();
         record.kind = kKindExplorerHandler;
-        record.is64 = entry.is64;
-        // The class identifier names the item's trust value.
-        FillField(record.identifier, entry.valueData);
-        FillField(record.keyPath, entry.parentPath);
-        FillField(record.valueName, entry.valueName);
-        FillField(record.valueData, entry.valueData);
+        record.is64 = value.is64;
+        // The class identifier names the item's trust value; the default value has no name.
+        FillField(record.identifier, identifier);
+        FillField(record.keyPath, value.keyPath);
+        FillField(record.valueData, identifier);
         FillField(record.displayName, info.displayName);
         FillField(record.modulePath, info.modulePath);
 
