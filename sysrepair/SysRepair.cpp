@@ -116,21 +116,6 @@ void AddHomePage(WinRepair& repair, SysRepairItemList& items)
     item.trust = -1;
 }
 
-void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
-{
-    repair.ScanBrowserAddons();
-    TrustReader trust(repair.BrowserItems().size());
-    MakeRoom(items, repair.BrowserItems().size());
-    for (const RegistryRepairRecord& record : repair.BrowserItems())
-    {
-        SysRepairItem& item = NewItem(items, kRepairBrowser, record.displayName,
-                                      record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
-        item.advice = record.attention ? kAdviceKeep : kAdviceDelete;
-        item.trust = trust.Read(record.identifier);
-        item.registry = record;
-    }
-}
-
 // A scan's records, each built in a new item of the list; the items' own fields are filled once the
 // scan is done. `Part` picks the item's record.
 template <typename Record, Record SysRepairItem::*Part>
@@ -147,6 +132,23 @@ private:
     SysRepairItemList& m_items;
     int m_type;
 };
+
+void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
+{
+    const std::size_t first = items.size();
+    ItemRecordSink<RegistryRepairRecord, &SysRepairItem::registry> sink(items, kRepairBrowser);
+    repair.ScanBrowserAddons(sink);
+    TrustReader trust(items.size() - first);
+    for (std::size_t index = first; index < items.size(); ++index)
+    {
+        SysRepairItem& item = items[index];
+        const RegistryRepairRecord& record = item.registry;
+        FillField(item.name, record.displayName);
+        FillField(item.category, record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
+        item.advice = record.attention ? kAdviceKeep : kAdviceDelete;
+        item.trust = trust.Read(record.identifier);
+    }
+}
 
 void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
 {

@@ -45,9 +45,9 @@ public:
     void ListKeyInBothViews(HKEY root, const std::wstring& path);
     void WalkKey(HKEY root, const std::wstring& path, bool recursive);
 
-    // Scanners; each empties and fills its own list, but the shortcut and Explorer scans add their
-    // records to the sink, in the order found.
-    void ScanBrowserAddons();
+    // Scanners; the browser, shortcut and Explorer scans add their records to the sink, in the order
+    // found, the association scan empties and fills its own list.
+    void ScanBrowserAddons(RecordSink<RegistryRepairRecord>& sink);
     void ScanShellExtensions(RecordSink<RegistryRepairRecord>& sink);
     void ScanFileAssociations();
     void ScanShortcutFolders(RecordSink<ShortcutRepairRecord>& sink);
@@ -67,7 +67,6 @@ public:
     const std::vector<RegistryEntryRecord>& SubkeyEntries() const { return m_subkeyEntries; }
     const std::vector<RegistryEntryRecord>& ValueEntries() const { return m_valueEntries; }
     const std::vector<RegistryEntryRecord>& HomePageEntries() const { return m_homePageEntries; }
-    const std::vector<RegistryRepairRecord>& BrowserItems() const { return m_browserItems; }
     const std::vector<AssociationRepairRecord>& Associations() const { return m_associations; }
 
 protected:
@@ -104,7 +103,7 @@ private:
     // those are kilobytes each and a handler key holds one short value.
     void WalkDefaultValues(HKEY root, const std::wstring& path, std::vector<DefaultValue>& values);
     void QueueKey(const std::wstring& path);
-    void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
+    void AddBrowserRecords(HKEY root, const wchar_t* path, int kind, RecordSink<RegistryRepairRecord>& sink);
     void CheckAddon(RegistryRepairRecord& record);
     void ScanHandlerKey(const wchar_t* path, RecordSink<RegistryRepairRecord>& sink);
     // The class an add-on or an Explorer handler names, read once per scan (one class often serves
@@ -145,7 +144,6 @@ private:
     std::vector<RegistryEntryRecord> m_valueEntries;
     std::vector<RegistryEntryRecord> m_subkeyEntries;
     std::vector<RegistryEntryRecord> m_homePageEntries;
-    std::vector<RegistryRepairRecord> m_browserItems;
     std::vector<AssociationRepairRecord> m_associations;
     std::unique_ptr<ShortcutReader> m_linkReader;
     // Taken on the first signature test of a scan and held for the rest of it.

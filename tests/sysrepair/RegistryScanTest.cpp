@@ -342,12 +342,16 @@ TEST_F(TrustTest, CategoriesInOneListMatchTheirOwnScans)
     trustedHandler.SetString(nullptr, trusted);
     TestKey plainHandler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest plain");
     plainHandler.SetString(nullptr, plain);
+    const std::wstring addon = L"{6D745254-0000-4000-8000-00000000C013}";
+    TestClass addonClass(addon, L"MtRepairTest add-on", ProgramFile(L"sysrepair_notice_cn.dll"));
+    TestKey addonKey(HKEY_LOCAL_MACHINE, kHelperObjects + addon);
+    ASSERT_TRUE(FindItem(Scan(kRepairBrowser), addon));
     ASSERT_TRUE(FindItem(Scan(kRepairExplorer), trusted));
     ASSERT_TRUE(TrustSysItem(*FindItem(Scan(kRepairExplorer), trusted)));
 
     SysRepairItemList expected;
     SysRepairItemList shared;
-    for (int type : {kRepairAssociation, kRepairHomePage, kRepairExplorer, kRepairAssociation})
+    for (int type : {kRepairAssociation, kRepairBrowser, kRepairHomePage, kRepairExplorer, kRepairBrowser})
     {
         SysRepairItemList own = Scan(type);
         expected.insert(expected.end(), own.begin(), own.end());
@@ -358,6 +362,7 @@ TEST_F(TrustTest, CategoriesInOneListMatchTheirOwnScans)
         EXPECT_EQ(std::memcmp(&shared[i], &expected[i], sizeof(SysRepairItem)), 0) << "item " << i;
     EXPECT_EQ(FindItem(shared, trusted)->trust, 1);
     EXPECT_STREQ(FindItem(shared, plain)->name, L"MtRepairTest plain");
+    EXPECT_STREQ(FindItem(shared, addon)->name, L"MtRepairTest add-on");
 }
 
 TEST_F(TrustTest, BrowserItemRoundTripAndValueTypes)
