@@ -4,6 +4,7 @@
 
 #include "platform/HandleOwners.h"
 #include "sysrepair/RepairText.h"
+#include "sysrepair/UrlDomain.h"
 
 namespace {
 
@@ -33,6 +34,20 @@ std::optional<std::string> ReadWholeFile(const std::string& ansiPath)
     }
 }
 
+std::vector<std::string> DomainsOf(const RuleList& rules)
+{
+    std::vector<std::string> domains;
+    domains.reserve(rules.size());
+    for (const std::string& rule : rules)
+    {
+        // A rule without a host would equal every URL without one ("file:///...").
+        std::string domain = GetDomainFromUrl(rule);
+        if (!domain.empty())
+            domains.push_back(std::move(domain));
+    }
+    return domains;
+}
+
 }  // namespace
 
 RuleListCache::RuleListCache()
@@ -54,23 +69,31 @@ RuleListCache& RuleListCache::Shared()
 
 bool RuleListCache::Load(DataBase& database, RuleList& type1, RuleList& type2)
 {
+    std::shared_ptr<const RuleSet> rules = LoadSet(database);
+    type1 = rules ? rules->type1 : RuleList();
+    type2 = rules ? rules->type2 : RuleList();
+    return rules != nullptr;
+}
+
+std::shared_ptr<const RuleSet> RuleListCache::LoadSet(DataBase& database)
+{
     CriticalSectionLock lock(m_lock);
     const auto name = std::make_pair(database.Path(), database.Key());
     std::optional<std::string> before = ReadWholeFile(database.Path());
     auto found = m_entries.find(name);
     if (found != m_entries.end() && before && found->second.fileBytes == *before)
-    {
-        type1 = found->second.type1;
-        type2 = found->second.type2;
-        return true;
-    }
+        return found->second.rules;
     if (found != m_entries.end())
         m_entries.erase(found);
 
-    const bool loaded = m_loader(database, type1, type2);
+    auto rules = std::make_shared<RuleSet>();
+    if (!m_loader(database, rules->type1, rules->type2))
+        return nullptr;
+    rules->type1Domains = DomainsOf(rules->type1);
+    rules->type2Domains = DomainsOf(rules->type2);
     // Kept only when the file read the same before and after the load: the lists then belong to
     // those bytes, and a file that changed meanwhile is loaded again by the next check.
-    if (loaded && before && ReadWholeFile(database.Path()) == before)
-        m_entries.emplace(name, Entry{std::move(*before), type1, type2});
-    return loaded;
+    if (before && ReadWholeFile(database.Path()) == before)
+        m_entries.emplace(name, Entry{std::move(*before), rules});
+    return rules;
 }

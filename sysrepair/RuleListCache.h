@@ -5,11 +5,23 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/CriticalSection.h"
 #include "sysrepair/DataBase.h"
+
+// Both lists of one load, and the domains of their rules in the same order (rules without a host
+// left out): a check compares page domains with them, and they change only with the lists.
+struct RuleSet
+{
+    RuleList type1;
+    RuleList type2;
+    std::vector<std::string> type1Domains;
+    std::vector<std::string> type2Domains;
+};
 
 class RuleListCache
 {
@@ -28,6 +40,9 @@ public:
     // differ from those of the last load: a file that is rewritten, replaced, appears or goes is
     // read again. Failed loads are not kept. Safe to call from several threads.
     bool Load(DataBase& database, RuleList& type1, RuleList& type2);
+    // The same check without copying the lists: the set kept for the file as it is now, shared with
+    // later checks of the same bytes; null when the load failed.
+    std::shared_ptr<const RuleSet> LoadSet(DataBase& database);
 
     // The process's one cache, shared by every scan.
     static RuleListCache& Shared();
@@ -36,8 +51,7 @@ private:
     struct Entry
     {
         std::string fileBytes;
-        RuleList type1;
-        RuleList type2;
+        std::shared_ptr<const RuleSet> rules;
     };
 
     Loader m_loader;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sysrepair/ListRoom.h"
+#include "sysrepair/RecordSink.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairFiles.h"
 #include "sysrepair/RepairRegistry.h"
@@ -115,33 +116,54 @@ void AddHomePage(WinRepair& repair, SysRepairItemList& items)
     item.trust = -1;
 }
 
+// A scan's records, each built in a new item of the list; the items' own fields are filled once the
+// scan is done. `Part` picks the item's record.
+template <typename Record, Record SysRepairItem::*Part>
+class ItemRecordSink : public RecordSink<Record>
+{
+public:
+    ItemRecordSink(SysRepairItemList& items, int type) : m_items(items),
+                                                         m_type(type) {}
+    void MakeRoomFor(std::size_t more) override { MakeRoom(m_items, more); }
+    Record& Add() override { return NewItem(m_items, m_type, L"", L"").*Part; }
+    void DropLast() override { m_items.pop_back(); }
+
+private:
+    SysRepairItemList& m_items;
+    int m_type;
+};
+
 void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
 {
-    repair.ScanBrowserAddons();
-    TrustReader trust(repair.BrowserItems().size());
-    MakeRoom(items, repair.BrowserItems().size());
-    for (const RegistryRepairRecord& record : repair.BrowserItems())
+    const std::size_t first = items.size();
+    ItemRecordSink<RegistryRepairRecord, &SysRepairItem::registry> sink(items, kRepairBrowser);
+    repair.ScanBrowserAddons(sink);
+    TrustReader trust(items.size() - first);
+    for (std::size_t index = first; index < items.size(); ++index)
     {
-        SysRepairItem& item = NewItem(items, kRepairBrowser, record.displayName,
-                                      record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
+        SysRepairItem& item = items[index];
+        const RegistryRepairRecord& record = item.registry;
+        FillField(item.name, record.displayName);
+        FillField(item.category, record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
         item.advice = record.attention ? kAdviceKeep : kAdviceDelete;
         item.trust = trust.Read(record.identifier);
-        item.registry = record;
     }
 }
 
 void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
 {
-    repair.ScanShortcutFolders();
-    TrustReader trust(repair.Shortcuts().size());
-    MakeRoom(items, repair.Shortcuts().size());
-    for (const ShortcutRepairRecord& record : repair.Shortcuts())
+    const std::size_t first = items.size();
+    ItemRecordSink<ShortcutRepairRecord, &SysRepairItem::shortcut> sink(items, kRepairShortcut);
+    repair.ScanShortcutFolders(sink);
+    TrustReader trust(items.size() - first);
+    for (std::size_t index = first; index < items.size(); ++index)
     {
-        SysRepairItem& item =
-            NewItem(items, kRepairShortcut, record.linkPath, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
+        SysRepairItem& item = items[index];
+        const ShortcutRepairRecord& record = item.shortcut;
+        FillField(item.name, record.linkPath);
+        FillField(item.category, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
         item.advice = record.targetPresent ? kAdviceKeep : kAdviceDelete;
         item.trust = trust.Read(record.linkPath);
-        item.shortcut = record;
     }
 }
 
@@ -160,18 +182,21 @@ void AddAssociations(WinRepair& repair, SysRepairItemList& items)
 
 void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
 {
-    repair.ScanShellExtensions();
-    TrustReader trust(repair.ExplorerItems().size());
-    MakeRoom(items, repair.ExplorerItems().size());
-    for (const RegistryRepairRecord& record : repair.ExplorerItems())
+    const std::size_t first = items.size();
+    ItemRecordSink<RegistryRepairRecord, &SysRepairItem::registry> sink(items, kRepairExplorer);
+    repair.ScanShellExtensions(sink);
+    TrustReader trust(items.size() - first);
+    for (std::size_t index = first; index < items.size(); ++index)
     {
-        SysRepairItem& item = NewItem(items, kRepairExplorer, record.displayName, L"资源管理器组件");
+        SysRepairItem& item = items[index];
+        const RegistryRepairRecord& record = item.registry;
+        FillField(item.name, record.displayName);
+        FillField(item.category, L"资源管理器组件");
         if (!record.attention)
             item.advice = kAdviceKeep;
         else
             item.advice = record.modulePresent ? kAdviceKeepSigned : kAdviceDelete;
         item.trust = trust.Read(record.identifier);
-        item.registry = record;
     }
 }
 

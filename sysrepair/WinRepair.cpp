@@ -98,7 +98,8 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     const bool pathFits = FillField(entry.parentPath, path);
 
     std::wstring lastSubkey;
-    if (pathFits)
+    const bool subkeyRecords = pathFits && !m_defaultValues;
+    if (subkeyRecords)
         MakeRoom(m_subkeyEntries, subkeys);
     for (DWORD index = 0; index < subkeys; ++index)
     {
@@ -109,7 +110,7 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
         lastSubkey.assign(name, length);
         QueueKey(path.empty() ? lastSubkey : path + L'\\' + lastSubkey);
         // The records are 2 KB: each is filled where it stays rather than copied there.
-        if (pathFits)
+        if (subkeyRecords)
             FillField(m_subkeyEntries.emplace_back(entry).name, lastSubkey);
     }
     if (!pathFits)
@@ -123,7 +124,8 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
     if (data.size() < maxData + sizeof(wchar_t))
         data.resize(maxData + sizeof(wchar_t));
     FillField(entry.name, lastSubkey);
-    MakeRoom(m_valueEntries, values);
+    if (!m_defaultValues)
+        MakeRoom(m_valueEntries, values);
     for (DWORD index = 0; index < values; ++index)
     {
         DWORD nameLength = kMaxValueNameChars;
@@ -140,6 +142,12 @@ void WinRepair::ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool 
         }
         if (status != ERROR_SUCCESS)
             continue;
+        if (m_defaultValues)
+        {
+            if (nameLength == 0)
+                m_defaultValues->push_back({path, RegistryDataToText(type, data.data(), dataLength), entry.is64});
+            continue;
+        }
         RegistryEntryRecord& value = m_valueEntries.emplace_back(entry);
         // A value name the field would cut could not be found again.
         if (!FillField(value.valueName, std::wstring_view(name.data(), nameLength)))
@@ -169,6 +177,14 @@ void WinRepair::WalkKey(HKEY root, const std::wstring& path, bool recursive)
         ListKeyInBothViews(root, next);
     }
     m_pendingKeys.clear();
+}
+
+void WinRepair::WalkDefaultValues(HKEY root, const std::wstring& path, std::vector<DefaultValue>& values)
+{
+    values.clear();
+    m_defaultValues = &values;
+    WalkKey(root, path, true);
+    m_defaultValues = nullptr;
 }
 
 WinRepair::ModuleVerdict& WinRepair::JudgeModule(const std::wstring& path, bool view64)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "sysrepair/DataBase.h"
+#include "sysrepair/RuleListCache.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RegistryEntryRecord.h"
 #include "sysrepair/SysRepairItem.h"
@@ -20,6 +22,8 @@
 
 class FileTrustChecker;
 class ShortcutReader;
+template <typename Record>
+class RecordSink;
 
 class WinRepair
 {
@@ -41,13 +45,15 @@ public:
     void ListKeyInBothViews(HKEY root, const std::wstring& path);
     void WalkKey(HKEY root, const std::wstring& path, bool recursive);
 
-    // Scanners; each empties and fills its own list.
-    void ScanBrowserAddons();
-    void ScanShellExtensions();
+    // Scanners; the browser, shortcut and Explorer scans add their records to the sink, in the order
+    // found, the association scan empties and fills its own list.
+    void ScanBrowserAddons(RecordSink<RegistryRepairRecord>& sink);
+    void ScanShellExtensions(RecordSink<RegistryRepairRecord>& sink);
     void ScanFileAssociations();
-    void ScanShortcutFolders();
-    void ScanShortcuts(int specialFolder, bool recursive);
-    void ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu);
+    void ScanShortcutFolders(RecordSink<ShortcutRepairRecord>& sink);
+    void ScanShortcuts(int specialFolder, bool recursive, RecordSink<ShortcutRepairRecord>& sink);
+    void ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu,
+                            RecordSink<ShortcutRepairRecord>& sink);
     // TRUE when a start page (current user's first, then the machine's) matches a type-2 rule
     // before one matches no type-1 rule.
     BOOL CheckHomePage();
@@ -61,12 +67,7 @@ public:
     const std::vector<RegistryEntryRecord>& SubkeyEntries() const { return m_subkeyEntries; }
     const std::vector<RegistryEntryRecord>& ValueEntries() const { return m_valueEntries; }
     const std::vector<RegistryEntryRecord>& HomePageEntries() const { return m_homePageEntries; }
-    const std::vector<RegistryRepairRecord>& BrowserItems() const { return m_browserItems; }
-    const std::vector<RegistryRepairRecord>& ExplorerItems() const { return m_explorerItems; }
-    const std::vector<ShortcutRepairRecord>& Shortcuts() const { return m_shortcuts; }
     const std::vector<AssociationRepairRecord>& Associations() const { return m_associations; }
-    const RuleList& Type1Rules() const { return m_type1Rules; }
-    const RuleList& Type2Rules() const { return m_type2Rules; }
 
 protected:
     // Every value a repair of an association writes goes through here.
@@ -91,10 +92,20 @@ private:
     };
 
     void ListOpenKey(HKEY key, HKEY root, const std::wstring& path, bool is64);
+    // A key's default value as text, as a walk of a whole tree for the default values alone keeps it.
+    struct DefaultValue
+    {
+        std::wstring keyPath;
+        std::wstring text;  // "" for data that is not text
+        std::uint8_t is64;
+    };
+    // Walks a tree like WalkKey, but keeps only the default values, none of the lister's records:
+    // those are kilobytes each and a handler key holds one short value.
+    void WalkDefaultValues(HKEY root, const std::wstring& path, std::vector<DefaultValue>& values);
     void QueueKey(const std::wstring& path);
-    void AddBrowserRecords(HKEY root, const wchar_t* path, int kind);
+    void AddBrowserRecords(HKEY root, const wchar_t* path, int kind, RecordSink<RegistryRepairRecord>& sink);
     void CheckAddon(RegistryRepairRecord& record);
-    void ScanHandlerKey(const wchar_t* path);
+    void ScanHandlerKey(const wchar_t* path, RecordSink<RegistryRepairRecord>& sink);
     // The class an add-on or an Explorer handler names, read once per scan (one class often serves
     // several items); null when its key does not open.
     const ClassInfo* ClassOf(const wchar_t* identifier, bool view64);
@@ -125,18 +136,15 @@ private:
     SysRepairSettings m_settings;
     bool m_wow64;
     std::deque<std::wstring> m_pendingKeys;
+    // Where the lister puts the default values instead of its records; null: in its records.
+    std::vector<DefaultValue>* m_defaultValues = nullptr;
     std::unordered_set<std::wstring> m_queuedKeys;
-    RuleList m_type1Rules;
-    RuleList m_type2Rules;
-    std::vector<std::string> m_type1Domains;
-    std::vector<std::string> m_type2Domains;
+    // The home-page rules of the last check; null when they could not be read.
+    std::shared_ptr<const RuleSet> m_rules;
     std::vector<RegistryEntryRecord> m_valueEntries;
     std::vector<RegistryEntryRecord> m_subkeyEntries;
     std::vector<RegistryEntryRecord> m_homePageEntries;
-    std::vector<RegistryRepairRecord> m_browserItems;
-    std::vector<ShortcutRepairRecord> m_shortcuts;
     std::vector<AssociationRepairRecord> m_associations;
-    std::vector<RegistryRepairRecord> m_explorerItems;
     std::unique_ptr<ShortcutReader> m_linkReader;
     // Taken on the first signature test of a scan and held for the rest of it.
     std::unique_ptr<FileTrustChecker> m_trustChecker;

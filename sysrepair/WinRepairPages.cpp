@@ -5,6 +5,7 @@
 
 #include "sysrepair/BrowseDir.h"
 #include "sysrepair/ListRoom.h"
+#include "sysrepair/RecordSink.h"
 #include "sysrepair/RepairText.h"
 #include "sysrepair/RuleListCache.h"
 #include "sysrepair/ShortcutReader.h"
@@ -13,20 +14,6 @@
 namespace {
 
 const wchar_t kBrowserMain[] = L"Software\\Microsoft\\Internet Explorer\\Main";
-
-std::vector<std::string> DomainsOf(const RuleList& rules)
-{
-    std::vector<std::string> domains;
-    domains.reserve(rules.size());
-    for (const std::string& rule : rules)
-    {
-        // A rule without a host would equal every URL without one ("file:///...").
-        std::string domain = GetDomainFromUrl(rule);
-        if (!domain.empty())
-            domains.push_back(std::move(domain));
-    }
-    return domains;
-}
 
 bool MatchesAny(const std::vector<std::string>& domains, const std::string& url)
 {
@@ -41,39 +28,39 @@ bool MatchesAny(const std::vector<std::string>& domains, const std::string& url)
 
 }  // namespace
 
-void WinRepair::ScanShortcutFolders()
+void WinRepair::ScanShortcutFolders(RecordSink<ShortcutRepairRecord>& sink)
 {
-    m_shortcuts.clear();
     m_links.clear();
     m_targets.clear();
-    ScanShortcuts(CSIDL_DESKTOPDIRECTORY, false);
-    ScanShortcuts(CSIDL_COMMON_DESKTOPDIRECTORY, false);
-    ScanShortcuts(CSIDL_STARTMENU, true);
-    ScanShortcuts(CSIDL_COMMON_STARTMENU, true);
+    ScanShortcuts(CSIDL_DESKTOPDIRECTORY, false, sink);
+    ScanShortcuts(CSIDL_COMMON_DESKTOPDIRECTORY, false, sink);
+    ScanShortcuts(CSIDL_STARTMENU, true, sink);
+    ScanShortcuts(CSIDL_COMMON_STARTMENU, true, sink);
 }
 
-void WinRepair::ScanShortcuts(int specialFolder, bool recursive)
+void WinRepair::ScanShortcuts(int specialFolder, bool recursive, RecordSink<ShortcutRepairRecord>& sink)
 {
     char folder[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathA(nullptr, folder, specialFolder, FALSE))
         return;
     const bool startMenu = specialFolder == CSIDL_STARTMENU || specialFolder == CSIDL_COMMON_STARTMENU;
-    ScanShortcutFolder(folder, recursive, startMenu);
+    ScanShortcutFolder(folder, recursive, startMenu, sink);
 }
 
-void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu)
+void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bool startMenu,
+                                   RecordSink<ShortcutRepairRecord>& sink)
 {
     CBrowseDir browser;
     if (!browser.SetRootDir(folder.c_str()))
         return;
     std::vector<std::string> links = browser.CollectFiles("*.lnk", recursive);
-    MakeRoom(m_shortcuts, links.size());
+    sink.MakeRoomFor(links.size());
     for (const std::string& link : links)
     {
-        ShortcutRepairRecord& record = m_shortcuts.emplace_back();
+        ShortcutRepairRecord& record = sink.Add();
         if (!FillField(record.linkPath, AnsiToWide(link)))
         {
-            m_shortcuts.pop_back();
+            sink.DropLast();
             continue;
         }
         record.startMenu = startMenu ? 1 : 0;
@@ -114,9 +101,7 @@ void WinRepair::CollectStartPages(HKEY root)
 BOOL WinRepair::CheckHomePage()
 {
     DataBase database(m_settings.ruleDbKey, m_settings.ruleDbPath);
-    RuleListCache::Shared().Load(database, m_type1Rules, m_type2Rules);
-    m_type1Domains = DomainsOf(m_type1Rules);
-    m_type2Domains = DomainsOf(m_type2Rules);
+    m_rules = RuleListCache::Shared().LoadSet(database);
 
     m_homePageEntries.clear();
     CollectStartPages(HKEY_CURRENT_USER);
@@ -134,10 +119,10 @@ BOOL WinRepair::CheckHomePage()
 
 BOOL WinRepair::MatchesType1Rule(const std::string& url) const
 {
-    return url.empty() || MatchesAny(m_type1Domains, url);
+    return url.empty() || (m_rules && MatchesAny(m_rules->type1Domains, url));
 }
 
 BOOL WinRepair::MatchesType2Rule(const std::string& url) const
 {
-    return !url.empty() && MatchesAny(m_type2Domains, url);
+    return !url.empty() && m_rules && MatchesAny(m_rules->type2Domains, url);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sysrepair/ListRoom.h"
+#include "sysrepair/RecordSink.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RepairRegistry.h"
 #include "sysrepair/RepairText.h"
@@ -70,64 +71,65 @@ std::wstring ExpandPath(const std::wstring& path)
 
 }  // namespace
 
-void WinRepair::AddBrowserRecords(HKEY root, const wchar_t* path, int kind)
+void WinRepair::AddBrowserRecords(HKEY root, const wchar_t* path, int kind, RecordSink<RegistryRepairRecord>& sink)
 {
-    MakeRoom(m_browserItems, m_subkeyEntries.size());
+    sink.MakeRoomFor(m_subkeyEntries.size());
     for (const RegistryEntryRecord& entry : m_subkeyEntries)
     {
         if (kind == kKindActiveX && !wcschr(entry.name, L'{'))
             continue;
-        RegistryRepairRecord record;
+        std::wstring keyPath;
+        std::wstring buttonText;
+        if (kind == kKindBrowserExtension)
+        {
+            keyPath = std::wstring(path) + L'\\' + entry.name;
+            RegKey key;
+            if (key.Open(root, keyPath.c_str(), KEY_READ | ViewAccess(entry.is64 != 0)) != ERROR_SUCCESS)
+                continue;
+            ReadValueText(key.Get(), L"ButtonText", buttonText);
+        }
+        RegistryRepairRecord& record = sink.Add();
         record.kind = kind;
         record.is64 = entry.is64;
         FillField(record.identifier, entry.name);
         if (kind == kKindBrowserExtension)
         {
-            std::wstring keyPath = std::wstring(path) + L'\\' + entry.name;
             FillField(record.keyPath, keyPath);
-            RegKey key;
-            if (key.Open(root, keyPath.c_str(), KEY_READ | ViewAccess(entry.is64 != 0)) != ERROR_SUCCESS)
-                continue;
-            std::wstring buttonText;
-            ReadValueText(key.Get(), L"ButtonText", buttonText);
             FillField(record.displayName, buttonText);
         }
         else if (kind == kKindMenuExtension)
         {
             FillField(record.displayName, entry.name);
         }
-        m_browserItems.push_back(record);
+        CheckAddon(record);
     }
 }
 
-void WinRepair::ScanBrowserAddons()
+void WinRepair::ScanBrowserAddons(RecordSink<RegistryRepairRecord>& sink)
 {
-    m_browserItems.clear();
     WalkKey(HKEY_LOCAL_MACHINE, kHelperObjects, true);
-    AddBrowserRecords(HKEY_LOCAL_MACHINE, kHelperObjects, kKindBrowserAddon);
+    AddBrowserRecords(HKEY_LOCAL_MACHINE, kHelperObjects, kKindBrowserAddon, sink);
     WalkKey(HKEY_LOCAL_MACHINE, kDistributionUnits, true);
-    AddBrowserRecords(HKEY_LOCAL_MACHINE, kDistributionUnits, kKindActiveX);
+    AddBrowserRecords(HKEY_LOCAL_MACHINE, kDistributionUnits, kKindActiveX, sink);
     WalkKey(HKEY_LOCAL_MACHINE, kExtensions, true);
-    AddBrowserRecords(HKEY_LOCAL_MACHINE, kExtensions, kKindBrowserExtension);
+    AddBrowserRecords(HKEY_LOCAL_MACHINE, kExtensions, kKindBrowserExtension, sink);
 
     WalkKey(HKEY_LOCAL_MACHINE, kToolbar, false);
     for (const RegistryEntryRecord& entry : m_valueEntries)
     {
         if (lstrcmpiW(entry.valueName, L"LinksFolderName") != 0 || !entry.valueData[0])
             continue;
-        RegistryRepairRecord record;
+        sink.MakeRoomFor(1);
+        RegistryRepairRecord& record = sink.Add();
         record.kind = kKindToolbarLinks;
         record.is64 = entry.is64;
         FillField(record.identifier, entry.name);
         FillField(record.displayName, entry.valueData);
-        m_browserItems.push_back(record);
+        CheckAddon(record);
     }
 
     WalkKey(HKEY_CURRENT_USER, kMenuExt, true);
-    AddBrowserRecords(HKEY_CURRENT_USER, kMenuExt, kKindMenuExtension);
-
-    for (RegistryRepairRecord& record : m_browserItems)
-        CheckAddon(record);
+    AddBrowserRecords(HKEY_CURRENT_USER, kMenuExt, kKindMenuExtension, sink);
 }
 
 void WinRepair::CheckAddon(RegistryRepairRecord& record)
@@ -161,11 +163,10 @@ void WinRepair::CheckAddon(RegistryRepairRecord& record)
     }
 }
 
-void WinRepair::ScanShellExtensions()
+void WinRepair::ScanShellExtensions(RecordSink<RegistryRepairRecord>& sink)
 {
-    m_explorerItems.clear();
     for (const wchar_t* path : kHandlerKeys)
-        ScanHandlerKey(path);
+        ScanHandlerKey(path, sink);
 }
 
 HKEY WinRepair::ClassTable(bool view64)
@@ -209,28 +210,31 @@ const WinRepair::ClassInfo* WinRepair::ClassOf(const wchar_t* identifier, bool v
     return m_classes.emplace(std::move(cacheKey), std::move(info)).first->second.get();
 }
 
-void WinRepair::ScanHandlerKey(const wchar_t* path)
+void WinRepair::ScanHandlerKey(const wchar_t* path, RecordSink<RegistryRepairRecord>& sink)
 {
-    WalkKey(HKEY_LOCAL_MACHINE, path, true);
-    MakeRoom(m_explorerItems, m_valueEntries.size());
-    for (const RegistryEntryRecord& entry : m_valueEntries)
+    std::vector<DefaultValue> values;
+    WalkDefaultValues(HKEY_LOCAL_MACHINE, path, values);
+    sink.MakeRoomFor(values.size());
+    for (const DefaultValue& value : values)
     {
-        if (entry.valueName[0] || !entry.valueData[0])
+        // The class is named by the value as a record's field holds it.
+        wchar_t identifier[kRepairTextChars];
+        FillField(identifier, value.text);
+        if (!identifier[0])
             continue;
-        const bool view64 = entry.is64 != 0;
-        const ClassInfo* found = ClassOf(entry.valueData, view64);
+        const bool view64 = value.is64 != 0;
+        const ClassInfo* found = ClassOf(identifier, view64);
         if (!found)
             continue;
         const ClassInfo& info = *found;
 
-        RegistryRepairRecord& record = m_explorerItems.emplace_back();
+        RegistryRepairRecord& record = sink.Add();
         record.kind = kKindExplorerHandler;
-        record.is64 = entry.is64;
-        // The class identifier names the item's trust value.
-        FillField(record.identifier, entry.valueData);
-        FillField(record.keyPath, entry.parentPath);
-        FillField(record.valueName, entry.valueName);
-        FillField(record.valueData, entry.valueData);
+        record.is64 = value.is64;
+        // The class identifier names the item's trust value; the default value has no name.
+        FillField(record.identifier, identifier);
+        FillField(record.keyPath, value.keyPath);
+        FillField(record.valueData, identifier);
         FillField(record.displayName, info.displayName);
         FillField(record.modulePath, info.modulePath);
 

@@ -4,6 +4,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -327,6 +328,41 @@ TEST_F(TrustTest, HandlersOfDifferentClassesAreTrustedApart)
 
     UntrustSysItem(*FindItem(items, first));
     EXPECT_EQ(FindItem(Scan(kRepairExplorer), first)->trust, 0);
+}
+
+// Items are built where they stay in the caller's list: categories scanned one after another into
+// one list give, byte for byte, the items each gets in a list of its own, trust included.
+TEST_F(TrustTest, CategoriesInOneListMatchTheirOwnScans)
+{
+    const std::wstring trusted = L"{6D745254-0000-4000-8000-00000000C011}";
+    const std::wstring plain = L"{6D745254-0000-4000-8000-00000000C012}";
+    TestClass trustedClass(trusted, L"MtRepairTest trusted", ProgramFile(L"sysrepair_notice_en.dll"));
+    TestClass plainClass(plain, L"MtRepairTest plain", ProgramFile(L"sysrepair_notice_cn.dll"));
+    TestKey trustedHandler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest trusted");
+    trustedHandler.SetString(nullptr, trusted);
+    TestKey plainHandler(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest plain");
+    plainHandler.SetString(nullptr, plain);
+    const std::wstring addon = L"{6D745254-0000-4000-8000-00000000C013}";
+    TestClass addonClass(addon, L"MtRepairTest add-on", ProgramFile(L"sysrepair_notice_cn.dll"));
+    TestKey addonKey(HKEY_LOCAL_MACHINE, kHelperObjects + addon);
+    ASSERT_TRUE(FindItem(Scan(kRepairBrowser), addon));
+    ASSERT_TRUE(FindItem(Scan(kRepairExplorer), trusted));
+    ASSERT_TRUE(TrustSysItem(*FindItem(Scan(kRepairExplorer), trusted)));
+
+    SysRepairItemList expected;
+    SysRepairItemList shared;
+    for (int type : {kRepairAssociation, kRepairBrowser, kRepairHomePage, kRepairExplorer, kRepairBrowser})
+    {
+        SysRepairItemList own = Scan(type);
+        expected.insert(expected.end(), own.begin(), own.end());
+        ScanSysItems(shared, type);
+    }
+    ASSERT_EQ(shared.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(std::memcmp(&shared[i], &expected[i], sizeof(SysRepairItem)), 0) << "item " << i;
+    EXPECT_EQ(FindItem(shared, trusted)->trust, 1);
+    EXPECT_STREQ(FindItem(shared, plain)->name, L"MtRepairTest plain");
+    EXPECT_STREQ(FindItem(shared, addon)->name, L"MtRepairTest add-on");
 }
 
 TEST_F(TrustTest, BrowserItemRoundTripAndValueTypes)

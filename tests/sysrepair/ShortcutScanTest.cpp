@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <thread>
 
@@ -132,6 +133,34 @@ TEST_F(ShortcutScanTest, SharedTargetIsJudgedAgainByEachScan)
         }
         ASSERT_TRUE(expected == kAdviceDelete || DeleteFileW(target.c_str()));
     }
+}
+
+// Items are built where they stay in the caller's list: shortcuts scanned after another category
+// into one list come out byte for byte as in a list of their own, trust included.
+TEST_F(ShortcutScanTest, ShortcutsAfterAnotherCategoryMatchTheirOwnScan)
+{
+    KeyCleanup trust(HKEY_LOCAL_MACHINE, L"software\\MVSoft");
+    const std::vector<SysRepairItem> before = OwnItems();
+    const SysRepairItem* gone = Find(before, menu->File(L"gone.lnk"));
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(TrustSysItem(*gone));
+
+    SysRepairItemList expected;
+    SysRepairItemList shared;
+    for (int type : {kRepairAssociation, kRepairShortcut, kRepairAssociation})
+    {
+        SysRepairItemList own;
+        ScanSysItems(own, type);
+        expected.insert(expected.end(), own.begin(), own.end());
+        ScanSysItems(shared, type);
+    }
+    ASSERT_EQ(shared.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(std::memcmp(&shared[i], &expected[i], sizeof(SysRepairItem)), 0) << "item " << i;
+    const SysRepairItem* trusted = Find(shared, menu->File(L"gone.lnk"));
+    ASSERT_TRUE(trusted);
+    EXPECT_EQ(trusted->trust, 1);
+    EXPECT_STREQ(trusted->category, L"开始菜单");
 }
 
 TEST_F(ShortcutScanTest, RepairDeletesTheLinkOnce)
