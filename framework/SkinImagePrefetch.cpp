@@ -1,5 +1,7 @@
 #include "framework/SkinImagePrefetch.h"
 
+#include <algorithm>
+
 #include "framework/ImageLoaders.h"
 
 namespace {
@@ -96,30 +98,36 @@ bool SkinImagePrefetch::WaitBackground(DWORD dwMs) const
 DWORD WINAPI SkinImagePrefetch::Run(LPVOID pSelf)
 {
     auto* self = static_cast<SkinImagePrefetch*>(pSelf);
-    self->PrimeAll(self->m_premultiplied, true);
+    size_t nPremultipliedLeft = self->m_premultiplied.size();
+    for (const std::wstring& path : self->m_paths)
+    {
+        if (nPremultipliedLeft == 0)
+            self->PassPremultiplied();
+        if (self->m_nStop)
+            break;
+        bool bPremultiplied = std::find(self->m_premultiplied.begin(), self->m_premultiplied.end(), path) !=
+                              self->m_premultiplied.end();
+        self->Prime(path, bPremultiplied);
+        if (bPremultiplied)
+            --nPremultipliedLeft;
+    }
     self->PassPremultiplied();
-    self->PrimeAll(self->m_paths, false);
     return 0;
 }
 
-void SkinImagePrefetch::PrimeAll(const std::vector<std::wstring>& paths, bool bPremultiplied)
+void SkinImagePrefetch::Prime(const std::wstring& path, bool bPremultiplied)
 {
-    for (const std::wstring& path : paths)
-    {
-        if (m_nStop)
-            break;
-        std::wstring key = DecodedImageCache::DiskKey(path.c_str(), FALSE);
-        if (key.empty())
-            continue;
-        auto decode = [&path]() {
-            Gdiplus::Image* decoded = nullptr;
-            return LoadImageFromFile(path.c_str(), FALSE, decoded) ? decoded : nullptr;
-        };
-        if (bPremultiplied)
-            m_cache.PrimePremultiplied(key, decode);
-        else
-            m_cache.Prime(key, decode);
-    }
+    std::wstring key = DecodedImageCache::DiskKey(path.c_str(), FALSE);
+    if (key.empty())
+        return;
+    auto decode = [&path]() {
+        Gdiplus::Image* decoded = nullptr;
+        return LoadImageFromFile(path.c_str(), FALSE, decoded) ? decoded : nullptr;
+    };
+    if (bPremultiplied)
+        m_cache.PrimePremultiplied(key, decode);
+    else
+        m_cache.Prime(key, decode);
 }
 
 DWORD WINAPI SkinImagePrefetch::RunBackground(LPVOID pSelf)
