@@ -9,6 +9,7 @@
 #include "SkinFixture.h"
 #include "framework/BackgroundPicture.h"
 #include "framework/PremultipliedBitmap.h"
+#include "framework/controls/PremultipliedImage.h"
 #include "platform/Bitmap.h"
 #include "Waits.h"
 
@@ -346,6 +347,23 @@ TEST(ImagePrefetch, ATabsPictureComesWithThePremultipliedCopyTheWindowWouldMake)
         CBitmap again;
         EXPECT_FALSE(sys->TakePremultipliedPicture(image.get(), again));
     }
+}
+
+// The copy a tab strip makes of its picture is the one made ahead.
+TEST(ImagePrefetch, ATabStripsCopyIsTheOneMadeAhead)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    DuiSystem* sys = StartWithTabPicturesAhead(skin);
+    ASSERT_NE(sys, nullptr);
+    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+    std::shared_ptr<Gdiplus::Image> image;
+    ASSERT_TRUE(sys->LoadSharedImage(L"pics\\tab.png", FALSE, image));
+    CPremultipliedImage copy;
+    ASSERT_TRUE(copy.Create(image.get()));
+    EXPECT_EQ(CSize(256, 6), copy.GetSize());
+    CBitmap left;
+    EXPECT_FALSE(sys->TakePremultipliedPicture(image.get(), left));
 }
 
 // A tab picture rewritten after it was decoded ahead is decoded again, and neither its old nor its
