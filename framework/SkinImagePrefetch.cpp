@@ -1,7 +1,5 @@
 #include "framework/SkinImagePrefetch.h"
 
-#include <algorithm>
-
 #include "framework/ImageLoaders.h"
 
 namespace {
@@ -98,36 +96,30 @@ bool SkinImagePrefetch::WaitBackground(DWORD dwMs) const
 DWORD WINAPI SkinImagePrefetch::Run(LPVOID pSelf)
 {
     auto* self = static_cast<SkinImagePrefetch*>(pSelf);
-    size_t nPremultipliedLeft = self->m_premultiplied.size();
-    for (const std::wstring& path : self->m_paths)
-    {
-        if (nPremultipliedLeft == 0)
-            self->PassPremultiplied();
-        if (self->m_nStop)
-            break;
-        bool bPremultiplied = std::find(self->m_premultiplied.begin(), self->m_premultiplied.end(), path) !=
-                              self->m_premultiplied.end();
-        self->Prime(path, bPremultiplied);
-        if (bPremultiplied)
-            --nPremultipliedLeft;
-    }
+    self->PrimeAll(self->m_premultiplied, true);
     self->PassPremultiplied();
+    self->PrimeAll(self->m_paths, false);
     return 0;
 }
 
-void SkinImagePrefetch::Prime(const std::wstring& path, bool bPremultiplied)
+void SkinImagePrefetch::PrimeAll(const std::vector<std::wstring>& paths, bool bPremultiplied)
 {
-    std::wstring key = DecodedImageCache::DiskKey(path.c_str(), FALSE);
-    if (key.empty())
-        return;
-    auto decode = [&path]() {
-        Gdiplus::Image* decoded = nullptr;
-        return LoadImageFromFile(path.c_str(), FALSE, decoded) ? decoded : nullptr;
-    };
-    if (bPremultiplied)
-        m_cache.PrimePremultiplied(key, decode);
-    else
-        m_cache.Prime(key, decode);
+    for (const std::wstring& path : paths)
+    {
+        if (m_nStop)
+            break;
+        std::wstring key = DecodedImageCache::DiskKey(path.c_str(), FALSE);
+        if (key.empty())
+            continue;
+        auto decode = [&path]() {
+            Gdiplus::Image* decoded = nullptr;
+            return LoadImageFromFile(path.c_str(), FALSE, decoded) ? decoded : nullptr;
+        };
+        if (bPremultiplied)
+            m_cache.PrimePremultiplied(key, decode);
+        else
+            m_cache.Prime(key, decode);
+    }
 }
 
 DWORD WINAPI SkinImagePrefetch::RunBackground(LPVOID pSelf)

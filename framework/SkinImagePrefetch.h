@@ -27,7 +27,7 @@ public:
 
     // Starts decoding the files (full paths) in this order, as LoadImageFile would without ECM,
     // and beside them the background picture (full path; none when empty) as LoadBitmapFile would.
-    // The files of paths also in premultiplied come with their premultiplied copies (see
+    // The files of premultiplied go first, each with its premultiplied copy kept beside it (see
     // DecodedImageCache::PrimePremultiplied). A prefetch still running is stopped first.
     void Start(std::vector<std::wstring> paths, std::wstring strBackground = std::wstring(),
                std::vector<std::wstring> premultiplied = std::vector<std::wstring>());
@@ -50,7 +50,7 @@ public:
 private:
     static DWORD WINAPI Run(LPVOID pSelf);
     static DWORD WINAPI RunBackground(LPVOID pSelf);
-    void Prime(const std::wstring& path, bool bPremultiplied);
+    void PrimeAll(const std::vector<std::wstring>& paths, bool bPremultiplied);
     void PassPremultiplied();
 
     DecodedImageCache& m_cache;
