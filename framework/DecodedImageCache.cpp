@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "framework/PremultipliedBitmap.h"
+
 Gdiplus::Image* DecodedImageCache::Copy(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode)
 {
     CriticalSectionLock lock(m_lock);
@@ -36,7 +38,14 @@ std::shared_ptr<Gdiplus::Image>& DecodedImageCache::Keep(const std::wstring& key
     {
         std::wstring& kept = m_fileVersions[file];
         if (!kept.empty() && kept != key)
-            m_images.erase(kept);
+        {
+            auto old = m_images.find(kept);
+            if (old != m_images.end())
+            {
+                m_premultiplied.erase(old->second.get());
+                m_images.erase(old);
+            }
+        }
         kept = key;
     }
     std::shared_ptr<Gdiplus::Image>& slot = m_images[key];
@@ -79,9 +88,42 @@ void DecodedImageCache::Prime(const std::wstring& key, const std::function<Gdipl
         Keep(key, std::move(decoded));
 }
 
+void DecodedImageCache::PrimePremultiplied(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode)
+{
+    {
+        CriticalSectionLock lock(m_lock);
+        if (m_images.count(key))
+            return;
+    }
+    std::unique_ptr<Gdiplus::Image> decoded(decode());
+    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+        return;
+    // Made while the image is still this thread's alone: once kept, the window thread may draw it.
+    CBitmap copy;
+    bool bCopy = PremultipliedBitmap::Make(decoded.get(), copy);
+    CriticalSectionLock lock(m_lock);
+    if (m_images.count(key))
+        return;
+    const Gdiplus::Image* pKept = Keep(key, std::move(decoded)).get();
+    if (bCopy)
+        m_premultiplied[pKept] = std::move(copy);
+}
+
+bool DecodedImageCache::TakePremultiplied(const Gdiplus::Image* pImage, CBitmap& bitmap)
+{
+    CriticalSectionLock lock(m_lock);
+    auto it = m_premultiplied.find(pImage);
+    if (it == m_premultiplied.end())
+        return false;
+    bitmap = std::move(it->second);
+    m_premultiplied.erase(it);
+    return !bitmap.IsNull();
+}
+
 void DecodedImageCache::Clear()
 {
     CriticalSectionLock lock(m_lock);
+    m_premultiplied.clear();
     m_images.clear();
     m_fileVersions.clear();
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/Bitmap.h"
 #include "platform/CriticalSection.h"
 
 class DecodedImageCache
@@ -32,7 +33,13 @@ public:
     // Keeps decode's result under key unless the key is kept already. The decode runs outside the
     // lock, so a thread that fills the cache ahead holds up no caller of Copy for other keys.
     void Prime(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode);
-    // Drops every kept image; must run before GDI+ shuts down.
+    // As Prime, and when this decode is the one kept, its premultiplied copy (PremultipliedBitmap)
+    // is made before the image is shared and kept beside it, for TakePremultiplied.
+    void PrimePremultiplied(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode);
+    // Hands over, once, the premultiplied copy made of the kept image pImage itself; false when none
+    // was made of it (or it was handed over already, or pImage is no longer kept).
+    bool TakePremultiplied(const Gdiplus::Image* pImage, CBitmap& bitmap);
+    // Drops every kept image and copy; must run before GDI+ shuts down.
     void Clear();
     size_t Size();
 
@@ -58,4 +65,7 @@ private:
     CriticalSection m_lock;
     std::unordered_map<std::wstring, std::shared_ptr<Gdiplus::Image>> m_images;
     std::unordered_map<std::wstring, std::wstring> m_fileVersions;  // file -> the key of its kept version
+    // Copies made ahead, by the kept image they were made of; an image dropped drops its copy, so an
+    // address is never met again while its entry lives.
+    std::unordered_map<const Gdiplus::Image*, CBitmap> m_premultiplied;
 };

@@ -120,6 +120,10 @@ public:
     BOOL WaitImagePrefetch(DWORD dwMs) const;
     // Waits up to dwMs for the skin's background alone to be decoded ahead; TRUE when it has been.
     BOOL WaitBackgroundPrefetch(DWORD dwMs) const;
+    // Hands over, once, the premultiplied copy of a shared image that the prefetch made with its
+    // decode (tab pictures: see PremultipliedBitmap.h); waits, bounded, while the prefetch is still
+    // at those pictures. FALSE when there is none for this image.
+    BOOL TakePremultipliedPicture(const Gdiplus::Image* pImage, CBitmap& bitmap);
     size_t GetCachedImageCount() { return m_images.Size(); }
     // Starts building GDI+'s font list on a thread of its own (see FontCollectionWarmUp.h); every
     // dialog waits for it before it builds its controls, the first place that asks for a font.
@@ -167,7 +171,7 @@ private:
     bool FindImageSource(const CString& fileName, BOOL imageUseEcm, std::wstring& key,
                          std::function<Gdiplus::Image*()>& decode);
     void CollectDialogPictures(const CString& name, int nDepth, std::vector<std::wstring>& paths,
-                               std::vector<std::wstring>& seen);
+                               std::vector<std::wstring>& premultiplied, std::vector<std::wstring>& seen);
 
     static BOOL ParseXmlFile(pugi::xml_document& doc, const CString& path);
     static BOOL ParseXmlBytes(pugi::xml_document& doc, const BYTE* bytes, DWORD size);

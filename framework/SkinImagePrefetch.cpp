@@ -14,15 +14,21 @@ SkinImagePrefetch::SkinImagePrefetch(DecodedImageCache& cache) : m_cache(cache) 
 
 SkinImagePrefetch::~SkinImagePrefetch() { Stop(); }
 
-void SkinImagePrefetch::Start(std::vector<std::wstring> paths, std::wstring strBackground)
+void SkinImagePrefetch::Start(std::vector<std::wstring> paths, std::wstring strBackground,
+                              std::vector<std::wstring> premultiplied)
 {
     Stop();
     m_paths = std::move(paths);
+    m_premultiplied = std::move(premultiplied);
+    m_premultipliedPassed.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ::InterlockedExchange(&m_nPremultipliedDone, 0);
     m_strBackground = std::move(strBackground);
     m_strBackgroundAsked =
         m_strBackground.empty() ? std::wstring() : DecodedImageCache::DiskKey(m_strBackground.c_str(), FALSE);
     ::InterlockedExchange(&m_nStop, 0);
     m_thread.Reset(::CreateThread(nullptr, 0, &SkinImagePrefetch::Run, this, 0, nullptr));
+    if (!m_thread.IsValid())
+        PassPremultiplied();
     if (!m_strBackgroundAsked.empty())
         m_backgroundThread.Reset(::CreateThread(nullptr, 0, &SkinImagePrefetch::RunBackground, this, 0, nullptr));
 }
@@ -68,6 +74,20 @@ bool SkinImagePrefetch::WaitDone(DWORD dwMs) const
     return WaitBackground(dwSpent < dwMs ? dwMs - dwSpent : 0);
 }
 
+bool SkinImagePrefetch::WaitPremultiplied(DWORD dwMs) const
+{
+    if (m_nPremultipliedDone || !m_premultipliedPassed.IsValid())
+        return true;
+    return ::WaitForSingleObject(m_premultipliedPassed.Get(), dwMs) == WAIT_OBJECT_0;
+}
+
+void SkinImagePrefetch::PassPremultiplied()
+{
+    ::InterlockedExchange(&m_nPremultipliedDone, 1);
+    if (m_premultipliedPassed.IsValid())
+        ::SetEvent(m_premultipliedPassed.Get());
+}
+
 bool SkinImagePrefetch::WaitBackground(DWORD dwMs) const
 {
     return !m_backgroundThread.IsValid() || ::WaitForSingleObject(m_backgroundThread.Get(), dwMs) == WAIT_OBJECT_0;
@@ -76,19 +96,30 @@ bool SkinImagePrefetch::WaitBackground(DWORD dwMs) const
 DWORD WINAPI SkinImagePrefetch::Run(LPVOID pSelf)
 {
     auto* self = static_cast<SkinImagePrefetch*>(pSelf);
-    for (const std::wstring& path : self->m_paths)
+    self->PrimeAll(self->m_premultiplied, true);
+    self->PassPremultiplied();
+    self->PrimeAll(self->m_paths, false);
+    return 0;
+}
+
+void SkinImagePrefetch::PrimeAll(const std::vector<std::wstring>& paths, bool bPremultiplied)
+{
+    for (const std::wstring& path : paths)
     {
-        if (self->m_nStop)
+        if (m_nStop)
             break;
         std::wstring key = DecodedImageCache::DiskKey(path.c_str(), FALSE);
         if (key.empty())
             continue;
-        self->m_cache.Prime(key, [&path]() {
+        auto decode = [&path]() {
             Gdiplus::Image* decoded = nullptr;
             return LoadImageFromFile(path.c_str(), FALSE, decoded) ? decoded : nullptr;
-        });
+        };
+        if (bPremultiplied)
+            m_cache.PrimePremultiplied(key, decode);
+        else
+            m_cache.Prime(key, decode);
     }
-    return 0;
 }
 
 DWORD WINAPI SkinImagePrefetch::RunBackground(LPVOID pSelf)

@@ -27,8 +27,10 @@ public:
 
     // Starts decoding the files (full paths) in this order, as LoadImageFile would without ECM,
     // and beside them the background picture (full path; none when empty) as LoadBitmapFile would.
-    // A prefetch still running is stopped first.
-    void Start(std::vector<std::wstring> paths, std::wstring strBackground = std::wstring());
+    // The files of premultiplied go first, each with its premultiplied copy kept beside it (see
+    // DecodedImageCache::PrimePremultiplied). A prefetch still running is stopped first.
+    void Start(std::vector<std::wstring> paths, std::wstring strBackground = std::wstring(),
+               std::vector<std::wstring> premultiplied = std::vector<std::wstring>());
     // Hands the decoded background (composed without fades when that could be done) over when it is
     // the file at strPath as it is now on disk; once. While that file is still being decoded and
     // composed, waits for it (bounded: one decode).
@@ -41,19 +43,27 @@ public:
     bool WaitDone(DWORD dwMs) const;
     // Waits up to dwMs for the background's thread alone; true when it has ended (or none ran).
     bool WaitBackground(DWORD dwMs) const;
+    // Waits up to dwMs until the thread has gone past the files whose premultiplied copies it makes;
+    // true when it has (or none ran). Drawing one of their images before would race the thread.
+    bool WaitPremultiplied(DWORD dwMs) const;
 
 private:
     static DWORD WINAPI Run(LPVOID pSelf);
     static DWORD WINAPI RunBackground(LPVOID pSelf);
+    void PrimeAll(const std::vector<std::wstring>& paths, bool bPremultiplied);
+    void PassPremultiplied();
 
     DecodedImageCache& m_cache;
-    std::vector<std::wstring> m_paths;  // read by the thread only while it runs
-    std::wstring m_strBackground;       // read by the background's thread only while it runs
-    std::wstring m_strBackgroundAsked;  // the key of m_strBackground, taken at the start
-    CriticalSection m_lock;             // over the decoded background below
+    std::vector<std::wstring> m_paths;          // read by the thread only while it runs
+    std::vector<std::wstring> m_premultiplied;  // likewise
+    std::wstring m_strBackground;               // read by the background's thread only while it runs
+    std::wstring m_strBackgroundAsked;          // the key of m_strBackground, taken at the start
+    CriticalSection m_lock;                     // over the decoded background below
     std::wstring m_strBackgroundKey;
     BackgroundPicture m_background;
     CKernelHandle m_thread;
     CKernelHandle m_backgroundThread;
+    CKernelHandle m_premultipliedPassed;     // set by the thread past its premultiplied files
+    volatile LONG m_nPremultipliedDone = 1;  // likewise, read without a wait once set
     volatile LONG m_nStop = 0;
 };

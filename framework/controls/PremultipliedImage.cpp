@@ -2,30 +2,25 @@
 
 #include <algorithm>
 
+#include "framework/DuiSystem.h"
+#include "framework/PremultipliedBitmap.h"
+
 BOOL CPremultipliedImage::Create(Gdiplus::Image* pImage)
 {
     Reset();
     if (!pImage)
         return FALSE;
-    int w = static_cast<int>(pImage->GetWidth());
-    int h = static_cast<int>(pImage->GetHeight());
-    void* pBits = nullptr;
-    if (w <= 0 || h <= 0 || !m_bitmap.CreateDIBSection32(w, h, &pBits))
+    // The copy the picture prefetch made of this very picture, when it made one; else made here.
+    bool bTaken = DuiSystem::HasInstance() && DuiSystem::Instance()->TakePremultipliedPicture(pImage, m_bitmap);
+    if (!bTaken && !PremultipliedBitmap::Make(pImage, m_bitmap))
         return FALSE;
-    {
-        // GDI+ draws straight into the DIB's pixels, premultiplied as AlphaBlend wants them.
-        Gdiplus::Bitmap target(w, h, w * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(pBits));
-        Gdiplus::Graphics graphics(&target);
-        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-        graphics.DrawImage(pImage, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
-    }
     if (!m_dc.CreateCompatibleDC(nullptr))
     {
         m_bitmap.DeleteObject();
         return FALSE;
     }
     m_dc.SelectObject(m_bitmap);
-    m_size = CSize(w, h);
+    m_size = CSize(static_cast<int>(pImage->GetWidth()), static_cast<int>(pImage->GetHeight()));
     m_pSource = pImage;
     return TRUE;
 }

@@ -16,7 +16,8 @@ public:
     CPremultipliedImage(const CPremultipliedImage&) = delete;
     CPremultipliedImage& operator=(const CPremultipliedImage&) = delete;
 
-    // Makes the copy; FALSE (and no copy) for a null or empty image or when GDI refuses.
+    // Makes the copy, or takes the one made ahead of this image; FALSE (and no copy) for a null or
+    // empty image or when GDI refuses.
     BOOL Create(Gdiplus::Image* pImage);
     void Reset();
     BOOL IsNull() const { return m_dc.IsNull(); }

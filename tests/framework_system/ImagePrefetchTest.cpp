@@ -2,11 +2,14 @@
 // "skin:" names and included files, is decoded once, and a window's later load copies it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "SkinFixture.h"
 #include "framework/BackgroundPicture.h"
+#include "framework/PremultipliedBitmap.h"
+#include "framework/controls/PremultipliedImage.h"
 #include "platform/Bitmap.h"
 #include "Waits.h"
 
@@ -254,6 +257,134 @@ TEST(ImagePrefetch, ARewrittenBackgroundIsReadAgain)
     SIZE size = {0, 0};
     ASSERT_TRUE(sys->LoadBitmapFile(L"bk.bmp", bitmap, size));
     EXPECT_EQ(7, size.cx);
+}
+
+// A PNG of w x h with every alpha value across and colours down; false when it cannot be written.
+bool WriteAlphaPng(const std::wstring& path, int w, int h, BYTE seed)
+{
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
+        return false;
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok)
+        return false;
+    for (UINT i = 0; i < count; ++i)
+    {
+        if (std::wcscmp(codecs[i].MimeType, L"image/png") != 0)
+            continue;
+        Gdiplus::Bitmap picture(w, h, PixelFormat32bppARGB);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.SetPixel(x, y, Gdiplus::Color(static_cast<BYTE>(x * 255 / (w - 1)), static_cast<BYTE>(seed + 40 * y), static_cast<BYTE>(255 - 40 * y), static_cast<BYTE>(seed + x)));
+        return picture.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
+    }
+    return false;
+}
+
+// The pixels of a 32-bit DIB, top-down.
+std::vector<BYTE> DibPixels(const CBitmap& bitmap)
+{
+    BITMAP bm = {};
+    if (bitmap.IsNull() || !::GetObjectW(bitmap, sizeof(bm), &bm))
+        return {};
+    return Pixels(bitmap, SIZE{bm.bmWidth, bm.bmHeight});
+}
+
+// A dialog whose tab strip names "pics\\tab.png" and whose picture control names "pics\\img.png", both
+// decoded ahead; null when the files could not be written.
+DuiSystem* StartWithTabPicturesAhead(SkinFolder& skin)
+{
+    if (!skin.WriteText(L"DARuvuRA\\xml\\resource.xml",
+                        L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                        L"<res type=\"xml\" name=\"dlg_t\" file=\"dlg_t.xml\"/>\n</root>\n") ||
+        !skin.WriteText(L"DARuvuRA\\xml\\dlg_t.xml",
+                        L"<dlg name=\"dlg_t\"><body>\n<img image=\"pics\\img.png\"/>\n<tabctrl>\n"
+                        L"<tab title=\"t\" image=\"pics\\tab.png\"/>\n</tabctrl>\n</body></dlg>\n"))
+        return nullptr;
+    DuiSystem* sys = StartSystem(L"");
+    ::CreateDirectoryW(skin.File(L"pics").c_str(), nullptr);
+    if (!WriteAlphaPng(skin.File(L"pics\\tab.png"), 256, 6, 3) || !WriteAlphaPng(skin.File(L"pics\\img.png"), 256, 6, 9))
+        return nullptr;
+    sys->PrefetchDialogImages({L"dlg_t"});
+    return sys;
+}
+
+// A tab's picture decoded ahead comes with its premultiplied copy, once, holding what the window
+// would make of the same picture; other pictures come without one.
+TEST(ImagePrefetch, ATabsPictureComesWithThePremultipliedCopyTheWindowWouldMake)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    DuiSystem* sys = StartWithTabPicturesAhead(skin);
+    ASSERT_NE(sys, nullptr);
+    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+
+    struct Case
+    {
+        const wchar_t* file;
+        bool bCopy;
+    };
+    for (const Case& c : {Case{L"pics\\tab.png", true}, Case{L"pics\\img.png", false}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.file);
+        std::shared_ptr<Gdiplus::Image> image;
+        ASSERT_TRUE(sys->LoadSharedImage(c.file, FALSE, image));
+        CBitmap ahead;
+        ASSERT_EQ(c.bCopy, sys->TakePremultipliedPicture(image.get(), ahead) != FALSE);
+        if (!c.bCopy)
+            continue;
+        CBitmap own;
+        ASSERT_TRUE(PremultipliedBitmap::Make(image.get(), own));
+        std::vector<BYTE> ownPixels = DibPixels(own);
+        ASSERT_EQ(256u * 6u * 4u, ownPixels.size());
+        EXPECT_EQ(ownPixels, DibPixels(ahead));
+        // Premultiplied: the half-transparent middle is darker than the picture's own colour.
+        Gdiplus::Color colour;
+        static_cast<Gdiplus::Bitmap*>(image.get())->GetPixel(128, 0, &colour);
+        EXPECT_EQ((colour.GetBlue() * colour.GetAlpha() + 127) / 255, ownPixels[128 * 4]);
+        EXPECT_LT(ownPixels[128 * 4], colour.GetBlue());
+        CBitmap again;
+        EXPECT_FALSE(sys->TakePremultipliedPicture(image.get(), again));
+    }
+}
+
+// The copy a tab strip makes of its picture is the one made ahead.
+TEST(ImagePrefetch, ATabStripsCopyIsTheOneMadeAhead)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    DuiSystem* sys = StartWithTabPicturesAhead(skin);
+    ASSERT_NE(sys, nullptr);
+    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+    std::shared_ptr<Gdiplus::Image> image;
+    ASSERT_TRUE(sys->LoadSharedImage(L"pics\\tab.png", FALSE, image));
+    CPremultipliedImage copy;
+    ASSERT_TRUE(copy.Create(image.get()));
+    EXPECT_EQ(CSize(256, 6), copy.GetSize());
+    CBitmap left;
+    EXPECT_FALSE(sys->TakePremultipliedPicture(image.get(), left));
+}
+
+// A tab picture rewritten after it was decoded ahead is decoded again, and neither its old nor its
+// new image is handed a copy made of the old file.
+TEST(ImagePrefetch, ARewrittenTabPictureIsNotHandedTheOldCopy)
+{
+    SkinFolder skin;
+    SingletonGuard guard;
+    DuiSystem* sys = StartWithTabPicturesAhead(skin);
+    ASSERT_NE(sys, nullptr);
+    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+    std::shared_ptr<Gdiplus::Image> before;
+    ASSERT_TRUE(sys->LoadSharedImage(L"pics\\tab.png", FALSE, before));
+
+    ASSERT_TRUE(WriteAlphaPng(skin.File(L"pics\\tab.png"), 128, 6, 60));
+    std::shared_ptr<Gdiplus::Image> after;
+    ASSERT_TRUE(sys->LoadSharedImage(L"pics\\tab.png", FALSE, after));
+    EXPECT_EQ(128u, after->GetWidth());
+    CBitmap copy;
+    EXPECT_FALSE(sys->TakePremultipliedPicture(after.get(), copy));
+    EXPECT_FALSE(sys->TakePremultipliedPicture(before.get(), copy));
 }
 
 }  // namespace
