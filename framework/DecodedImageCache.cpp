@@ -75,20 +75,16 @@ Gdiplus::Image* DecodedImageCache::CloneOf(Gdiplus::Image& image)
 
 void DecodedImageCache::Prime(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode)
 {
-    {
-        CriticalSectionLock lock(m_lock);
-        if (m_images.count(key))
-            return;
-    }
-    std::unique_ptr<Gdiplus::Image> decoded(decode());
-    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
-        return;
-    CriticalSectionLock lock(m_lock);
-    if (!m_images.count(key))
-        Keep(key, std::move(decoded));
+    PrimeKept(key, decode, false);
 }
 
 void DecodedImageCache::PrimePremultiplied(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode)
+{
+    PrimeKept(key, decode, true);
+}
+
+void DecodedImageCache::PrimeKept(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode,
+                                  bool bPremultiply)
 {
     {
         CriticalSectionLock lock(m_lock);
@@ -100,7 +96,7 @@ void DecodedImageCache::PrimePremultiplied(const std::wstring& key, const std::f
         return;
     // Made while the image is still this thread's alone: once kept, the window thread may draw it.
     CBitmap copy;
-    bool bCopy = PremultipliedBitmap::Make(decoded.get(), copy);
+    bool bCopy = bPremultiply && PremultipliedBitmap::Make(decoded.get(), copy);
     CriticalSectionLock lock(m_lock);
     if (m_images.count(key))
         return;

@@ -62,6 +62,9 @@ private:
     // A copy of a kept image; null when GDI+ cannot make one.
     static Gdiplus::Image* CloneOf(Gdiplus::Image& image);
 
+    // Prime's work; with bPremultiply, the copy is made too.
+    void PrimeKept(const std::wstring& key, const std::function<Gdiplus::Image*()>& decode, bool bPremultiply);
+
     CriticalSection m_lock;
     std::unordered_map<std::wstring, std::shared_ptr<Gdiplus::Image>> m_images;
     std::unordered_map<std::wstring, std::wstring> m_fileVersions;  // file -> the key of its kept version
