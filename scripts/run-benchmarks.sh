@@ -58,7 +58,7 @@ rm -rf "$logs"; mkdir -p "$logs"
 prefix_state() {
   {
     for hive in system.reg user.reg userdef.reg; do
-      sed -e '/^#time=/d' -e '/^"DriverDateData"=/d' -e '/^@=hex(ffff1003):/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' "$WINEPREFIX/$hive" |
+      sed -e '/^#time=/d' -e '/^"DriverDate"=/d' -e '/^"DriverDateData"=/d' -e '/^@=hex(ffff1003):/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' "$WINEPREFIX/$hive" |
         sed "s/^/$hive: /"
     done
     (cd "$WINEPREFIX/drive_c" && find . -path ./windows/Installer -prune -o -printf 'file: %p %s\n' | sort)
