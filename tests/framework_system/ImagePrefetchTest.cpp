@@ -310,16 +310,26 @@ DuiSystem* StartWithTabPicturesAhead(SkinFolder& skin)
     return sys;
 }
 
-// A tab's picture decoded ahead comes with its premultiplied copy, once, holding what the window
-// would make of the same picture; other pictures come without one.
-TEST(ImagePrefetch, ATabsPictureComesWithThePremultipliedCopyTheWindowWouldMake)
+// The dialog of StartWithTabPicturesAhead, its pictures decoded ahead.
+class TabPicturesAhead : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        sys = StartWithTabPicturesAhead(skin);
+        ASSERT_NE(sys, nullptr);
+        ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+    }
+
     SkinFolder skin;
     SingletonGuard guard;
-    DuiSystem* sys = StartWithTabPicturesAhead(skin);
-    ASSERT_NE(sys, nullptr);
-    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
+    DuiSystem* sys = nullptr;
+};
 
+// A tab's picture decoded ahead comes with its premultiplied copy, once, holding what the window
+// would make of the same picture; other pictures come without one.
+TEST_F(TabPicturesAhead, ATabsPictureComesWithThePremultipliedCopyTheWindowWouldMake)
+{
     struct Case
     {
         const wchar_t* file;
@@ -350,13 +360,8 @@ TEST(ImagePrefetch, ATabsPictureComesWithThePremultipliedCopyTheWindowWouldMake)
 }
 
 // The copy a tab strip makes of its picture is the one made ahead.
-TEST(ImagePrefetch, ATabStripsCopyIsTheOneMadeAhead)
+TEST_F(TabPicturesAhead, ATabStripsCopyIsTheOneMadeAhead)
 {
-    SkinFolder skin;
-    SingletonGuard guard;
-    DuiSystem* sys = StartWithTabPicturesAhead(skin);
-    ASSERT_NE(sys, nullptr);
-    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
     std::shared_ptr<Gdiplus::Image> image;
     ASSERT_TRUE(sys->LoadSharedImage(L"pics\\tab.png", FALSE, image));
     CPremultipliedImage copy;
@@ -368,13 +373,8 @@ TEST(ImagePrefetch, ATabStripsCopyIsTheOneMadeAhead)
 
 // A tab picture rewritten after it was decoded ahead is decoded again, and neither its old nor its
 // new image is handed a copy made of the old file.
-TEST(ImagePrefetch, ARewrittenTabPictureIsNotHandedTheOldCopy)
+TEST_F(TabPicturesAhead, ARewrittenTabPictureIsNotHandedTheOldCopy)
 {
-    SkinFolder skin;
-    SingletonGuard guard;
-    DuiSystem* sys = StartWithTabPicturesAhead(skin);
-    ASSERT_NE(sys, nullptr);
-    ASSERT_TRUE(sys->WaitImagePrefetch(mt_test::kHangMs));
     std::shared_ptr<Gdiplus::Image> before;
     ASSERT_TRUE(sys->LoadSharedImage(L"pics\\tab.png", FALSE, before));
 
