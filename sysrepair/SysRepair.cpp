@@ -116,21 +116,50 @@ void AddHomePage(WinRepair& repair, SysRepairItemList& items)
     item.trust = -1;
 }
 
-// A scan's records, each built in a new item of the list; the items' own fields are filled once the
-// scan is done. `Part` picks the item's record.
+// A scan's records, each in an item of the list; the items' own fields are filled once the scan is
+// done. `Part` picks the item's record. The items a run of records may take are made, zeroed, when
+// the run asks for room, all in one go: each is kilobytes of new memory, and made one at a time
+// between the scan's registry and file calls they cost about twice as much (measured under Wine).
 template <typename Record, Record SysRepairItem::*Part>
 class ItemRecordSink : public RecordSink<Record>
 {
 public:
     ItemRecordSink(SysRepairItemList& items, int type) : m_items(items),
-                                                         m_type(type) {}
-    void MakeRoomFor(std::size_t more) override { MakeRoom(m_items, more); }
-    Record& Add() override { return NewItem(m_items, m_type, L"", L"").*Part; }
-    void DropLast() override { m_items.pop_back(); }
+                                                         m_type(type),
+                                                         m_added(items.size()) {}
+    ~ItemRecordSink() override { DropUnused(); }
+    ItemRecordSink(const ItemRecordSink&) = delete;
+    ItemRecordSink& operator=(const ItemRecordSink&) = delete;
+
+    void MakeRoomFor(std::size_t more) override
+    {
+        const std::size_t made = m_items.size() - m_added;
+        if (more <= made)
+            return;
+        MakeRoom(m_items, more - made);
+        while (m_items.size() < m_added + more)
+            NewItem(m_items, m_type, L"", L"");
+    }
+    Record& Add() override
+    {
+        if (m_added == m_items.size())
+            NewItem(m_items, m_type, L"", L"");
+        return m_items[m_added++].*Part;
+    }
+    void DropLast() override
+    {
+        // Zeroed again: the next Add takes it.
+        SysRepairItem& item = m_items[--m_added];
+        item = SysRepairItem();
+        item.type = m_type;
+    }
+    // The items made and not added leave the list: it then ends with the last record added.
+    void DropUnused() { m_items.resize(m_added); }
 
 private:
     SysRepairItemList& m_items;
     int m_type;
+    std::size_t m_added;  // the list's items before the first made and not yet added
 };
 
 void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
@@ -138,6 +167,7 @@ void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
     const std::size_t first = items.size();
     ItemRecordSink<RegistryRepairRecord, &SysRepairItem::registry> sink(items, kRepairBrowser);
     repair.ScanBrowserAddons(sink);
+    sink.DropUnused();
     TrustReader trust(items.size() - first);
     for (std::size_t index = first; index < items.size(); ++index)
     {
@@ -155,6 +185,7 @@ void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
     const std::size_t first = items.size();
     ItemRecordSink<ShortcutRepairRecord, &SysRepairItem::shortcut> sink(items, kRepairShortcut);
     repair.ScanShortcutFolders(sink);
+    sink.DropUnused();
     TrustReader trust(items.size() - first);
     for (std::size_t index = first; index < items.size(); ++index)
     {
@@ -185,6 +216,7 @@ void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
     const std::size_t first = items.size();
     ItemRecordSink<RegistryRepairRecord, &SysRepairItem::registry> sink(items, kRepairExplorer);
     repair.ScanShellExtensions(sink);
+    sink.DropUnused();
     TrustReader trust(items.size() - first);
     for (std::size_t index = first; index < items.size(); ++index)
     {

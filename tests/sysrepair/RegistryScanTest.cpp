@@ -115,9 +115,12 @@ TEST(BrowserAddonTest, ActiveXUnitsNeedABrace)
 {
     const std::wstring unit = L"{6D745254-0000-4000-8000-00000000A003}";
     TestClass unitClass(unit, L"MtRepairTest control", ProgramFile(L"sysrepair_notice_cn.dll"));
+    const std::size_t before = Scan(kRepairBrowser).size();
     TestKey braced(HKEY_LOCAL_MACHINE, kDistributionUnits + unit);
     TestKey plain(HKEY_LOCAL_MACHINE, kDistributionUnits + L"MtRepairTestPlainUnit");
     SysRepairItemList items = Scan(kRepairBrowser);
+    // The plain unit takes no item, not even an empty one.
+    EXPECT_EQ(items.size(), before + 1);
     ASSERT_TRUE(FindItem(items, unit));
     EXPECT_STREQ(FindItem(items, unit)->category, L"ActiveX组件");
     EXPECT_EQ(FindItem(items, L"MtRepairTestPlainUnit"), nullptr);
@@ -260,11 +263,15 @@ TEST(HandlerRepairTest, MissingModuleValueIsRemoved)
 
 TEST(HandlerRepairTest, EmptyOrUnknownClassGivesNoRecord)
 {
+    const std::size_t before = Scan(kRepairExplorer).size();
     TestKey empty(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest empty");
     empty.SetString(nullptr, L"");
     TestKey unknown(HKEY_LOCAL_MACHINE, kContextMenus + L"MtRepairTest unknown");
     unknown.SetString(nullptr, L"{6D745254-0000-4000-8000-0000000BFFFF}");
-    for (const SysRepairItem& item : Scan(kRepairExplorer))
+    const SysRepairItemList items = Scan(kRepairExplorer);
+    // Neither handler takes an item, not even an empty one.
+    EXPECT_EQ(items.size(), before);
+    for (const SysRepairItem& item : items)
         EXPECT_EQ(std::wstring(item.registry.keyPath).find(L"MtRepairTest"), std::wstring::npos) << item.registry.keyPath;
 }
 
