@@ -78,7 +78,7 @@ void ForEachEntry(const std::wstring& search, FINDEX_INFO_LEVELS level, Fn&& onE
         return;
     do {
         if (!IsDotEntry(data.cFileName))
-            onEntry(data);
+            onEntry(data, FileStamp());
     } while (FindNextFileW(find.Get(), &data));
 }
 
@@ -89,7 +89,8 @@ HANDLE OpenFolder(const std::string& folder, DWORD access)
 }
 
 // Every entry of a folder opened for listing, as a listing by path gives them (names, 8.3 names,
-// attributes, in the same order); false when this handle cannot list it, before any entry is given.
+// attributes, in the same order), each with its stamp; false when this handle cannot list it, before
+// any entry is given.
 template <typename Fn>
 bool ForEachEntryOf(HANDLE folder, Fn&& onEntry)
 {
@@ -114,8 +115,14 @@ bool ForEachEntryOf(HANDLE folder, Fn&& onEntry)
             {
                 wmemcpy(data.cFileName, info->FileName, chars);
                 wmemcpy(data.cAlternateFileName, info->ShortName, shortChars);
+                FileStamp stamp;
+                stamp.fileId = static_cast<unsigned long long>(info->FileId.QuadPart);
+                stamp.lastWrite = info->LastWriteTime.QuadPart;
+                stamp.lastChange = info->ChangeTime.QuadPart;
+                stamp.size = info->EndOfFile.QuadPart;
+                stamp.known = true;
                 if (!IsDotEntry(data.cFileName))
-                    onEntry(data);
+                    onEntry(data, stamp);
             }
             if (!info->NextEntryOffset)
                 break;
@@ -193,8 +200,16 @@ BOOL CBrowseDir::Browse(const char* pattern, bool recursive)
 
 std::vector<std::string> CBrowseDir::CollectFiles(const char* pattern, bool recursive)
 {
+    std::vector<std::string> paths;
+    for (ListedFile& file : CollectListedFiles(pattern, recursive))
+        paths.push_back(std::move(file.path));
+    return paths;
+}
+
+std::vector<ListedFile> CBrowseDir::CollectListedFiles(const char* pattern, bool recursive)
+{
     m_visited.clear();
-    std::vector<std::string> files;
+    std::vector<ListedFile> files;
     OnFolder(m_root.c_str(), nullptr);
     CKernelHandle listing;
     FirstVisit(m_root, listing);
@@ -211,12 +226,12 @@ void CBrowseDir::OnFolder(const char*, const char*) {}
 
 BOOL CBrowseDir::WalkDir(const std::string& folder, HANDLE listing, const char* pattern, bool recursive)
 {
-    std::vector<std::string> files;
+    std::vector<ListedFile> files;
     std::vector<std::string> folders;
     ReadFolder(folder, listing, pattern, &files, recursive ? &folders : nullptr);
-    for (const std::string& file : files)
+    for (const ListedFile& file : files)
     {
-        if (!OnFile(file.c_str()))
+        if (!OnFile(file.path.c_str()))
             return FALSE;
     }
     for (const std::string& sub : folders)
@@ -232,7 +247,7 @@ BOOL CBrowseDir::WalkDir(const std::string& folder, HANDLE listing, const char* 
 }
 
 void CBrowseDir::ListFiles(const std::string& folder, HANDLE listing, const char* pattern, bool recursive,
-                           std::vector<std::string>& files)
+                           std::vector<ListedFile>& files)
 {
     std::vector<std::string> folders;
     ReadFolder(folder, listing, pattern, &files, recursive ? &folders : nullptr);
@@ -247,7 +262,7 @@ void CBrowseDir::ListFiles(const std::string& folder, HANDLE listing, const char
 }
 
 void CBrowseDir::ReadFolder(const std::string& folder, HANDLE listing, const char* pattern,
-                            std::vector<std::string>* files, std::vector<std::string>* folders) const
+                            std::vector<ListedFile>* files, std::vector<std::string>* folders) const
 {
     std::wstring base = AnsiToWide(folder);
     if (base.empty())
@@ -271,11 +286,15 @@ void CBrowseDir::ReadFolder(const std::string& folder, HANDLE listing, const cha
     // opened (a listing by path opens the folder once more).
     if (files && TailOfPattern(wildcard, tail))
     {
-        auto onEntry = [&](const WIN32_FIND_DATAW& data) {
+        auto onEntry = [&](const WIN32_FIND_DATAW& data, const FileStamp& stamp) {
             const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             std::string path;
-            if ((isFolder ? folders != nullptr : MatchesTail(data, tail)) && join(data, isFolder, path))
-                (isFolder ? folders : files)->push_back(std::move(path));
+            if (!(isFolder ? folders != nullptr : MatchesTail(data, tail)) || !join(data, isFolder, path))
+                return;
+            if (isFolder)
+                folders->push_back(std::move(path));
+            else
+                files->push_back({std::move(path), stamp});
         };
         if (listing && listing != INVALID_HANDLE_VALUE && ForEachEntryOf(listing, onEntry))
             return;
@@ -287,15 +306,15 @@ void CBrowseDir::ReadFolder(const std::string& folder, HANDLE listing, const cha
     }
     if (files)
     {
-        ForEachEntry(base + wildcard, FindExInfoBasic, [&](const WIN32_FIND_DATAW& data) {
+        ForEachEntry(base + wildcard, FindExInfoBasic, [&](const WIN32_FIND_DATAW& data, const FileStamp& stamp) {
             std::string path;
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && join(data, false, path))
-                files->push_back(std::move(path));
+                files->push_back({std::move(path), stamp});
         });
     }
     if (folders)
     {
-        ForEachEntry(base + L"*", FindExInfoBasic, [&](const WIN32_FIND_DATAW& data) {
+        ForEachEntry(base + L"*", FindExInfoBasic, [&](const WIN32_FIND_DATAW& data, const FileStamp&) {
             std::string path;
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && join(data, true, path))
                 folders->push_back(std::move(path));

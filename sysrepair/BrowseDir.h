@@ -9,6 +9,14 @@
 #include <vector>
 
 #include "platform/HandleOwners.h"
+#include "sysrepair/FileStamp.h"
+
+// A file a walk found, with what its folder's listing told of it.
+struct ListedFile
+{
+    std::string path;
+    FileStamp stamp;
+};
 
 class CBrowseDir
 {
@@ -26,6 +34,9 @@ public:
     BOOL Browse(const char* pattern, bool recursive);
     // OnFolder (root, none), then the matching files: each folder's files before its subfolders'.
     std::vector<std::string> CollectFiles(const char* pattern, bool recursive);
+    // The same files in the same order, each with its stamp (known where the folder was listed
+    // through its handle).
+    std::vector<ListedFile> CollectListedFiles(const char* pattern, bool recursive);
 
 protected:
     // TRUE to go on.
@@ -36,7 +47,7 @@ protected:
     // `listing` is the folder opened by its loop check; null lists it by path.
     BOOL WalkDir(const std::string& folder, HANDLE listing, const char* pattern, bool recursive);
     void ListFiles(const std::string& folder, HANDLE listing, const char* pattern, bool recursive,
-                   std::vector<std::string>& files);
+                   std::vector<ListedFile>& files);
 
 private:
     // A folder entered, under its file index. Its volume is asked only when another folder has the
@@ -49,7 +60,7 @@ private:
     };
 
     // Files of one folder matching the pattern, and its subfolders (paths end in a backslash).
-    void ReadFolder(const std::string& folder, HANDLE listing, const char* pattern, std::vector<std::string>* files,
+    void ReadFolder(const std::string& folder, HANDLE listing, const char* pattern, std::vector<ListedFile>* files,
                     std::vector<std::string>* folders) const;
     // On a first visit, `listing` takes the folder's handle, opened for listing where it may be.
     bool FirstVisit(const std::string& folder, CKernelHandle& listing);

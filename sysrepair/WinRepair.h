@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sysrepair/DataBase.h"
+#include "sysrepair/FileStamp.h"
 #include "sysrepair/RuleListCache.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RegistryEntryRecord.h"
@@ -123,8 +124,9 @@ private:
     // Whether a link's target exists, asked once per target and scan: many links share a target.
     bool TargetPresent(const wchar_t* target);
     // A link's target as its reader gives it, read once per link and scan (the folders of a scan may
-    // overlap); FALSE when the link could not be read.
-    BOOL LinkTarget(const wchar_t* linkPath, wchar_t (&target)[kRepairTextChars]);
+    // overlap), and not at all when an earlier scan read it and its stamp has not moved since; FALSE
+    // when the link could not be read.
+    BOOL LinkTarget(const wchar_t* linkPath, const FileStamp& stamp, wchar_t (&target)[kRepairTextChars]);
 
     // What one link gave its reader.
     struct LinkRead

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "sysrepair/BrowseDir.h"
+#include "sysrepair/LinkTargetCache.h"
 #include "sysrepair/ListRoom.h"
 #include "sysrepair/RecordSink.h"
 #include "sysrepair/RepairText.h"
@@ -53,35 +54,47 @@ void WinRepair::ScanShortcutFolder(const std::string& folder, bool recursive, bo
     CBrowseDir browser;
     if (!browser.SetRootDir(folder.c_str()))
         return;
-    std::vector<std::string> links = browser.CollectFiles("*.lnk", recursive);
+    std::vector<ListedFile> links = browser.CollectListedFiles("*.lnk", recursive);
     sink.MakeRoomFor(links.size());
-    for (const std::string& link : links)
+    for (const ListedFile& link : links)
     {
         ShortcutRepairRecord& record = sink.Add();
-        if (!FillField(record.linkPath, AnsiToWide(link)))
+        if (!FillField(record.linkPath, AnsiToWide(link.path)))
         {
             sink.DropLast();
             continue;
         }
         record.startMenu = startMenu ? 1 : 0;
-        BOOL read = LinkTarget(record.linkPath, record.targetPath);
+        BOOL read = LinkTarget(record.linkPath, link.stamp, record.targetPath);
         // A link that cannot be read, or that points at a shell item without a path (Control
         // Panel), counts as present: only a target known to be gone is offered for deletion.
         record.targetPresent = !(read && record.targetPath[0]) || TargetPresent(record.targetPath) ? 1 : 0;
     }
 }
 
-BOOL WinRepair::LinkTarget(const wchar_t* linkPath, wchar_t (&target)[kRepairTextChars])
+BOOL WinRepair::LinkTarget(const wchar_t* linkPath, const FileStamp& stamp, wchar_t (&target)[kRepairTextChars])
 {
     std::wstring key = ToLowerText(std::wstring(linkPath));
     auto found = m_links.find(key);
     if (found == m_links.end())
     {
-        if (!m_linkReader)
-            m_linkReader = std::make_unique<ShortcutReader>();
         LinkRead link;
-        link.read = m_linkReader->ReadTarget(linkPath, target, kRepairTextChars);
-        link.target = target;
+        LinkTargetCache& kept = LinkTargetCache::Shared();
+        link.read = kept.Find(key, stamp, link.target) ? TRUE : FALSE;
+        if (!link.read)
+        {
+            if (!m_linkReader)
+                m_linkReader = std::make_unique<ShortcutReader>();
+            FILETIME now;
+            GetSystemTimeAsFileTime(&now);
+            const long long readAt = static_cast<long long>((static_cast<unsigned long long>(now.dwHighDateTime) << 32) |
+                                                            now.dwLowDateTime);
+            link.read = m_linkReader->ReadTarget(linkPath, target, kRepairTextChars);
+            link.target = target;
+            // A link that could not be read is read again by the next scan: the failure may pass.
+            if (link.read)
+                kept.Keep(key, stamp, readAt, link.target);
+        }
         found = m_links.emplace(std::move(key), std::move(link)).first;
     }
     FillField(target, found->second.target);

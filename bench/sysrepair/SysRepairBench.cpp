@@ -3,11 +3,14 @@
 // times the five category scans against a bare enumeration of the same key trees in the same
 // views and a "*.lnk" walk of the same folders. One warm-up, then the median of eleven rounds, each
 // round running every work in turn; the fastest and slowest round of both sides are printed beside
-// the medians, and the warm-up scan too: the process's first, which alone reads the rule database. Beside them, one scan's worth of each kind of call the scans make beyond the walk,
-// timed the same way, shows where the rest of the time goes.
+// the medians, and the warm-up scan too: the process's first, which alone reads the rule database
+// and opens every link (links are old on a user's machine: the seeding is left to settle before it,
+// so that the scans after it keep their link targets). Beside them, one scan's worth of each kind of
+// call the scans make beyond the walk, timed the same way, shows where the rest of the time goes.
 //   sysrepair_bench.exe
-//   sysrepair_bench.exe dump <file>   one scan of each category on the same seeding, every item's
-//                                     fields written to <file> (UTF-8), to compare two builds' results
+//   sysrepair_bench.exe dump <file>   after the same settling and one scan of each category, one
+//                                     more of each, every item's fields written to <file> (UTF-8),
+//                                     to compare two builds' results
 #include <windows.h>
 #include <shlobj.h>
 
@@ -21,9 +24,11 @@
 #include <vector>
 
 #include "RepairTestSupport.h"
+#include "platform/HandleOwners.h"
 #include "sysrepair/DataBase.h"
 #include "sysrepair/FileTrust.h"
 #include "sysrepair/FileTrustChecker.h"
+#include "sysrepair/LinkTargetCache.h"
 #include "sysrepair/RegKey.h"
 #include "sysrepair/RuleDbKey.h"
 #include "sysrepair/ShortcutReader.h"
@@ -397,6 +402,29 @@ int DumpScans(const BenchPrefix& prefix, const wchar_t* path)
     return 0;
 }
 
+// Waits until every seeded link is older than the link cache's settle time: a scan keeps only the
+// targets of links that old, as a user's links are.
+void SettleSeeding(const BenchPrefix& prefix)
+{
+    auto settled = [&prefix] {
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        const long long at = static_cast<long long>((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+        for (const std::wstring& link : prefix.links)
+        {
+            FILE_BASIC_INFO info = {};
+            CKernelHandle file(CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+            const bool read = file.IsValid() && GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &info, sizeof(info));
+            if (read && at - std::max(info.LastWriteTime.QuadPart, info.ChangeTime.QuadPart) <= LinkTargetCache::kDefaultSettleTime)
+                return false;
+        }
+        return true;
+    };
+    while (!settled())
+        Sleep(100);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -404,8 +432,14 @@ int wmain(int argc, wchar_t** argv)
     std::printf("preparing: %d add-ons, %d handlers over %d modules, %d links, %d rules per type\n", kAddons, kHandlers,
                 kModules, kLinkFolders * kLinksPerFolder, kRulesPerType);
     BenchPrefix prefix;
+    SettleSeeding(prefix);
     if (argc > 2 && std::wstring(argv[1]) == L"dump")
+    {
+        SysRepairItemList first;
+        for (int type = kRepairHomePage; type <= kRepairExplorer; ++type)
+            ScanSysItems(first, type, prefix.settings);
         return DumpScans(prefix, argv[2]);
+    }
 
     std::size_t items = 0;
     std::size_t entries = 0;
@@ -480,7 +514,7 @@ int wmain(int argc, wchar_t** argv)
     // The rules are kept per process once read: only a process's first scan (or one after the file
     // changed) opens the database. That first scan, printed beside the median so that the median is
     // not taken for what a user's first scan costs.
-    std::printf("first scan of the process: %8.1f ms  (cold: it also opens rpr.bin; %.2f x the bare median)\n",
+    std::printf("first scan of the process: %8.1f ms  (cold: it also opens rpr.bin and every link; %.2f x the bare median)\n",
                 medians[0].first, bare > 0 ? medians[0].first / bare : 0.0);
     std::printf("rpr.bin open and read:     %8.1f ms  (a fixed key-derivation cost, paid by the first scan only)\n",
                 ruleOpen);

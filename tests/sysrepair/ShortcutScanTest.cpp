@@ -4,13 +4,16 @@
 #include <shlobj.h>
 #include <algorithm>
 #include <cstring>
+#include <climits>
 #include <cwctype>
+#include <functional>
 #include <thread>
 
 #include "Waits.h"
 #include "RepairTestSupport.h"
 #include "platform/HandleOwners.h"
 #include "sysrepair/BrowseDir.h"
+#include "sysrepair/LinkTargetCache.h"
 #include "sysrepair/SysRepair.h"
 
 namespace {
@@ -34,6 +37,31 @@ const SysRepairItem* Find(const std::vector<SysRepairItem>& items, const std::ws
 {
     auto found = std::find_if(items.begin(), items.end(), [&](const SysRepairItem& item) { return path == item.name; });
     return found == items.end() ? nullptr : &*found;
+}
+
+long long Now()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<long long>((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
+FILE_BASIC_INFO FileTimes(const std::wstring& path)
+{
+    FILE_BASIC_INFO info = {};
+    CKernelHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.IsValid() || !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &info, sizeof(info)))
+        info.LastWriteTime.QuadPart = info.ChangeTime.QuadPart = LLONG_MAX;
+    return info;
+}
+
+bool SetWriteTime(const std::wstring& path, long long time)
+{
+    CKernelHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+    FILETIME written = {static_cast<DWORD>(time), static_cast<DWORD>(static_cast<unsigned long long>(time) >> 32)};
+    return file.IsValid() && SetFileTime(file.Get(), nullptr, nullptr, &written);
 }
 
 class ShortcutScanTest : public ::testing::Test
@@ -132,6 +160,56 @@ TEST_F(ShortcutScanTest, SharedTargetIsJudgedAgainByEachScan)
             EXPECT_EQ(item->advice, expected) << name;
         }
         ASSERT_TRUE(expected == kAdviceDelete || DeleteFileW(target.c_str()));
+    }
+}
+
+// A link read by an earlier scan and changed since gives its new target, however it was changed. The
+// links have settled before the first scan, so that scan keeps their targets for the next.
+TEST_F(ShortcutScanTest, LinkChangedAfterAScanGivesItsNewTarget)
+{
+    using Change = std::function<bool(const std::wstring& link, const std::wstring& target)>;
+    struct Case
+    {
+        const wchar_t* name;
+        Change change;
+    };
+    const Case cases[] = {
+        {L"rewritten.lnk", [](const std::wstring& link, const std::wstring& target) {
+             return MakeLink(link, target);
+         }},
+        {L"written back in time.lnk", [](const std::wstring& link, const std::wstring& target) {
+             const long long written = FileTimes(link).LastWriteTime.QuadPart;
+             return MakeLink(link, target) && SetWriteTime(link, written);
+         }},
+        {L"made anew.lnk", [](const std::wstring& link, const std::wstring& target) {
+             const long long written = FileTimes(link).LastWriteTime.QuadPart;
+             return DeleteFileW(link.c_str()) && MakeLink(link, target) && SetWriteTime(link, written);
+         }},
+    };
+    // The same length: the link's size does not tell the change.
+    const std::wstring before = targets.File(L"old.exe");
+    const std::wstring after = targets.File(L"new.exe");
+    for (const Case& c : cases)
+        ASSERT_TRUE(MakeLink(menu->File(c.name), before)) << c.name;
+    ASSERT_TRUE(mt_test::WaitUntil([&] {
+        const long long now = Now();
+        return std::all_of(std::begin(cases), std::end(cases), [&](const Case& c) {
+            const FILE_BASIC_INFO times = FileTimes(menu->File(c.name));
+            return now - std::max(times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart) >
+                   LinkTargetCache::kDefaultSettleTime;
+        });
+    }));
+    for (const std::wstring& expected : {before, after})
+    {
+        const std::vector<SysRepairItem> items = OwnItems();
+        for (const Case& c : cases)
+        {
+            const SysRepairItem* item = Find(items, menu->File(c.name));
+            ASSERT_TRUE(item) << c.name;
+            EXPECT_EQ(std::wstring(item->shortcut.targetPath), expected) << c.name;
+        }
+        for (const Case& c : cases)
+            ASSERT_TRUE(expected == after || c.change(menu->File(c.name), after)) << c.name;
     }
 }
 
