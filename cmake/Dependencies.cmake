@@ -21,6 +21,13 @@ set_target_properties(minizip PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${MT_DEPS_PREFIX}/include/minizip
   INTERFACE_LINK_LIBRARIES ${MT_ZLIB_STATIC})
 
+# stb's image reader, header only (Debian's libstb-dev, a host package: it is plain C, the same for
+# any target); only its PNG reader is compiled (framework/PlainPngDecoder.cpp).
+find_path(MT_STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(stb_image INTERFACE IMPORTED GLOBAL)
+set_target_properties(stb_image PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${MT_STB_INCLUDE_DIR}
+  INTERFACE_INCLUDE_DIRECTORIES ${MT_STB_INCLUDE_DIR})
+
 # SQLite with the key extension, as the DLL the program ships.
 add_library(sqlite3_dll SHARED IMPORTED GLOBAL)
 set_target_properties(sqlite3_dll PROPERTIES

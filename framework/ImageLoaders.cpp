@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/PlainPngDecoder.h"
 #include "platform/HandleOwners.h"
 
 namespace {
@@ -163,8 +164,29 @@ bool FindResourceBytes(UINT nID, LPCWSTR lpszType, HMODULE hModule, const void*&
     return pData != nullptr && dwSize != 0;
 }
 
+// A plain PNG (see PlainPngDecoder.h) in the stream's memory block, decoded without GDI+'s codecs;
+// null for anything else. Every stream here is one over a memory block of our own.
+Gdiplus::Image* DecodePlainPng(IStream* pStream)
+{
+    HGLOBAL hBlock = nullptr;
+    STATSTG stat = {};
+    if (FAILED(GetHGlobalFromStream(pStream, &hBlock)) || FAILED(pStream->Stat(&stat, STATFLAG_NONAME)) ||
+        stat.cbSize.QuadPart > GlobalSize(hBlock))
+        return nullptr;
+    GlobalLockScope locked(hBlock);
+    if (!locked.Get())
+        return nullptr;
+    return PlainPngDecoder::Decode(static_cast<const BYTE*>(locked.Get()), static_cast<size_t>(stat.cbSize.QuadPart));
+}
+
 BOOL ImageFromStream(IStream* pStream, BOOL bUseECM, Gdiplus::Image*& pImage)
 {
+    // Such a PNG has no colour data that embedded colour management could apply.
+    if (Gdiplus::Image* pPlain = DecodePlainPng(pStream))
+    {
+        pImage = pPlain;
+        return TRUE;
+    }
     // GDI+ objects come from the GDI+ heap, whose allocator answers null rather than throwing.
     StreamImage* pNew = new StreamImage(pStream, bUseECM);
     if (!pNew)
