@@ -64,7 +64,11 @@ std::vector<std::pair<UINT, UINT>> Passes(const PngSpec& spec)
 // valid filtered data: the decoder undoes the filters).
 std::string MakePng(const PngSpec& spec)
 {
-    const int channels = spec.colourType == 6 ? 4 : spec.colourType == 2 ? 3 : 1;
+    int channels = 1;  // grey
+    if (spec.colourType == 6)
+        channels = 4;
+    else if (spec.colourType == 2)
+        channels = 3;
     std::string raw;
     for (const auto& pass : Passes(spec))
     {
