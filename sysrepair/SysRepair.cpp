@@ -162,40 +162,42 @@ private:
     std::size_t m_added;  // the list's items before the first made and not yet added
 };
 
-void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
+// Scans one kind of records into new items of the list, then fills each new item's own fields from
+// its record; `describe` gets the item, its record and the run's trust reader.
+template <typename Record, Record SysRepairItem::*Part, typename Scan, typename Describe>
+void AddScanned(SysRepairItemList& items, int type, Scan scan, Describe describe)
 {
     const std::size_t first = items.size();
-    ItemRecordSink<RegistryRepairRecord, &SysRepairItem::registry> sink(items, kRepairBrowser);
-    repair.ScanBrowserAddons(sink);
+    ItemRecordSink<Record, Part> sink(items, type);
+    scan(sink);
     sink.DropUnused();
     TrustReader trust(items.size() - first);
     for (std::size_t index = first; index < items.size(); ++index)
-    {
-        SysRepairItem& item = items[index];
-        const RegistryRepairRecord& record = item.registry;
-        FillField(item.name, record.displayName);
-        FillField(item.category, record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
-        item.advice = record.attention ? kAdviceKeep : kAdviceDelete;
-        item.trust = trust.Read(record.identifier);
-    }
+        describe(items[index], items[index].*Part, trust);
+}
+
+void AddBrowserItems(WinRepair& repair, SysRepairItemList& items)
+{
+    AddScanned<RegistryRepairRecord, &SysRepairItem::registry>(
+        items, kRepairBrowser, [&repair](RecordSink<RegistryRepairRecord>& sink) { repair.ScanBrowserAddons(sink); },
+        [](SysRepairItem& item, const RegistryRepairRecord& record, TrustReader& trust) {
+            FillField(item.name, record.displayName);
+            FillField(item.category, record.kind == kKindActiveX ? L"ActiveX组件" : L"浏览器组件");
+            item.advice = record.attention ? kAdviceKeep : kAdviceDelete;
+            item.trust = trust.Read(record.identifier);
+        });
 }
 
 void AddShortcuts(WinRepair& repair, SysRepairItemList& items)
 {
-    const std::size_t first = items.size();
-    ItemRecordSink<ShortcutRepairRecord, &SysRepairItem::shortcut> sink(items, kRepairShortcut);
-    repair.ScanShortcutFolders(sink);
-    sink.DropUnused();
-    TrustReader trust(items.size() - first);
-    for (std::size_t index = first; index < items.size(); ++index)
-    {
-        SysRepairItem& item = items[index];
-        const ShortcutRepairRecord& record = item.shortcut;
-        FillField(item.name, record.linkPath);
-        FillField(item.category, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
-        item.advice = record.targetPresent ? kAdviceKeep : kAdviceDelete;
-        item.trust = trust.Read(record.linkPath);
-    }
+    AddScanned<ShortcutRepairRecord, &SysRepairItem::shortcut>(
+        items, kRepairShortcut, [&repair](RecordSink<ShortcutRepairRecord>& sink) { repair.ScanShortcutFolders(sink); },
+        [](SysRepairItem& item, const ShortcutRepairRecord& record, TrustReader& trust) {
+            FillField(item.name, record.linkPath);
+            FillField(item.category, record.startMenu ? L"开始菜单" : L"桌面快捷方式");
+            item.advice = record.targetPresent ? kAdviceKeep : kAdviceDelete;
+            item.trust = trust.Read(record.linkPath);
+        });
 }
 
 void AddAssociations(WinRepair& repair, SysRepairItemList& items)
@@ -213,23 +215,17 @@ void AddAssociations(WinRepair& repair, SysRepairItemList& items)
 
 void AddExplorerItems(WinRepair& repair, SysRepairItemList& items)
 {
-    const std::size_t first = items.size();
-    ItemRecordSink<RegistryRepairRecord, &SysRepairItem::registry> sink(items, kRepairExplorer);
-    repair.ScanShellExtensions(sink);
-    sink.DropUnused();
-    TrustReader trust(items.size() - first);
-    for (std::size_t index = first; index < items.size(); ++index)
-    {
-        SysRepairItem& item = items[index];
-        const RegistryRepairRecord& record = item.registry;
-        FillField(item.name, record.displayName);
-        FillField(item.category, L"资源管理器组件");
-        if (!record.attention)
-            item.advice = kAdviceKeep;
-        else
-            item.advice = record.modulePresent ? kAdviceKeepSigned : kAdviceDelete;
-        item.trust = trust.Read(record.identifier);
-    }
+    AddScanned<RegistryRepairRecord, &SysRepairItem::registry>(
+        items, kRepairExplorer, [&repair](RecordSink<RegistryRepairRecord>& sink) { repair.ScanShellExtensions(sink); },
+        [](SysRepairItem& item, const RegistryRepairRecord& record, TrustReader& trust) {
+            FillField(item.name, record.displayName);
+            FillField(item.category, L"资源管理器组件");
+            if (!record.attention)
+                item.advice = kAdviceKeep;
+            else
+                item.advice = record.modulePresent ? kAdviceKeepSigned : kAdviceDelete;
+            item.trust = trust.Read(record.identifier);
+        });
 }
 
 bool WriteTrust(const SysRepairItem& item, const wchar_t* text, bool create)
