@@ -273,6 +273,9 @@ void CDuiEdit::DrawEditText(Gdiplus::Graphics& graphics) const
     {
         strText = CString(L'*', m_strTitle.GetLength());
     }
+    // The box ends its lines with CR LF; the drawing breaks lines on the LF alone and would show
+    // the CR as a character of its own.
+    strText.Remove(L'\r');
     if (strText.IsEmpty())
         return;
     std::unique_ptr<Gdiplus::Font> pFont = MakeControlFont(m_strFont, m_nFontWidth, m_fontStyle);

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LookCase{"PasswordIsMasked", L"password=\"1\" title=\"abcd\"", L"title=\"****\""},
                       LookCase{"MultiLinePasswordIsMasked", L"password=\"true\" multiline=\"1\" title=\"abcd\"",
                                L"multiline=\"1\" title=\"****\""},
+                      LookCase{"MultiLineBreaksShowNoReturnMark", L"multiline=\"1\" title=\"ab&#13;&#10;cd\"",
+                               L"multiline=\"1\" title=\"ab&#10;cd\""},
                       LookCase{"EmptyPasswordShowsTheCue", L"password=\"1\" tip=\"name\" crtip=\"255,0,0\"",
                                L"title=\"name\" crtext=\"255,0,0\""}),
     [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
