@@ -4,6 +4,7 @@
 
 #include "app/DuiHandlerMain.h"
 #include "app/FunLib.h"
+#include "app/LibraryPreload.h"
 #include "shell/OptimiserClients.h"
 #include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
@@ -14,7 +15,11 @@
 #include "platform/ProgramFolder.h"
 #include "platform/StartTrace.h"
 
-CMorvelTavrinApp::CMorvelTavrinApp() : CWinApp(nullptr) {}
+CMorvelTavrinApp::CMorvelTavrinApp()
+    : CWinApp(nullptr),
+      m_trayLaunch([this] { Launch(ProgramFolder() + L"DIVode.exe", L"show"); })
+{
+}
 
 CMorvelTavrinApp::~CMorvelTavrinApp() = default;
 
@@ -46,6 +51,8 @@ BOOL CMorvelTavrinApp::RunLauncher()
 
 BOOL CMorvelTavrinApp::RunVisibleInstance()
 {
+    // Loaded beside the framework's start; every page's XML read needs it (see m_cryptoProvider).
+    CLibraryPreload cryptoProvider(L"rsaenh.dll");
     CWinApp::InitInstance();
     EnableControlContainer();
     SetRegistryKey(L"MorvelTavrin");
@@ -69,13 +76,14 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     }
 
     // The first two dialogs' pictures are decoded, and GDI+'s font list built, on threads of their
-    // own while the tray program starts and the engine clients load; the windows then take the
-    // pictures from the cache and find the list made.
+    // own while the engine clients load; the windows then take the pictures from the cache and find
+    // the list made.
     pSystem->PrefetchDialogImages({L"dlg_notifymsg", L"dlg_main"});
     pSystem->WarmUpFonts();
-    Launch(ProgramFolder() + L"DIVode.exe", L"show");
+    // The tray program starts once the main window has drawn its first frame.
+    m_trayLaunch.Arm();
     CStartTrace::Mark(kStartTray);
-    m_cryptoProvider.Reset(::LoadLibraryW(L"rsaenh.dll"));
+    m_cryptoProvider.Reset(cryptoProvider.Take());
 
     CreateOptimiserClients();
     ClearStartupFlags();
@@ -89,6 +97,7 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     {
         Info("启动程序", "[%s(%d)] 创建pMainDlg对象失败", "MorvelTavrin", 190);
         ::MessageBoxW(nullptr, L"启动程序", L"创建pMainDlg对象失败", MB_OK);
+        m_trayLaunch.Finish();
         return FALSE;
     }
     auto* pMainHandler = new CDuiHandlerMain();
@@ -103,6 +112,7 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     m_pMainWnd = pMainDlg;
     pMainDlg->DoModal();
     m_pMainWnd = nullptr;
+    m_trayLaunch.Finish();
 
     DuiSystem::ReleaseInstance();
     return FALSE;

@@ -3,8 +3,10 @@
 // instance (itself with "showui") and the service program, elevated where the system has
 // elevation, and ends without a window; when another launcher already holds the tray event it
 // only signals it. With arguments it is the visible instance: the framework, the single-instance
-// hand-over, the tray program, the optimiser clients, the main window and its loop.
+// hand-over, the tray program (started once the main window has drawn), the optimiser clients, the main window and its loop.
 #include <windows.h>
+
+#include "app/DeferredLaunch.h"
 
 #include "platform/HandleOwners.h"
 #include "platform/String.h"
@@ -32,8 +34,9 @@ private:
     // Starts a program through the shell with the verb of this system; the result is not examined.
     void Launch(const CString& strProgram, const wchar_t* pszParameters) const;
 
-    CKernelHandle m_trayEvent;  // open for the life of the process
-    CKernelHandle m_appMutex;   // open for the life of the process
+    CKernelHandle m_trayEvent;     // open for the life of the process
+    CKernelHandle m_appMutex;      // open for the life of the process
+    CDeferredLaunch m_trayLaunch;  // "DIVode.exe" "show", after the main window's first frame
     // The system's default crypto provider, kept loaded: every XML file the pages parse seeds its
     // parser from the provider, which otherwise loads and unloads it (and the crypto libraries it
     // pulls in) once per file.

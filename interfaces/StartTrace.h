@@ -15,7 +15,7 @@ enum StartStage
 {
     kStartEntry = 0,         // the program's main function is entered: imports loaded, statics built
     kStartFramework = 1,     // the framework stands: resource index, skin tables, log, task thread
-    kStartTray = 2,          // the shell has started the tray program
+    kStartTray = 2,          // the tray program's start is armed (it starts after the first frame)
     kStartCompanions = 3,    // the engine clients exist
     kStartMainDialog = 4,    // the main dialog object exists (its window does not yet)
     kStartNotifyDialog = 5,  // the hidden notification dialog exists

@@ -198,7 +198,7 @@ const char* const kSpans[] = {
     "process start to entry, bare program (system DLLs only)",
     "load-time imports and static construction",
     "framework: GDI+, resource index, skin tables, log",
-    "tray program started",
+    "tray start armed (it runs after the first paint)",
     "engine clients created",
     "main dialog object",
     "notification dialog",

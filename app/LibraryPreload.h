@@ -1,0 +1,38 @@
+#pragma once
+// A system library loaded on a thread of its own while the window thread does other work, for a
+// library whose load is slow but does not need the window thread: the default crypto provider,
+// whose load starts Wine's TLS library.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/HandleOwners.h"
+
+class CLibraryPreload
+{
+public:
+    explicit CLibraryPreload(const wchar_t* pszName);
+    // Waits for the load (bounded) and frees the library unless it was taken.
+    ~CLibraryPreload();
+    CLibraryPreload(const CLibraryPreload&) = delete;
+    CLibraryPreload& operator=(const CLibraryPreload&) = delete;
+
+    // Waits for the load (bounded) and hands the module over, loading it on the calling thread
+    // when no thread could be made or the wait ran out; null when it cannot be loaded. Once only.
+    HMODULE Take();
+
+    static constexpr DWORD kWaitMs = 10000;
+
+private:
+    // Shared with the thread, which may outlive a wait that ran out.
+    struct Load
+    {
+        std::wstring strName;
+        HMODULE hModule = nullptr;  // written by the thread before it ends
+    };
+    static DWORD WINAPI Run(void* pParam);
+
+    std::shared_ptr<Load> m_pLoad;
+    CKernelHandle m_thread;
+};
