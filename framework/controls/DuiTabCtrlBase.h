@@ -160,8 +160,11 @@ private:
     // Painting (DuiTabCtrlBasePaint.cpp).
     void DrawStrip(HDC hDC, BOOL bVertical);
     void RenderStateCopies(HDC hDC, BOOL bVertical, int nCell);
-    // One state's copy and its clean twin, over the background kept at the last full render.
-    void RenderStateCopy(int nState, BOOL bVertical, int nCell);
+    // One state's copy and its clean twin, over the background kept at the last full render; with a
+    // tab, that tab's cell alone (no separators, no clean twin).
+    void RenderStateCopy(int nState, BOOL bVertical, int nCell, int nOnlyTab = -1);
+    // The tab whose cell the strip takes from the current copy.
+    int CurrentCellTab(BOOL bVertical) const;
     void RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont, const Gdiplus::StringFormat& format,
                    TabItemRecord& item, int nItem, int nState, int x, int y, BOOL bVertical);
     void DrawTabButtons(BOOL bVertical, int nCell);
@@ -218,6 +221,12 @@ protected:
     int m_nStripRenders = 0;
     // The hot copy is only seen under the pointer: it is rendered at the first hover after a render.
     BOOL m_bHotCopyRendered = FALSE;
+    // The tab whose cell the current copy holds, -1 for none (kWholeCurrentCopy: every tab's).
+    static constexpr int kWholeCurrentCopy = -2;
+    int m_nCurrentCopyTab = -1;
+    // The hot and current tabs at the last full render, whose colours the current copy carries.
+    int m_nRenderHoverTab = -1;
+    int m_nRenderCurrentTab = -1;
     CMeasuredFont m_font;  // the caption font with the widths measured in it
 
     // Scratch pair of the slide, kept between ticks (R x B of the control's far corner).

@@ -17,6 +17,7 @@ namespace {
 // more than the pixels drawn into it.
 const int kStates = 3;
 const int kHotState = 1;
+const int kCurrentState = 2;
 const int kBackgroundBlock = kStates;
 const int kCleanBlock = kStates + 1;
 
@@ -58,6 +59,12 @@ void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
         RenderStateCopy(kHotState, bVertical, nCell);
         m_bHotCopyRendered = TRUE;
     }
+    int nCurrentCell = CurrentCellTab(bVertical);
+    if (m_nCurrentCopyTab != kWholeCurrentCopy && IsValidTab(nCurrentCell) && nCurrentCell != m_nCurrentCopyTab)
+    {
+        RenderStateCopy(kCurrentState, bVertical, nCell, nCurrentCell);
+        m_nCurrentCopyTab = nCurrentCell;
+    }
     if (m_buttonImage)
         DrawTabButtons(bVertical, nCell);
     ComposeStrip(hDC, bVertical, nCell);
@@ -69,14 +76,31 @@ void CDuiTabCtrlBase::RenderStateCopies(HDC hDC, BOOL bVertical, int nCell)
     CSize block = BlockSize(m_rc, bVertical, nCell);
     ::BitBlt(GetCacheDC(), 0, kBackgroundBlock * block.cy, block.cx, block.cy, hDC, m_rc.left, m_rc.top, SRCCOPY);
     m_bHotCopyRendered = FALSE;
-    for (int nState = 0; nState < kStates; ++nState)
+    m_nRenderHoverTab = m_hoverTab;
+    m_nRenderCurrentTab = m_currentTab;
+    RenderStateCopy(0, bVertical, nCell);
+    // The current copy shows one cell, the current tab's: that cell alone is rendered when it is
+    // first shown. Tab buttons are drawn over whole clean copies, so with them it is rendered whole.
+    m_nCurrentCopyTab = -1;
+    if (m_buttonImage)
     {
-        if (nState != kHotState)
-            RenderStateCopy(nState, bVertical, nCell);
+        RenderStateCopy(kCurrentState, bVertical, nCell);
+        m_nCurrentCopyTab = kWholeCurrentCopy;
     }
 }
 
-void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell)
+int CDuiTabCtrlBase::CurrentCellTab(BOOL bVertical) const
+{
+    if (!IsValidTab(m_currentTab))
+        return -1;
+    // See ComposeStrip: the named tab's cell shows the selection.
+    int nShown = m_tabs[m_currentTab].showIconNum;
+    if (bVertical && KeepsShowIconNum() && nShown > 0 && nShown < GetTabCount())
+        return nShown;
+    return m_currentTab;
+}
+
+void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell, int nOnlyTab)
 {
     HDC hCache = GetCacheDC();
     CSize block = BlockSize(m_rc, bVertical, nCell);
@@ -95,12 +119,13 @@ void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell)
         TabItemRecord& item = m_tabs[i];
         if (!item.visible)
             continue;
-        RenderTab(graphics, pFont, format, item, i, nState, x, y, bVertical);
+        if (nOnlyTab < 0 || i == nOnlyTab)
+            RenderTab(graphics, pFont, format, item, i, nState, x, y, bVertical);
         if (bVertical)
             y += item.rect.Height();
         else
             x += item.rect.Width();
-        if (i != nLast && m_separatorImage)
+        if (i != nLast && m_separatorImage && nOnlyTab < 0)
         {
             Gdiplus::Image* pSeparator = m_separatorImage.get();
             int nSrcWidth = static_cast<int>(pSeparator->GetWidth());
@@ -120,7 +145,7 @@ void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell)
         }
     }
     // The clean copy under the tab buttons.
-    if (m_buttonImage)
+    if (m_buttonImage && nOnlyTab < 0)
         ::BitBlt(hCache, 0, (kCleanBlock + nState) * block.cy, block.cx, block.cy, hCache, 0, nState * block.cy,
                  SRCCOPY);
 }
@@ -208,10 +233,14 @@ void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font
     if (item.text.IsEmpty())
         return;
     // The colour follows the tab, not the row: all three copies carry the colour of this rendering.
+    // The current copy's cell, rendered later, still carries the colour of the last full render.
+    BOOL bLateCurrentCell = nState == kCurrentState && m_nCurrentCopyTab != kWholeCurrentCopy;
+    int nHoverTab = bLateCurrentCell ? m_nRenderHoverTab : m_hoverTab;
+    int nCurrentTab = bLateCurrentCell ? m_nRenderCurrentTab : m_currentTab;
     Gdiplus::ARGB clrText = m_textColor;
-    if (nItem == m_hoverTab && m_hoverTextColor != 0)
+    if (nItem == nHoverTab && m_hoverTextColor != 0)
         clrText = m_hoverTextColor;
-    else if (nItem == m_currentTab && m_pushTextColor != 0)
+    else if (nItem == nCurrentTab && m_pushTextColor != 0)
         clrText = m_pushTextColor;
     Gdiplus::RectF layout;
     if (bVertical)

@@ -405,6 +405,60 @@ TEST_F(TabPaint, TheHoverCaptionColourShowsAtTheNextRender)
     EXPECT_GT(redPixels(), 10);
 }
 
+// The current look of a tab is rendered when the tab is first shown current, without a render of the
+// strip: a tab selected after the first paint looks current, and the one before looks normal again.
+TEST_F(TabPaint, ATabSelectedAfterTheFirstPaintShowsItsCurrentLook)
+{
+    CDuiTabCtrlBase* pTabs = Load(L"<tabctrl pos=\"0,0,400,300\" tab-height=\"20\" item-width=\"40\">"
+                                  L"<tab image=\"tab3.png\" active=\"true\"/>" +
+                                  Tabs(2, L"<tab image=\"tab3.png\"/>") + L"</tabctrl>");
+    ASSERT_NE(nullptr, pTabs);
+    const Rgb kNormal{255, 0, 0}, kCurrent{0, 0, 255};
+    host.Paint();
+    int nRenders = pTabs->GetStripRenderCount();
+    for (int nTab : {2, 1, 2, 0})
+    {
+        pTabs->SelectTab(nTab);
+        host.Paint();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(i == nTab ? kCurrent : kNormal, PixelAt(host, 40 * i + 20, 10)) << nTab << " " << i;
+    }
+    EXPECT_EQ(nRenders, pTabs->GetStripRenderCount());
+}
+
+// Every copy of the strip carries the caption colours of its last render: a tab selected since then
+// keeps its caption's normal colour until the next render gives it the current one.
+TEST_F(TabPaint, ASelectedCaptionTakesTheCurrentColourAtTheNextRender)
+{
+    CDuiTabCtrlBase* pTabs = Load(
+        L"<tabctrl pos=\"0,0,400,300\" tab-height=\"30\" item-width=\"80\" fontwidth=\"20\" crtext=\"255,255,255\" "
+        L"crpush=\"255,0,0\"><tab title=\"WWW\" active=\"true\"/><tab title=\"WWW\"/><tab title=\"WWW\"/></tabctrl>");
+    ASSERT_NE(nullptr, pTabs);
+    auto redPixels = [&](int nTab) {
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+        {
+            for (int x = 80 * nTab; x < 80 * nTab + 80; ++x)
+            {
+                Rgb p = PixelAt(host, x, y);
+                if (p.r > 200 && p.g < 90 && p.b < 90)
+                    ++n;
+            }
+        }
+        return n;
+    };
+    host.Paint();
+    EXPECT_GT(redPixels(0), 10);
+    pTabs->SelectTab(2);
+    host.Paint();
+    EXPECT_EQ(0, redPixels(2));
+    EXPECT_GT(redPixels(0), 10);
+    host.RefreshAll();
+    host.Paint();
+    EXPECT_GT(redPixels(2), 10);
+    EXPECT_EQ(0, redPixels(0));
+}
+
 TEST_F(TabPaint, AStripTooLargeForABitmapDrawsNothing)
 {
     CDuiTabCtrlBase* pTabs =
