@@ -163,6 +163,8 @@ private:
     // One state's copy and its clean twin, over the background kept at the last full render; with a
     // tab, that tab's cell alone (no separators, no clean twin).
     void RenderStateCopy(int nState, BOOL bVertical, int nCell, int nOnlyTab = -1);
+    void RenderCell(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont, const Gdiplus::StringFormat& format,
+                    int nState, BOOL bVertical, int nCell, int nItem);
     // The tab whose cell the strip takes from the current copy.
     int CurrentCellTab(BOOL bVertical) const;
     void RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont, const Gdiplus::StringFormat& format,
@@ -221,9 +223,9 @@ protected:
     int m_nStripRenders = 0;
     // The hot copy is only seen under the pointer: it is rendered at the first hover after a render.
     BOOL m_bHotCopyRendered = FALSE;
-    // The tab whose cell the current copy holds, -1 for none (kWholeCurrentCopy: every tab's).
-    static constexpr int kWholeCurrentCopy = -2;
-    int m_nCurrentCopyTab = -1;
+    // Which tabs' cells the current copy holds since the last full render (all of them when whole).
+    std::vector<char> m_currentCells;
+    BOOL m_bWholeCurrentCopy = FALSE;
     // The hot and current tabs at the last full render, whose colours the current copy carries.
     int m_nRenderHoverTab = -1;
     int m_nRenderCurrentTab = -1;

@@ -60,10 +60,11 @@ void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
         m_bHotCopyRendered = TRUE;
     }
     int nCurrentCell = CurrentCellTab(bVertical);
-    if (m_nCurrentCopyTab != kWholeCurrentCopy && IsValidTab(nCurrentCell) && nCurrentCell != m_nCurrentCopyTab)
+    if (IsValidTab(nCurrentCell) && nCurrentCell < static_cast<int>(m_currentCells.size()) &&
+        !m_currentCells[nCurrentCell])
     {
         RenderStateCopy(kCurrentState, bVertical, nCell, nCurrentCell);
-        m_nCurrentCopyTab = nCurrentCell;
+        m_currentCells[nCurrentCell] = 1;
     }
     if (m_buttonImage)
         DrawTabButtons(bVertical, nCell);
@@ -79,14 +80,12 @@ void CDuiTabCtrlBase::RenderStateCopies(HDC hDC, BOOL bVertical, int nCell)
     m_nRenderHoverTab = m_hoverTab;
     m_nRenderCurrentTab = m_currentTab;
     RenderStateCopy(0, bVertical, nCell);
-    // The current copy shows one cell, the current tab's: that cell alone is rendered when it is
-    // first shown. Tab buttons are drawn over whole clean copies, so with them it is rendered whole.
-    m_nCurrentCopyTab = -1;
-    if (m_buttonImage)
-    {
+    // The current copy shows one cell, the current tab's: a tab's cell is rendered when it is first
+    // shown current. Tab buttons are drawn over whole clean copies, so with them it is rendered whole.
+    m_bWholeCurrentCopy = m_buttonImage ? TRUE : FALSE;
+    m_currentCells.assign(m_bWholeCurrentCopy ? 0 : m_tabs.size(), 0);
+    if (m_bWholeCurrentCopy)
         RenderStateCopy(kCurrentState, bVertical, nCell);
-        m_nCurrentCopyTab = kWholeCurrentCopy;
-    }
 }
 
 int CDuiTabCtrlBase::CurrentCellTab(BOOL bVertical) const
@@ -108,24 +107,28 @@ void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell, int
     Gdiplus::StringFormat format;
     SetAlignedNoWrapFormat(format, m_uAlignment, m_uVAlignment);
 
+    Gdiplus::Graphics graphics(hCache);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    if (nOnlyTab >= 0)
+    {
+        RenderCell(graphics, pFont, format, nState, bVertical, nCell, nOnlyTab);
+        return;
+    }
     ::BitBlt(hCache, 0, nState * block.cy, block.cx, block.cy, hCache, 0, kBackgroundBlock * block.cy, SRCCOPY);
     int x = m_leftInset;
     int y = nState * block.cy + m_topInset;
-    Gdiplus::Graphics graphics(hCache);
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     int nLast = GetTabCount() - 1;
     for (int i = 0; i <= nLast; ++i)
     {
         TabItemRecord& item = m_tabs[i];
         if (!item.visible)
             continue;
-        if (nOnlyTab < 0 || i == nOnlyTab)
-            RenderTab(graphics, pFont, format, item, i, nState, x, y, bVertical);
+        RenderTab(graphics, pFont, format, item, i, nState, x, y, bVertical);
         if (bVertical)
             y += item.rect.Height();
         else
             x += item.rect.Width();
-        if (i != nLast && m_separatorImage && nOnlyTab < 0)
+        if (i != nLast && m_separatorImage)
         {
             Gdiplus::Image* pSeparator = m_separatorImage.get();
             int nSrcWidth = static_cast<int>(pSeparator->GetWidth());
@@ -145,9 +148,28 @@ void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell, int
         }
     }
     // The clean copy under the tab buttons.
-    if (m_buttonImage && nOnlyTab < 0)
+    if (m_buttonImage)
         ::BitBlt(hCache, 0, (kCleanBlock + nState) * block.cy, block.cx, block.cy, hCache, 0, nState * block.cy,
                  SRCCOPY);
+}
+
+void CDuiTabCtrlBase::RenderCell(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont,
+                                 const Gdiplus::StringFormat& format, int nState, BOOL bVertical, int nCell,
+                                 int nItem)
+{
+    // The cell where the strip copies it from (CopyCell), over the background kept at the last full
+    // render. What GDI+ draws is clipped to the cell, so a neighbouring cell rendered before stays
+    // whole; the tab's own picture lies inside its cell. (The DC itself is not clipped: saving and
+    // restoring its state made every later copy out of it slower under Wine.)
+    HDC hCache = GetCacheDC();
+    TabItemRecord& item = m_tabs[nItem];
+    int x = item.rect.left - m_rc.left;
+    int y = item.rect.top - m_rc.top + nState * BlockSize(m_rc, bVertical, nCell).cy;
+    int nBackgroundY = item.rect.top - m_rc.top + kBackgroundBlock * BlockSize(m_rc, bVertical, nCell).cy;
+    ::BitBlt(hCache, x, y, item.rect.Width(), item.rect.Height(), hCache, x, nBackgroundY, SRCCOPY);
+    graphics.SetClip(Gdiplus::Rect(x, y, item.rect.Width(), item.rect.Height()));
+    RenderTab(graphics, pFont, format, item, nItem, nState, x, y, bVertical);
+    graphics.ResetClip();
 }
 
 void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont,
@@ -234,7 +256,7 @@ void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font
         return;
     // The colour follows the tab, not the row: all three copies carry the colour of this rendering.
     // The current copy's cell, rendered later, still carries the colour of the last full render.
-    BOOL bLateCurrentCell = nState == kCurrentState && m_nCurrentCopyTab != kWholeCurrentCopy;
+    BOOL bLateCurrentCell = nState == kCurrentState && !m_bWholeCurrentCopy;
     int nHoverTab = bLateCurrentCell ? m_nRenderHoverTab : m_hoverTab;
     int nCurrentTab = bLateCurrentCell ? m_nRenderCurrentTab : m_currentTab;
     Gdiplus::ARGB clrText = m_textColor;
