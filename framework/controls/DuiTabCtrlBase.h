@@ -160,11 +160,11 @@ private:
     // Painting (DuiTabCtrlBasePaint.cpp).
     void DrawStrip(HDC hDC, BOOL bVertical);
     void RenderStateCopies(HDC hDC, BOOL bVertical, int nCell);
-    // One state's copy and its clean twin, over the background kept at the last full render; with a
-    // tab, that tab's cell alone (no separators, no clean twin).
-    void RenderStateCopy(int nState, BOOL bVertical, int nCell, int nOnlyTab = -1);
-    void RenderCell(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont, const Gdiplus::StringFormat& format,
-                    int nState, BOOL bVertical, int nCell, int nItem);
+    // One state's copy and its clean twin, over the background kept at the last full render.
+    void RenderStateCopy(int nState, BOOL bVertical, int nCell);
+    // One tab's cell of a state's copy, over the same background; separators and the clean twin
+    // stay as they are.
+    void RenderCell(int nState, BOOL bVertical, int nCell, int nItem);
     // The tab whose cell the strip takes from the current copy.
     int CurrentCellTab(BOOL bVertical) const;
     void RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont, const Gdiplus::StringFormat& format,

@@ -63,7 +63,7 @@ void CDuiTabCtrlBase::DrawStrip(HDC hDC, BOOL bVertical)
     if (IsValidTab(nCurrentCell) && nCurrentCell < static_cast<int>(m_currentCells.size()) &&
         !m_currentCells[nCurrentCell])
     {
-        RenderStateCopy(kCurrentState, bVertical, nCell, nCurrentCell);
+        RenderCell(kCurrentState, bVertical, nCell, nCurrentCell);
         m_currentCells[nCurrentCell] = 1;
     }
     if (m_buttonImage)
@@ -99,7 +99,7 @@ int CDuiTabCtrlBase::CurrentCellTab(BOOL bVertical) const
     return m_currentTab;
 }
 
-void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell, int nOnlyTab)
+void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell)
 {
     HDC hCache = GetCacheDC();
     CSize block = BlockSize(m_rc, bVertical, nCell);
@@ -107,16 +107,11 @@ void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell, int
     Gdiplus::StringFormat format;
     SetAlignedNoWrapFormat(format, m_uAlignment, m_uVAlignment);
 
-    Gdiplus::Graphics graphics(hCache);
-    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    if (nOnlyTab >= 0)
-    {
-        RenderCell(graphics, pFont, format, nState, bVertical, nCell, nOnlyTab);
-        return;
-    }
     ::BitBlt(hCache, 0, nState * block.cy, block.cx, block.cy, hCache, 0, kBackgroundBlock * block.cy, SRCCOPY);
     int x = m_leftInset;
     int y = nState * block.cy + m_topInset;
+    Gdiplus::Graphics graphics(hCache);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     int nLast = GetTabCount() - 1;
     for (int i = 0; i <= nLast; ++i)
     {
@@ -153,9 +148,7 @@ void CDuiTabCtrlBase::RenderStateCopy(int nState, BOOL bVertical, int nCell, int
                  SRCCOPY);
 }
 
-void CDuiTabCtrlBase::RenderCell(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont,
-                                 const Gdiplus::StringFormat& format, int nState, BOOL bVertical, int nCell,
-                                 int nItem)
+void CDuiTabCtrlBase::RenderCell(int nState, BOOL bVertical, int nCell, int nItem)
 {
     // The cell where the strip copies it from (CopyCell), over the background kept at the last full
     // render. What GDI+ draws is clipped to the cell, so a neighbouring cell rendered before stays
@@ -167,9 +160,13 @@ void CDuiTabCtrlBase::RenderCell(Gdiplus::Graphics& graphics, const Gdiplus::Fon
     int y = item.rect.top - m_rc.top + nState * BlockSize(m_rc, bVertical, nCell).cy;
     int nBackgroundY = item.rect.top - m_rc.top + kBackgroundBlock * BlockSize(m_rc, bVertical, nCell).cy;
     ::BitBlt(hCache, x, y, item.rect.Width(), item.rect.Height(), hCache, x, nBackgroundY, SRCCOPY);
+    Gdiplus::StringFormat format;
+    SetAlignedNoWrapFormat(format, m_uAlignment, m_uVAlignment);
+    Gdiplus::Graphics graphics(hCache);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     graphics.SetClip(Gdiplus::Rect(x, y, item.rect.Width(), item.rect.Height()));
-    RenderTab(graphics, pFont, format, item, nItem, nState, x, y, bVertical);
-    graphics.ResetClip();
+    RenderTab(graphics, m_font.Use(m_strFont, m_nFontWidth, m_fontStyle), format, item, nItem, nState, x, y,
+              bVertical);
 }
 
 void CDuiTabCtrlBase::RenderTab(Gdiplus::Graphics& graphics, const Gdiplus::Font* pFont,
