@@ -1,8 +1,29 @@
 #include "app/LibraryPreload.h"
 
+namespace {
+
+// The library's full name in the system folder; empty when that folder cannot be read. A bare name
+// would be looked for in the program's folder (and the search path's) before the system's.
+std::wstring InSystemFolder(const wchar_t* pszName)
+{
+    wchar_t szFolder[MAX_PATH] = {};
+    const UINT nLength = ::GetSystemDirectoryW(szFolder, MAX_PATH);
+    if (nLength == 0 || nLength >= MAX_PATH)
+        return std::wstring();
+    return std::wstring(szFolder, nLength) + L"\\" + pszName;
+}
+
+// Loads by full name only: an empty name loads nothing.
+HMODULE LoadByFullName(const std::wstring& strPath)
+{
+    return strPath.empty() ? nullptr : ::LoadLibraryW(strPath.c_str());
+}
+
+}  // namespace
+
 CLibraryPreload::CLibraryPreload(const wchar_t* pszName) : m_pLoad(std::make_shared<Load>())
 {
-    m_pLoad->strName = pszName;
+    m_pLoad->strPath = InSystemFolder(pszName);
     auto pShare = std::make_unique<std::shared_ptr<Load>>(m_pLoad);
     m_thread.Reset(::CreateThread(nullptr, 64 * 1024, &CLibraryPreload::Run, pShare.get(), 0, nullptr));
     if (m_thread.IsValid())
@@ -20,7 +41,7 @@ HMODULE CLibraryPreload::Take()
         hModule = m_pLoad->hModule;
     // A thread still running keeps the load it makes: the library's count only grows.
     if (!hModule)
-        hModule = ::LoadLibraryW(m_pLoad->strName.c_str());
+        hModule = LoadByFullName(m_pLoad->strPath);
     m_pLoad.reset();
     m_thread.Close();
     return hModule;
@@ -29,6 +50,6 @@ HMODULE CLibraryPreload::Take()
 DWORD WINAPI CLibraryPreload::Run(void* pParam)
 {
     std::unique_ptr<std::shared_ptr<Load>> pShare(static_cast<std::shared_ptr<Load>*>(pParam));
-    (*pShare)->hModule = ::LoadLibraryW((*pShare)->strName.c_str());
+    (*pShare)->hModule = LoadByFullName((*pShare)->strPath);
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A system library loaded on a thread of its own while the window thread does other work, for a
 // library whose load is slow but does not need the window thread: the default crypto provider,
-// whose load starts Wine's TLS library.
+// whose load starts Wine's TLS library. It is loaded from the system folder only, never from the
+// program's folder or the search path.
 #include <windows.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 class CLibraryPreload
 {
 public:
+    // pszName: the library's file name in the system folder.
     explicit CLibraryPreload(const wchar_t* pszName);
     // Waits for the load (bounded) and frees the library unless it was taken.
     ~CLibraryPreload();
@@ -28,7 +30,7 @@ private:
     // Shared with the thread, which may outlive a wait that ran out.
     struct Load
     {
-        std::wstring strName;
+        std::wstring strPath;       // full name; empty when the system folder could not be read
         HMODULE hModule = nullptr;  // written by the thread before it ends
     };
     static DWORD WINAPI Run(void* pParam);
