@@ -24,32 +24,25 @@ HMODULE LoadByFullName(const std::wstring& strPath)
 CLibraryPreload::CLibraryPreload(const wchar_t* pszName) : m_pLoad(std::make_shared<Load>())
 {
     m_pLoad->strPath = InSystemFolder(pszName);
-    auto pShare = std::make_unique<std::shared_ptr<Load>>(m_pLoad);
-    m_thread.Reset(::CreateThread(nullptr, 64 * 1024, &CLibraryPreload::Run, pShare.get(), 0, nullptr));
-    if (m_thread.IsValid())
-        pShare.release();
+    m_thread.Start([pLoad = m_pLoad] { pLoad->hModule = LoadByFullName(pLoad->strPath); }, 64 * 1024);
 }
 
-CLibraryPreload::~CLibraryPreload() { CLibraryHandle(Take()); }
+CLibraryPreload::~CLibraryPreload()
+{
+    // Named: "CLibraryHandle(Take());" alone would declare a function, and take nothing.
+    CLibraryHandle untaken(Take());
+}
 
 HMODULE CLibraryPreload::Take()
 {
     if (!m_pLoad)
         return nullptr;
     HMODULE hModule = nullptr;
-    if (m_thread.IsValid() && ::WaitForSingleObject(m_thread.Get(), kWaitMs) == WAIT_OBJECT_0)
+    if (m_thread.Join(kWaitMs))
         hModule = m_pLoad->hModule;
     // A thread still running keeps the load it makes: the library's count only grows.
     if (!hModule)
         hModule = LoadByFullName(m_pLoad->strPath);
     m_pLoad.reset();
-    m_thread.Close();
     return hModule;
-}
-
-DWORD WINAPI CLibraryPreload::Run(void* pParam)
-{
-    std::unique_ptr<std::shared_ptr<Load>> pShare(static_cast<std::shared_ptr<Load>*>(pParam));
-    (*pShare)->hModule = LoadByFullName((*pShare)->strPath);
-    return 0;
 }

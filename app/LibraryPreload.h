@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/HandleOwners.h"
+#include "platform/WorkerThread.h"
 
 class CLibraryPreload
 {
@@ -33,8 +33,6 @@ private:
         std::wstring strPath;       // full name; empty when the system folder could not be read
         HMODULE hModule = nullptr;  // written by the thread before it ends
     };
-    static DWORD WINAPI Run(void* pParam);
-
     std::shared_ptr<Load> m_pLoad;
-    CKernelHandle m_thread;
+    CWorkerThread m_thread;
 };
