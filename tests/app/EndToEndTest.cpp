@@ -15,6 +15,7 @@
 #include "ProgramCopy.h"
 #include "TempDir.h"
 #include "Waits.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -92,6 +93,46 @@ HWND ToolTipOwnedBy(HWND hOwner)
     return search.hFound;
 }
 
+// The visible message box of a process; null while it has none.
+HWND MessageBoxOf(DWORD pid)
+{
+    struct Search
+    {
+        DWORD pid;
+        HWND hFound;
+    } search = {pid, nullptr};
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hWnd, &owner);
+            wchar_t szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (owner != pSearch->pid || wcscmp(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd))
+                return TRUE;
+            pSearch->hFound = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// The texts of a window's children, one a line.
+std::wstring ChildTexts(HWND hWnd)
+{
+    std::wstring texts;
+    EnumChildWindows(
+        hWnd,
+        [](HWND hChild, LPARAM lParam) -> BOOL {
+            wchar_t szText[512] = {};
+            GetWindowTextW(hChild, szText, 512);
+            *reinterpret_cast<std::wstring*>(lParam) += std::wstring(szText) + L"\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
 class EndToEnd : public ::testing::Test
 {
 protected:
@@ -153,6 +194,28 @@ TEST_F(EndToEnd, TitleButtonTipLoadsTheCommonControls)
     DWORD_PTR nTools = 0;
     ASSERT_TRUE(SendMessageTimeoutW(hTip, TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, kHangMs, &nTools));
     EXPECT_EQ(nTools, 1u);
+}
+
+// The program's own libraries load at their first call; one missing from the program folder stops
+// the start at once, as the loader did: a box names it, the log says so, the process ends with the
+// loader's code for it, and no main window ever shows.
+TEST_F(EndToEnd, AMissingLibraryStopsTheStartWithABoxNamingIt)
+{
+    ASSERT_TRUE(DeleteFileW(File(L"SQLiteDB.dll").c_str()));
+    DWORD pid = 0;
+    HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui", &pid);
+    ASSERT_NE(hProgram, nullptr);
+    CKernelHandle program(hProgram);
+    HWND hBox = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hBox = MessageBoxOf(pid)) != nullptr; }));
+    EXPECT_NE(ChildTexts(hBox).find(L"SQLiteDB.dll"), std::wstring::npos) << mt_test::Narrow(ChildTexts(hBox));
+    EXPECT_TRUE(MainWindows(m_exe).empty());
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(WaitForSingleObject(program.Get(), kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD dwCode = 0;
+    ASSERT_TRUE(GetExitCodeProcess(program.Get(), &dwCode));
+    EXPECT_EQ(dwCode, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_TRUE(FileHas(File(L"operate.log"), "SQLiteDB.dll"));
 }
 
 TEST_F(EndToEnd, HeldTrayEventIsSignalledAndNothingStarts)

@@ -347,6 +347,26 @@ TEST_F(ExitRoutine, AClientStillInUseAfterTheBoundIsLeftAndNotFreed)
     EXPECT_EQ(g_pBootRun, nullptr);
 }
 
+// A use left past the bound may end while the process is ending, after its static objects are
+// gone: the count it ends is still there (the probe overwrites every freed block, so a count that
+// was torn down crashes it).
+TEST(ExitRoutineLateUse, AUseEndingAfterTheStaticsAreGoneEndsCleanly)
+{
+    wchar_t szPath[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    std::wstring probe(szPath);
+    probe = probe.substr(0, probe.find_last_of(L'\\') + 1) + L"app_client_use_probe.exe";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(probe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CKernelHandle process(pi.hProcess);
+    CKernelHandle thread(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD dwCode = 1;
+    ASSERT_TRUE(GetExitCodeProcess(process.Get(), &dwCode));
+    EXPECT_EQ(dwCode, 0u) << std::hex << dwCode;
+}
+
 // With the shipped stand-ins: the optimiser library's clients and a trash task of the trash-clean
 // library, which is handed back to that library.
 TEST(ExitRoutineStandIns, RealLibraries)
