@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "CheckupPageFixture.h"
 #include "DanglingShortcut.h"
+#include "ExitBegun.h"
 #include "FakeOptimiser.h"
 #include "RepairTestSupport.h"
 #include "Waits.h"
@@ -884,4 +886,69 @@ TEST(CheckupHeldStages, AnItemCleanedTwiceCountsOnce)
     ASSERT_TRUE(PumpFor([&] { return window.Page()->CleanSerial() == 0; }, mt_test::kHangMs));
     EXPECT_EQ(1, window.Page()->Score().Fixed());
     EXPECT_TRUE(window.Cleaned(3));
+}
+
+// ---- records delivered during the exit -----------------------------------------------------------------
+// The exit waits for the relays, and a relay sends the batch it has taken whole: the page still
+// takes those records, and none of them starts work any more.
+
+TEST(CheckupAtExit, TheLastJunkItemEndsNoStageIntoTheNext)
+{
+    CheckupWindow::Options options;
+    options.junk = {{3, 1, 100}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.Ok());
+    window.Send(kRequestCheckup);
+    ASSERT_EQ(Page::kStageJunk, window.Page()->GetStage());
+    const int nSerial = window.Page()->ScanSerial();
+    mt_test::ExitBegun exit;
+    TrashCleanEventData last = JunkRecord(nSerial, 3, 4096, 1);
+    window.Send(kTrashItemScanned, &last);
+    TrashCleanEventData end = JunkRecord(nSerial, 0, 0, 0);
+    window.Send(kTrashScanFinished, &end);
+    EXPECT_EQ(1, window.Page()->Score().Found());
+    EXPECT_EQ(Page::kStageJunk, window.Page()->GetStage());
+    EXPECT_FALSE(window.Page()->HasLeakTask());
+    EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
+}
+
+TEST(CheckupAtExit, TheEndOfTheOneClickCleanTakesTheRepairNoFurther)
+{
+    CheckupWindow::Options options = OnePatchOnly();
+    options.rules = CheckupWindow::Rules::kListed;
+    options.junk = {{3, 1, 100}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.RunCheckup());
+    ASSERT_EQ(std::vector<std::wstring>{L"dnql3"}, window.Rows(L"dnql"));
+    ASSERT_EQ(std::vector<std::wstring>{L"gwld5"}, window.Rows(L"gwld"));
+    CheckupResultRecord before = {};
+    const int nBefore = ReadCheckupResult(&before);
+    // The button's down message, with nothing the clean's relay sends served meanwhile.
+    window.Page()->OnDuiMessage(0, L"btnyijianxiufu", MSG_BUTTON_DOWN, 0, 0);
+    const int nSerial = window.Page()->CleanSerial();
+    ASSERT_GT(nSerial, 0);
+    mt_test::ExitBegun exit;
+    TrashCleanEventData cleaned = JunkRecord(nSerial, 3, 100, 1);
+    window.Send(kTrashItemCleaned, &cleaned);
+    TrashCleanEventData end = JunkRecord(nSerial, 0, 0, 0);
+    window.Send(kTrashCleanFinished, &end);
+    EXPECT_EQ(1, window.Handled(L"dnql3"));
+    // No patch repair, no repair thread, no end and no result written.
+    EXPECT_EQ(Page::kRepairing, window.Page()->GetState());
+    EXPECT_EQ(nullptr, g_hCheckupRepairThread);
+    CheckupResultRecord after = {};
+    EXPECT_EQ(nBefore, ReadCheckupResult(&after));
+    EXPECT_EQ(0, memcmp(&before, &after, sizeof(before)));
+}
+
+TEST(CheckupAtExit, ARowActionStartsNoClean)
+{
+    CheckupWindow::Options options;
+    options.junk = {{3, 1, 100}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.RunCheckup());
+    mt_test::ExitBegun exit;
+    ASSERT_TRUE(window.ClickRowAction(L"dnql3", false));
+    EXPECT_EQ(0, window.Page()->CleanSerial());
+    EXPECT_EQ(0, window.Handled(L"dnql3"));
 }
