@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CheckupPageFixture.h"
@@ -457,6 +458,96 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckupStops,
                                            StopCase{"BackInSystemScan", Page::kStageSystem, L"textbtnFanhui", false},
                                            StopCase{"BackInOptimisation", Page::kStageOptimise, L"btnfanhui", false}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.pszName); });
+
+// ---- a cancelled check ------------------------------------------------------------------------------
+// What a cancelled check shows of itself: the groups whose stages had all ended keep their figures,
+// the others say they were not checked; the result line is coloured only as far as the check got,
+// and its far end shows only for a check that ran to its end.
+
+struct CancelCase
+{
+    const char* pszName;
+    int nStage;        // the stage the cancel comes in; kStageNone: the check runs to its end
+    bool bChecked[4];  // speed, patches, system, advice
+};
+
+class CheckupCancelled : public ::testing::TestWithParam<CancelCase>
+{};
+
+const wchar_t* const kGroupSummaries[] = {L"diannaoshudutishi", L"gaoweiloudongtishi", L"xitongyichangtishi",
+                                          L"youhuanjianyitishi"};
+
+TEST_P(CheckupCancelled, ShowsWhatItDidNotCheck)
+{
+    const CancelCase& c = GetParam();
+    FakeOptimiser fake;
+    fake.asyncScan = c.nStage != Page::kStageNone;  // a stage held until the cancel stops it
+    FakeClients clients(&fake);
+    CheckupWindow::Options options{CheckupWindow::Rules::kNone, {}, false, {}};
+    if (c.nStage == Page::kStageJunk)
+        options = CheckupWindow::Options{CheckupWindow::Rules::kListed, {{3, 1, 100}}, false, {}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.Ok());
+
+    // The track of the result line: a point near its far end and one near its start.
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    const CRect rcTrack = window.Dlg()->FindControl(L"rectmid")->GetRect();
+    POINT ptFar = {rcTrack.left + rcTrack.Width() * 97 / 100, (rcTrack.top + rcTrack.bottom) / 2};
+    POINT ptNear = {rcTrack.left + rcTrack.Width() * 3 / 100, ptFar.y};
+    ClientToScreen(hWnd, &ptFar);
+    ClientToScreen(hWnd, &ptNear);
+    auto pixels = [&] {
+        RECT rcWindow;
+        GetWindowRect(hWnd, &rcWindow);
+        mt_windows::ScreenShot shot(rcWindow);
+        return std::make_pair(shot.At(ptFar.x, ptFar.y), shot.At(ptNear.x, ptNear.y));
+    };
+    const auto hidden = pixels();  // the line is not shown while checking
+    const COLORREF kTrack = RGB(230, 230, 230);
+
+    if (c.nStage == Page::kStageNone)
+    {
+        ASSERT_TRUE(window.RunCheckup());
+    }
+    else
+    {
+        window.Send(kRequestCheckup);
+        ASSERT_TRUE(window.WaitStage(c.nStage, mt_test::kHangMs));
+        ASSERT_LT(window.Page()->Score().Progress(), 95);
+        window.Page()->OnDuiMessage(0, L"btnquxiaotijian", MSG_BUTTON_UP, 0, 0);
+        ASSERT_EQ(Page::kChecked, window.Page()->GetState());
+    }
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const std::wstring text = window.Text(kGroupSummaries[i]);
+        if (c.bChecked[i])
+            EXPECT_NE(L"未检测", text) << i;
+        else
+            EXPECT_EQ(L"未检测", text) << i;
+    }
+    EXPECT_EQ(c.nStage == Page::kStageNone, window.Shown(L"circleright1"));
+    std::pair<COLORREF, COLORREF> shown;
+    if (c.nStage == Page::kStageNone)
+    {
+        // Coloured to its far end.
+        EXPECT_TRUE(PumpFor([&] { return (shown = pixels()).first != hidden.first && shown.first != kTrack; },
+                            mt_test::kHangMs));
+    }
+    else
+    {
+        // Grey at its far end, coloured at its start once the check had got anywhere.
+        EXPECT_TRUE(PumpFor([&] { return (shown = pixels()).first == kTrack; }, mt_test::kHangMs));
+        if (c.nStage > Page::kStageJunk)
+            EXPECT_TRUE(shown.second != kTrack && shown.second != hidden.second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckupCancelled,
+                         ::testing::Values(CancelCase{"InJunk", Page::kStageJunk, {false, false, false, false}},
+                                           CancelCase{"InSystemScan", Page::kStageSystem, {true, true, false, false}},
+                                           CancelCase{"InOptimisation", Page::kStageOptimise, {true, true, true, false}},
+                                           CancelCase{"NotCancelled", Page::kStageNone, {true, true, true, true}}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.pszName); });
 
 // ---- the repair thread -------------------------------------------------------------------------------
 
