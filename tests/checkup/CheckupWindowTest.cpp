@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
+#include "framework/controls/DuiText.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
 #include "sysrepair/RuleDbKey.h"
 
@@ -548,6 +550,165 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckupCancelled,
                                            CancelCase{"InOptimisation", Page::kStageOptimise, {true, true, true, false}},
                                            CancelCase{"NotCancelled", Page::kStageNone, {true, true, true, true}}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.pszName); });
+
+// ---- long texts in the rows ------------------------------------------------------------------------------
+// The tip window of the dialog's tool tips, and the text it holds for the dialog.
+HWND FindToolTipOf(HWND hOwner)
+{
+    struct Search
+    {
+        HWND hOwner;
+        HWND hFound;
+    } search = {hOwner, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            wchar_t szClass[64] = {};
+            ::GetClassNameW(hWnd, szClass, 64);
+            if (wcscmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hWnd, GW_OWNER) == pSearch->hOwner)
+            {
+                pSearch->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+std::wstring ToolText(HWND hTip, HWND hOwner)
+{
+    std::vector<wchar_t> buffer(4096, L'\0');
+    TTTOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = hOwner;
+    ti.uId = 1;
+    ti.lpszText = buffer.data();
+    ::SendMessageW(hTip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&ti));
+    return buffer.data();
+}
+
+// A shortcut on the desktop whose path is longer than its row is wide.
+std::wstring LongLinkName(const wchar_t* pszKind)
+{
+    return std::wstring(L"MtCheckup ") + pszKind + L" 开始菜单 快捷方式 " + std::to_wstring(GetCurrentProcessId()) +
+           L" 这是一个名字很长很长的程序的快捷方式 它的目标已经不存在了 long name.lnk";
+}
+
+// The system row that shows the path (its text may go on after it).
+std::wstring RowOfPath(const CheckupWindow& window, const std::wstring& path)
+{
+    for (const std::wstring& row : window.Rows(L"xtxf"))
+    {
+        if (window.RowText(row).find(path) == 0)
+            return row;
+    }
+    return std::wstring();
+}
+
+// The text control of a row once the tree's latest paint has placed it within the row, else null.
+CDuiText* PlacedRowText(const CheckupWindow& window, const wchar_t* pszRow)
+{
+    CDuiTreeCtrlMorvel* pTree = window.Tree();
+    const TreeNodeRecord* pNode = pTree->GetNode(window.NodeId(pszRow));
+    CDuiText* pText = nullptr;
+    for (CControlBase* pControl : pNode->vecItems[0].vecControl)
+        pText = pText ? pText : dynamic_cast<CDuiText*>(pControl);
+    const int nRowTop = pTree->GetRect().top + pNode->rcRow.top - pTree->GetScrollOffset();
+    const bool bInRow =
+        pText && pText->GetRect().top > nRowTop && pText->GetRect().top < nRowTop + pNode->rcRow.Height();
+    return bInRow && pText->GetVisible() ? pText : nullptr;
+}
+
+// The row scrolled into sight and its text placed there.
+CDuiText* ShowRowText(const CheckupWindow& window, const std::wstring& row)
+{
+    window.Tree()->EnsureNodeVisible(window.NodeId(row.c_str()));
+    CDuiText* pText = nullptr;
+    PumpFor([&] { return (pText = PlacedRowText(window, row.c_str())) != nullptr; }, mt_test::kHangMs);
+    return pText;
+}
+
+// Pixels of pure red's kind within the lines nTop to nBottom of a dialog rectangle, on the screen.
+int RedPixels(const CheckupWindow& window, const CRect& rc, int nTop, int nBottom)
+{
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    RECT rcWindow;
+    GetWindowRect(hWnd, &rcWindow);
+    mt_windows::ScreenShot shot(rcWindow);
+    int nRed = 0;
+    for (int y = nTop; y < nBottom; ++y)
+    {
+        for (int x = rc.left; x < rc.right; ++x)
+        {
+            POINT pt = {x, y};
+            ClientToScreen(hWnd, &pt);
+            const COLORREF clr = shot.At(pt.x, pt.y);
+            nRed += GetGValue(clr) < 150 && GetRValue(clr) > GetGValue(clr) + 60 ? 1 : 0;
+        }
+    }
+    return nRed;
+}
+
+// A finding row holds one line: a shortcut whose path is longer than the row is cut with an ellipsis
+// and shows nothing of itself below that line (where the next row begins), and the row's tip gives
+// the whole path. A short text has no tip.
+TEST(CheckupRows, ALongTextIsCutToOneLineAndItsTipHoldsItWhole)
+{
+    checkup_e2e::DanglingShortcut link(LongLinkName(L"gone"), L"C:\\mt-gone\\long.exe");
+    ASSERT_TRUE(link.ok);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.RunCheckup());
+    const std::wstring row = RowOfPath(window, link.Path());
+    ASSERT_FALSE(row.empty());
+    ASSERT_EQ(link.Path(), window.RowText(row));
+    CDuiText* pText = ShowRowText(window, row);
+    ASSERT_NE(nullptr, pText);
+
+    // The text in red, so that its pixels stand out from the row: once its first line shows red,
+    // the screen shows this drawing of it, and nothing below that line may be red.
+    const CRect rcText = pText->GetRect();
+    const int nLineBottom = rcText.top + 15;
+    ASSERT_EQ(0, RedPixels(window, rcText, rcText.top, rcText.bottom));
+    pText->m_clrText = 0xFFFF0000;
+    pText->RepaintViaParent(TRUE);
+    ASSERT_TRUE(PumpFor([&] { return RedPixels(window, rcText, rcText.top, nLineBottom) > 0; }, mt_test::kHangMs));
+    EXPECT_EQ(0, RedPixels(window, rcText, nLineBottom, rcText.bottom)) << "the text shows below its line";
+
+    // The pointer over the row: the tip holds the whole path. Over a short text: no tip.
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    auto hover = [&](const CRect& rc) {
+        for (int dx : {0, 5})
+            SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(rc.left + 40 + dx, (rc.top + rc.bottom) / 2));
+    };
+    hover(rcText);
+    HWND hTip = FindToolTipOf(hWnd);
+    ASSERT_NE(nullptr, hTip);
+    EXPECT_TRUE(ToolText(hTip, hWnd) == link.Path());
+    CDuiText* pShort = ShowRowText(window, L"xtxf000");
+    ASSERT_NE(nullptr, pShort);
+    hover(pShort->GetRect());
+    EXPECT_EQ(0, static_cast<int>(SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0)));
+}
+
+// A long row whose repair failed still says so on its line: the path gives way to the red mark.
+TEST(CheckupRows, ALongRowWhoseRepairFailedShowsItsMark)
+{
+    checkup_e2e::DanglingShortcut link(LongLinkName(L"locked"), L"C:\\mt-gone\\locked.exe", true);
+    ASSERT_TRUE(link.ok);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.RunCheckup());
+    const std::wstring row = RowOfPath(window, link.Path());
+    ASSERT_FALSE(row.empty());
+    CDuiText* pText = ShowRowText(window, row);
+    ASSERT_NE(nullptr, pText);
+    ASSERT_EQ(0, RedPixels(window, pText->GetRect(), pText->GetRect().top, pText->GetRect().bottom));
+    ASSERT_TRUE(window.ClickRowAction(row.c_str()));
+    ASSERT_EQ(link.Path() + L"  修复失败", window.RowText(row));
+    EXPECT_TRUE(PumpFor([&] { return RedPixels(window, pText->GetRect(), pText->GetRect().top, pText->GetRect().bottom) > 0; },
+                        mt_test::kHangMs));
+}
 
 // ---- the repair thread -------------------------------------------------------------------------------
 
