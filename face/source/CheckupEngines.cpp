@@ -43,16 +43,6 @@ bool CCheckupEngines::CreateLog() { return m_pTrash && m_pTrash->CreateLog(L"漏
 
 bool CCheckupEngines::IsExiting() { return IsAppExiting(); }
 
-bool CCheckupEngines::RefusedForExit(int nLine)
-{
-    // A job started now would outlive the stops the exit has made or is making: the relays it joins,
-    // the tasks and clients it frees.
-    if (!IsExiting())
-        return false;
-    Info(kModule, "[%s(%d)] 程序正在退出，不再开始新的任务", kSource, nLine);
-    return true;
-}
-
 int CCheckupEngines::StartJunkScan(CCheckupFindings& findings)
 {
     if (!CreateTrashTask())
@@ -136,6 +126,16 @@ bool CCheckupEngines::StartOptimiseScan()
 }
 
 // ---- repairs -------------------------------------------------------------------------------------------
+
+bool CCheckupEngines::RefusedForExit(int nLine)
+{
+    // A job started now would outlive the stops the exit has made or is making: the relays it joins,
+    // the tasks and clients it frees.
+    if (!IsExiting())
+        return false;
+    Info(kModule, "[%s(%d)] 程序正在退出，不再开始新的任务", kSource, nLine);
+    return true;
+}
 
 bool CCheckupEngines::HasTrashTask() const { return m_pTrash && m_pTrash->Task(); }
 

@@ -6,8 +6,10 @@
 //
 // Every stage end counts once and only in its own stage of an open run: a stage that cannot start,
 // or whose engine finds nothing, ends itself, and the late or repeated end of a stage already left
-// is dropped. Once the program is exiting no stage starts: the run closes where it stands. Records only change figures; the view is told which ones changed and may show them
-// at once or with the next frame (a run brings hundreds of records, one sent request each).
+// is dropped. Once the program is exiting no stage starts: the run closes where it stands.
+//
+// Records only change figures; the view is told which ones changed and may show them at once or
+// with the next frame (a run brings hundreds of records, one sent request each).
 #include <windows.h>
 
 #include "face/source/CheckupFindings.h"

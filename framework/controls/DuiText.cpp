@@ -208,8 +208,9 @@ void CDuiText::SetMark(const CString& strMark)
 void CDuiText::SetEllipsis(BOOL bEllipsis)
 {
     const BOOL bNew = bEllipsis ? TRUE : FALSE;
-    RepaintIfChanged(bNew != m_bEllipsis);
+    const bool bChanged = bNew != m_bEllipsis;
     m_bEllipsis = bNew;
+    RepaintIfChanged(bChanged);
 }
 
 void CDuiText::SetFontByName(const CString& strFontName)
@@ -505,8 +506,6 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     CString strBefore = m_strTitle.Left(nMark);
     CString strAfter = m_strTitle.Mid(nMark + m_strMark.GetLength());
     auto widthOf = [&](const CString& strPiece) -> long long {
-        if (strPiece.IsEmpty())
-            return 0;
         if (strPiece.GetLength() <= kBlockLength)
         {
             Gdiplus::Size size;
@@ -522,7 +521,8 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     if (m_bEllipsis)
     {
         // The piece before the mark gives way, so that the mark (a size, a failure) stays in sight.
-        const long long nRoom = static_cast<long long>(m_rc.Width()) - x - nMarkWidth - widthOf(strAfter) - 4;
+        const long long nAfter = strAfter.IsEmpty() ? 0 : widthOf(strAfter);
+        const long long nRoom = static_cast<long long>(m_rc.Width()) - x - nMarkWidth - nAfter - 4;
         m_bTitleCut = nBefore > nRoom ? TRUE : FALSE;
         if (m_bTitleCut)
         {
