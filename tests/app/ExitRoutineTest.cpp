@@ -274,6 +274,39 @@ TEST_F(ExitRoutine, StuckThreadIsLeftAfterItsBound)
     EXPECT_EQ(code, 0u) << "the thread was ended from outside";
 }
 
+// The exit counts as begun before it stops anything: a page that asks while the optimiser work is
+// still being stopped starts nothing on the clients about to go.
+TEST_F(ExitRoutine, CountsAsBegunBeforeItStopsAnything)
+{
+    CExitRoutine routine(mt_test::kHangMs);
+    struct Hold
+    {
+        CKernelHandle entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        CKernelHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    } hold;
+    routine.SetOptimiseWorkStopper(
+        [](void* pHold, DWORD) -> BOOL {
+            auto* p = static_cast<Hold*>(pHold);
+            SetEvent(p->entered.Get());
+            return WaitForSingleObject(p->release.Get(), mt_test::kHangMs) == WAIT_OBJECT_0;
+        },
+        &hold);
+    CKernelHandle exitThread(Start(
+        [](LPVOID p) -> DWORD {
+            static_cast<CExitRoutine*>(p)->ExitApplication(nullptr);
+            return 0;
+        },
+        &routine));
+    ASSERT_EQ(WaitForSingleObject(hold.entered.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    const bool bBegun = routine.IsExiting();
+    const std::vector<std::string> atStop = Events();
+    SetEvent(hold.release.Get());
+    ASSERT_EQ(WaitForSingleObject(exitThread.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(bBegun);
+    // Nothing had been stopped yet.
+    EXPECT_EQ(IndexOf(atStop, "R1.Stop"), -1);
+}
+
 // A second close while the first exit runs hides the window again and nothing more.
 TEST_F(ExitRoutine, SecondCloseRunsNothingTwice)
 {
