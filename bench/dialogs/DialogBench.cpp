@@ -190,7 +190,10 @@ bool OpenInBare(HWND hOwner, int slot, double& start)
 }
 
 // The main window has painted everything the last dialog uncovered.
-bool Settled(HWND hMain) { return PollUntil([&] { return Painted(hMain); }); }
+bool Settled(HWND hMain)
+{
+    return PollUntil([&] { return Painted(hMain); });
+}
 
 struct Row
 {
