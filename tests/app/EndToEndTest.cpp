@@ -56,6 +56,16 @@ size_t ColoursOf(HWND hWnd)
     return colours.size();
 }
 
+// A pixel of the window's client area as the screen shows it.
+COLORREF ScreenPixel(HWND hWnd, POINT client)
+{
+    ClientToScreen(hWnd, &client);
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, client.x, client.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
 std::vector<HWND> MainWindows(const std::wstring& exe)
 {
     std::vector<HWND> out;
@@ -173,6 +183,43 @@ TEST_F(EndToEnd, LauncherStartsTheVisibleInstanceWhichTakesASecondStart)
     EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }));
     EXPECT_EQ(MainWindows(m_exe).size(), 1u);
     EXPECT_EQ(mt_app::ProcessesOf(m_exe).size(), 1u);
+}
+
+// A second start with a command while the window is minimised: the window comes back, in front,
+// showing the command's page. The page bar's rows are 48 high from y 40 in index order; a row's
+// right end shows only its fill, which the selected row has in its own colour.
+TEST_F(EndToEnd, SecondStartBringsTheMinimisedWindowBackOnTheCommandsPage)
+{
+    HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui");
+    ASSERT_NE(hProgram, nullptr);
+    CloseHandle(hProgram);
+    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }));
+    HWND hMain = MainWindows(m_exe)[0];
+    ASSERT_TRUE(WaitFor([&] { return ColoursOf(hMain) >= 50; }));
+    const POINT homeRow = {150, 40 + 48 * 5 + 24};
+    const POINT bootRow = {150, 40 + 48 * 6 + 24};
+    const COLORREF selected = ScreenPixel(hMain, homeRow);
+    ASSERT_NE(ScreenPixel(hMain, bootRow), selected);
+
+    // The title bar's minimise button (28 x 24 at 44 from the right edge).
+    RECT rc;
+    GetClientRect(hMain, &rc);
+    const LPARAM minimise = MAKELPARAM(rc.right - 30, 20);
+    PostMessageW(hMain, WM_MOUSEMOVE, 0, minimise);
+    PostMessageW(hMain, WM_LBUTTONDOWN, MK_LBUTTON, minimise);
+    PostMessageW(hMain, WM_LBUTTONUP, 0, minimise);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(hMain) != FALSE; }));
+
+    HANDLE hSecond = mt_app::StartProgram(m_exe, L"6");
+    ASSERT_NE(hSecond, nullptr);
+    EXPECT_EQ(WaitForSingleObject(hSecond, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(hSecond);
+    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return !IsIconic(hMain) && IsWindowVisible(hMain) && GetForegroundWindow() == hMain &&
+               ScreenPixel(hMain, bootRow) == selected && ScreenPixel(hMain, homeRow) != selected;
+    })) << "iconic "
+        << IsIconic(hMain) << ", in front " << (GetForegroundWindow() == hMain);
 }
 
 // The common controls load with the first tip, not with the program: the pointer over the title
