@@ -3,10 +3,12 @@
 # check must fail on it. Then the seal on a prefix whose user folders lead to a stand-in home: they
 # become folders of the prefix, and the home keeps what it held. Guards the check and the seal
 # against a rule that never fires.
+#   bash scripts/check-prefix-cases.sh [FOLDER]    (the made-up prefixes live in FOLDER, by default
+#                                                   the system's temporary folder, and go at the end)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
-work="$(mktemp -d)"
+work="$(mktemp -d -p "${1:-${TMPDIR:-/tmp}}" prefix-cases.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 home="$work/home"
 build="$work/build"
