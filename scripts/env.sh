@@ -17,7 +17,9 @@ export LANG=zh_CN.UTF-8
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINELOADER="$MT_WINE"
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's menu builder writes menus, desktop entries and file types into the host's home for every
+# link saved on the desktop or in the start menu, and at a prefix's start-up.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 mt_log() { printf '[mt] %s\n' "$*" >&2; }
 

@@ -4,7 +4,8 @@
 source "$(dirname "$0")/env.sh"
 
 wine_ver=$($MT_WINE --version)
-key=$(mt_key "$wine_ver|$(dpkg-query -W -f='${Version}' fonts-wqy-microhei)" "$MT_ROOT/scripts/prefix.sh" "$MT_ROOT/scripts/fonts.reg.txt")
+key=$(mt_key "$wine_ver|$(dpkg-query -W -f='${Version}' fonts-wqy-microhei)" "$MT_ROOT/scripts/prefix.sh" "$MT_ROOT/scripts/fonts.reg.txt" \
+  "$MT_ROOT/scripts/seal-prefix.sh" "$MT_ROOT/scripts/check-prefix.sh")
 PFX="$MT_CACHE/wineprefix-$key"
 if [ -f "$PFX/.complete" ]; then echo "$PFX"; exit 0; fi
 mkdir -p "$MT_CACHE"
@@ -26,6 +27,8 @@ mt_log "creating the Wine prefix in $PFX"
 /usr/lib/wine/wineserver -w
 # The prefix must have come up in code page 936.
 grep -q '"ACP"="936"' "$TMP/system.reg" || { mt_log "the prefix did not take code page 936 (is the zh_CN.UTF-8 locale there?)"; exit 1; }
+# Nothing in it leads to the host's home or root; each run maps z: to its own build folder.
+bash "$MT_ROOT/scripts/seal-prefix.sh" "$TMP" || { mt_log "the new prefix still leads outside itself"; exit 1; }
 trap - EXIT
 touch "$TMP/.complete"
 rm -rf "$PFX"; mv "$TMP" "$PFX"

@@ -5,7 +5,8 @@ source "$(dirname "$0")/env.sh"
 source "$MT_ROOT/scripts/wine-session.sh"
 bash "$MT_ROOT/scripts/build.sh"
 export WINEPREFIX="${MT_APP_PREFIX:-$MT_CACHE/app-prefix}"
-[ -d "$WINEPREFIX" ] || mt_fresh_prefix "$WINEPREFIX"
+# A prefix kept from before prefixes were sealed still links its user folders to the host's home.
+if [ -d "$WINEPREFIX" ]; then mt_seal_prefix; else mt_fresh_prefix "$WINEPREFIX"; fi
 watcher=
 end_run() {
   if [ -n "$watcher" ]; then kill "$watcher" 2>/dev/null || true; fi
@@ -42,7 +43,7 @@ watch_main_window() {
   rm -f "$shot"
   # The window maps before its first paint has reached the screen: a moment for it.
   sleep 1
-  if (cd "$MT_BUILD/bin" && "$MT_WINE" wndshot.exe "$title" 'Z:'"$(echo "$shot" | tr / '\\')" >/dev/null 2>&1); then
+  if (cd "$MT_BUILD/bin" && "$MT_WINE" wndshot.exe "$title" "$(mt_build_dos_path "$shot")" >/dev/null 2>&1); then
     mt_log "the main window is up; a picture of it: $shot"
   else
     mt_log "the main window is up, but its picture could not be taken"

@@ -9,6 +9,21 @@ mt_fresh_prefix() {
   export WINEPREFIX="$1"
   rm -rf "$WINEPREFIX"
   cp -a "$pfx" "$WINEPREFIX"
+  mt_seal_prefix
+}
+
+# Seals WINEPREFIX (mending one made before prefixes were sealed): z: maps this clone's build folder,
+# where the program folder is, and nothing else leads outside the prefix. Programs on the host are
+# reached by their \\?\unix\ path. Fails when a link still leads outside.
+mt_seal_prefix() {
+  bash "$MT_ROOT/scripts/seal-prefix.sh" "$WINEPREFIX" "$MT_BUILD" ||
+    { mt_log "the prefix $WINEPREFIX leads outside itself"; return 1; }
+}
+
+# The Windows path of a file in this clone's build folder (drive z:).
+mt_build_dos_path() {
+  local rel="${1#"$MT_BUILD"}"
+  printf 'Z:%s' "$(printf '%s' "$rel" | tr / '\\')"
 }
 
 # Without a display, starts Xvfb on a free display number and exports DISPLAY; MT_XVFB_PID names it.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-CTaskWorker::CTaskWorker(Runner runner) : m_runner(std::move(runner))
+CTaskWorker::CTaskWorker(Runner runner, StopNotice notice) : m_runner(std::move(runner)),
+                                                             m_notice(std::move(notice))
 {
     m_thread = std::thread([this] { Loop(); });
 }
@@ -28,23 +29,35 @@ void CTaskWorker::Cancel(TrashJobKind kind)
                                    [kind](const TrashJob& pending) { return pending.kind == kind; }),
                     m_pending.end());
     if (!m_busy || m_busyKind != kind) return;
-    m_stop.store(true);
+    // Taken first: the job may end, and another begin, while the notice is told.
+    const unsigned long long ticket = m_busyTicket;
+    RaiseStop(hold);
     // From inside one of its own callbacks the job cannot be awaited; it ends after the callback.
     if (std::this_thread::get_id() == m_thread.get_id()) return;
-    unsigned long long ticket = m_busyTicket;
     m_changed.wait(hold, [&] { return !(m_busy && m_busyTicket == ticket); });
 }
 
 void CTaskWorker::Shutdown()
 {
     {
-        std::lock_guard<std::mutex> hold(m_mutex);
+        std::unique_lock<std::mutex> hold(m_mutex);
         m_quit = true;
         m_pending.clear();
-        if (m_busy) m_stop.store(true);
         m_changed.notify_all();
+        if (m_busy && !m_stop.load()) RaiseStop(hold);
     }
     if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id()) m_thread.join();
+}
+
+void CTaskWorker::RaiseStop(std::unique_lock<std::mutex>& hold)
+{
+    m_stop.store(true);
+    if (!m_notice) return;
+    const TrashJobKind kind = m_busyKind;
+    const int serial = m_busySerial;
+    hold.unlock();
+    m_notice(kind, serial);
+    hold.lock();
 }
 
 void CTaskWorker::Loop()
@@ -58,6 +71,7 @@ void CTaskWorker::Loop()
         m_pending.pop_front();
         m_busy = true;
         m_busyKind = job.kind;
+        m_busySerial = job.serial;
         m_busyTicket = ++m_tickets;
         m_stop.store(false);
         hold.unlock();

@@ -1,7 +1,7 @@
 // The one thread of a task and its jobs. One job runs at a time; a start of the other kind waits
 // for the running job, a start of the same kind replaces a pending one. A stop drops the pending job
-// of its kind and, when that kind is running, raises the stop flag and returns only once the job
-// has ended, so none of its callbacks can follow.
+// of its kind and, when that kind is running, raises the stop flag, tells the stop notice, and
+// returns only once the job has ended, so none of its callbacks can follow.
 #pragma once
 
 #include <windows.h>
@@ -31,8 +31,11 @@ class CTaskWorker
 {
 public:
     using Runner = std::function<void(const TrashJob&)>;
+    // Told, on the stopping thread and outside the worker's lock, of each stop raised for a running
+    // job, before the stop waits for that job's end.
+    using StopNotice = std::function<void(TrashJobKind kind, int serial)>;
 
-    explicit CTaskWorker(Runner runner);
+    explicit CTaskWorker(Runner runner, StopNotice notice = nullptr);
     ~CTaskWorker();
     CTaskWorker(const CTaskWorker&) = delete;
     CTaskWorker& operator=(const CTaskWorker&) = delete;
@@ -47,12 +50,18 @@ public:
 private:
     void Loop();
 
+    // Raises the stop for the running job under the held lock and tells the notice with the lock let
+    // go (and taken again).
+    void RaiseStop(std::unique_lock<std::mutex>& hold);
+
     Runner m_runner;
+    StopNotice m_notice;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<TrashJob> m_pending;
     bool m_busy = false;
     TrashJobKind m_busyKind = TrashJobKind::kScan;
+    int m_busySerial = 0;
     unsigned long long m_busyTicket = 0;
     unsigned long long m_tickets = 0;
     bool m_quit = false;

@@ -39,7 +39,14 @@ const unsigned kDeleteThreads = 4;
 
 }  // namespace
 
-CTrashCleanTask::CTrashCleanTask() : m_worker([this](const TrashJob& job) { Run(job); }) {}
+CTrashCleanTask::CTrashCleanTask()
+    : m_worker([this](const TrashJob& job) { Run(job); },
+               // When a stop was asked for, beside the line of when the job saw it.
+               [this](TrashJobKind kind, int serial) {
+                   m_log.Trace("%s #%d 收到停止", kind == TrashJobKind::kScan ? "扫描" : "清理", serial);
+               })
+{
+}
 
 CTrashCleanTask::~CTrashCleanTask() { m_worker.Shutdown(); }
 

@@ -74,7 +74,7 @@ public:
         return pCallback ? 1 : 0;
     }
     int Reserved2(int, ISysOptimizeCallBack*) override { return 0; }
-    int Optimise(int nItemId) override { return m_fake.RecordOptimise(nItemId); }
+    int Optimise(int nItemId) override { return m_fake.RecordOptimise(nItemId, this); }
     int Reserved4(const WCHAR*) override { return 0; }
     void Stop() override
     {
@@ -143,7 +143,7 @@ int FakeOptimiser::RecordRun(int slot, int enable, const RunItemRecord* pItem, i
     return result;
 }
 
-int FakeOptimiser::RecordOptimise(int nId)
+int FakeOptimiser::RecordOptimise(int nId, const SysEngine* pEngine)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -153,7 +153,7 @@ int FakeOptimiser::RecordOptimise(int nId)
         ::Sleep(optimiseBlockMs);
     ::WaitForSingleObject(m_optimiseGate, mt_test::kHangMs);
     std::lock_guard<std::mutex> hold(m_lock);
-    m_optimiseReturns.push_back(::GetTickCount());
+    m_optimiseReturnsAlive.push_back(m_liveSysEngines.count(pEngine) != 0);
     auto it = optimiseResults.find(nId);
     return it != optimiseResults.end() ? it->second : optimiseResult;
 }
@@ -170,14 +170,20 @@ std::vector<int> FakeOptimiser::OptimiseCalls()
     return m_optimiseCalls;
 }
 
-std::vector<DWORD> FakeOptimiser::OptimiseReturns()
+std::vector<bool> FakeOptimiser::OptimiseReturnsWithEngineAlive()
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_optimiseReturns;
+    return m_optimiseReturnsAlive;
 }
 
 IRunOptEng* FakeOptimiser::NewRunEngine() { return new RunEngine(*this); }
-ISysOptEng* FakeOptimiser::NewSysEngine() { return new SysEngine(*this); }
+ISysOptEng* FakeOptimiser::NewSysEngine()
+{
+    auto* pEngine = new SysEngine(*this);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_liveSysEngines.insert(pEngine);
+    return pEngine;
+}
 
 void FakeOptimiser::FreeRunEngine(IRunOptEng* pEngine)
 {
@@ -191,5 +197,9 @@ void FakeOptimiser::FreeSysEngine(ISysOptEng* pEngine)
     // The scan's passes call the client through this engine's callback until they end.
     ::SetEvent(m_stopEvent);
     JoinPasses();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_liveSysEngines.erase(static_cast<SysEngine*>(pEngine));
+    }
     delete static_cast<SysEngine*>(pEngine);
 }

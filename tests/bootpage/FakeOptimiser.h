@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -57,8 +58,9 @@ public:
     int Frees() const { return m_frees; }
     // Ends of threaded scans the client has been told of (its OnScanEnd returned).
     int ScanEnds() const { return m_scanEnds; }
-    // The time (GetTickCount) each Optimise call returned, in order.
-    std::vector<DWORD> OptimiseReturns();
+    // For each Optimise call that returned, in order: whether its engine was still alive then (the
+    // client frees its engines when it goes).
+    std::vector<bool> OptimiseReturnsWithEngineAlive();
 
     // ---- the library's entry points ---------------------------------------------------------------------
     IRunOptEng* NewRunEngine();
@@ -76,13 +78,14 @@ private:
     friend class RunEngine;
     friend class SysEngine;
     int RecordRun(int slot, int enable, const RunItemRecord* pItem, int result);
-    int RecordOptimise(int nId);
+    int RecordOptimise(int nId, const SysEngine* pEngine);
     void JoinPasses();
 
     std::mutex m_lock;
     std::vector<RunCall> m_runCalls;
     std::vector<int> m_optimiseCalls;
-    std::vector<DWORD> m_optimiseReturns;
+    std::vector<bool> m_optimiseReturnsAlive;
+    std::set<const SysEngine*> m_liveSysEngines;
     struct Pass
     {
         std::thread thread;

@@ -484,7 +484,6 @@ TEST_F(OptimisePage, TheExitStopsTheThreadBeforeTheClientsGoAndKeepsTheClientItS
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), page->Worker().ThreadHandle(), GetCurrentProcess(), &hThread, 0,
                                 FALSE, DUPLICATE_SAME_ACCESS));
     AppExitRoutine().ExitApplication(nullptr);
-    const DWORD exitEnd = GetTickCount();
     // The exit came back while the engine call still runs: it waited its bound, not for the call.
     EXPECT_EQ(WaitForSingleObject(hThread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     // The thread was still inside the optimisation client: that client stays, the others went.
@@ -498,9 +497,8 @@ TEST_F(OptimisePage, TheExitStopsTheThreadBeforeTheClientsGoAndKeepsTheClientItS
     CloseHandle(hThread);
     EXPECT_EQ(code, 1u);
     EXPECT_EQ(h.fake.OptimiseCalls(), std::vector<int>{101});
-    auto returns = h.fake.OptimiseReturns();
-    ASSERT_EQ(returns.size(), 1u);
-    EXPECT_GE(static_cast<LONG>(returns[0] - exitEnd), 0) << "the client was alive when the call returned";
+    EXPECT_EQ(h.fake.OptimiseReturnsWithEngineAlive(), std::vector<bool>{true})
+        << "the client was alive when the call returned";
     mt_windows::Pump(100);
     EXPECT_EQ(State(101), CString(L"可以优化")) << "nothing applied once the stop began";
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "HostPath.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WholeFile.h"
 #include "pugixml.hpp"
@@ -88,7 +89,7 @@ std::string FileText(const std::wstring& strPath)
 
 std::string SourceText(const std::string& strRelative)
 {
-    return FileText(L"Z:" + Wide(MT_SOURCE_DIR) + L"/" + Wide(strRelative));
+    return FileText(mt_test::HostPath(std::string(MT_SOURCE_DIR) + "/" + strRelative));
 }
 
 // Every "name" attribute of the skin file, at any depth.

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "HostPath.h"
 #include "Waits.h"
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
@@ -326,7 +327,7 @@ std::vector<HWND> VisibleOfClass(const std::wstring& className)
     return search.found;
 }
 
-const wchar_t kXdoTool[] = L"Z:\\usr\\bin\\xdotool";
+std::wstring XdoToolPath() { return mt_test::HostPath("/usr/bin/xdotool"); }
 
 }  // namespace
 
@@ -334,13 +335,13 @@ std::vector<HWND> VisiblePopups() { return VisibleOfClass(CDlgPopup::GetPopupCla
 
 std::vector<HWND> VisibleDialogs() { return VisibleOfClass(L"#32770"); }
 
-bool HasXdoTool() { return GetFileAttributesW(kXdoTool) != INVALID_FILE_ATTRIBUTES; }
+bool HasXdoTool() { return GetFileAttributesW(XdoToolPath().c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool XdoTool(const std::wstring& strArguments)
 {
     if (!HasXdoTool())
         return false;
-    std::wstring commandLine = std::wstring(kXdoTool) + L" " + strArguments;
+    std::wstring commandLine = XdoToolPath() + L" " + strArguments;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};

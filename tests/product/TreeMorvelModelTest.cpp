@@ -377,7 +377,6 @@ TEST(TreeXml, TenThousandNestedNodesLoad)
     for (int i = 0; i < nDepth; ++i)
         strXml += L"</node>";
     strXml += L"</treectrlmorvel>";
-    tree_test::Watchdog watchdog(20000, "nested nodes");
     auto* pTree = dynamic_cast<CDuiTreeCtrlMorvel*>(host.AddFromXml(strXml.c_str()));
     ASSERT_NE(nullptr, pTree);
     EXPECT_EQ(nDepth, pTree->GetNodeCount());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "HostPath.h"
 #include "Waits.h"
 #include "RepairTestSupport.h"
 #include "platform/HandleOwners.h"
@@ -291,13 +292,13 @@ public:
                                                                      m_link(UnixPath(link))
     {
         if (!m_link.empty())
-            Run(L"Z:\\bin\\ln -s \"" + UnixPath(target) + L"\" \"" + m_link + L"\"");
+            Run(mt_test::HostPath("/bin/ln") + L" -s \"" + UnixPath(target) + L"\" \"" + m_link + L"\"");
         m_made = WaitFor(true);
     }
     ~UnixLink()
     {
         if (!m_link.empty())
-            Run(L"Z:\\bin\\rm -f \"" + m_link + L"\"");
+            Run(mt_test::HostPath("/bin/rm") + L" -f \"" + m_link + L"\"");
         WaitFor(false);
     }
     UnixLink(const UnixLink&) = delete;

@@ -5,7 +5,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "TabFixtures.h"
 #include "WindowsFixture.h"
@@ -19,7 +22,8 @@ using namespace mt_windows;
 
 namespace {
 
-// Counts the dialog's animation ticks: every control gets one per tick.
+// Counts the dialog's animation ticks: every control gets one per tick. The probe is the dialog's
+// first control, so within a tick it runs before the bar: onTick sees what the bar's tick before left.
 class TickProbe : public CControlBase
 {
 public:
@@ -30,11 +34,15 @@ public:
     BOOL OnTimerTick() override
     {
         ++ticks;
+        if (onTick)
+            onTick();
         return FALSE;
     }
     static int ticks;
+    static std::function<void()> onTick;
 };
 int TickProbe::ticks = 0;
+std::function<void()> TickProbe::onTick;
 
 // Counts the WM_PAINT messages one window takes off the queue.
 class PaintCounter
@@ -130,7 +138,9 @@ protected:
             return nullptr;
         handler = new RecordingHandler;
         fw.Sys()->RegisterHandler(pDlg, handler);
-        Pump(150);
+        // Shown and painted once.
+        HWND hWnd = pDlg->GetSafeHwnd();
+        PumpUntil([&] { return ::IsWindowVisible(hWnd) && !PaintOwed(pDlg); }, mt_test::kHangMs);
         return pDlg;
     }
     CDuiTabCtrlMorvel* Bar(CDlgBase* pDlg)
@@ -169,6 +179,63 @@ protected:
         ScreenShot shot(rc);
         return shot.At(pt.x, pt.y);
     }
+    struct Spot
+    {
+        int x, y;
+        COLORREF clr;
+    };
+    // Once the screen shows every spot's colour at once: a paint reaches the screen some time after
+    // the change that asks for it, and a slide's earlier frames may still be on their way. Fails
+    // naming a spot that differs when a hang's bound ran out first.
+    static ::testing::AssertionResult ScreenShows(CDlgBase* pDlg, std::initializer_list<Spot> spots)
+    {
+        auto differing = [&]() -> std::string {
+            for (const Spot& spot : spots)
+            {
+                COLORREF clr = ClientPixel(pDlg, spot.x, spot.y);
+                if (clr != spot.clr)
+                    return "(" + std::to_string(spot.x) + "," + std::to_string(spot.y) + ") shows " +
+                           std::to_string(clr) + ", not " + std::to_string(spot.clr);
+            }
+            return std::string();
+        };
+        if (PumpUntil([&] { return differing().empty(); }, mt_test::kHangMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << differing();
+    }
+    // The page area shows one colour from its top to its bottom: no frame of a slide does.
+    static ::testing::AssertionResult PageShows(CDlgBase* pDlg, COLORREF clr)
+    {
+        return ScreenShows(pDlg, {{85, 5, clr}, {300, 150, clr}, {85, 295, clr}});
+    }
+    // The tool tip window the dialog's thread made for the window, or null.
+    static HWND ToolTipOf(HWND hOwner)
+    {
+        struct Found
+        {
+            HWND hOwner;
+            HWND hTip;
+        } found = {hOwner, nullptr};
+        ::EnumThreadWindows(
+            ::GetCurrentThreadId(),
+            [](HWND hCandidate, LPARAM lParam) -> BOOL {
+                auto* pFound = reinterpret_cast<Found*>(lParam);
+                wchar_t szClass[64] = {};
+                ::GetClassNameW(hCandidate, szClass, 64);
+                if (_wcsicmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hCandidate, GW_OWNER) == pFound->hOwner)
+                {
+                    pFound->hTip = hCandidate;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found.hTip;
+    }
+    static bool PaintOwed(CDlgBase* pDlg) { return ::GetUpdateRect(pDlg->GetSafeHwnd(), nullptr, FALSE) != FALSE; }
+
+    // A test that ended early leaves no tick hook over its own locals.
+    void TearDown() override { TickProbe::onTick = nullptr; }
 
     Framework fw{Dialogs()};
     RecordingHandler* handler = nullptr;  // owned by the handler registry
@@ -180,29 +247,25 @@ TEST_F(TabDialog, ARealClickAndSelectTabSwitchPagesHiddenOnesIncluded)
     ASSERT_NE(nullptr, pDlg);
     CDuiTabCtrlMorvel* pBar = Bar(pDlg);
     ASSERT_NE(nullptr, pBar);
-    EXPECT_EQ(kPageColours[0], ClientPixel(pDlg, 300, 150));
+    EXPECT_TRUE(PageShows(pDlg, kPageColours[0]));
 
     Click(pDlg, 40, 4 * 30 + 25);
     ASSERT_TRUE(PumpUntil([&] { return Selections() == "1(4)"; }, mt_test::kHangMs)) << Selections();
     ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
-    Pump(60);
     EXPECT_EQ(4, pBar->GetCurrentTab());
-    EXPECT_EQ(kPageColours[4], ClientPixel(pDlg, 300, 150));
-    EXPECT_EQ(kPageColours[4], ClientPixel(pDlg, 85, 5));
+    EXPECT_TRUE(PageShows(pDlg, kPageColours[4]));
 
     pBar->SelectTab(7);
     EXPECT_EQ("1(4) 1(7)", Selections());
     ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
-    Pump(60);
-    EXPECT_EQ(kPageColours[7], ClientPixel(pDlg, 300, 150));
-    // Hidden tab 7 shows its selection on tab 3: the tab image's current frame (blue).
-    EXPECT_EQ(RGB(0, 0, 255), ClientPixel(pDlg, 20, 3 * 30 + 15));
-    EXPECT_EQ(RGB(255, 0, 0), ClientPixel(pDlg, 20, 15));
+    EXPECT_TRUE(PageShows(pDlg, kPageColours[7]));
+    // Hidden tab 7 shows its selection on tab 3: the tab image's current frame (blue); tab 0 its
+    // normal frame (red).
+    EXPECT_TRUE(ScreenShows(pDlg, {{20, 3 * 30 + 15, RGB(0, 0, 255)}, {20, 15, RGB(255, 0, 0)}}));
 
     pBar->SelectTab(8);
     ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
-    Pump(60);
-    EXPECT_EQ(kPageColours[8], ClientPixel(pDlg, 300, 150));
+    EXPECT_TRUE(PageShows(pDlg, kPageColours[8]));
     EXPECT_EQ("1(4) 1(7) 1(8)", Selections());
     fw.Sys()->DestroyDialog(pDlg);
 }
@@ -225,9 +288,9 @@ TEST_F(TabDialog, TheHandlersOwnSelectionWinsOverAClick)
     Click(pDlg, 40, 15);
     ASSERT_TRUE(PumpUntil([&] { return Selections() == "1(0) 1(5)"; }, mt_test::kHangMs)) << Selections();
     EXPECT_FALSE(pBar->IsSliding());
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([&] { return !PaintOwed(pDlg); }, mt_test::kHangMs));
     EXPECT_EQ(5, pBar->GetCurrentTab());
-    EXPECT_EQ(kPageColours[5], ClientPixel(pDlg, 300, 150));
+    EXPECT_TRUE(PageShows(pDlg, kPageColours[5]));
     EXPECT_EQ(std::vector<int>{5}, tabs_test::ShownPages(*pBar));
     fw.Sys()->DestroyDialog(pDlg);
 }
@@ -238,22 +301,37 @@ TEST_F(TabDialog, ASlidePaintsOnceATickAndStopsWithIt)
     ASSERT_NE(nullptr, pDlg);
     CDuiTabCtrlMorvel* pBar = Bar(pDlg);
     ASSERT_NE(nullptr, pBar);
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([&] { return !PaintOwed(pDlg); }, mt_test::kHangMs));
     PaintCounter counter(pDlg->GetSafeHwnd());
-    int nTicksBefore = TickProbe::ticks;
+    // At each tick, whether what came before it asked for a paint: one was made since the tick
+    // before, or one is still owed. Ticks may come faster than paints; each step still asks.
+    std::vector<bool> asked;
+    int nPaintsSeen = 0;
+    TickProbe::onTick = [&] {
+        asked.push_back(counter.Paints() > nPaintsSeen || PaintOwed(pDlg));
+        nPaintsSeen = counter.Paints();
+    };
     pBar->SelectTab(2);
     ASSERT_TRUE(PumpUntil([&] { return !pBar->IsSliding(); }, mt_test::kHangMs));
-    int nTicks = TickProbe::ticks - nTicksBefore;
-    int nPaints = counter.Paints();
-    // Ten steps, plus at most the tick that was under way when the slide started.
-    EXPECT_GE(nTicks, 10);
-    EXPECT_LE(nTicks, 11);
-    EXPECT_GE(nPaints, 8);
-    EXPECT_LE(nPaints, nTicks + 1);
-    // Once the slide has ended nothing asks for more paints.
-    Pump(300);
+    const size_t nTicks = asked.size();
+    const int nPaints = counter.Paints();
+    // Ten steps, plus at most the tick that was under way when the slide started; the selection
+    // and every step asked for a paint, and none was painted twice.
+    EXPECT_GE(nTicks, 10u);
+    EXPECT_LE(nTicks, 11u);
+    EXPECT_EQ(std::vector<bool>(nTicks, true), asked);
+    EXPECT_LE(nPaints, static_cast<int>(nTicks) + 1);
+    // Once the slide has ended nothing asks for more paints: after its last step's paint, ticks
+    // come and find none made or owed.
+    auto quiet = [&] {
+        return asked.size() >= nTicks + 4 && !asked[asked.size() - 1] && !asked[asked.size() - 2] &&
+               !asked[asked.size() - 3];
+    };
+    EXPECT_TRUE(PumpUntil(quiet, mt_test::kHangMs));
+    TickProbe::onTick = nullptr;
+    EXPECT_TRUE(asked[nTicks]) << "the last step asked for its paint";
     EXPECT_LE(counter.Paints(), nPaints + 1);
-    EXPECT_EQ(kPageColours[2], ClientPixel(pDlg, 300, 150));
+    EXPECT_TRUE(PageShows(pDlg, kPageColours[2]));
     fw.Sys()->DestroyDialog(pDlg);
 }
 
@@ -267,34 +345,19 @@ TEST_F(TabDialog, AClippedCaptionBecomesTheToolTipOfItsTab)
     HWND hWnd = pDlg->GetSafeHwnd();
     ::PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 75));
     ::PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(41, 76));
-    Pump(100);
-
-    struct Found
-    {
-        HWND hOwner;
-        HWND hTip;
-    } found = {hWnd, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hCandidate, LPARAM lParam) -> BOOL {
-            auto* pFound = reinterpret_cast<Found*>(lParam);
-            wchar_t szClass[64] = {};
-            ::GetClassNameW(hCandidate, szClass, 64);
-            if (_wcsicmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hCandidate, GW_OWNER) == pFound->hOwner)
-            {
-                pFound->hTip = hCandidate;
-                return FALSE;
-            }
-            return TRUE;
+    HWND hTip = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            hTip = ToolTipOf(hWnd);
+            return hTip && ::SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0) > 0;
         },
-        reinterpret_cast<LPARAM>(&found));
-    ASSERT_NE(nullptr, found.hTip);
-    ASSERT_EQ(1, ::SendMessageW(found.hTip, TTM_GETTOOLCOUNT, 0, 0));
+        mt_test::kHangMs));
+    ASSERT_EQ(1, ::SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0));
     wchar_t szText[256] = {};
     TOOLINFOW info = {};
     info.cbSize = sizeof(info);
     info.lpszText = szText;
-    ASSERT_TRUE(::SendMessageW(found.hTip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info)));
+    ASSERT_TRUE(::SendMessageW(hTip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info)));
     EXPECT_EQ(std::wstring(kLongCaption), std::wstring(szText));
     EXPECT_EQ(CRect(0, 60, 80, 90), CRect(info.rect));
     fw.Sys()->DestroyDialog(pDlg);
@@ -317,7 +380,7 @@ TEST_F(TabDialog, TheBarDeletedMidSlideWhileTheDialogTicks)
     ASSERT_TRUE(PumpUntil([&] { return TickProbe::ticks >= nTicksBefore + 10; }, mt_test::kHangMs));
     EXPECT_TRUE(::IsWindow(pDlg->GetSafeHwnd()));
     EXPECT_EQ(nullptr, pDlg->FindControl(L"tab.3"));
-    EXPECT_EQ(RGB(0xBA, 0xE2, 0xEF), ClientPixel(pDlg, 300, 150));
+    EXPECT_TRUE(PageShows(pDlg, RGB(0xBA, 0xE2, 0xEF)));
     fw.Sys()->DestroyDialog(pDlg);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <string>
 
 #include "EngineHarness.h"
 #include "Waits.h"
@@ -34,6 +35,29 @@ std::vector<INT32> Ids(int items)
     for (int i = 0; i < items; ++i) ids.push_back(100 + i);
     return ids;
 }
+
+// Holds the engine's thread in its first report of a cleaned file until the test lets it go, so
+// what the test does meanwhile happens while the clean runs. Made before the task, so that it
+// outlives the engine's thread.
+class FirstFileHold
+{
+public:
+    void Hook(RecordingCallback& callback)
+    {
+        callback.hook = [this](const Event& e) {
+            if (e.type != kTrashFileCleaned || m_taken.exchange(true)) return;
+            SetEvent(m_reached.Get());
+            WaitForSingleObject(m_released.Get(), mt_test::kHangMs);
+        };
+    }
+    bool Reached() { return WaitForSingleObject(m_reached.Get(), mt_test::kHangMs) == WAIT_OBJECT_0; }
+    void Release() { SetEvent(m_released.Get()); }
+
+private:
+    CKernelHandle m_reached{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    CKernelHandle m_released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<bool> m_taken{false};
+};
 
 int CountFiles(const FixtureDir& dir, int items, int files)
 {
@@ -98,6 +122,8 @@ struct StopCase
     StopBy by;
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.label; }
+
 class TrashScanStops : public ::testing::TestWithParam<StopCase>
 {};
 
@@ -119,7 +145,6 @@ TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns)
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, 3))));
     CKernelHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    CKernelHandle stopping(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     CKernelHandle engineThread;
     std::atomic<int> inside{0};
     t.callback.hook = [&](const Event& e) {
@@ -134,27 +159,22 @@ TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns)
         {
             engineThread.Reset(OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId()));
             SetEvent(reached.Get());
-            // Held here until the test is about to stop, so the stop lands inside the scan.
-            WaitForSingleObject(stopping.Get(), mt_test::kHangMs);
+            // Held in this callback until the stop the test makes from its own thread has been
+            // raised (the engine logs it then), so it lands here, with most of the scan to come.
+            const std::string asked = "扫描 #" + std::to_string(e.data.runSerial) + " 收到停止";
+            mt_test::WaitUntil([&] { return t.log.CountLines(kEngineLogTrace, {asked}) == 1; });
         }
-        // Pacing, not a wait: the callbacks from the stop on go slowly, so a stop that returned
-        // before its job ended would find the job still in one, and a test thread that is briefly
-        // descheduled between its signal and its stop still stops a running scan.
-        if (e.data.itemId >= 101 && c.by != StopBy::kStopFromCallback) Sleep(20);
         --inside;
     };
     std::vector<INT32> ids = Ids(items);
     int serial = t.task->StartScan(items, ids.data());
     ASSERT_EQ(WaitForSingleObject(reached.Get(), mt_test::kHangMs), WAIT_OBJECT_0) << c.label;
-    SetEvent(stopping.Get());
-    size_t atStop = 0;
     if (c.by == StopBy::kFree)
     {
         ASSERT_TRUE(engineThread.IsValid());
         t.Free();
         // The engine's thread has ended, so no callback of it can follow.
         EXPECT_EQ(WaitForSingleObject(engineThread.Get(), 0), WAIT_OBJECT_0) << c.label;
-        atStop = CountOfRun(t.callback.Events(), serial);
     }
     else
     {
@@ -163,14 +183,15 @@ TEST_P(TrashScanStops, NoCallbackAfterTheStopReturns)
             t.task->StopScan();
             EXPECT_EQ(inside.load(), 0) << "StopScan returned while its job was still in a callback";
         }
-        atStop = CountOfRun(t.callback.Events(), serial);
-        if (c.by == StopBy::kStopFromCallback) EXPECT_EQ(atStop, 2u) << "the stopped scan reported past its stop";
+        const size_t atStop = CountOfRun(t.callback.Events(), serial);
         std::vector<Event> before = t.EventsBeforeAFence();
         ASSERT_FALSE(before.empty()) << c.label;
-        EXPECT_EQ(CountOfRun(before, serial), atStop) << c.label;
+        EXPECT_EQ(CountOfRun(before, serial), atStop) << "a record of the scan came after its stop";
     }
-    EXPECT_LT(atStop, size_t(items)) << c.label;
+    // Stopped in the second item's callback: two items, no close, and the stop logged once.
+    EXPECT_EQ(t.callback.OfType(kTrashItemScanned, serial).size(), 2u) << c.label;
     EXPECT_TRUE(t.callback.OfType(kTrashScanFinished, serial).empty()) << c.label;
+    EXPECT_EQ(t.log.CountLines(kEngineLogTrace, {"扫描 #" + std::to_string(serial) + " 收到停止"}), 1) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrashScanStops,
@@ -204,11 +225,14 @@ TEST(TrashJobs, StoppedCleanSendsNoCloseAndLeavesTheRest)
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, files))));
     std::vector<INT32> ids = Ids(items);
     ASSERT_NE(t.ScanAndWait(ids), 0);
-    t.callback.hook = [](const Event& e) {
-        if (e.type == kTrashFileCleaned) Sleep(5);  // pacing, so the stop lands inside the clean
+    std::atomic<bool> stopped{false};
+    t.callback.hook = [&](const Event& e) {
+        // The stop lands inside the clean: raised from the engine's own thread at its first file.
+        if (e.type == kTrashFileCleaned && !stopped.exchange(true)) t.task->StopClean();
     };
     int serial = t.task->StartClean(items, ids.data());
     ASSERT_TRUE(t.callback.WaitForType(kTrashFileCleaned, serial));
+    // From another thread the stop returns only once the clean has ended, however far it got.
     t.task->StopClean();
     size_t atStop = t.callback.Count();
     EXPECT_EQ(t.EventsBeforeAFence().size(), atStop) << "a record of the stopped clean came after the stop";
@@ -229,16 +253,16 @@ TEST(TrashJobs, ScanStartedDuringACleanBeginsAfterItsClose)
 {
     FixtureDir dir;
     const int items = 3, files = 40;
+    FirstFileHold hold;
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, files))));
     std::vector<INT32> ids = Ids(items);
     ASSERT_NE(t.ScanAndWait(ids), 0);
-    t.callback.hook = [](const Event& e) {
-        if (e.type == kTrashFileCleaned) Sleep(2);
-    };
+    hold.Hook(t.callback);
     int clean = t.task->StartClean(items, ids.data());
-    ASSERT_TRUE(t.callback.WaitForType(kTrashFileCleaned, clean));
+    ASSERT_TRUE(hold.Reached());
     int scan = t.task->StartScan(items, ids.data());
+    hold.Release();
     ASSERT_TRUE(t.callback.WaitForType(kTrashScanFinished, scan));
     std::vector<Event> events = t.callback.Events();
     auto close = std::find_if(events.begin(), events.end(),
@@ -285,18 +309,18 @@ TEST(TrashJobs, StopCancelsAPendingStart)
 {
     FixtureDir dir;
     const int items = 2, files = 40;
+    FirstFileHold hold;
     Task t;
     ASSERT_TRUE(t.Init(WriteRules(dir, ManyItems(dir, items, files))));
     std::vector<INT32> ids = Ids(items);
     ASSERT_NE(t.ScanAndWait(ids), 0);
-    t.callback.hook = [](const Event& e) {
-        if (e.type == kTrashFileCleaned) Sleep(2);  // pacing, so the scan is started during the clean
-    };
+    hold.Hook(t.callback);
     int clean = t.task->StartClean(items, ids.data());
-    ASSERT_TRUE(t.callback.WaitForType(kTrashFileCleaned, clean));
+    ASSERT_TRUE(hold.Reached());
     int scan = t.task->StartScan(items, ids.data());
-    ASSERT_NE(scan, 0);
     t.task->StopScan();  // the scan waits behind the clean: it must never run
+    hold.Release();
+    ASSERT_NE(scan, 0);
     ASSERT_TRUE(t.callback.WaitForType(kTrashCleanFinished, clean));
     ASSERT_FALSE(t.EventsBeforeAFence().empty());
     EXPECT_TRUE(t.callback.OfType(kTrashItemScanned, scan).empty());

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "EngineHarness.h"
+#include "HostPath.h"
 #include "Waits.h"
 #include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
@@ -85,12 +86,12 @@ class HostLink
 public:
     HostLink(const std::wstring& target, const std::wstring& link) : m_link(link)
     {
-        m_made = RunHost(L"Z:\\bin\\ln -s " + Wide(UnixPath(target)) + L" " + Wide(UnixPath(link)),
+        m_made = RunHost(mt_test::HostPath("/bin/ln") + L" -s " + Wide(UnixPath(target)) + L" " + Wide(UnixPath(link)),
                          [&] { return Exists(link); });
     }
     ~HostLink()
     {
-        if (m_made) RunHost(L"Z:\\bin\\rm -f " + Wide(UnixPath(m_link)), [&] { return !Exists(m_link); });
+        if (m_made) RunHost(mt_test::HostPath("/bin/rm") + L" -f " + Wide(UnixPath(m_link)), [&] { return !Exists(m_link); });
     }
     bool Made() const { return m_made; }
 

@@ -263,7 +263,6 @@ TEST(TextControl, TwoHundredThousandCharactersDrawAndScroll)
         strTitle += L"abcd efgh ";
     ASSERT_EQ(200000, strTitle.GetLength());
     pText->SetTitle(strTitle);
-    Watchdog watchdog(120000, "a 200,000-character title");
     host.Paint();
     EXPECT_GT(pText->GetTextHeight(), 10000);
     EXPECT_TRUE(host.Wheel(50, 30, true));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <new>
@@ -291,36 +290,6 @@ LRESULT CallbackServices::CallAllHandlers(UINT uID, const CString& strName, UINT
     if (onHandler)
         onHandler(uID, uMsg);
     return lResult;
-}
-
-Watchdog::Watchdog(DWORD dwMilliseconds, const char* pszWhat)
-    : m_hDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_dwMilliseconds(dwMilliseconds),
-      m_pszWhat(pszWhat)
-{
-    m_hThread = ::CreateThread(nullptr, 0, &Watchdog::Run, this, 0, nullptr);
-}
-
-Watchdog::~Watchdog()
-{
-    ::SetEvent(m_hDone);
-    ::WaitForSingleObject(m_hThread, INFINITE);
-    ::CloseHandle(m_hThread);
-    ::CloseHandle(m_hDone);
-}
-
-DWORD WINAPI Watchdog::Run(void* pParam)
-{
-    auto* pThis = static_cast<Watchdog*>(pParam);
-    if (::WaitForSingleObject(pThis->m_hDone, pThis->m_dwMilliseconds) == WAIT_TIMEOUT)
-    {
-        std::fprintf(stderr, "watchdog: \"%s\" still running after %lu ms\n", pThis->m_pszWhat,
-                     static_cast<unsigned long>(pThis->m_dwMilliseconds));
-        std::fflush(stderr);
-        // The window thread is stuck in the walk: nothing can be unwound, the run ends here.
-        ::TerminateProcess(::GetCurrentProcess(), 3);
-    }
-    return 0;
 }
 
 // ---- pixels and messages ---------------------------------------------------------------------------------------

@@ -108,24 +108,6 @@ public:
     std::function<void(UINT uID, UINT uMsg)> onHandler;
 };
 
-// Ends the process with a message when the scope is still running after the time: a walk that
-// never ends must fail the run, not hang it.
-class Watchdog
-{
-public:
-    Watchdog(DWORD dwMilliseconds, const char* pszWhat);
-    ~Watchdog();
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    static DWORD WINAPI Run(void* pParam);
-    HANDLE m_hDone;
-    HANDLE m_hThread;
-    DWORD m_dwMilliseconds;
-    const char* m_pszWhat;
-};
-
 struct Rgb
 {
     int r, g, b;

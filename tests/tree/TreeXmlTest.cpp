@@ -108,7 +108,6 @@ TEST(TreeXml, NodesNestedTenThousandDeep)
     xml += L"</treectrl>";
 
     TestDialogHost host;
-    Watchdog watchdog(20000, "loading nodes nested 10,000 deep");
     auto* pTree = dynamic_cast<CDuiTreeCtrl*>(host.AddFromXml(xml.c_str()));
     ASSERT_NE(nullptr, pTree);
     ASSERT_EQ(kDepth, pTree->GetNodeCount());

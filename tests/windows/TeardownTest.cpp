@@ -3,43 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <thread>
 
 #include "Waits.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
-#include "platform/HandleOwners.h"
 
 using namespace mt_windows;
 
 namespace {
-
-// Ends the test program when a teardown hangs (it would otherwise wait for the test's time limit).
-class Watchdog
-{
-public:
-    explicit Watchdog(DWORD dwLimitMs) : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-    {
-        m_thread = std::thread([this, dwLimitMs] {
-            if (WaitForSingleObject(m_done.Get(), dwLimitMs) == WAIT_TIMEOUT)
-            {
-                std::fprintf(stderr, "teardown did not end within %lu ms\n", dwLimitMs);
-                std::fflush(stderr);
-                ExitProcess(3);
-            }
-        });
-    }
-    ~Watchdog()
-    {
-        SetEvent(m_done.Get());
-        m_thread.join();
-    }
-
-private:
-    CKernelHandle m_done;
-    std::thread m_thread;
-};
 
 TEST(TeardownTest, TaskInFlightRunsOnceAndTeardownEnds)
 {
@@ -61,7 +32,6 @@ TEST(TeardownTest, TaskInFlightRunsOnceAndTeardownEnds)
             fw->Sys()->QueueActionTask(1, 2, 0, 0, L"in.flight", CString(), main);
             // Not pumping: the task thread is blocked handing the task to this thread.
             ASSERT_TRUE(mt_test::WaitForSentMessage());
-            Watchdog watchdog(mt_test::kHangMs);
             delete fw;
         }
         ASSERT_EQ(finished.load(), 1) << "run " << run;

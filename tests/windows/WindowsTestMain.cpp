@@ -8,8 +8,6 @@
 
 #include <string>
 
-#include "TestProcessEnd.h"
-
 namespace {
 
 const wchar_t kChildMark[] = L"MT_WINDOWS_UNMANAGED";
@@ -68,5 +66,5 @@ int main(int argc, char** argv)
     if (UnderWine() && GetEnvironmentVariableW(kChildMark, nullptr, 0) == 0)
         return RunUnmanaged();
     ::testing::InitGoogleTest(&argc, argv);
-    return mt_test::EndTestProcess(RUN_ALL_TESTS());
+    return RUN_ALL_TESTS();
 }

@@ -1,0 +1,26 @@
+// Host (Unix) paths as programs under Wine name them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace mt_test {
+
+// The Windows name of a host path: under drive z: when it lies in the build folder (the only host
+// folder the test prefix maps), else Wine's \\?\unix\ form, which reaches a host program or file
+// without a drive. Empty when not under Wine.
+inline std::wstring HostPath(const std::string& unixPath)
+{
+    using ToDosFn = WCHAR*(CDECL*)(LPCSTR);
+    auto toDos = reinterpret_cast<ToDosFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    WCHAR* converted = toDos ? toDos(unixPath.c_str()) : nullptr;
+    std::wstring path = converted ? converted : L"";
+    // Wine hands its converted paths back on the process heap.
+    if (converted)
+        ::HeapFree(::GetProcessHeap(), 0, converted);
+    return path;
+}
+
+}  // namespace mt_test
