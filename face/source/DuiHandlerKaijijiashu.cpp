@@ -32,7 +32,6 @@ const wchar_t kListTabs[] = L"tabctrl_kaijijiashu";
 const wchar_t kFilterButton[] = L"checkbutton";
 const int kButtonColumn = 4;
 const int kStateColumn = 3;
-const Gdiplus::ARGB kFailureRed = 0xFFFF0000;
 
 int NumberOfId(const CString& strId)
 {
@@ -367,12 +366,6 @@ void CDuiHandlerKaijijiashu::ShowStartState(const RowRef& ref, bool bEnabled)
     ref.pGrid->RepaintViaParent(TRUE);
 }
 
-void CDuiHandlerKaijijiashu::ShowChangeFailed(const RowRef& ref, const wchar_t* pszText)
-{
-    ref.pGrid->SetRowItem(ref.nRow, kStateColumn, pszText, CString(), FALSE, -1, kFailureRed, CString());
-    ref.pGrid->RepaintViaParent(TRUE);
-}
-
 BOOL CDuiHandlerKaijijiashu::SetRunItemState(const CString& strName, UINT uID)
 {
     const bool bFromMenu = strName == L"item_jinzhiqidong";
@@ -391,7 +384,6 @@ BOOL CDuiHandlerKaijijiashu::SetRunItemState(const CString& strName, UINT uID)
     {
         LogItemFailure(__LINE__, bEnabled ? "[%s(%d)] 开机加速禁止启动失败:%S" : "[%s(%d)] 开机加速恢复启动失败:%S",
                        *ref.pItem);
-        ShowChangeFailed(ref, bEnabled ? L"禁止启动失败" : L"恢复启动失败");
         return FALSE;
     }
     ref.pItem->n[RunItemRecord::kState] = bEnabled ? 0 : 1;
@@ -415,7 +407,6 @@ BOOL CDuiHandlerKaijijiashu::DeleteRunItem()
     if (!COptimiserCalls::BootDelete(&copy))
     {
         LogItemFailure(__LINE__, "[%s(%d)] 开机加速删除启动项失败:%S", *ref.pItem);
-        ShowChangeFailed(ref, L"删除失败");
         return FALSE;
     }
     ref.pItem->n[RunItemRecord::kDeleted] = 1;

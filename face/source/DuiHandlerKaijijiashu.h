@@ -107,9 +107,6 @@ private:
     CControlBase* CreateRowButton(const wchar_t* pszName, const wchar_t* pszImage, const wchar_t* pszPos);
     CImagePathCache::Picture Picture(const wchar_t* pszRelative);
     void ShowStartState(const RowRef& ref, bool bEnabled);
-    // A change the engine refused: the row keeps its switch and says so in its state cell, in red,
-    // until a change of it succeeds.
-    void ShowChangeFailed(const RowRef& ref, const wchar_t* pszText);
     // Log lines carry the item's display name as an argument, cut to a sane length.
     void LogItemFailure(int nLine, const char* pszFormat, const RunItemRecord& item) const;
 

@@ -337,14 +337,7 @@ TEST_F(BootPage, TheFilterHoldsAfterAChangeAndForItemsArrivingLater)
     EXPECT_EQ(RowIds(pGrid), (std::vector<CString>{L"1", L"2", L"3", L"4"}));
 }
 
-// The row's state cell says that its change failed, in red, until a change succeeds.
-bool ShowsFailure(CDuiGridCtrlMorvel* pGrid, int nRow, const wchar_t* pszText)
-{
-    GridItemRecord* pItem = pGrid->GetItem(nRow, 3);
-    return pItem && pItem->title == pszText && pItem->clrText == 0xFFFF0000;
-}
-
-TEST_F(BootPage, AFailedChangeLeavesRowAndItemSaysSoOnItsRowAndIsLogged)
+TEST_F(BootPage, AFailedChangeLeavesRowAndItemAndIsLogged)
 {
     h.fake.setStateResult = 0;
     h.fake.deleteResult = 0;
@@ -352,7 +345,7 @@ TEST_F(BootPage, AFailedChangeLeavesRowAndItemSaysSoOnItsRowAndIsLogged)
     CDuiGridCtrlMorvel* pGrid = h.Grid(kStartGrid);
     h.Click(CellButton(pGrid, 0, 0));
     EXPECT_EQ(h.fake.RunCalls().size(), 1u);
-    EXPECT_TRUE(ShowsFailure(pGrid, 0, L"禁止启动失败")) << Cell(pGrid, 0, 3).GetString();
+    EXPECT_EQ(Cell(pGrid, 0, 3), CString(L"已开启"));
     EXPECT_EQ(pGrid->GetRow(0)->userFlag, 0);
     EXPECT_TRUE(SwitchShowsOn(CellButton(pGrid, 0, 0)));
     EXPECT_EQ(page->Store().Find(1)->n[RunItemRecord::kState], 1);
@@ -361,15 +354,8 @@ TEST_F(BootPage, AFailedChangeLeavesRowAndItemSaysSoOnItsRowAndIsLogged)
     ASSERT_TRUE(ChooseMenuItem(h, CellButton(pGrid, 0, 1), L"item_shanchuciqidongxiang"));
     EXPECT_EQ(h.fake.RunCalls().size(), 2u);
     EXPECT_EQ(pGrid->GetRowCount(), 1);
-    EXPECT_TRUE(ShowsFailure(pGrid, 0, L"删除失败")) << Cell(pGrid, 0, 3).GetString();
     EXPECT_EQ(page->Store().Find(1)->n[RunItemRecord::kDeleted], 0);
     EXPECT_EQ(h.Title(L"kaijijiashuTabText0"), CString(L"启动项(1)"));
-
-    // A change that then succeeds shows the new state in the cell's own colour.
-    h.fake.setStateResult = 1;
-    h.Click(CellButton(pGrid, 0, 0));
-    EXPECT_EQ(Cell(pGrid, 0, 3), CString(L"已禁用"));
-    EXPECT_EQ(pGrid->GetItem(0, 3)->clrText, 0u);
 
     std::string log = h.OperationLog();
     EXPECT_NE(log.find(Ansi(L"开机加速禁止启动失败:Keep%s%n")), std::string::npos) << log;
@@ -387,7 +373,7 @@ TEST(BootPageWithoutLibrary, RowActionsFailCleanly)
     CDuiGridCtrlMorvel* pGrid = h.Grid(kStartGrid);
     ASSERT_EQ(pGrid->GetRowCount(), 1);
     h.Click(CellButton(pGrid, 0, 0));
-    EXPECT_TRUE(ShowsFailure(pGrid, 0, L"禁止启动失败")) << Cell(pGrid, 0, 3).GetString();
+    EXPECT_EQ(Cell(pGrid, 0, 3), CString(L"已开启"));
     EXPECT_EQ(page->Store().Find(1)->n[RunItemRecord::kState], 1);
     EXPECT_NE(h.OperationLog().find(Ansi(L"开机加速禁止启动失败:Lonely")), std::string::npos);
 }
