@@ -272,8 +272,7 @@ LRESULT CDuiHandlerLoudongxiufu::StartRepair(UINT, const CString&, UINT, WPARAM,
     SetTreeStatus(bAny ? 0 : 1);
     if (!bAny)
     {
-        // Said as any repair's end is, so the log shows where it ended.
-        Info(kModule, "[%s(%d)] 漏洞修复完成，共修复%d个", kSource, __LINE__, 0);
+        Info(kModule, "[%s(%d)] 没有选择补丁，修复结束", kSource, __LINE__);
         return 1;
     }
     std::unique_ptr<INT32[]> pIds(new (std::nothrow) INT32[vecIds.size()]);
