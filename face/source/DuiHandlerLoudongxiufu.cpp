@@ -269,12 +269,9 @@ LRESULT CDuiHandlerLoudongxiufu::StartRepair(UINT, const CString&, UINT, WPARAM,
     UpdateStatusTexts();
     UpdateProgressBar();
     UpdateButtons();
-    SetTreeStatus(bAny ? 0 : 1);
+    SetTreeStatus(0);
     if (!bAny)
-    {
-        Info(kModule, "[%s(%d)] 没有选择补丁，修复结束", kSource, __LINE__);
         return 1;
-    }
     std::unique_ptr<INT32[]> pIds(new (std::nothrow) INT32[vecIds.size()]);
     if (!pIds)
     {

@@ -120,9 +120,6 @@ bool CLeakRepairSession::BeginRepair(const std::vector<INT32>& vecIds)
     m_nDownloadedCount = 0;
     m_nInstalledCount = 0;
     m_bAllDownloaded = false;
-    // A repair ends when installed plus failed reaches its total: with nothing ticked, at once.
-    if (m_vecRepairIds.empty())
-        m_state = kRepaired;
     return !m_vecRepairIds.empty();
 }
 

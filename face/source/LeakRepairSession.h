@@ -74,8 +74,7 @@ public:
 
     // ---- repair ---------------------------------------------------------------------------------
     // A repair of these ids (in row order): percentages 0, state 2, the repair total, downloaded
-    // and installed counts and the all-downloaded flag start afresh. False when there is no id: that
-    // repair has ended already (state 3, nothing repaired).
+    // and installed counts and the all-downloaded flag start afresh. False when there is no id.
     bool BeginRepair(const std::vector<INT32>& vecIds);
     const std::vector<INT32>& RepairList() const { return m_vecRepairIds; }
     bool IsInRepair(INT32 nId) const;

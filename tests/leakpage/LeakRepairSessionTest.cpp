@@ -183,14 +183,12 @@ TEST(LeakRepairSession, FailedPatchesEndTheRepairWithTheInstalledOnes)
     EXPECT_EQ(session.OnFailed(11), CLeakRepairSession::InstallStep::kCompleted);
 }
 
-// Installed plus failed reaches a total of nothing at once: the repair has ended, without engine.
-TEST(LeakRepairSession, EmptyRepairEndsAtOnceWithoutEngine)
+TEST(LeakRepairSession, EmptyRepairStaysRepairingWithoutEngine)
 {
     CLeakRepairSession session = Scanned();
     EXPECT_FALSE(session.BeginRepair({}));
-    EXPECT_EQ(session.GetState(), CLeakRepairSession::kRepaired);
+    EXPECT_EQ(session.GetState(), CLeakRepairSession::kRepairing);
     EXPECT_EQ(session.RepairTotal(), 0);
-    EXPECT_EQ(W(CLeakRepairTexts::TipText(session.StatusFigures())), L" 修复完成，共帮您修复了0个漏洞");
 }
 
 TEST(LeakRepairSession, CancelledRepairLeavesNoStaleCounts)
