@@ -60,6 +60,9 @@ public:
     INT32 PatchTotal() const { return m_nPatchTotal; }
     // A patch examined once; a missing one is stored with its texts cut to end inside their fields.
     PatchReport AddPatch(const LeakRepairItem& item);
+    // A missing patch the check-up lists and repairs, and so counts as a problem: a high-risk one.
+    // The optional ones are the vulnerability page's to offer.
+    static bool IsListedPatch(const LeakRepairItem& item) { return item.missing && item.severity >= 3; }
     const std::vector<LeakRepairItem>& Patches() const { return m_vecPatches; }
 
     // ---- system anomalies ----------------------------------------------------------------------------

@@ -138,7 +138,7 @@ void CCheckupResultRows::AddLeakRows(CCheckupResultTree* tree, const CCheckupRun
     int nHighRisk = 0;
     for (const LeakRepairItem& item : run.Findings().Patches())
     {
-        if (item.severity < 3)
+        if (!CCheckupFindings::IsListedPatch(item))
             continue;
         ++m_nRowsCounter;
         ++nHighRisk;

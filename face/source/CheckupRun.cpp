@@ -156,7 +156,10 @@ void CCheckupRun::OnPatch(const LeakRepairItem& item)
     unsigned nChanged = kChangedRing;
     if (report == CCheckupFindings::PatchReport::kMissing)
     {
-        m_score.AddFound();
+        // Every problem found gets a row the repair can reach; the per-ten points stay with every
+        // missing patch.
+        if (CCheckupFindings::IsListedPatch(item))
+            m_score.AddFound();
         m_score.OnMissingPatch();
         nChanged |= kChangedScore;
     }

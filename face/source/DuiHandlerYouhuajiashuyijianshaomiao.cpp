@@ -30,7 +30,9 @@ const CDuiPageHandler::PageTraits kTraits = {
 
 const wchar_t kOptimal[] = L"已最优";
 const wchar_t kOptimisable[] = L"可以优化";
+const wchar_t kFailed[] = L"加速失败";
 const UINT32 kGreen = 0xFF00C000;
+const UINT32 kRed = 0xFFFF0000;
 const UINT32 kGrey = 0xFF909090;
 const wchar_t kOptimalPos[] = L"536, 5, 610, 25";
 const wchar_t kOptimisablePos[] = L"510, 5, 580, 25";
@@ -268,12 +270,23 @@ LRESULT CDuiHandlerYouhuajiashuyijianshaomiao::OnAccelerated(UINT, const CString
     UpdateProgress();
     if (report->bLast)
         LogTip();
-    // A failed row keeps its box and texts; a row of another scan is not this tree's.
-    if (!report->nResult || report->nGeneration != m_model.Generation())
+    // A row of another scan is not this tree's.
+    if (report->nGeneration != m_model.Generation())
         return 1;
     CDuiTreeCtrlMorvel* pTree = FindTree();
     if (!pTree || !IsItemRow(pTree, report->nNodeId))
         return 1;
+    if (!report->nResult)
+    {
+        // A failed row keeps its box for another try, and says that it failed.
+        if (CDuiText* pState = ControlsOf(pTree, report->nNodeId).pState)
+        {
+            SetText(pState, kFailed);
+            SetTextColor(pState, kRed);
+        }
+        pTree->RepaintViaParent(TRUE);
+        return 1;
+    }
     UpdateRowStates(report->nNodeId);
     pTree->SetNodeCheck(report->nNodeId, -1);
     if (CDuiText* pState = ControlsOf(pTree, report->nNodeId).pState)

@@ -243,7 +243,9 @@ TEST_F(OptimisePage, ThreeRowsAccelerateToTheEndAndAFailureKeepsItsRow)
     EXPECT_EQ(h.fake.OptimiseCalls(), (std::vector<int>{101, 102, 103}));
     EXPECT_EQ(State(101), CString(L"已最优"));
     EXPECT_EQ(h.Tree()->GetNodeCheck(Node(101)), -1);
-    EXPECT_EQ(State(102), CString(L"可以优化"));
+    // The failed row keeps its box and says that it failed, in red.
+    EXPECT_EQ(State(102), CString(L"加速失败"));
+    EXPECT_EQ(StateText(102)->m_clrText, 0xFFFF0000u);
     EXPECT_EQ(h.Tree()->GetNodeCheck(Node(102)), 1);
     EXPECT_EQ(State(103), CString(L"已最优"));
     // Only the successes count as accelerated.
@@ -280,8 +282,8 @@ TEST_F(OptimisePage, BootRowsAreFoundUnderTheBootHeaderWhereverItStands)
     EXPECT_EQ(runCalls[0].itemId, 70001);
     EXPECT_EQ(h.fake.OptimiseCalls(), (std::vector<int>{201, 101}));
     EXPECT_EQ(State(70001), CString(L"已最优"));
-    // A boot row without its boot item reaches no engine and keeps its box.
-    EXPECT_EQ(State(70099), CString(L"可以优化"));
+    // A boot row without its boot item reaches no engine, keeps its box and says it failed.
+    EXPECT_EQ(State(70099), CString(L"加速失败"));
     EXPECT_EQ(h.Tree()->GetNodeCheck(Node(70099)), 1);
 }
 
@@ -302,7 +304,7 @@ TEST_F(OptimisePage, AnIgnoreDuringTheRunLeavesTheOtherRowsTheirResults)
     h.Click(IgnoreButton(102));
     ASSERT_TRUE(mt_windows::PumpUntil([&] { return Node(102) == 0; }, mt_test::kHangMs));
     ASSERT_TRUE(WaitState(COptimiseScanModel::kAccelerated));
-    EXPECT_EQ(State(103), CString(L"可以优化")) << "C failed";
+    EXPECT_EQ(State(103), CString(L"加速失败")) << "C failed";
     EXPECT_EQ(h.Tree()->GetNodeCheck(Node(103)), 1);
     EXPECT_EQ(State(104), CString(L"已最优"));
     EXPECT_EQ(h.Tree()->GetNodeCheck(Node(104)), -1);

@@ -763,6 +763,48 @@ TEST(CheckupPageRepair, AFailedPatchStillEndsTheRepair)
     EXPECT_EQ(std::wstring::npos, window.RowText(L"gwld21").find(L"修复失败"));
 }
 
+// The finding rows the page lists: every problem it counts is one of them.
+int FindingRows(const CheckupWindow& window)
+{
+    int nRows = window.NodeId(L"zysd") ? 1 : 0;
+    for (const wchar_t* pszPrefix : {L"dnql", L"kjjs", L"gwld", L"xtxf", L"yhjs"})
+        nRows += static_cast<int>(window.Rows(pszPrefix).size());
+    return nRows;
+}
+
+// The page lists and repairs the high-risk patches only: an optional patch that is missing too is
+// no problem of the check-up's, so the repair's end counts exactly the rows it left.
+TEST(CheckupPageRepair, AMissingOptionalPatchIsNoProblemLeftAfterTheRepair)
+{
+    CheckupWindow::Options options;
+    options.rules = CheckupWindow::Rules::kNone;
+    options.bLeakList = true;
+    leakpage::FixturePatch high, optional, present;
+    high.nId = 31;
+    optional.nId = 32;
+    optional.nSeverity = 2;
+    present.nId = 33;
+    present.bMissing = false;
+    options.patches = {high, optional, present};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.RunCheckup());
+    ASSERT_EQ((std::vector<std::wstring>{L"gwld31"}), window.Rows(L"gwld"));
+    EXPECT_EQ(FindingRows(window), window.Page()->Score().Found());
+
+    ASSERT_TRUE(window.Click(L"btnyijianxiufu"));
+    ASSERT_TRUE(window.WaitState(Page::kRepaired, mt_test::kHangMs)) << "state " << window.Page()->GetState();
+    EXPECT_EQ(1, window.Handled(L"gwld31"));
+    EXPECT_TRUE(window.Installed(31));
+    EXPECT_FALSE(window.Installed(32));
+    const int nLeft = FindingRows(window) - window.HandledItemRows();
+    EXPECT_EQ(nLeft == 0 ? std::wstring(L"修复所有问题，电脑很安全")
+                         : L"修复结束，还有" + std::to_wstring(nLeft) + L"个问题未处理",
+              window.Text(L"txtCheckTip"));
+    CheckupResultRecord record = {};
+    ASSERT_EQ(1, ReadCheckupResult(&record));
+    EXPECT_EQ(nLeft, record.unhandledCount);
+}
+
 // ---- repairs that fail -----------------------------------------------------------------------------------
 // A dangling link on the desktop that is read-only: the system scan lists it, its deletion fails for
 // real.
