@@ -83,19 +83,10 @@ bool TraceHas(const std::wstring& folder, const char* what)
     return false;
 }
 
-// A click the page must answer: pressed again (up to three times) while its trace line does not
-// come, since a press that reaches the window before it is ready for input is lost. Each press has
-// a third of a hang's bound to show: a busy machine is slow, not that slow.
-bool ClickUntilTraced(HWND hWnd, POINT point, const std::wstring& folder, const char* trace)
+// A click the page must answer: its trace line comes.
+bool ClickTraced(HWND hWnd, POINT point, const std::wstring& folder, const char* trace)
 {
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (!ClickClientPoint(hWnd, point))
-            return false;
-        if (WaitFor([&] { return TraceHas(folder, trace); }, mt_test::kHangMs / 3))
-            return true;
-    }
-    return false;
+    return ClickClientPoint(hWnd, point) && WaitFor([&] { return TraceHas(folder, trace); });
 }
 
 // Whatever the test leaves running of the copy ends before the seeds are taken out.
@@ -164,8 +155,8 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     const long long started = static_cast<long long>(std::time(nullptr));
 
     // "btnlijitijian" of the home page.
-    ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize),
-                                 dir.Path(), "msg=16, wParam=24,"));
+    ASSERT_TRUE(ClickTraced(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize),
+                            dir.Path(), "msg=16, wParam=24,"));
     // The page while the run goes on: the patch scan has ended, the later stages follow.
     if (WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=30,"); }, 3 * mt_test::kHangMs))
         EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_running.png"));
@@ -173,8 +164,8 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
         << "the optimisation stage did not end";
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_checked.png"));
 
-    ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnyijianxiufu", kPageOrigin, kPageSize),
-                                 dir.Path(), "name=btnyijianxiufu, msg=1,"));
+    ASSERT_TRUE(ClickTraced(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnyijianxiufu", kPageOrigin, kPageSize),
+                            dir.Path(), "name=btnyijianxiufu, msg=1,"));
     ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=26,"); }, 3 * mt_test::kHangMs))
         << "the repair did not end";
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_repaired.png"));

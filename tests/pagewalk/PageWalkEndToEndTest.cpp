@@ -266,20 +266,13 @@ void PageWalk::WalkBoot()
 {
     // Row 0 of the start-up grid (20, 140 in the page; header 28, rows 50): its switch in column 4.
     const POINT kSwitch = {kPageOrigin.x + 20 + 567, kPageOrigin.y + 140 + 28 + 22};
-    const POINT kSpacer = {kPageOrigin.x + 20 + 330, kSwitch.y};
     SelectTab(kTabBoot);
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"开机加速界面初始化"); }));
-    ASSERT_TRUE(WaitFor([&] { return ColourAt(m_hMain, kSwitch) != ColourAt(m_hMain, kSpacer); }))
-        << "no start-up item listed";
-    // A press that reaches the page before its rows answer input is lost: pressed again (up to three
-    // times, each given a third of a hang's bound) while the item still starts.
-    bool bDisabled = false;
-    for (int attempt = 0; attempt < 3 && !bDisabled; ++attempt)
-    {
-        ASSERT_TRUE(ClickClientPoint(m_hMain, kSwitch));
-        bDisabled = WaitFor([&] { return !ValueData(HKEY_CURRENT_USER, kDisabledRunKey, kBootItem).empty(); },
-                            mt_test::kHangMs / 3);
-    }
+    // The switch is green once the item's row is listed and drawn, and the switch placed in it.
+    ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, kSwitch)); })) << "no start-up item listed";
+    ASSERT_TRUE(ClickClientPoint(m_hMain, kSwitch));
+    const bool bDisabled =
+        WaitFor([&] { return !ValueData(HKEY_CURRENT_USER, kDisabledRunKey, kBootItem).empty(); });
     Shot(L"walk_2_boot.png");
     EXPECT_TRUE(bDisabled) << OperateLog();
     EXPECT_TRUE(ValueData(HKEY_CURRENT_USER, kRunKey, kBootItem).empty());
