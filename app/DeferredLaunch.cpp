@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 
-#include <memory>
 #include <utility>
 
 CDeferredLaunch* CDeferredLaunch::s_pArmed = nullptr;
@@ -34,8 +33,7 @@ void CDeferredLaunch::Finish()
         m_bStarted = true;
         m_work();
     }
-    if (m_thread.IsValid())
-        ::WaitForSingleObject(m_thread.Get(), kFinishWaitMs);
+    m_thread.Join(kFinishWaitMs);
 }
 
 void CALLBACK CDeferredLaunch::OnTimer(HWND, UINT, UINT_PTR uTimerID, DWORD)
@@ -48,18 +46,6 @@ void CALLBACK CDeferredLaunch::OnTimer(HWND, UINT, UINT_PTR uTimerID, DWORD)
     }
     pLaunch->Disarm();
     pLaunch->Start();
-}
-
-DWORD WINAPI CDeferredLaunch::Run(void* pParam)
-{
-    // The thread owns its copy of the work: it may outlive the bounded wait, and this object.
-    std::unique_ptr<std::function<void()>> pWork(static_cast<std::function<void()>*>(pParam));
-    // The shell's execute may hand the work to shell extensions, which want COM on their thread.
-    HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    (*pWork)();
-    if (SUCCEEDED(hr))
-        ::CoUninitialize();
-    return 0;
 }
 
 void CDeferredLaunch::Disarm()
@@ -75,10 +61,14 @@ void CDeferredLaunch::Disarm()
 void CDeferredLaunch::Start()
 {
     m_bStarted = true;
-    auto pWork = std::make_unique<std::function<void()>>(m_work);
-    m_thread.Reset(::CreateThread(nullptr, 64 * 1024, &CDeferredLaunch::Run, pWork.get(), 0, nullptr));
-    if (m_thread.IsValid())
-        pWork.release();
-    else
+    // The thread has its own copy of the work: it may outlive the bounded wait, and this object.
+    auto onItsThread = [work = m_work] {
+        // The shell's execute may hand the work to shell extensions, which want COM on their thread.
+        HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        work();
+        if (SUCCEEDED(hr))
+            ::CoUninitialize();
+    };
+    if (!m_thread.Start(onItsThread, 64 * 1024))
         m_work();
 }

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "platform/HandleOwners.h"
+#include "platform/WorkerThread.h"
 
 class CDeferredLaunch
 {
@@ -32,7 +32,6 @@ public:
 
 private:
     static void CALLBACK OnTimer(HWND hWnd, UINT uMsg, UINT_PTR uTimerID, DWORD dwTime);
-    static DWORD WINAPI Run(void* pParam);
     void Disarm();
     // Starts the work on its own thread (on the calling thread when no thread can be made).
     void Start();
@@ -41,7 +40,7 @@ private:
     UINT_PTR m_uTimerID = 0;
     bool m_bArmed = false;
     bool m_bStarted = false;
-    CKernelHandle m_thread;
+    CWorkerThread m_thread;
     // The armed launch: a thread timer's callback has nothing but the timer's id to go by.
     static CDeferredLaunch* s_pArmed;
 };

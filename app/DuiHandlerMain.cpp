@@ -219,15 +219,14 @@ void CDuiHandlerMain::RunStartCommand(const CString& strCommand)
 LRESULT CDuiHandlerMain::OnDuiMsgInterprocess(UINT, const CString&, UINT, WPARAM, LPARAM lParam)
 {
     CString strCommand = HandoverCommandText(lParam);
+    // A second start is the user asking for the window, whatever its command: the window comes
+    // back first, so that the command's page is selected where it can be seen.
+    BringMainDialogToFront();
     if (!strCommand.IsEmpty())
     {
         CStringA narrow(strCommand);
         Info(kModule, "[%s(%d)] OnDuiMsgInterprocess %s", kSource, 221, narrow.GetString());
         RunStartCommand(strCommand);
-    }
-    else
-    {
-        BringMainDialogToFront();
     }
     return 1;
 }

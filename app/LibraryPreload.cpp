@@ -1,34 +1,48 @@
 #include "app/LibraryPreload.h"
 
-CLibraryPreload::CLibraryPreload(const wchar_t* pszName) : m_pLoad(std::make_shared<Load>())
+namespace {
+
+// The library's full name in the system folder; empty when that folder cannot be read. A bare name
+// would be looked for in the program's folder (and the search path's) before the system's.
+std::wstring InSystemFolder(const wchar_t* pszName)
 {
-    m_pLoad->strName = pszName;
-    auto pShare = std::make_unique<std::shared_ptr<Load>>(m_pLoad);
-    m_thread.Reset(::CreateThread(nullptr, 64 * 1024, &CLibraryPreload::Run, pShare.get(), 0, nullptr));
-    if (m_thread.IsValid())
-        pShare.release();
+    wchar_t szFolder[MAX_PATH] = {};
+    const UINT nLength = ::GetSystemDirectoryW(szFolder, MAX_PATH);
+    if (nLength == 0 || nLength >= MAX_PATH)
+        return std::wstring();
+    return std::wstring(szFolder, nLength) + L"\\" + pszName;
 }
 
-CLibraryPreload::~CLibraryPreload() { CLibraryHandle(Take()); }
+// Loads by full name only: an empty name loads nothing.
+HMODULE LoadByFullName(const std::wstring& strPath)
+{
+    return strPath.empty() ? nullptr : ::LoadLibraryW(strPath.c_str());
+}
+
+}  // namespace
+
+CLibraryPreload::CLibraryPreload(const wchar_t* pszName) : m_pLoad(std::make_shared<Load>())
+{
+    m_pLoad->strPath = InSystemFolder(pszName);
+    m_thread.Start([pLoad = m_pLoad] { pLoad->hModule = LoadByFullName(pLoad->strPath); }, 64 * 1024);
+}
+
+CLibraryPreload::~CLibraryPreload()
+{
+    // Named: "CLibraryHandle(Take());" alone would declare a function, and take nothing.
+    CLibraryHandle untaken(Take());
+}
 
 HMODULE CLibraryPreload::Take()
 {
     if (!m_pLoad)
         return nullptr;
     HMODULE hModule = nullptr;
-    if (m_thread.IsValid() && ::WaitForSingleObject(m_thread.Get(), kWaitMs) == WAIT_OBJECT_0)
+    if (m_thread.Join(kWaitMs))
         hModule = m_pLoad->hModule;
     // A thread still running keeps the load it makes: the library's count only grows.
     if (!hModule)
-        hModule = ::LoadLibraryW(m_pLoad->strName.c_str());
+        hModule = LoadByFullName(m_pLoad->strPath);
     m_pLoad.reset();
-    m_thread.Close();
     return hModule;
-}
-
-DWORD WINAPI CLibraryPreload::Run(void* pParam)
-{
-    std::unique_ptr<std::shared_ptr<Load>> pShare(static_cast<std::shared_ptr<Load>*>(pParam));
-    (*pShare)->hModule = ::LoadLibraryW((*pShare)->strName.c_str());
-    return 0;
 }

@@ -1,17 +1,19 @@
 #pragma once
 // A system library loaded on a thread of its own while the window thread does other work, for a
 // library whose load is slow but does not need the window thread: the default crypto provider,
-// whose load starts Wine's TLS library.
+// whose load starts Wine's TLS library. It is loaded from the system folder only, never from the
+// program's folder or the search path.
 #include <windows.h>
 
 #include <memory>
 #include <string>
 
-#include "platform/HandleOwners.h"
+#include "platform/WorkerThread.h"
 
 class CLibraryPreload
 {
 public:
+    // pszName: the library's file name in the system folder.
     explicit CLibraryPreload(const wchar_t* pszName);
     // Waits for the load (bounded) and frees the library unless it was taken.
     ~CLibraryPreload();
@@ -28,11 +30,9 @@ private:
     // Shared with the thread, which may outlive a wait that ran out.
     struct Load
     {
-        std::wstring strName;
+        std::wstring strPath;       // full name; empty when the system folder could not be read
         HMODULE hModule = nullptr;  // written by the thread before it ends
     };
-    static DWORD WINAPI Run(void* pParam);
-
     std::shared_ptr<Load> m_pLoad;
-    CKernelHandle m_thread;
+    CWorkerThread m_thread;
 };

@@ -1,7 +1,9 @@
 // The program's entry: the one application object and the platform's start-up routine.
 #include <windows.h>
 
+#include "app/DelayLoadedLibraries.h"
 #include "app/MorvelTavrin.h"
+#include "platform/ProgramFolder.h"
 #include "platform/StartTrace.h"
 
 CMorvelTavrinApp theApp;
@@ -9,5 +11,7 @@ CMorvelTavrinApp theApp;
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow)
 {
     CStartTrace::Mark(kStartEntry);
+    if (auto missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), ProgramFolder().GetString()))
+        return CDelayLoadCheck::Report(*missing);
     return WinAppMain(hInstance, nCmdShow);
 }

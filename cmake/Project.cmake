@@ -131,6 +131,10 @@ endfunction()
 # -l<name>): each item is an import library or a .def file. The delay-import library is linked
 # whole ahead of the target's objects, so its thunks already answer every call when the real
 # import library comes up on the link line, and none of the real one's members is taken.
+# dlltool names the library's symbols after the output file as given, so it is given without a
+# folder: the table the delay-load helper reads for <name>.dll is then always
+# __DELAY_IMPORT_DESCRIPTOR_lib<name>_delay_a (the linker fills no directory entry for it, and the
+# start-up check finds it by that name).
 function(mt_delay_load_own target)
   find_program(MT_DLLTOOL ${MT_TRIPLE}-dlltool REQUIRED)
   find_program(MT_NM ${MT_TRIPLE}-nm REQUIRED)
@@ -149,7 +153,8 @@ function(mt_delay_load_own target)
       mt_def_from_import_library(${item} ${def} dll)
     endif()
     set(delaylib ${dir}/lib${name}-delay.a)
-    execute_process(COMMAND ${MT_DLLTOOL} --input-def ${def} --dllname ${dll} --output-delaylib ${delaylib}
+    execute_process(COMMAND ${MT_DLLTOOL} --input-def ${def} --dllname ${dll} --output-delaylib lib${name}-delay.a
+                    WORKING_DIRECTORY ${dir}
                     COMMAND_ERROR_IS_FATAL ANY)
     target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${delaylib} -Wl,--no-whole-archive")
   endforeach()

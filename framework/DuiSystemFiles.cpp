@@ -305,7 +305,13 @@ DWORD DuiSystem::LoadFileData(const CString& fileName, std::unique_ptr<BYTE[]>& 
     switch (FindSkinFile(fileName, path, item))
     {
     case Found::Disk:
-        return ReadWholeFile(path, data);
+    {
+        std::optional<WholeFile> file = ReadWholeFile(path);
+        if (!file)
+            return 0;
+        data = std::move(file->data);
+        return file->size;
+    }
     case Found::Archive:
     {
         DWORD size = 0;

@@ -118,10 +118,9 @@ BOOL DuiSystem::LoadResources()
 BOOL DuiSystem::OpenArchiveFile(const CString& path)
 {
     m_archive.Close();
-    std::unique_ptr<BYTE[]> data;
-    DWORD got = ReadWholeFile(path, data);
-    if (got == 0) return FALSE;
-    return m_archive.Open(std::move(data), got);
+    std::optional<WholeFile> file = ReadWholeFile(path);
+    if (!file || file->size == 0) return FALSE;
+    return m_archive.Open(std::move(file->data), file->size);
 }
 
 BOOL DuiSystem::OpenArchiveResource(UINT resourceId)

@@ -8,13 +8,14 @@
 
 #include <string>
 
-#include "platform/HandleOwners.h"
+#include "platform/WorkerThread.h"
 
 class FontCollectionWarmUp
 {
 public:
     FontCollectionWarmUp() = default;
-    ~FontCollectionWarmUp();
+    // Waits for the warm-up (bounded).
+    ~FontCollectionWarmUp() = default;
     FontCollectionWarmUp(const FontCollectionWarmUp&) = delete;
     FontCollectionWarmUp& operator=(const FontCollectionWarmUp&) = delete;
 
@@ -26,9 +27,6 @@ public:
     bool IsStarted() const { return m_bStarted; }
 
 private:
-    static DWORD WINAPI Run(LPVOID pSelf);
-
-    std::wstring m_strFace;  // read by the thread only while it runs
-    CKernelHandle m_thread;
+    CWorkerThread m_thread;
     bool m_bStarted = false;
 };

@@ -1,13 +1,56 @@
 #include "framework/PlainPngDecoder.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include <zlib.h>
 
+namespace {
+
+// The inflate block of the decode running on this thread (see ReaderAllocate). stb's allocation
+// hooks take no context, hence the thread's own record.
+struct InflateBlock
+{
+    size_t nBytes = 0;       // the size the header implies: every row's filter byte and pixels
+    void* pBlock = nullptr;  // the block allocated at that size, once it is
+};
+thread_local InflateBlock t_inflate;
+
+// The reader inflates the picture data into a block of the size the header implies and grows it
+// when the data holds more, as far as its own 2 GB limit; a plain picture's data never holds more.
+// The first block of that size is the inflate's (the gathered data chunks start from a
+// reallocation of nothing, the pixels are one filter byte a row smaller), and it may not grow.
+void* ReaderAllocate(size_t nBytes)
+{
+    void* p = std::malloc(nBytes);
+    if (p && nBytes == t_inflate.nBytes && !t_inflate.pBlock)
+        t_inflate.pBlock = p;
+    return p;
+}
+
+void* ReaderReallocate(void* p, size_t nBytes)
+{
+    if (p && p == t_inflate.pBlock)
+        return nullptr;
+    return std::realloc(p, nBytes);
+}
+
+void ReaderFree(void* p)
+{
+    if (p && p == t_inflate.pBlock)
+        t_inflate.pBlock = nullptr;
+    std::free(p);
+}
+
+}  // namespace
+
 // The reader's PNG part only, from memory only, and without its failure texts (kept per process).
+#define STBI_MALLOC(nBytes) ReaderAllocate(nBytes)
+#define STBI_REALLOC(p, nBytes) ReaderReallocate(p, nBytes)
+#define STBI_FREE(p) ReaderFree(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -64,9 +107,23 @@ void SwapRedAndBlue(std::vector<BYTE>& pixels)
 }
 
 // Frees what the reader allocated.
-struct ReaderFree
+struct ReaderImageFree
 {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+
+// The inflate's size for one decode on this thread, for as long as the decode runs.
+class InflateLimit
+{
+public:
+    InflateLimit(UINT nWidth, UINT nHeight)
+    {
+        t_inflate.nBytes = (static_cast<size_t>(nWidth) * 4 + 1) * nHeight;
+        t_inflate.pBlock = nullptr;
+    }
+    ~InflateLimit() { t_inflate = InflateBlock(); }
+    InflateLimit(const InflateLimit&) = delete;
+    InflateLimit& operator=(const InflateLimit&) = delete;
 };
 
 }  // namespace
@@ -112,8 +169,10 @@ bool PlainPngDecoder::DecodeBgra(const BYTE* pData, size_t nSize, UINT& nWidth, 
     pixels.clear();
     if (!IsPlain(pData, nSize) || nSize > static_cast<size_t>(INT_MAX))
         return false;
+    const BYTE* pHeader = pData + sizeof(kSignature) + 8;
+    InflateLimit limit(BigEndian(pHeader), BigEndian(pHeader + 4));
     int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, ReaderFree> decoded(
+    std::unique_ptr<stbi_uc, ReaderImageFree> decoded(
         stbi_load_from_memory(pData, static_cast<int>(nSize), &width, &height, &channels, 4));
     if (!decoded || channels != 4 || width <= 0 || height <= 0)
         return false;

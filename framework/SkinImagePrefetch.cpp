@@ -26,24 +26,19 @@ void SkinImagePrefetch::Start(std::vector<std::wstring> paths, std::wstring strB
     m_strBackgroundAsked =
         m_strBackground.empty() ? std::wstring() : DecodedImageCache::DiskKey(m_strBackground.c_str(), FALSE);
     ::InterlockedExchange(&m_nStop, 0);
-    m_thread.Reset(::CreateThread(nullptr, 0, &SkinImagePrefetch::Run, this, 0, nullptr));
-    if (!m_thread.IsValid())
+    if (!m_thread.Start([this] { Run(); }))
         PassPremultiplied();
     if (!m_strBackgroundAsked.empty())
-        m_backgroundThread.Reset(::CreateThread(nullptr, 0, &SkinImagePrefetch::RunBackground, this, 0, nullptr));
+        m_backgroundThread.Start([this] { RunBackground(); });
 }
 
 void SkinImagePrefetch::Stop()
 {
-    if (!m_thread.IsValid() && !m_backgroundThread.IsValid())
+    if (!m_thread.HasThread() && !m_backgroundThread.HasThread())
         return;
     ::InterlockedExchange(&m_nStop, 1);
-    for (CKernelHandle* pThread : {&m_thread, &m_backgroundThread})
-    {
-        if (pThread->IsValid())
-            ::WaitForSingleObject(pThread->Get(), kStopBoundMs);
-        pThread->Reset();
-    }
+    m_thread.Join(kStopBoundMs);
+    m_backgroundThread.Join(kStopBoundMs);
     m_strBackgroundAsked.clear();
     CriticalSectionLock lock(m_lock);
     m_strBackgroundKey.clear();
@@ -68,7 +63,7 @@ bool SkinImagePrefetch::TakeBackground(const std::wstring& strPath, BackgroundPi
 bool SkinImagePrefetch::WaitDone(DWORD dwMs) const
 {
     DWORD dwStart = ::GetTickCount();
-    if (m_thread.IsValid() && ::WaitForSingleObject(m_thread.Get(), dwMs) != WAIT_OBJECT_0)
+    if (!m_thread.Wait(dwMs))
         return false;
     DWORD dwSpent = ::GetTickCount() - dwStart;
     return WaitBackground(dwSpent < dwMs ? dwMs - dwSpent : 0);
@@ -88,18 +83,13 @@ void SkinImagePrefetch::PassPremultiplied()
         ::SetEvent(m_premultipliedPassed.Get());
 }
 
-bool SkinImagePrefetch::WaitBackground(DWORD dwMs) const
-{
-    return !m_backgroundThread.IsValid() || ::WaitForSingleObject(m_backgroundThread.Get(), dwMs) == WAIT_OBJECT_0;
-}
+bool SkinImagePrefetch::WaitBackground(DWORD dwMs) const { return m_backgroundThread.Wait(dwMs); }
 
-DWORD WINAPI SkinImagePrefetch::Run(LPVOID pSelf)
+void SkinImagePrefetch::Run()
 {
-    auto* self = static_cast<SkinImagePrefetch*>(pSelf);
-    self->PrimeAll(self->m_premultiplied, true);
-    self->PassPremultiplied();
-    self->PrimeAll(self->m_paths, false);
-    return 0;
+    PrimeAll(m_premultiplied, true);
+    PassPremultiplied();
+    PrimeAll(m_paths, false);
 }
 
 void SkinImagePrefetch::PrimeAll(const std::vector<std::wstring>& paths, bool bPremultiplied)
@@ -122,28 +112,26 @@ void SkinImagePrefetch::PrimeAll(const std::vector<std::wstring>& paths, bool bP
     }
 }
 
-DWORD WINAPI SkinImagePrefetch::RunBackground(LPVOID pSelf)
+void SkinImagePrefetch::RunBackground()
 {
-    auto* self = static_cast<SkinImagePrefetch*>(pSelf);
-    if (self->m_nStop)
-        return 0;
+    if (m_nStop)
+        return;
     // The key is taken before the decode: a file rewritten meanwhile no longer matches it.
-    std::wstring key = DecodedImageCache::DiskKey(self->m_strBackground.c_str(), FALSE);
+    std::wstring key = DecodedImageCache::DiskKey(m_strBackground.c_str(), FALSE);
     CBitmap bitmap;
     SIZE size = {0, 0};
-    if (key.empty() || !LoadBitmapFromFile(self->m_strBackground.c_str(), bitmap, size))
-        return 0;
+    if (key.empty() || !LoadBitmapFromFile(m_strBackground.c_str(), bitmap, size))
+        return;
     BackgroundPicture background;
     background.SetPicture(bitmap, size);
     // Without fades, as a window no larger than its picture lays it (the skin's picture is the main
     // window's size). The fallback colour is never handed over: a picture whose average could not
     // be had is composed again by the window, with the window's own colour.
-    if (!self->m_nStop)
+    if (!m_nStop)
         background.Compose(0, 0, 0);
-    if (!self->m_nStop)
+    if (!m_nStop)
         background.PrepareSpare();
-    CriticalSectionLock lock(self->m_lock);
-    self->m_background = std::move(background);
-    self->m_strBackgroundKey = key;
-    return 0;
+    CriticalSectionLock lock(m_lock);
+    m_background = std::move(background);
+    m_strBackgroundKey = key;
 }

@@ -16,6 +16,7 @@
 #include "framework/DecodedImageCache.h"
 #include "platform/CriticalSection.h"
 #include "platform/HandleOwners.h"
+#include "platform/WorkerThread.h"
 
 class SkinImagePrefetch
 {
@@ -48,8 +49,8 @@ public:
     bool WaitPremultiplied(DWORD dwMs) const;
 
 private:
-    static DWORD WINAPI Run(LPVOID pSelf);
-    static DWORD WINAPI RunBackground(LPVOID pSelf);
+    void Run();
+    void RunBackground();
     void PrimeAll(const std::vector<std::wstring>& paths, bool bPremultiplied);
     void PassPremultiplied();
 
@@ -61,8 +62,8 @@ private:
     CriticalSection m_lock;                     // over the decoded background below
     std::wstring m_strBackgroundKey;
     BackgroundPicture m_background;
-    CKernelHandle m_thread;
-    CKernelHandle m_backgroundThread;
+    CWorkerThread m_thread;
+    CWorkerThread m_backgroundThread;
     CKernelHandle m_premultipliedPassed;     // set by the thread past its premultiplied files
     volatile LONG m_nPremultipliedDone = 1;  // likewise, read without a wait once set
     volatile LONG m_nStop = 0;

@@ -7,6 +7,7 @@
 
 #include "framework/DuiActionServices.h"
 #include "framework/controls/DuiScrollVertical.h"
+#include "framework/controls/DuiText.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
 
 namespace {
@@ -14,6 +15,19 @@ namespace {
 int ClampToInt(long long v)
 {
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
+}
+
+// A text the page put into the cell that had to cut its one line at the last paint: the cell's tip
+// gives it whole, as it does a cut title of the cell's own.
+const CDuiText* CutCellText(const TreeItemRecord& item)
+{
+    for (CControlBase* pControl : item.vecControl)
+    {
+        const auto* pText = dynamic_cast<const CDuiText*>(pControl);
+        if (pText && pText->GetVisible() && pText->IsTitleCut())
+            return pText;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -112,6 +126,8 @@ void CDuiTreeCtrlMorvel::UpdateCellTooltip(int nIndex)
         ShowCellTooltip(node.nId, nColumn, item.strTitle);
     else if (item.bNeedContentTip)
         ShowCellTooltip(node.nId, nColumn, item.strContent);
+    else if (const CDuiText* pText = CutCellText(item))
+        ShowCellTooltip(node.nId, nColumn, pText->GetTitle());
     else
         ClearRowTooltip();
 }
@@ -127,7 +143,7 @@ void CDuiTreeCtrlMorvel::ShowCellTooltip(int nId, int nColumn, const CString& st
     const TreeItemRecord* pItem =
         (nColumn >= 0 && nColumn < static_cast<int>(node.vecItems.size())) ? &node.vecItems[static_cast<size_t>(nColumn)]
                                                                            : nullptr;
-    if (pItem && (pItem->bNeedTitleTip || pItem->bNeedContentTip))
+    if (pItem && (pItem->bNeedTitleTip || pItem->bNeedContentTip || CutCellText(*pItem)))
     {
         CRect rc = pItem->rc;
         rc.OffsetRect(RowOrigin());

@@ -1,24 +1,31 @@
 #include "platform/WholeFile.h"
 
+#include <cstring>
 #include <new>
 
 #include "platform/HandleOwners.h"
 
-DWORD ReadWholeFile(const wchar_t* pszPath, std::unique_ptr<BYTE[]>& data)
+bool WholeFile::SameBytes(const WholeFile& other) const
 {
-    data.reset();
-    CKernelHandle file(
-        ::CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return size == other.size && (size == 0 || std::memcmp(data.get(), other.data.get(), size) == 0);
+}
+
+std::optional<WholeFile> ReadWholeFile(const wchar_t* pszPath, DWORD nMaxBytes)
+{
+    CKernelHandle file(::CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.IsValid())
-        return 0;
+        return std::nullopt;
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart >= 0x7FFFFFFF)
-        return 0;
-    const DWORD dwSize = static_cast<DWORD>(size.QuadPart);
-    std::unique_ptr<BYTE[]> buf(new (std::nothrow) BYTE[dwSize]);
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > nMaxBytes)
+        return std::nullopt;
+    WholeFile whole;
+    whole.size = static_cast<DWORD>(size.QuadPart);
+    if (whole.size == 0)
+        return whole;
+    whole.data.reset(new (std::nothrow) BYTE[whole.size]);
     DWORD dwRead = 0;
-    if (!buf || !::ReadFile(file.Get(), buf.get(), dwSize, &dwRead, nullptr) || dwRead != dwSize)
-        return 0;
-    data = std::move(buf);
-    return dwRead;
+    if (!whole.data || !::ReadFile(file.Get(), whole.data.get(), whole.size, &dwRead, nullptr) || dwRead != whole.size)
+        return std::nullopt;
+    return whole;
 }

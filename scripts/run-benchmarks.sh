@@ -102,6 +102,7 @@ rm -f "$logs/.before" "$logs/.after"
   printf 'benchmark|what it compares|ratio|aim|met\n'
   printf '%s\n' "${rows[@]}"
 } | column -t -s '|' -o '  '
+echo "why each aim is met or missed: $MT_ROOT/docs/performance.md"
 for name in "${changed[@]}"; do
   echo "$name left the prefix changed: $logs/$name.prefix-diff"
 done

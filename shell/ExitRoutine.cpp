@@ -61,13 +61,15 @@ void CExitRoutine::ExitApplication(HWND hMainWnd)
 {
     if (::InterlockedCompareExchange(&m_nExitStarted, 1, 0) != 0)
         return;
+    // Begun from here on, also while the optimiser work below takes its bound: a stage that ends now
+    // must not start work on a client that is about to go.
+    ::SetEvent(m_exitEvent.Get());
     // A page thread still inside the optimisation client would use it after it is freed.
     StopAndFreeOptimiserClients(StopOptimiseWork());
 
     // Every relay and worker loop returns once it sees its flag cleared or the exit event set.
     ::InterlockedExchange(&g_bCleanRunning, 0);
     ::InterlockedExchange(&g_bCheckupRunning, 0);
-    ::SetEvent(m_exitEvent.Get());
 
     // The relays feed on the trash tasks' queues: they go before the tasks are stopped.
     JoinThread(&g_hCleanPumpThread, L"clean pump");
@@ -141,6 +143,8 @@ CExitRoutine& AppExitRoutine()
 LRESULT OnClose(CDlgBase* pMainDlg) { return AppExitRoutine().OnClose(pMainDlg); }
 
 HANDLE GetAppExitEvent() { return AppExitRoutine().ExitEvent(); }
+
+bool IsAppExiting() { return AppExitRoutine().IsExiting(); }
 
 BOOL FreeTrashCleanTaskOfItsModule(ITrashCleanTask* pTask)
 {

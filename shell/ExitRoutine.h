@@ -37,8 +37,8 @@ public:
     // The exit in its fixed order; the first call does the work, later calls return at once.
     void ExitApplication(HWND hMainWnd);
 
-    // Manual-reset event, set once the exit has begun: page loops wait on it beside their own
-    // events so that they return promptly.
+    // Manual-reset event, set as the exit begins, before anything is stopped: page loops wait on it
+    // beside their own events so that they return promptly, and pages start no new work once it is set.
     HANDLE ExitEvent() const { return m_exitEvent.Get(); }
     bool IsExiting() const { return ::WaitForSingleObject(m_exitEvent.Get(), 0) == WAIT_OBJECT_0; }
     // The exit thread, null until OnClose has started it.
@@ -78,6 +78,9 @@ CExitRoutine& AppExitRoutine();
 LRESULT OnClose(CDlgBase* pMainDlg);
 // The exit event of the process (see CExitRoutine::ExitEvent).
 HANDLE GetAppExitEvent();
+// The process's exit has begun: what a page would start now would only be stopped again, or would
+// outlive the stops the exit has already made.
+bool IsAppExiting();
 
 // Stops nothing: returns the task to the library that made it, through that library's own
 // FreeTrashCleanTask found at run time (the task's table lives in the library's image). FALSE when

@@ -18,8 +18,10 @@ struct ClientUses
 
 ClientUses& Uses()
 {
-    static ClientUses uses;
-    return uses;
+    // Never destroyed: the exit leaves a client still in use past its bound, and that use may end
+    // while the process's static objects are being torn down.
+    static ClientUses* const uses = new ClientUses();
+    return *uses;
 }
 
 }  // namespace

@@ -2,36 +2,16 @@
 
 #include <optional>
 
-#include "platform/HandleOwners.h"
+#include "platform/WholeFile.h"
 #include "sysrepair/RepairText.h"
 #include "sysrepair/UrlDomain.h"
 
 namespace {
 
-// The whole file as it is now; none when it does not open or cannot be read to its end.
-std::optional<std::string> ReadWholeFile(const std::string& ansiPath)
+// The database's file as it is now (an empty file is bytes too); none when it cannot be read.
+std::optional<WholeFile> ReadDatabaseFile(const DataBase& database)
 {
-    // Shared for writing and deleting: the check must never stand in the way of an update.
-    CKernelHandle file(CreateFileW(AnsiToWide(ansiPath).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.IsValid())
-        return std::nullopt;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > 0x7FFFFFFF)
-        return std::nullopt;
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    char chunk[65536];
-    for (;;)
-    {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), chunk, sizeof(chunk), &read, nullptr))
-            return std::nullopt;
-        if (read == 0)
-            return bytes;
-        bytes.append(chunk, read);
-    }
+    return ReadWholeFile(AnsiToWide(database.Path()).c_str());
 }
 
 std::vector<std::string> DomainsOf(const RuleList& rules)
@@ -79,9 +59,9 @@ std::shared_ptr<const RuleSet> RuleListCache::LoadSet(DataBase& database)
 {
     CriticalSectionLock lock(m_lock);
     const auto name = std::make_pair(database.Path(), database.Key());
-    std::optional<std::string> before = ReadWholeFile(database.Path());
+    std::optional<WholeFile> before = ReadDatabaseFile(database);
     auto found = m_entries.find(name);
-    if (found != m_entries.end() && before && found->second.fileBytes == *before)
+    if (found != m_entries.end() && before && found->second.file.SameBytes(*before))
         return found->second.rules;
     if (found != m_entries.end())
         m_entries.erase(found);
@@ -93,7 +73,10 @@ std::shared_ptr<const RuleSet> RuleListCache::LoadSet(DataBase& database)
     rules->type2Domains = DomainsOf(rules->type2);
     // Kept only when the file read the same before and after the load: the lists then belong to
     // those bytes, and a file that changed meanwhile is loaded again by the next check.
-    if (before && ReadWholeFile(database.Path()) == before)
+    if (!before)
+        return rules;
+    std::optional<WholeFile> after = ReadDatabaseFile(database);
+    if (after && after->SameBytes(*before))
         m_entries.emplace(name, Entry{std::move(*before), rules});
     return rules;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/CriticalSection.h"
+#include "platform/WholeFile.h"
 #include "sysrepair/DataBase.h"
 
 // Both lists of one load, and the domains of their rules in the same order (rules without a host
@@ -50,7 +51,7 @@ public:
 private:
     struct Entry
     {
-        std::string fileBytes;
+        WholeFile file;  // the bytes the rules were loaded from
         std::shared_ptr<const RuleSet> rules;
     };
 

@@ -41,6 +41,8 @@ bool CCheckupEngines::CreateLog() { return m_pTrash && m_pTrash->CreateLog(L"漏
 
 // ---- the run's stages --------------------------------------------------------------------------------
 
+bool CCheckupEngines::IsExiting() { return IsAppExiting(); }
+
 int CCheckupEngines::StartJunkScan(CCheckupFindings& findings)
 {
     if (!CreateTrashTask())
@@ -125,10 +127,22 @@ bool CCheckupEngines::StartOptimiseScan()
 
 // ---- repairs -------------------------------------------------------------------------------------------
 
+bool CCheckupEngines::RefusedForExit(int nLine)
+{
+    // A job started now would outlive the stops the exit has made or is making: the relays it joins,
+    // the tasks and clients it frees.
+    if (!IsExiting())
+        return false;
+    Info(kModule, "[%s(%d)] 程序正在退出，不再开始新的任务", kSource, nLine);
+    return true;
+}
+
 bool CCheckupEngines::HasTrashTask() const { return m_pTrash && m_pTrash->Task(); }
 
 int CCheckupEngines::StartClean(const std::vector<INT32>& vecIds)
 {
+    if (RefusedForExit(__LINE__))
+        return 0;
     ITrashCleanTask* pTask = m_pTrash ? m_pTrash->Task() : nullptr;
     if (!pTask || vecIds.empty() || !StartTrashRelay())
         return 0;
@@ -138,6 +152,8 @@ int CCheckupEngines::StartClean(const std::vector<INT32>& vecIds)
 
 bool CCheckupEngines::StartPatchRepair(const std::vector<INT32>& vecIds)
 {
+    if (RefusedForExit(__LINE__))
+        return false;
     if (!m_pLeakTask || vecIds.empty())
         return false;
     EndLeakJob();
@@ -149,6 +165,8 @@ bool CCheckupEngines::StartPatchRepair(const std::vector<INT32>& vecIds)
 
 bool CCheckupEngines::StartRepairThread(UINT nRun, std::vector<CheckupRepairRow> rows, bool bSendFinished)
 {
+    if (RefusedForExit(__LINE__))
+        return false;
     StopWorker(m_pRepair, &g_hCheckupRepairThread);
     if (m_pRepair)
         return false;

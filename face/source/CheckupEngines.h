@@ -6,7 +6,8 @@
 // One trash relay and one leak relay at a time, each with its task, made once and reused for every
 // run and repair; a new job first stops the old one. The leak engine's records of a stopped job come
 // back before a fence and are dropped. Every wait of the window thread is bounded and serves the
-// requests sent to it meanwhile; a thread that outlives its bound is left to end by itself.
+// requests sent to it meanwhile; a thread that outlives its bound is left to end by itself. Once the
+// program's exit has begun no repair starts (a run asks IsExiting before each stage).
 #include <windows.h>
 
 #include <functional>
@@ -48,6 +49,7 @@ public:
     bool StartSystemScan(UINT nRun) override;
     bool IsHomePageLocked() override;
     bool StartOptimiseScan() override;
+    bool IsExiting() override;
 
     // ---- repairs -------------------------------------------------------------------------------------
     bool HasTrashTask() const;
@@ -83,6 +85,8 @@ public:
     int RunningThreads() const;
 
 private:
+    // True (and said in the log) once the exit has begun: the repair started at nLine is refused.
+    bool RefusedForExit(int nLine);
     bool CreateTrashTask();
     bool CreateLeakTask();
     // StopJob, the fence behind the stopped job's records, ResetJob.

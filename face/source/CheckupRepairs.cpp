@@ -238,7 +238,7 @@ std::vector<int> CCheckupRepairs::RepairThreadGroups() const
 
 void CCheckupRepairs::ContinueOneClickAfterClean()
 {
-    if (!m_bOneClick)
+    if (!m_bOneClick || StopsForExit())
         return;
     std::optional<CCheckupResultTree> tree = m_view.ResultTree();
     const int nPatchGroup = tree ? tree->Tree().FindNodeByName(L"gwld000") : 0;
@@ -246,6 +246,13 @@ void CCheckupRepairs::ContinueOneClickAfterClean()
         return;
     if (!StartRepairThread(RepairThreadGroups(), true))
         FinishOneClick();
+}
+
+bool CCheckupRepairs::StopsForExit() const
+{
+    // The exit may still deliver the end of a clean or a patch: the chain stops there. Its next step
+    // would not start, and the result it would write would not be the one-click repair's.
+    return m_engines.IsExiting();
 }
 
 void CCheckupRepairs::FinishOneClick()
@@ -315,7 +322,7 @@ void CCheckupRepairs::OnPatchDone(INT32 nPatchId, bool bInstalled)
     }
     if (!ContainsSorted(m_vecRepairPatches, nPatchId) || !InsertSorted(m_vecPatchesDone, nPatchId))
         return;
-    if (m_bOneClick && m_vecPatchesDone.size() >= m_vecRepairPatches.size())
+    if (m_bOneClick && m_vecPatchesDone.size() >= m_vecRepairPatches.size() && !StopsForExit())
     {
         if (!StartRepairThread(RepairThreadGroups(), true))
             FinishOneClick();

@@ -91,6 +91,8 @@ private:
     std::vector<int> RepairThreadGroups() const;
     // The one-click chain after the junk: patches, then the repair thread.
     void ContinueOneClickAfterClean();
+    // The program is exiting: the one-click chain goes no further (and writes no result).
+    bool StopsForExit() const;
     void FinishOneClick();
     void SetStatus(const CString& strStatus);
     // A finding row whose repair succeeded: handled, counted as fixed once (with a point back for

@@ -49,6 +49,26 @@ void CCheckupResultRows::AddStageRows(int nStage, std::optional<CCheckupResultTr
     }
 }
 
+void CCheckupResultRows::MarkGroupsNotChecked(const CCheckupRun& run) const
+{
+    // Each group row's summary and the stage whose end gives its figures.
+    static const struct
+    {
+        const wchar_t* pszSummary;
+        int nLastStage;
+    } kGroups[] = {
+        {L"diannaoshudutishi", CCheckupRun::kStageBoot},
+        {L"gaoweiloudongtishi", CCheckupRun::kStageLeak},
+        {L"xitongyichangtishi", CCheckupRun::kStageSystem},
+        {L"youhuanjianyitishi", CCheckupRun::kStageOptimise},
+    };
+    for (const auto& group : kGroups)
+    {
+        if (!run.HasEnded(group.nLastStage))
+            SetGroupSummary(group.pszSummary, L"未检测", CString());
+    }
+}
+
 void CCheckupResultRows::SetGroupSummary(const wchar_t* pszName, const CString& strText, const CString& strMark) const
 {
     if (auto* pText = dynamic_cast<CDuiText*>(m_findFn(pszName)))

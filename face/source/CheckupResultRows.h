@@ -31,6 +31,9 @@ public:
     // the junk items.
     void AddStageRows(int nStage, std::optional<CCheckupResultTree> tree, const CCheckupRun& run,
                       const std::vector<TrashCleanItem>& vecItems);
+    // A run that stopped early: each group whose stages did not all end says it was not checked,
+    // where its summary would otherwise give the figures it started with.
+    void MarkGroupsNotChecked(const CCheckupRun& run) const;
 
 private:
     void AddTrashRows(CCheckupResultTree* tree, const CCheckupRun& run, const std::vector<TrashCleanItem>& vecItems);

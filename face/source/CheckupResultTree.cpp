@@ -71,6 +71,9 @@ CControlBase* CCheckupResultTree::NewCellText(const CString& strName, const wcha
         pText->SetTitle(strTitle);
         pText->SetFontByName(pszFont);
         pText->m_clrText = clrText;
+        // A row holds one line: a longer text (a path, say) would run into the row below. It is
+        // cut with an ellipsis, and the row's tip gives it whole.
+        pText->SetEllipsis(TRUE);
     }
     return pControl;
 }

@@ -11,12 +11,20 @@ void CCheckupRun::Begin()
     m_findings.Reset();
     ++m_nRun;
     m_nStage = kStageNone;
+    m_nLastEnded = kStageNone;
     m_nScanSerial = 0;
     m_bOpen = true;
 }
 
 void CCheckupRun::StartStage(int nStage)
 {
+    // The exit may still deliver a batch its relay had taken, and that batch may end a stage: what
+    // the next stage would start now would outlive the stops the exit has already made.
+    if (m_engines.IsExiting())
+    {
+        m_bOpen = false;
+        return;
+    }
     m_nStage = nStage;
     m_view.ShowStage(nStage);
     if (!StartEngine(nStage))
@@ -37,6 +45,10 @@ bool CCheckupRun::StartEngine(int nStage)
     case kStageSystem:
         m_findings.ClearAnomalies();
         return m_engines.StartSystemScan(m_nRun);
+    case kStageHomePage:
+        // Asked at once: the stage ends as soon as it has started.
+        CheckHomePage();
+        return false;
     case kStageOptimise:
         return m_engines.StartOptimiseScan();
     default:
@@ -48,6 +60,7 @@ void CCheckupRun::EndStage(int nStage)
 {
     if (!IsStage(nStage))
         return;
+    m_nLastEnded = nStage;
     switch (nStage)
     {
     case kStageJunk:
@@ -69,9 +82,9 @@ void CCheckupRun::EndStage(int nStage)
         m_score.Deduct(CheckupGroup::kSystem, static_cast<int>(m_findings.Anomalies().size()));
         m_view.AddStageRows(kStageSystem);
         m_view.ShowFigures(kChangedScore);
-        m_nStage = kStageHomePage;
-        m_view.ShowStage(kStageHomePage);
-        CheckHomePage();
+        StartStage(kStageHomePage);
+        break;
+    case kStageHomePage:
         m_score.SetProgress(80);
         m_view.ShowFigures(kChangedRing);
         StartStage(kStageOptimise);

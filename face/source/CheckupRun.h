@@ -6,8 +6,10 @@
 //
 // Every stage end counts once and only in its own stage of an open run: a stage that cannot start,
 // or whose engine finds nothing, ends itself, and the late or repeated end of a stage already left
-// is dropped. Records only change figures; the view is told which ones changed and may show them
-// at once or with the next frame (a run brings hundreds of records, one sent request each).
+// is dropped. Once the program is exiting no stage starts: the run closes where it stands.
+//
+// Records only change figures; the view is told which ones changed and may show them at once or
+// with the next frame (a run brings hundreds of records, one sent request each).
 #include <windows.h>
 
 #include "face/source/CheckupFindings.h"
@@ -56,6 +58,8 @@ public:
         virtual bool StartSystemScan(UINT nRun) = 0;
         virtual bool IsHomePageLocked() = 0;
         virtual bool StartOptimiseScan() = 0;
+        // The program is on its way out: nothing may start any more.
+        virtual bool IsExiting() = 0;
     };
 
     // What a run shows.
@@ -91,6 +95,8 @@ public:
     bool IsOpen() const { return m_bOpen; }
     bool IsStage(int nStage) const { return m_bOpen && m_nStage == nStage; }
     int Stage() const { return m_nStage; }
+    // The stage ran to its end in this run (a cancelled or left run keeps what it had ended).
+    bool HasEnded(int nStage) const { return nStage > kStageNone && nStage <= m_nLastEnded; }
     UINT Number() const { return m_nRun; }
     int ScanSerial() const { return m_nScanSerial; }
     // A record of the junk scan this run started.
@@ -127,6 +133,7 @@ private:
     CCheckupFindings m_findings;
     UINT m_nRun = 0;
     int m_nStage = kStageNone;
+    int m_nLastEnded = kStageNone;  // stages end in order: every one up to it has ended
     bool m_bOpen = false;
     int m_nScanSerial = 0;
 };

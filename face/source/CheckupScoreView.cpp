@@ -1,5 +1,7 @@
 #include "face/source/CheckupScoreView.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,13 @@ const wchar_t* const kButtons[] = {L"btnquxiaotijian", L"btnyijianxiufu", L"text
                                    L"btnfanhui"};
 const wchar_t* const kLayerOne[] = {L"circleleft1", L"circleright1", L"rectmid1"};
 const wchar_t* const kLayerTwo[] = {L"circleleft2", L"circleright2", L"rectmid2"};
+
+// The far end of the result line marks a check that ran to its end: a check stopped early shows its
+// line without it, coloured only as far as it got.
+bool IsShownAt(const wchar_t* pszShape, int nReached)
+{
+    return nReached >= 100 || std::wcsncmp(pszShape, L"circleright", 11) != 0;
+}
 
 // Most findings leave the ring, its colours and the texts as they were: setting them again would
 // only ask for a repaint of an unchanged area (and, for the shapes, a render of their picture).
@@ -159,17 +168,19 @@ void CCheckupScoreView::AnimateProgressRing(int nScore, int nValue, bool bBusy)
     ShowIfChanged(pFill2, bBlend && bBusy);
 }
 
-void CCheckupScoreView::UpdateButtons(State state, int nScore)
+void CCheckupScoreView::UpdateButtons(State state, int nScore, int nReached)
 {
     for (const wchar_t* pszButton : kButtons)
         Show(pszButton, false);
     const bool bBlend = ScoreBand::Of(nScore).kind == ScoreBand::Kind::kBlend;
     const bool bShapes = state == State::kChecked;
     for (const wchar_t* pszShape : kLayerOne)
-        Show(pszShape, bShapes);
+        Show(pszShape, bShapes && IsShownAt(pszShape, nReached));
     Show(L"rectmid", bShapes);
     for (const wchar_t* pszShape : kLayerTwo)
-        Show(pszShape, bShapes && bBlend);
+        Show(pszShape, bShapes && bBlend && IsShownAt(pszShape, nReached));
+    if (bShapes)
+        PlaceResultLine(nReached);
     switch (state)
     {
     case State::kChecking:
@@ -188,7 +199,18 @@ void CCheckupScoreView::UpdateButtons(State state, int nScore)
     }
 }
 
-void CCheckupScoreView::ColourResultShapes(int nScore)
+void CCheckupScoreView::PlaceResultLine(int nReached) const
+{
+    CControlBase* pTrack = FindDlgControl(L"rectmid");
+    if (!pTrack)
+        return;
+    CRect rcLine = pTrack->GetRect();
+    rcLine.right = rcLine.left + rcLine.Width() * std::max(0, std::min(nReached, 100)) / 100;
+    PlaceIfChanged(FindDlgControl(L"rectmid1"), rcLine);
+    PlaceIfChanged(FindDlgControl(L"rectmid2"), rcLine);
+}
+
+void CCheckupScoreView::ColourResultShapes(int nScore, int nReached)
 {
     for (const wchar_t* pszShape : kLayerOne)
         Show(pszShape, false);
@@ -197,15 +219,16 @@ void CCheckupScoreView::ColourResultShapes(int nScore)
     const ScoreBand band = ScoreBand::Of(nScore);
     if (band.kind == ScoreBand::Kind::kNone)
         return;
-    auto colour = [this](const wchar_t* pszName, UINT32 clr) {
+    auto colour = [this, nReached](const wchar_t* pszName, UINT32 clr) {
         CControlBase* pControl = FindDlgControl(pszName);
         if (auto* pCircle = dynamic_cast<CCircle*>(pControl))
             pCircle->SetColor(clr);
         else if (auto* pRect = dynamic_cast<CRectangleMorvel*>(pControl))
             pRect->SetColor(clr);
-        if (pControl)
+        if (pControl && IsShownAt(pszName, nReached))
             pControl->SetVisible(TRUE);
     };
+    PlaceResultLine(nReached);
     for (const wchar_t* pszShape : kLayerOne)
         colour(pszShape, band.upper);
     if (band.kind == ScoreBand::Kind::kBlend)

@@ -29,15 +29,20 @@ public:
     void DrawScore(int nScore);
     // The fills show nValue percent while bBusy; the ring and fills take the score's colours.
     void AnimateProgressRing(int nScore, int nValue, bool bBusy);
-    void UpdateButtons(State state, int nScore);
-    // The result shapes of a finished check in the score's colours.
-    void ColourResultShapes(int nScore);
+    // nReached: how far the check got, in percent of the result line (100 for a check that ran to
+    // its end).
+    void UpdateButtons(State state, int nScore, int nReached);
+    // The result shapes of a finished check in the score's colours. The line is coloured as far as
+    // the check got; its far end shows only when the check ran to its end.
+    void ColourResultShapes(int nScore, int nReached);
 
     int MessageBoxesShown() const { return m_nScoreBoxes; }
 
 private:
     CControlBase* FindDlgControl(const wchar_t* pszName) const { return m_findFn(pszName); }
     void Show(const wchar_t* pszName, bool bShow) const;
+    // The coloured lines over the grey track "rectmid", nReached percent of its length.
+    void PlaceResultLine(int nReached) const;
 
     FindFn m_findFn;
     int m_nScoreBoxes = 0;

@@ -70,6 +70,8 @@ void CCleanSession::BeginScan(int nCount)
     m_nCleanedCount = 0;
     // Cleaned ids answer for the scan they were cleaned from: junk that came back since is junk again.
     m_vecCleanedIds.clear();
+    // The rows are listed anew, with what is there now.
+    m_mapFilesInUse.clear();
     m_vecResults.clear();
     m_vecStats.clear();
     for (const TrashCleanType& type : m_vecTypes)
@@ -136,6 +138,7 @@ bool CCleanSession::BeginClean(const std::vector<INT32>& vecIds)
     m_bCleanReported = false;
     m_nFreedBytes = 0;
     m_nDeletedFiles = 0;
+    m_nSkippedFiles = 0;
     // Only the ids decide: ticked items of a few hundred bytes each are worth cleaning too.
     return !vecIds.empty();
 }
@@ -179,6 +182,7 @@ bool CCleanSession::OnCleanFinished(const TrashCleanEventData& data, bool& bEnde
     m_bCleanReported = true;
     m_nFreedBytes = data.sizeBytes;
     m_nDeletedFiles = data.fileCount;
+    m_nSkippedFiles = std::max(data.skippedCount, 0);
     if (m_state == kCleaning)
     {
         m_state = kCleaned;
@@ -191,11 +195,42 @@ void CCleanSession::OnItemCleaned(int nItemId)
 {
     if (!IsItemCleaned(nItemId))
         m_vecCleanedIds.push_back(nItemId);
+    m_mapFilesInUse.erase(nItemId);
 }
 
 bool CCleanSession::IsItemCleaned(int nItemId) const
 {
     return std::find(m_vecCleanedIds.begin(), m_vecCleanedIds.end(), nItemId) != m_vecCleanedIds.end();
+}
+
+// ---- a row's own clean ----------------------------------------------------------------------------
+
+void CCleanSession::BeginRowClean(int nSerial, int nItemId)
+{
+    if (nSerial != 0)
+        m_vecRowCleans.emplace_back(nSerial, nItemId);
+}
+
+int CCleanSession::OnRowCleanFinished(const TrashCleanEventData& data)
+{
+    auto it = std::find_if(m_vecRowCleans.begin(), m_vecRowCleans.end(),
+                           [&](const std::pair<int, int>& rowClean) { return rowClean.first == data.runSerial; });
+    if (it == m_vecRowCleans.end())
+        return 0;
+    const int nItemId = it->second;
+    m_vecRowCleans.erase(it);
+    // A clean of one item: what it skipped is that item's. An item it emptied was reported cleaned
+    // just before its end.
+    if (data.skippedCount <= 0 || IsItemCleaned(nItemId))
+        return 0;
+    m_mapFilesInUse[nItemId] = data.skippedCount;
+    return nItemId;
+}
+
+int CCleanSession::FilesInUse(int nItemId) const
+{
+    auto it = m_mapFilesInUse.find(nItemId);
+    return it != m_mapFilesInUse.end() ? it->second : 0;
 }
 
 // ---- selection ------------------------------------------------------------------------------------
@@ -234,6 +269,16 @@ const CategoryStats* CCleanSession::FindStats(int nCategoryId) const
     {
         if (it->nCategoryId == nCategoryId)
             return &*it;
+    }
+    return nullptr;
+}
+
+const CleanScanResult* CCleanSession::FindShownResult(int nItemId) const
+{
+    for (const CleanScanResult& result : m_vecResults)
+    {
+        if (result.bShown && result.nItemId == nItemId)
+            return &result;
     }
     return nullptr;
 }
@@ -285,6 +330,7 @@ CleanStatusFigures CCleanSession::StatusFigures() const
     figures.bCleanReported = m_bCleanReported;
     figures.nFreedBytes = m_nFreedBytes;
     figures.nDeletedFiles = m_nDeletedFiles;
+    figures.nSkippedFiles = m_nSkippedFiles;
     return figures;
 }
 

@@ -10,6 +10,8 @@
 // end of a clean only of its latest clean, so a rescan after a cancel never lists a row twice.
 #include <windows.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "face/source/CleanTexts.h"
@@ -93,9 +95,20 @@ public:
     // The end of a clean; true when it is the latest clean's (its totals are kept). nEnded: it ended
     // the page's clean now (state 2 to 3).
     bool OnCleanFinished(const TrashCleanEventData& data, bool& bEnded);
-    // An item cleaned since the latest scan began: its results of that scan are not listed.
+    // An item cleaned since the latest scan began: its results of that scan are not listed, and its
+    // row no longer has files in use.
     void OnItemCleaned(int nItemId);
     bool IsItemCleaned(int nItemId) const;
+
+    // ---- a row's own clean --------------------------------------------------------------------------
+    // A row's "清理" started a clean of its item with that serial (0: nothing was queued).
+    void BeginRowClean(int nSerial, int nItemId);
+    // The end of a clean: when it ends a row's own clean that left files of its item in use, that
+    // item's id (its row says so from now on), else 0.
+    int OnRowCleanFinished(const TrashCleanEventData& data);
+    // Files of the item that its row's latest clean could not remove; 0 once the item is cleaned or
+    // scanned again.
+    int FilesInUse(int nItemId) const;
 
     // ---- selection --------------------------------------------------------------------------------
     // The result of that item (un)selected; its category's figures follow. Returns its category id
@@ -109,6 +122,8 @@ public:
     const std::vector<CategoryStats>& Stats() const { return m_vecStats; }
     // The last record with that id, null when none.
     const CategoryStats* FindStats(int nCategoryId) const;
+    // The shown result of that item, null when it has no row.
+    const CleanScanResult* FindShownResult(int nItemId) const;
     CleanStatusFigures StatusFigures() const;
     // The progress bar: the scan percentage while scanning, the clean percentage while cleaning,
     // else 0.
@@ -144,4 +159,9 @@ private:
     bool m_bCleanReported = false;
     INT64 m_nFreedBytes = 0;
     INT64 m_nDeletedFiles = 0;
+    int m_nSkippedFiles = 0;
+    // Row cleans whose end has not come yet: (serial, item id).
+    std::vector<std::pair<int, int>> m_vecRowCleans;
+    // Item id -> files in use after its row's latest clean.
+    std::map<int, int> m_mapFilesInUse;
 };

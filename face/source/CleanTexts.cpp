@@ -25,6 +25,8 @@ void CleanedFigures(const CleanStatusFigures& figures, double& dKb, INT64& nFile
     }
 }
 
+bool SkippedAny(const CleanStatusFigures& figures) { return figures.bCleanReported && figures.nSkippedFiles > 0; }
+
 }  // namespace
 
 double CCleanTexts::ItemKb(INT64 nBytes) { return nBytes > 0 ? static_cast<double>(nBytes) / 1024.0 : 0.0; }
@@ -48,13 +50,19 @@ CString CCleanTexts::Figure(double dValue)
     return strFigure;
 }
 
-CleanMarkedText CCleanTexts::ItemSummary(const CString& strTitle, INT64 nFiles, INT64 nBytes)
+CleanMarkedText CCleanTexts::ItemSummary(const CString& strTitle, INT64 nFiles, INT64 nBytes, int nFilesInUse)
 {
     CleanMarkedText text;
     if (nBytes >= kBytesPerMb)
         text.strMark = Figure(static_cast<double>(nBytes) / static_cast<double>(kBytesPerMb)) + L"MB";
     else
         text.strMark = Figure(ItemKb(nBytes)) + L"KB";
+    if (nFilesInUse > 0)
+    {
+        CString strInUse;
+        strInUse.Format(L"  %d个文件被占用", nFilesInUse);
+        text.strMark += strInUse;
+    }
     text.strText.Format(L"%s：共%I64d项 %s", strTitle.GetString(), nFiles, text.strMark.GetString());
     return text;
 }
@@ -96,7 +104,8 @@ CString CCleanTexts::StatusTip(const CleanStatusFigures& figures)
         double dKb = 0;
         INT64 nFiles = 0;
         CleanedFigures(figures, dKb, nFiles);
-        strTip.Format(L"清理完成，共节省%sMB空间", Figure(dKb / kKbPerMb).GetString());
+        strTip.Format(SkippedAny(figures) ? L"清理结束，共节省%sMB空间" : L"清理完成，共节省%sMB空间",
+                      Figure(dKb / kKbPerMb).GetString());
         break;
     }
     }
@@ -127,7 +136,10 @@ CString CCleanTexts::StatusResult(const CleanStatusFigures& figures)
         double dKb = 0;
         INT64 nFiles = 0;
         CleanedFigures(figures, dKb, nFiles);
-        strResult.Format(L"本次清理掉%I64d个文件，请保持清理习惯哦", nFiles);
+        if (SkippedAny(figures))
+            strResult.Format(L"本次清理掉%I64d个文件，%d个文件被占用，无法删除", nFiles, figures.nSkippedFiles);
+        else
+            strResult.Format(L"本次清理掉%I64d个文件，请保持清理习惯哦", nFiles);
         break;
     }
     }

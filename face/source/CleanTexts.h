@@ -23,6 +23,7 @@ struct CleanStatusFigures
     bool bCleanReported = false;
     INT64 nFreedBytes = 0;
     INT64 nDeletedFiles = 0;
+    int nSkippedFiles = 0;  // files the clean could not remove (held open by a program)
 };
 
 // A text and the part of it that is drawn in red (searched from the start of the text).
@@ -45,12 +46,15 @@ public:
     static bool IsKnownCategory(const CString& strTitle);
 
     // "<title>：共<n>项 <size>" with the size in MB from 1,048,576 bytes on, else in KB; the size red.
-    static CleanMarkedText ItemSummary(const CString& strTitle, INT64 nFiles, INT64 nBytes);
+    // With files in use left by the row's own clean, "  <n>个文件被占用" follows, red with the size.
+    static CleanMarkedText ItemSummary(const CString& strTitle, INT64 nFiles, INT64 nBytes, int nFilesInUse = 0);
     // "共<n>项，<total>,已选中<selected> ", each figure in GB from 1,048,576 KB on, else in MB; the
     // selected figure (with its blank, so an equal total followed by a comma is not it) red.
     static CleanMarkedText CategorySummary(INT64 nFiles, double dSizeKb, double dSelectedKb);
 
-    // "DiannaoqingliYijiansaomiaoCheckTip" and "DiannaoqingliYijiansaomiaoCheckResult" by state.
+    // "DiannaoqingliYijiansaomiaoCheckTip" and "DiannaoqingliYijiansaomiaoCheckResult" by state. A
+    // clean that could not remove every file does not read as complete: it ended, and the result
+    // names the files in use.
     static CString StatusTip(const CleanStatusFigures& figures);
     static CString StatusResult(const CleanStatusFigures& figures);
 

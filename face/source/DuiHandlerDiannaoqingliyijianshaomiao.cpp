@@ -267,12 +267,15 @@ void CDuiHandlerDiannaoqingliyijianshaomiao::OnScanFinished(const TrashCleanEven
 
 void CDuiHandlerDiannaoqingliyijianshaomiao::OnItemCleaned(const TrashCleanEventData& data)
 {
+    const bool bHadFilesInUse = m_session.FilesInUse(data.itemId) > 0;
     m_session.OnItemCleaned(data.itemId);
     if (CDuiTreeCtrlMorvel* pTree = Tree())
     {
         if (int nNode = pTree->FindNodeByName(Decimal(data.itemId)))
             pTree->SetNodeHandled(nNode, 1);
     }
+    if (bHadFilesInUse)
+        ShowItemSummary(data.itemId);
     RefreshRowControls();
     Info(kModule, "[%s(%d)] %d", kSource, __LINE__, data.itemId);
 }
@@ -289,6 +292,13 @@ void CDuiHandlerDiannaoqingliyijianshaomiao::OnFileCleaned(const TrashCleanEvent
 
 void CDuiHandlerDiannaoqingliyijianshaomiao::OnCleanFinished(const TrashCleanEventData& data)
 {
+    // A row's own clean that removed nothing (or not all) would otherwise leave its row as it was.
+    if (int nItemId = m_session.OnRowCleanFinished(data))
+    {
+        Info(kModule, "[%s(%d)] 项目%d有%d个文件被占用，无法删除", kSource, __LINE__, nItemId,
+             m_session.FilesInUse(nItemId));
+        ShowItemSummary(nItemId);
+    }
     bool bEnded = false;
     // Only the latest clean's end counts: stopping now would cut a clean started since.
     if (!m_session.OnCleanFinished(data, bEnded))
@@ -329,6 +339,7 @@ LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnRowClean(UINT uID, const CStri
         return 1;
     pTask->StopClean();
     int nSerial = pTask->StartClean(1, &nItemId);
+    m_session.BeginRowClean(nSerial, nItemId);
     // A clean-now it cut short will not report its end: this clean's end stands for it. Otherwise the
     // page's texts stay those of its own clean.
     if (m_session.GetState() == CCleanSession::kCleaning)
@@ -580,6 +591,36 @@ void CDuiHandlerDiannaoqingliyijianshaomiao::AddResultRow(int nResult)
     pTree->SetNodeCheck(nNode, result.bSelected ? 1 : 0);
     pTree->LayoutRows();
     UpdateCategoryHeader(result.nCategoryId);
+}
+
+int CDuiHandlerDiannaoqingliyijianshaomiao::ItemRow(int nItemId) const
+{
+    CDuiTreeCtrlMorvel* pTree = Tree();
+    const CString strName = Decimal(nItemId);
+    for (int nRow = 0; pTree && nRow < pTree->GetNodeCount(); ++nRow)
+    {
+        int nNode = pTree->GetNodeIdByRow(nRow);
+        const TreeNodeRecord* pNode = pTree->GetNode(nNode);
+        if (pNode && pTree->GetNodeLevel(nNode) >= 1 && pNode->strName == strName)
+            return nNode;
+    }
+    return 0;
+}
+
+void CDuiHandlerDiannaoqingliyijianshaomiao::ShowItemSummary(int nItemId)
+{
+    CDuiTreeCtrlMorvel* pTree = Tree();
+    const CleanScanResult* pResult = m_session.FindShownResult(nItemId);
+    TreeItemRecord* pCell = pTree && pResult ? pTree->GetNodeItem(ItemRow(nItemId), 0) : nullptr;
+    auto* pSummary = pCell && pCell->vecControl.size() > kItemSummary
+                         ? dynamic_cast<CDuiText*>(pCell->vecControl[kItemSummary])
+                         : nullptr;
+    if (!pSummary)
+        return;
+    CleanMarkedText text = CCleanTexts::ItemSummary(m_session.ItemName(nItemId), pResult->nFiles, pResult->nBytes,
+                                                    m_session.FilesInUse(nItemId));
+    pSummary->SetMarkText(text.strText, text.strMark, kRed, 0);
+    pTree->RepaintViaParent(TRUE);
 }
 
 void CDuiHandlerDiannaoqingliyijianshaomiao::UpdateCategoryHeader(int nCategoryId)

@@ -4,7 +4,8 @@
 // sets up the trash-clean engine with "mvclean.xml", scans every item the engine lists and builds
 // its result tree "DiannaoqingliYijiansaomiaoTreectrl" (a header row per category, a row per item
 // with files). The user unticks rows, cleans everything ticked ("DiannaoqingliYijianqingli") or one
-// row (its "qingli" button), cancels or scans again. The engine's notifications arrive through the
+// row (its "qingli" button), cancels or scans again. A row's own clean that leaves files in use
+// says so on its row; a clean of the page that does names them in its final texts. The engine's notifications arrive through the
 // pump as worker requests with the engine's notification types as codes.
 //
 // States: 0 scanning, 1 scanned, 2 cleaning, 3 cleaned. The figures and decisions live in
@@ -61,6 +62,10 @@ private:
     void StartScan();
     void BuildResultTree();
     void AddResultRow(int nResult);
+    // The summary of an item's row, with the files its own clean left in use.
+    void ShowItemSummary(int nItemId);
+    // The row of an item (a header may carry the same number); 0 when none.
+    int ItemRow(int nItemId) const;
     void UpdateCategoryHeader(int nCategoryId);
     void RefreshRowControls();
     void UpdateStatusTexts();

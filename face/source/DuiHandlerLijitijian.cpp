@@ -126,6 +126,7 @@ void CDuiHandlerLijitijian::StartRun()
     m_repairs.Stop();
     m_repairs.Reset();
     m_nState = kChecking;
+    m_nCheckReached = 100;
     m_resultRows.Reset();
     m_nPlacedNode = 0;
     m_run.Begin();
@@ -154,6 +155,13 @@ LRESULT CDuiHandlerLijitijian::OnCancelCheckup(UINT, const CString&, UINT, WPARA
 {
     Info(kModule, "[%s(%d)] 取消体检", kSource, __LINE__);
     StopScans();
+    // A cancelled check must not look like a finished one: its line ends where the check stopped,
+    // and the groups it never finished give no figures.
+    if (m_nState == kChecking)
+    {
+        m_nCheckReached = m_run.Score().Progress();
+        m_resultRows.MarkGroupsNotChecked(m_run);
+    }
     m_nState = kChecked;
     m_run.Score().SetProgress(0);
     ShowStageAnimation(false);
@@ -654,13 +662,13 @@ void CDuiHandlerLijitijian::UpdateButtons()
         state = CCheckupScoreView::State::kRepairing;
     else if (m_nState == kRepaired)
         state = CCheckupScoreView::State::kRepaired;
-    m_scoreView.UpdateButtons(state, m_run.Score().Score());
+    m_scoreView.UpdateButtons(state, m_run.Score().Score(), m_nCheckReached);
 }
 
 void CDuiHandlerLijitijian::ColourResultShapes()
 {
     if (m_nState == kChecked)
-        m_scoreView.ColourResultShapes(m_run.Score().Score());
+        m_scoreView.ColourResultShapes(m_run.Score().Score(), m_nCheckReached);
 }
 
 void CDuiHandlerLijitijian::UpdateCheckTexts()

@@ -171,6 +171,8 @@ private:
 
     // ---- state -----------------------------------------------------------------------------------
     int m_nState = kChecked;
+    // How far the last check got, in percent (100 once it ran to its end): the result line shows it.
+    int m_nCheckReached = 100;
     CCheckupEngines m_engines;
     CCheckupRun m_run;
     CCheckupRepairs m_repairs;

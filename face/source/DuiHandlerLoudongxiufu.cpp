@@ -161,7 +161,7 @@ const CDuiPageHandler::RouteTable& CDuiHandlerLoudongxiufu::Routes() const
         OnWorker(kLeakRequestDownloadProgress, &Self::OnDownloadProgressRequest),
         OnWorker(kLeakRequestDownloaded, &Self::OnDownloadedRequest),
         OnWorker(kLeakRequestInstalled, &Self::OnInstalledRequest),
-        OnWorker(kLeakRequestFailed, &Self::OnIgnoredRequest),
+        OnWorker(kLeakRequestFailed, &Self::OnPatchFailedRequest),
         OnWorker(kLeakRequestRebootNeeded, &Self::OnIgnoredRequest),
         // Every request that reaches the page is taken, also one it does not know.
         OnAnyWorker(&Self::OnIgnoredRequest),
@@ -443,7 +443,14 @@ LRESULT CDuiHandlerLoudongxiufu::OnInstalledRequest(UINT, const CString&, UINT, 
         OnInstalled(*static_cast<const INT32*>(pData));
     else
         // A stopped job's install happened all the same: the patch is in, and its rows say so.
-        MarkRowsInstalled(static_cast<const LeakProgressData*>(pData)->patchId);
+        MarkRows(static_cast<const LeakProgressData*>(pData)->patchId, 3);
+    return 1;
+}
+
+LRESULT CDuiHandlerLoudongxiufu::OnPatchFailedRequest(UINT, const CString&, UINT, WPARAM wParam, LPARAM lParam)
+{
+    if (const void* pData = TakeRecord(wParam, lParam))
+        OnPatchFailed(*static_cast<const LeakFailureData*>(pData));
     return 1;
 }
 
@@ -507,20 +514,35 @@ void CDuiHandlerLoudongxiufu::OnDownloaded(INT32 nId)
     }
 }
 
-void CDuiHandlerLoudongxiufu::MarkRowsInstalled(INT32 nId)
+void CDuiHandlerLoudongxiufu::MarkRows(INT32 nId, int nHandled)
 {
     CDuiTreeCtrlMorvel* pTree = FindTree();
     for (int nNodeId : RowsOfPatch(nId))
     {
-        pTree->SetNodeHandled(nNodeId, 3);
+        pTree->SetNodeHandled(nNodeId, nHandled);
         SetRowStatus(nNodeId, TRUE, 0);
     }
 }
 
 void CDuiHandlerLoudongxiufu::OnInstalled(INT32 nId)
 {
-    MarkRowsInstalled(nId);
-    CLeakRepairSession::InstallStep step = m_session.OnInstalled(nId);
+    MarkRows(nId, 3);
+    OnPatchEnded(m_session.OnInstalled(nId));
+}
+
+void CDuiHandlerLoudongxiufu::OnPatchFailed(const LeakFailureData& failure)
+{
+    CLeakRepairSession::InstallStep step = m_session.OnFailed(failure.patchId);
+    if (step == CLeakRepairSession::InstallStep::kIgnored)
+        return;
+    Info(kModule, "[%s(%d)] 补丁%d修复失败：阶段%d，错误%u", kSource, __LINE__, failure.patchId, failure.stage,
+         failure.error);
+    MarkRows(failure.patchId, CLeakRepairTexts::kRowFailed);
+    OnPatchEnded(step);
+}
+
+void CDuiHandlerLoudongxiufu::OnPatchEnded(CLeakRepairSession::InstallStep step)
+{
     if (step == CLeakRepairSession::InstallStep::kIgnored)
         return;
     UpdateStatusTexts();
@@ -530,7 +552,11 @@ void CDuiHandlerLoudongxiufu::OnInstalled(INT32 nId)
     UpdateButtons();
     EndEngineJob();
     SetTreeStatus(1);
-    Info(kModule, "[%s(%d)] 漏洞修复完成，共修复%d个", kSource, __LINE__, m_session.RepairTotal());
+    if (m_session.FailedCount() == 0)
+        Info(kModule, "[%s(%d)] 漏洞修复完成，共修复%d个", kSource, __LINE__, m_session.RepairTotal());
+    else
+        Info(kModule, "[%s(%d)] 漏洞修复结束：已修复%d个，%d个修复失败", kSource, __LINE__, m_session.InstalledCount(),
+             m_session.FailedCount());
 }
 
 // ---- tree ----------------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 // visit of its tab (request 27) it sets up its leak-repair task, its callback queue and the leak
 // relay, and scans; the engine's records come back through the relay as requests 28 to 36. Missing
 // patches are listed in two groups of "treectrlLoudongxiufu" (high risk ticked, optional not); one
-// click repairs the ticked ones, and the rows follow their downloads and installs.
+// click repairs the ticked ones, and the rows follow their downloads and installs. A patch the
+// engine reports failed says so on its row, and the repair ends once every patch of it has been
+// installed or has failed, its final texts counting both.
 //
 // Stopping the engine: every StopJob is followed by a fence pushed into the page's own queue (see
 // CLeakRepairSession), so records of the stopped job still on their way never reach the rows or the
@@ -103,7 +105,8 @@ private:
     LRESULT OnDownloadProgressRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnDownloadedRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnInstalledRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // Failure and reboot records (the engine log has them) and any code the page does not know.
+    LRESULT OnPatchFailedRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // Reboot records (the engine log has them) and any code the page does not know.
     LRESULT OnIgnoredRequest(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     void OnScanTotal(const void* pData);
@@ -113,8 +116,13 @@ private:
     void OnDownloadProgress(const LeakProgressData& progress);
     void OnDownloaded(INT32 nId);
     void OnInstalled(INT32 nId);
-    // The patch's rows read "已修复"; nothing is counted.
-    void MarkRowsInstalled(INT32 nId);
+    // A patch of the running repair failed: its rows say so and it counts towards the repair's end.
+    // Outside a repair nothing changes.
+    void OnPatchFailed(const LeakFailureData& failure);
+    // The patch's rows get that handled state and show it; nothing is counted.
+    void MarkRows(INT32 nId, int nHandled);
+    // What the counts answered for a patch's end: the texts follow, and the last one ends the repair.
+    void OnPatchEnded(CLeakRepairSession::InstallStep step);
 
     CDuiTreeCtrlMorvel* FindTree() const;
     // Ids of the patch rows, the first row (the high-risk group) excluded, whose name reads as nId.

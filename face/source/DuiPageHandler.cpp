@@ -27,6 +27,23 @@ bool IsFormBGroup(UINT uMsg)
     return uMsg == MSG_WORKER_EVENT || uMsg == MSG_BUTTON_UP || uMsg == MSG_MOUSE_MOVE || uMsg == MSG_MOUSE_LEAVE;
 }
 
+// The requests that ask a page to start its work: the shell's (a first visit, a start command, the
+// home page's button) and the clean-up landing page's.
+bool IsStartRequest(WPARAM wParam)
+{
+    switch (static_cast<int>(wParam))
+    {
+    case kRequestOneClickClean:
+    case kRequestSysRepairScan:
+    case kRequestOneClickOptimise:
+    case kRequestCheckup:
+    case kRequestLeakScan:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 CDuiPageHandler::CDuiPageHandler(const PageTraits& traits, CDlgBase* pDlg) : m_pDlg(pDlg),
@@ -67,6 +84,9 @@ LRESULT CDuiPageHandler::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPAR
         if (strName == L"skin.wnd")
             return OnSkinBackground(uID, strName, uMsg, wParam, lParam);
     }
+    // Once the exit has begun a page starts nothing: the work would outlive the stops the exit makes.
+    if (uMsg == MSG_WORKER_EVENT && IsStartRequest(wParam) && IsAppExiting())
+        return 1;
     const Route* pRoute = FindRoute(strName, uMsg, wParam);
     if (!pRoute)
         return m_traits.form == DispatchForm::A ? 0 : m_traits.lUnmatched;

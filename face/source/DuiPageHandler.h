@@ -10,6 +10,9 @@
 //           MSG_BUTTON_UP, MSG_MOUSE_MOVE and MSG_MOUSE_LEAVE are looked at (each its own group of
 //           routes); anything unmatched gives the page's "unmatched" answer.
 //
+// In both forms a request that asks a page to start its work (10, 11, 20, 24, 27) is answered 1 and
+// goes to no route once the program's exit has begun.
+//
 // A page adds nothing but its table and its own members:
 //
 //   const CDuiPageHandler::RouteTable& CDuiHandlerXyz::Routes() const

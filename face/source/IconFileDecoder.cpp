@@ -2,9 +2,8 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
-#include "platform/HandleOwners.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -33,28 +32,16 @@ bool IsFullPath(const CString& strPath)
     return strPath.GetLength() >= 2 && strPath[0] == L'\\' && strPath[1] == L'\\';
 }
 
-bool ReadWholeFile(const CString& strPath, std::vector<BYTE>& data)
-{
-    CKernelHandle file(CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid())
-        return false;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > kMaxFileBytes)
-        return false;
-    data.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    return ReadFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr) && got == data.size();
-}
-
 }  // namespace
 
 Gdiplus::Bitmap* CIconFileDecoder::Decode(const CString& strPath)
 {
-    std::vector<BYTE> data;
-    if (!IsFullPath(strPath) || !ReadWholeFile(strPath, data))
+    if (!IsFullPath(strPath))
         return nullptr;
-    return DecodeBytes(data.data(), data.size());
+    std::optional<WholeFile> file = ReadWholeFile(strPath, kMaxFileBytes);
+    if (!file || file->size == 0)
+        return nullptr;
+    return DecodeBytes(file->data.get(), file->size);
 }
 
 Gdiplus::Bitmap* CIconFileDecoder::DecodeBytes(const BYTE* pData, size_t nSize)

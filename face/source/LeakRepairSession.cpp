@@ -11,6 +11,11 @@ const BYTE kFenceTag[16] = {'M', 'V', 'L', 'e', 'a', 'k', 'P', 'a', 'g', 'e', 'F
 
 bool IsEngineCode(int nCode) { return nCode >= kLeakRequestScanTotal && nCode <= kLeakRequestInstalled; }
 
+bool Contains(const std::vector<INT32>& vecIds, INT32 nId)
+{
+    return std::find(vecIds.begin(), vecIds.end(), nId) != vecIds.end();
+}
+
 }  // namespace
 
 void CLeakRepairSession::ResetCounters()
@@ -26,6 +31,7 @@ void CLeakRepairSession::ResetCounters()
     m_vecRepairIds.clear();
     m_vecDownloadedIds.clear();
     m_vecInstalledIds.clear();
+    m_vecFailedIds.clear();
     m_nDownloadedCount = 0;
     m_nInstalledCount = 0;
     m_bAllDownloaded = false;
@@ -110,6 +116,7 @@ bool CLeakRepairSession::BeginRepair(const std::vector<INT32>& vecIds)
     m_vecRepairIds = vecIds;
     m_vecDownloadedIds.clear();
     m_vecInstalledIds.clear();
+    m_vecFailedIds.clear();
     m_nDownloadedCount = 0;
     m_nInstalledCount = 0;
     m_bAllDownloaded = false;
@@ -140,17 +147,24 @@ bool CLeakRepairSession::OnDownloaded(INT32 nId)
     return true;
 }
 
-CLeakRepairSession::InstallStep CLeakRepairSession::OnInstalled(INT32 nId)
+CLeakRepairSession::InstallStep CLeakRepairSession::EndPatch(std::vector<INT32>& vecEnded, INT32 nId)
 {
-    if (m_state != kRepairing || !IsInRepair(nId) || !CountOnce(m_vecInstalledIds, nId))
+    if (m_state != kRepairing || !IsInRepair(nId))
         return InstallStep::kIgnored;
-    ++m_nInstalledCount;
+    if (Contains(m_vecInstalledIds, nId) || Contains(m_vecFailedIds, nId))
+        return InstallStep::kIgnored;
+    vecEnded.push_back(nId);
+    m_nInstalledCount = static_cast<int>(m_vecInstalledIds.size());
     UpdateRepairPercent();
-    if (m_nInstalledCount != RepairTotal())
+    if (m_nInstalledCount + FailedCount() != RepairTotal())
         return InstallStep::kCounted;
     m_state = kRepaired;
     return InstallStep::kCompleted;
 }
+
+CLeakRepairSession::InstallStep CLeakRepairSession::OnInstalled(INT32 nId) { return EndPatch(m_vecInstalledIds, nId); }
+
+CLeakRepairSession::InstallStep CLeakRepairSession::OnFailed(INT32 nId) { return EndPatch(m_vecFailedIds, nId); }
 
 void CLeakRepairSession::UpdateRepairPercent()
 {
@@ -215,6 +229,7 @@ LeakStatusFigures CLeakRepairSession::StatusFigures() const
     figures.nRepairTotal = RepairTotal();
     figures.nDownloadedCount = m_nDownloadedCount;
     figures.nInstalledCount = m_nInstalledCount;
+    figures.nFailedCount = FailedCount();
     figures.bAllDownloaded = m_bAllDownloaded;
     return figures;
 }

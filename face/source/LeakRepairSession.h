@@ -33,11 +33,11 @@ public:
         kRepaired = 3,
     };
 
-    // What an installed patch did to the repair.
+    // What a patch's end, installed or failed, did to the repair.
     enum class InstallStep
     {
-        kIgnored,    // not a patch of the current repair, already counted, or no repair running
-        kCounted,    // one more installed
+        kIgnored,    // not a patch of the current repair, already ended, or no repair running
+        kCounted,    // one more installed or failed
         kCompleted,  // the last one: state 3, the engine's job is to be ended
     };
 
@@ -82,9 +82,12 @@ public:
     // The count reaching the repair total sets the all-downloaded flag. The repair percentage
     // follows the downloads and installs, each half of a patch's share.
     bool OnDownloaded(INT32 nId);
-    // A patch installed; counted under the same rule. The count reaching the repair total ends
-    // the repair (state 3).
+    // A patch installed; counted under the same rule. A patch ends once, installed or failed, and
+    // the repair ends (state 3) when installed plus failed reaches the repair total: a patch that
+    // failed is never installed, and counting installs alone would leave the repair running for ever.
     InstallStep OnInstalled(INT32 nId);
+    // A patch the engine reported failed, under the same rule.
+    InstallStep OnFailed(INT32 nId);
 
     // ---- fence ----------------------------------------------------------------------------------
     // A new fence: the record to push into the page's queue. Engine records are refused from now
@@ -113,11 +116,14 @@ public:
     int RepairTotal() const { return static_cast<int>(m_vecRepairIds.size()); }
     int DownloadedCount() const { return m_nDownloadedCount; }
     int InstalledCount() const { return m_nInstalledCount; }
+    int FailedCount() const { return static_cast<int>(m_vecFailedIds.size()); }
     bool AllDownloaded() const { return m_bAllDownloaded; }
     LeakStatusFigures StatusFigures() const;
 
 private:
     static bool CountOnce(std::vector<INT32>& vecCounted, INT32 nId);
+    // The patch's end goes into vecEnded, when it is one of the running repair not yet ended.
+    InstallStep EndPatch(std::vector<INT32>& vecEnded, INT32 nId);
     void UpdateRepairPercent();
 
     State m_state = kScanning;
@@ -135,6 +141,7 @@ private:
     std::vector<INT32> m_vecRepairIds;
     std::vector<INT32> m_vecDownloadedIds;
     std::vector<INT32> m_vecInstalledIds;
+    std::vector<INT32> m_vecFailedIds;
     int m_nDownloadedCount = 0;
     int m_nInstalledCount = 0;
     INT32 m_nFenceSerial = 0;

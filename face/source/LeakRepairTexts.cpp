@@ -1,5 +1,7 @@
 #include "face/source/LeakRepairTexts.h"
 
+#include "face/source/CheckupTexts.h"
+
 namespace {
 
 constexpr INT64 kMegabyte = 1048576;
@@ -75,6 +77,9 @@ CString CLeakRepairTexts::RowStatusText(int nHandled, int nPercent)
     case 3:
         strText = L"已修复";
         break;
+    case kRowFailed:
+        strText = CCheckupTexts::FailedTitle(CCheckupTexts::RowKind::kLeak);
+        break;
     default:
         strText = L"未修复";
         break;
@@ -84,6 +89,8 @@ CString CLeakRepairTexts::RowStatusText(int nHandled, int nPercent)
 
 UINT32 CLeakRepairTexts::RowStatusColor(int nHandled)
 {
+    if (nHandled == kRowFailed)
+        return kRed;
     return nHandled >= 1 && nHandled <= 3 ? kGreen : kGrey;
 }
 
@@ -96,7 +103,10 @@ CString CLeakRepairTexts::TipText(const LeakStatusFigures& figures)
         strText.Format(L"发现%d个高危漏洞，请立即修复", figures.nHighRiskCount);
         break;
     case 3:
-        strText.Format(L" 修复完成，共帮您修复了%d个漏洞", figures.nRepairTotal);
+        if (figures.nFailedCount > 0)
+            strText = CCheckupTexts::RepairedTip(figures.nFailedCount);
+        else
+            strText.Format(L" 修复完成，共帮您修复了%d个漏洞", figures.nRepairTotal);
         break;
     default:
         strText = L"漏洞修复";
@@ -130,7 +140,10 @@ CString CLeakRepairTexts::ResultText(const LeakStatusFigures& figures)
             strText.Format(L"正在下载第%d个补丁（共%d个）", figures.nDownloadedCount, figures.nRepairTotal);
         break;
     case 3:
-        strText = L"如需补丁马上生效，请立即重启电脑";
+        if (figures.nFailedCount > 0)
+            strText = CCheckupTexts::RepairedResult(figures.nInstalledCount, figures.nFailedCount);
+        else
+            strText = L"如需补丁马上生效，请立即重启电脑";
         break;
     default:
         break;

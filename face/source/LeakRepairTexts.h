@@ -19,6 +19,7 @@ struct LeakStatusFigures
     int nRepairTotal = 0;
     int nDownloadedCount = 0;
     int nInstalledCount = 0;
+    int nFailedCount = 0;  // patches of the repair the engine reported failed
     bool bAllDownloaded = false;
 };
 
@@ -28,6 +29,10 @@ public:
     // Row status colours, ARGB.
     static constexpr UINT32 kGrey = 0xFFC0C0C0;
     static constexpr UINT32 kGreen = 0xFF00CC00;
+    static constexpr UINT32 kRed = 0xFFFF0000;
+    // The handled state of a patch row whose repair the engine reported failed (after 0 not
+    // repaired, 1 downloading, 2 installing, 3 repaired).
+    static constexpr int kRowFailed = 4;
     // A patch row's title beyond this many characters is cut and "..." follows.
     static constexpr int kKbTextChars = 32;
 
@@ -48,11 +53,13 @@ public:
     static CString SizeText(INT64 nBytes);
     // "%d个".
     static CString GroupCountText(int nCount);
-    // A patch row's status by its handled state: 0 "未修复", 1 "下载%d%%", 2 "正在安装", 3 "已修复".
+    // A patch row's status by its handled state: 0 "未修复", 1 "下载%d%%", 2 "正在安装", 3 "已修复",
+    // 4 the check-up's own failure of a patch row ("修复失败").
     static CString RowStatusText(int nHandled, int nPercent);
-    // Grey for a row not repaired, green once its repair started.
+    // Grey for a row not repaired, green once its repair started, red for a failed one.
     static UINT32 RowStatusColor(int nHandled);
-    // "LoudongxiufuCheckTip" and "LoudongxiufuCheckResult" for the figures.
+    // "LoudongxiufuCheckTip" and "LoudongxiufuCheckResult" for the figures. A repair that ended with
+    // failures reads as the check-up's does: what is left, then what was repaired and what failed.
     static CString TipText(const LeakStatusFigures& figures);
     static CString ResultText(const LeakStatusFigures& figures);
 

@@ -56,7 +56,8 @@ CDuiEdit::CDuiEdit(HWND hWnd, CDuiObject* pParent, UINT uControlID, CRect rc, CS
 
 CDuiEdit::~CDuiEdit()
 {
-    CloseNativeEdit();
+    // Nothing to repaint: the control goes, and its parent may be going too.
+    DestroyNativeEdit();
 }
 
 BOOL CDuiEdit::IsClass(LPCWSTR lpszName) const
@@ -392,18 +393,29 @@ void CDuiEdit::OpenNativeEdit()
     ::SetFocus(m_pEdit->GetSafeHwnd());
 }
 
-void CDuiEdit::CloseNativeEdit()
+BOOL CDuiEdit::DestroyNativeEdit()
 {
     if (!m_pEdit)
-        return;
+        return FALSE;
     TestMainThread();
+    BOOL bLive = FALSE;
     if (HWND hEdit = m_pEdit->GetSafeHwnd())
     {
         TakeBackText(m_pEdit->GetWindowText());
         ::DestroyWindow(hEdit);
+        bLive = TRUE;
     }
     m_pEdit.reset();
     m_placer.Reset();
+    return bLive;
+}
+
+void CDuiEdit::CloseNativeEdit()
+{
+    // The window's own paints never reached the dialog's kept picture: without this, the text area
+    // shows what it showed when the window opened until something else repaints it.
+    if (DestroyNativeEdit())
+        Repaint();
 }
 
 CString CDuiEdit::GetEditText()

@@ -75,6 +75,8 @@ public:
     // The text, read through from an open edit window.
     CString GetEditText();
     void OpenNativeEdit();
+    // Takes the text back and closes the edit window; the control is repainted, since the picture
+    // under the window still shows the text the window opened with.
     void CloseNativeEdit();
     BOOL IsNativeEditOpen() const;
     // The open edit window, or null.
@@ -130,6 +132,8 @@ private:
     void PlaceNativeEdit();
     // Takes the text a closing or destroyed edit window hands back.
     void TakeBackText(const CString& strText);
+    // Takes the text back and destroys a live edit window; TRUE when there was one.
+    BOOL DestroyNativeEdit();
 
     ImageSlot m_left;
     ImageSlot m_small;

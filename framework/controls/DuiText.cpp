@@ -164,6 +164,11 @@ HRESULT CDuiText::SetAttribute(const CString& strName, const CString& strValue, 
         m_nBkTransparent = ParseDecimalInt(strValue);
         return 1;
     }
+    if (strName == L"ellipsis")
+    {
+        m_bEllipsis = ParseDecimalInt(strValue) != 0 ? TRUE : FALSE;
+        return 1;
+    }
     return E_FAIL;
 }
 
@@ -198,6 +203,14 @@ void CDuiText::SetTitleAndMark(const CString& strTitle, const CString& strMark)
 void CDuiText::SetMark(const CString& strMark)
 {
     SetMarkText(m_strTitle, strMark, m_clrMark, m_nStart);
+}
+
+void CDuiText::SetEllipsis(BOOL bEllipsis)
+{
+    const BOOL bNew = bEllipsis ? TRUE : FALSE;
+    const bool bChanged = bNew != m_bEllipsis;
+    m_bEllipsis = bNew;
+    RepaintIfChanged(bChanged);
 }
 
 void CDuiText::SetFontByName(const CString& strFontName)
@@ -273,18 +286,72 @@ void CDuiText::SplitIntoBlocks(const Gdiplus::Font& font, int nWidth)
     m_nTextHeight = static_cast<int>(std::min<long long>(nTop, INT_MAX));
 }
 
+Gdiplus::StringFormat* CDuiText::OneLineFormat(Gdiplus::StringFormat& format)
+{
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip |
+                          Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    return &format;
+}
+
+CString CDuiText::CutToWidth(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const CString& strText,
+                             long long nWidth)
+{
+    Gdiplus::StringFormat format;
+    OneLineFormat(format);
+    auto fits = [&](int nLength) {
+        CString strTry = strText.Left(nLength) + L"\x2026";
+        Gdiplus::RectF bounds;
+        graphics.MeasureString(strTry, strTry.GetLength(), &font, Gdiplus::PointF(0.0f, 0.0f), &format, &bounds);
+        return static_cast<long long>(std::ceil(bounds.Width)) <= nWidth;
+    };
+    // The longest start that fits, found by halving: a path takes some ten measures, not hundreds.
+    int nLow = 0;
+    int nHigh = strText.GetLength();
+    while (nLow < nHigh)
+    {
+        const int nMid = (nLow + nHigh + 1) / 2;
+        if (fits(nMid))
+            nLow = nMid;
+        else
+            nHigh = nMid - 1;
+    }
+    // Never half of a surrogate pair.
+    if (nLow > 0 && IS_HIGH_SURROGATE(strText[nLow - 1]))
+        --nLow;
+    return strText.Left(nLow) + L"\x2026";
+}
+
+void CDuiText::MeasureOneLine(const Gdiplus::Font& font, int nWidth)
+{
+    CMemoryDC dc(nullptr);
+    Gdiplus::Graphics graphics(dc.GetSafeHdc());
+    Gdiplus::StringFormat format;
+    Gdiplus::RectF bounds;
+    graphics.MeasureString(m_strTitle, m_strTitle.GetLength(), &font, Gdiplus::PointF(0.0f, 0.0f),
+                           OneLineFormat(format), &bounds);
+    m_nTextHeight = static_cast<int>(std::ceil(bounds.Height));
+    m_vecBlocks.push_back({0, m_strTitle.GetLength(), 0, m_nTextHeight});
+    m_bTitleCut = static_cast<int>(std::ceil(bounds.Width)) > nWidth ? TRUE : FALSE;
+    m_strOneLine = m_bTitleCut ? CutToWidth(graphics, font, m_strTitle, nWidth) : m_strTitle;
+}
+
 void CDuiText::CalcTextHeight()
 {
     int nWidth = WrapWidth();
     if (m_strTitle != m_strMeasuredTitle || m_strFont != m_strMeasuredFont || m_nFontWidth != m_nMeasuredSize ||
-        m_fontStyle != m_nMeasuredStyle || nWidth != m_nMeasuredWidth)
+        m_fontStyle != m_nMeasuredStyle || nWidth != m_nMeasuredWidth || m_bEllipsis != m_bMeasuredEllipsis)
     {
         m_nTextHeight = 0;
         m_vecBlocks.clear();
+        m_bTitleCut = FALSE;
+        m_strOneLine.Empty();
         const Gdiplus::Font* pFont = GetDrawingFont();
         if (pFont && nWidth > 0)
         {
-            if (m_strTitle.GetLength() > kBlockLength)
+            if (m_bEllipsis)
+                MeasureOneLine(*pFont, nWidth);
+            else if (m_strTitle.GetLength() > kBlockLength)
             {
                 SplitIntoBlocks(*pFont, nWidth);
             }
@@ -302,6 +369,7 @@ void CDuiText::CalcTextHeight()
         m_nMeasuredSize = m_nFontWidth;
         m_nMeasuredStyle = m_fontStyle;
         m_nMeasuredWidth = nWidth;
+        m_bMeasuredEllipsis = m_bEllipsis;
     }
     m_pVScroll->DoSetVisible(m_rc.Height() < m_nTextHeight);
     if (m_pVScroll->GetScrollMaxRange() != m_nTextHeight)
@@ -398,6 +466,20 @@ void CDuiText::Render(HDC hDC, int nWidth, int nHeight, int nOffset)
     Gdiplus::ARGB clr = (m_enButtonState == 1 && m_bEnableHover) ? m_clrTextHover : m_clrText;
     Gdiplus::SolidBrush brush{Gdiplus::Color(clr)};
     Gdiplus::SolidBrush shadow{Gdiplus::Color(m_clrTextShadow)};
+    if (m_bEllipsis)
+    {
+        // One line, already cut to the box: nothing of it goes below the line or past the box.
+        m_bTitleCut = m_strOneLine != m_strTitle ? TRUE : FALSE;
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip |
+                              Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+        const long long nBoxHeight = std::max(m_nTextHeight, nHeight);
+        if (m_bEnableShadow)
+            graphics.DrawString(m_strOneLine, m_strOneLine.GetLength(), pFont,
+                                RectOf(x + 1, 1 - nOffset, nBoxWidth, nBoxHeight), &format, &shadow);
+        graphics.DrawString(m_strOneLine, m_strOneLine.GetLength(), pFont, RectOf(x, -nOffset, nBoxWidth, nBoxHeight),
+                            &format, &brush);
+        return;
+    }
     for (const TextBlock& block : m_vecBlocks)
     {
         // Only the blocks that reach into the shown window are laid out and drawn.
@@ -436,6 +518,18 @@ void CDuiText::DrawMarkedTitle(Gdiplus::Graphics& graphics, const Gdiplus::Font&
     };
     long long nBefore = widthOf(strBefore);
     long long nMarkWidth = widthOf(m_strMark);
+    if (m_bEllipsis)
+    {
+        // The piece before the mark gives way, so that the mark (a size, a failure) stays in sight.
+        const long long nAfter = strAfter.IsEmpty() ? 0 : widthOf(strAfter);
+        const long long nRoom = static_cast<long long>(m_rc.Width()) - x - nMarkWidth - nAfter - 4;
+        m_bTitleCut = nBefore > nRoom ? TRUE : FALSE;
+        if (m_bTitleCut)
+        {
+            strBefore = CutToWidth(graphics, font, strBefore, nRoom);
+            nBefore = widthOf(strBefore);
+        }
+    }
 
     struct Piece
     {

@@ -5,6 +5,10 @@
 // One substring of the title can be marked: the title is then drawn on one line in three pieces,
 // the marked piece in its own colour. Pages put text controls into tree cells and set their title,
 // mark and font at run time.
+//
+// With "ellipsis" set the title keeps to one line: a title wider than the control is cut at its end
+// with an ellipsis (a marked title loses the end of the piece before its mark, so the mark stays in
+// sight), and the control says it was cut so that its container can show the whole title as a tip.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -50,6 +54,10 @@ public:
     void SetMark(const CString& strMark);
     // A font of the resource index; an empty or unknown name changes nothing.
     void SetFontByName(const CString& strFontName);
+    // One line cut with an ellipsis (TRUE) or the title wrapped (FALSE, the default).
+    void SetEllipsis(BOOL bEllipsis);
+    // With the ellipsis: the title did not fit its line at the last paint.
+    BOOL IsTitleCut() const { return m_bTitleCut; }
 
     CString GetMark() const { return m_strMark; }
     Gdiplus::ARGB GetMarkColor() const { return m_clrMark; }
@@ -76,7 +84,14 @@ protected:
     // the bar when the text is taller than the control and sets its range.
     void CalcTextHeight();
     static Gdiplus::StringFormat* MeasureFormat(Gdiplus::StringFormat& format);
+    // Near alignment, no wrap, no clip, trailing spaces measured.
+    static Gdiplus::StringFormat* OneLineFormat(Gdiplus::StringFormat& format);
     void SplitIntoBlocks(const Gdiplus::Font& font, int nWidth);
+    // The title on one line in the width: its height, and the text shown (cut when it is wider).
+    void MeasureOneLine(const Gdiplus::Font& font, int nWidth);
+    // The longest start of the text that fits the width with an ellipsis after it, and the ellipsis.
+    static CString CutToWidth(Gdiplus::Graphics& graphics, const Gdiplus::Font& font, const CString& strText,
+                              long long nWidth);
     int ComputeScrollOffset() const;
     void Render(HDC hDC, int nWidth, int nHeight, int nOffset);
     // The control's font, made again only when face, size or style changed; null when none can be made.
@@ -101,6 +116,9 @@ protected:
     int m_nBkTransparent = 0;
     int m_nScrollOffset = 0;
     int m_nRenderedOffset = -1;
+    BOOL m_bEllipsis = FALSE;
+    BOOL m_bTitleCut = FALSE;
+    CString m_strOneLine;  // with the ellipsis: the title as its line shows it
 
     // The title as laid out: one block, or pieces of a long title one under the other.
     struct TextBlock
@@ -122,4 +140,5 @@ protected:
     int m_nMeasuredSize = -1;
     int m_nMeasuredStyle = -1;
     int m_nMeasuredWidth = -1;
+    BOOL m_bMeasuredEllipsis = FALSE;
 };

@@ -6,7 +6,9 @@
 
 #include "app/DeferredLaunch.h"
 #include "app/LibraryPreload.h"
+#include "TempDir.h"
 #include "platform/HandleOwners.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -165,6 +167,26 @@ TEST(LibraryPreload, TakeHandsTheLoadedLibraryOverAndDroppingFreesIt)
     EXPECT_EQ(::GetModuleHandleW(L"rsaenh.dll"), nullptr);
     CLibraryPreload missing(L"no-such-library-here.dll");
     EXPECT_EQ(missing.Take(), nullptr);
+}
+
+// A library of a system library's name ahead of the system folder on the search path (here in the
+// search path's DLL folder; for the program, its own folder) is never the one loaded. The library
+// is one this test program loads nowhere else.
+TEST(LibraryPreload, LoadsTheLibraryFromTheSystemFolderOnly)
+{
+    const wchar_t* const pszName = L"dssenh.dll";
+    ASSERT_EQ(::GetModuleHandleW(pszName), nullptr);
+    mt_test::TempDir planted;
+    ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"SQLiteDB.dll").GetString(), planted.File(pszName).c_str(), FALSE));
+    ASSERT_TRUE(::SetDllDirectoryW(planted.Path().c_str()));
+    CLibraryPreload preload(pszName);
+    CLibraryHandle provider(preload.Take());
+    ::SetDllDirectoryW(nullptr);
+    ASSERT_TRUE(provider.IsLoaded());
+    wchar_t szSystem[MAX_PATH] = {};
+    ASSERT_GT(::GetSystemDirectoryW(szSystem, MAX_PATH), 0u);
+    EXPECT_EQ(0, ::lstrcmpiW(ModuleFileName(provider.Get()).GetString(), (std::wstring(szSystem) + L"\\" + pszName).c_str()))
+        << mt_test::Narrow(ModuleFileName(provider.Get()).GetString());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ProgramCopy.h"
 #include "TempDir.h"
 #include "Waits.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -55,6 +56,16 @@ size_t ColoursOf(HWND hWnd)
     return colours.size();
 }
 
+// A pixel of the window's client area as the screen shows it.
+COLORREF ScreenPixel(HWND hWnd, POINT client)
+{
+    ClientToScreen(hWnd, &client);
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, client.x, client.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
 std::vector<HWND> MainWindows(const std::wstring& exe)
 {
     std::vector<HWND> out;
@@ -90,6 +101,46 @@ HWND ToolTipOwnedBy(HWND hOwner)
         },
         reinterpret_cast<LPARAM>(&search));
     return search.hFound;
+}
+
+// The visible message box of a process; null while it has none.
+HWND MessageBoxOf(DWORD pid)
+{
+    struct Search
+    {
+        DWORD pid;
+        HWND hFound;
+    } search = {pid, nullptr};
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hWnd, &owner);
+            wchar_t szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (owner != pSearch->pid || wcscmp(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd))
+                return TRUE;
+            pSearch->hFound = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// The texts of a window's children, one a line.
+std::wstring ChildTexts(HWND hWnd)
+{
+    std::wstring texts;
+    EnumChildWindows(
+        hWnd,
+        [](HWND hChild, LPARAM lParam) -> BOOL {
+            wchar_t szText[512] = {};
+            GetWindowTextW(hChild, szText, 512);
+            *reinterpret_cast<std::wstring*>(lParam) += std::wstring(szText) + L"\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
 }
 
 class EndToEnd : public ::testing::Test
@@ -134,6 +185,43 @@ TEST_F(EndToEnd, LauncherStartsTheVisibleInstanceWhichTakesASecondStart)
     EXPECT_EQ(mt_app::ProcessesOf(m_exe).size(), 1u);
 }
 
+// A second start with a command while the window is minimised: the window comes back, in front,
+// showing the command's page. The page bar's rows are 48 high from y 40 in index order; a row's
+// right end shows only its fill, which the selected row has in its own colour.
+TEST_F(EndToEnd, SecondStartBringsTheMinimisedWindowBackOnTheCommandsPage)
+{
+    HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui");
+    ASSERT_NE(hProgram, nullptr);
+    CloseHandle(hProgram);
+    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }));
+    HWND hMain = MainWindows(m_exe)[0];
+    ASSERT_TRUE(WaitFor([&] { return ColoursOf(hMain) >= 50; }));
+    const POINT homeRow = {150, 40 + 48 * 5 + 24};
+    const POINT bootRow = {150, 40 + 48 * 6 + 24};
+    const COLORREF selected = ScreenPixel(hMain, homeRow);
+    ASSERT_NE(ScreenPixel(hMain, bootRow), selected);
+
+    // The title bar's minimise button (28 x 24 at 44 from the right edge).
+    RECT rc;
+    GetClientRect(hMain, &rc);
+    const LPARAM minimise = MAKELPARAM(rc.right - 30, 20);
+    PostMessageW(hMain, WM_MOUSEMOVE, 0, minimise);
+    PostMessageW(hMain, WM_LBUTTONDOWN, MK_LBUTTON, minimise);
+    PostMessageW(hMain, WM_LBUTTONUP, 0, minimise);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(hMain) != FALSE; }));
+
+    HANDLE hSecond = mt_app::StartProgram(m_exe, L"6");
+    ASSERT_NE(hSecond, nullptr);
+    EXPECT_EQ(WaitForSingleObject(hSecond, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(hSecond);
+    EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return !IsIconic(hMain) && IsWindowVisible(hMain) && GetForegroundWindow() == hMain &&
+               ScreenPixel(hMain, bootRow) == selected && ScreenPixel(hMain, homeRow) != selected;
+    })) << "iconic "
+        << IsIconic(hMain) << ", in front " << (GetForegroundWindow() == hMain);
+}
+
 // The common controls load with the first tip, not with the program: the pointer over the title
 // bar's minimise button ("最小化", 28 x 24 at 44 from the right edge) gives the main window its
 // tool tip with the button's one tool.
@@ -153,6 +241,28 @@ TEST_F(EndToEnd, TitleButtonTipLoadsTheCommonControls)
     DWORD_PTR nTools = 0;
     ASSERT_TRUE(SendMessageTimeoutW(hTip, TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, kHangMs, &nTools));
     EXPECT_EQ(nTools, 1u);
+}
+
+// The program's own libraries load at their first call; one missing from the program folder stops
+// the start at once, as the loader did: a box names it, the log says so, the process ends with the
+// loader's code for it, and no main window ever shows.
+TEST_F(EndToEnd, AMissingLibraryStopsTheStartWithABoxNamingIt)
+{
+    ASSERT_TRUE(DeleteFileW(File(L"SQLiteDB.dll").c_str()));
+    DWORD pid = 0;
+    HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui", &pid);
+    ASSERT_NE(hProgram, nullptr);
+    CKernelHandle program(hProgram);
+    HWND hBox = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hBox = MessageBoxOf(pid)) != nullptr; }));
+    EXPECT_NE(ChildTexts(hBox).find(L"SQLiteDB.dll"), std::wstring::npos) << mt_test::Narrow(ChildTexts(hBox));
+    EXPECT_TRUE(MainWindows(m_exe).empty());
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(WaitForSingleObject(program.Get(), kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD dwCode = 0;
+    ASSERT_TRUE(GetExitCodeProcess(program.Get(), &dwCode));
+    EXPECT_EQ(dwCode, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_TRUE(FileHas(File(L"operate.log"), "SQLiteDB.dll"));
 }
 
 TEST_F(EndToEnd, HeldTrayEventIsSignalledAndNothingStarts)

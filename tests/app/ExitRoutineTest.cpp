@@ -274,6 +274,39 @@ TEST_F(ExitRoutine, StuckThreadIsLeftAfterItsBound)
     EXPECT_EQ(code, 0u) << "the thread was ended from outside";
 }
 
+// The exit counts as begun before it stops anything: a page that asks while the optimiser work is
+// still being stopped starts nothing on the clients about to go.
+TEST_F(ExitRoutine, CountsAsBegunBeforeItStopsAnything)
+{
+    CExitRoutine routine(mt_test::kHangMs);
+    struct Hold
+    {
+        CKernelHandle entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        CKernelHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    } hold;
+    routine.SetOptimiseWorkStopper(
+        [](void* pHold, DWORD) -> BOOL {
+            auto* p = static_cast<Hold*>(pHold);
+            SetEvent(p->entered.Get());
+            return WaitForSingleObject(p->release.Get(), mt_test::kHangMs) == WAIT_OBJECT_0;
+        },
+        &hold);
+    CKernelHandle exitThread(Start(
+        [](LPVOID p) -> DWORD {
+            static_cast<CExitRoutine*>(p)->ExitApplication(nullptr);
+            return 0;
+        },
+        &routine));
+    ASSERT_EQ(WaitForSingleObject(hold.entered.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    const bool bBegun = routine.IsExiting();
+    const std::vector<std::string> atStop = Events();
+    SetEvent(hold.release.Get());
+    ASSERT_EQ(WaitForSingleObject(exitThread.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(bBegun);
+    // Nothing had been stopped yet.
+    EXPECT_EQ(IndexOf(atStop, "R1.Stop"), -1);
+}
+
 // A second close while the first exit runs hides the window again and nothing more.
 TEST_F(ExitRoutine, SecondCloseRunsNothingTwice)
 {
@@ -345,6 +378,26 @@ TEST_F(ExitRoutine, AClientStillInUseAfterTheBoundIsLeftAndNotFreed)
     for (const char* engine : {"R1.Free", "S2.Free", "R3.Free", "S4.Free", "R6.Free"})
         EXPECT_EQ(CountOf(atExit, engine), 1) << engine;
     EXPECT_EQ(g_pBootRun, nullptr);
+}
+
+// A use left past the bound may end while the process is ending, after its static objects are
+// gone: the count it ends is still there (the probe overwrites every freed block, so a count that
+// was torn down crashes it).
+TEST(ExitRoutineLateUse, AUseEndingAfterTheStaticsAreGoneEndsCleanly)
+{
+    wchar_t szPath[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, szPath, MAX_PATH);
+    std::wstring probe(szPath);
+    probe = probe.substr(0, probe.find_last_of(L'\\') + 1) + L"app_client_use_probe.exe";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(probe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CKernelHandle process(pi.hProcess);
+    CKernelHandle thread(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD dwCode = 1;
+    ASSERT_TRUE(GetExitCodeProcess(process.Get(), &dwCode));
+    EXPECT_EQ(dwCode, 0u) << std::hex << dwCode;
 }
 
 // With the shipped stand-ins: the optimiser library's clients and a trash task of the trash-clean

@@ -5,8 +5,15 @@
 
 #include <vector>
 
+#include "Waits.h"
 #include "face/source/CheckupRun.h"
 #include "face/source/CheckupWorker.h"
+#include "face/source/EngineRelay.h"
+#include "interfaces/WorkerMessage.h"
+#include "loudongxiufu/TaskCleanCallback.h"
+#include "platform/HandleOwners.h"
+#include "shell/ExitRoutine.h"
+#include "shell/ShellGlobals.h"
 
 namespace {
 
@@ -19,6 +26,9 @@ public:
     bool bHomePageLocked = true;
     int nJunkItems = 2;
     int nSystemScans = 0;
+    int nEngineStarts = 0;  // every stage's engine asked to start (the home-page check among them)
+    bool bExiting = false;
+    const CExitRoutine* pExit = nullptr;  // when set, exiting follows it
 
     int StartJunkScan(CCheckupFindings& findings) override
     {
@@ -30,23 +40,36 @@ public:
             items.push_back(item);
         }
         findings.AskJunkScan(items);
+        ++nEngineStarts;
         return bStarts ? kSerial : 0;
     }
     bool StartBootScan(int& nTotal) override
     {
         nTotal = 10;
-        return bStarts;
+        return Started();
     }
-    bool StartLeakScan() override { return bStarts; }
+    bool StartLeakScan() override { return Started(); }
     bool StartSystemScan(UINT) override
     {
         ++nSystemScans;
-        return bStarts;
+        return Started();
     }
-    bool IsHomePageLocked() override { return bHomePageLocked; }
-    bool StartOptimiseScan() override { return bStarts; }
+    bool IsHomePageLocked() override
+    {
+        ++nEngineStarts;
+        return bHomePageLocked;
+    }
+    bool StartOptimiseScan() override { return Started(); }
+    bool IsExiting() override { return pExit ? pExit->IsExiting() : bExiting; }
 
     static constexpr int kSerial = 7;
+
+private:
+    bool Started()
+    {
+        ++nEngineStarts;
+        return bStarts;
+    }
 };
 
 class RecordingView : public CCheckupRun::View
@@ -222,6 +245,142 @@ TEST(CheckupRun, JunkRecordsOfTheOwnScanEndTheStageWithTheLastItem)
     // A scan stopped by its page counts no more, also when its end comes late.
     f.run.ForgetScan();
     EXPECT_FALSE(f.run.IsOwnScan(JunkReport(nSerial, 2, 0)));
+}
+
+// Once the program is exiting, the end of any stage closes the run where it stands: no next stage
+// is shown or asked of an engine, and the run does not count as ended.
+TEST(CheckupRun, AStageThatEndsDuringTheExitStartsNoOther)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        int nStage;
+    };
+    const Case kCases[] = {
+        {"junk", Run::kStageJunk},
+        {"boot items", Run::kStageBoot},
+        {"patches", Run::kStageLeak},
+        {"system scan (the home-page check follows it at once)", Run::kStageSystem},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        RunFixture f;
+        f.engines.bHomePageLocked = false;
+        f.run.Begin();
+        f.run.Start();
+        for (int nStage = Run::kStageJunk; nStage < c.nStage; ++nStage)
+            f.run.EndStage(nStage);
+        ASSERT_EQ(c.nStage, f.run.Stage());
+        const std::vector<int> vecShown = f.view.vecShown;
+        const int nStarts = f.engines.nEngineStarts;
+        f.engines.bExiting = true;
+        if (c.nStage == Run::kStageSystem)
+            f.run.OnSystemStep(f.run.Number(), nullptr, true);
+        else
+            f.run.EndStage(c.nStage);
+        EXPECT_EQ(vecShown, f.view.vecShown);
+        EXPECT_EQ(nStarts, f.engines.nEngineStarts);
+        EXPECT_FALSE(f.run.IsOpen());
+        EXPECT_EQ(0, f.view.nEnded);
+        EXPECT_EQ(100, f.run.Score().Score());
+    }
+}
+
+// A page's stand-in: a window on the test's thread that hands the trash relay's records to a run,
+// as the check-up page does.
+LRESULT CALLBACK RunPageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    auto* pRun = reinterpret_cast<CCheckupRun*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+    if (uMsg != WM_WORKER_REQUEST || !pRun)
+        return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    const auto* pData = static_cast<const TrashCleanEventData*>(reinterpret_cast<WorkerMessageBlock*>(lParam)->payload);
+    if (wParam == kTrashItemScanned)
+        pRun->OnJunkItem(*pData);
+    else if (wParam == kTrashScanFinished && pRun->IsOwnScan(*pData))
+        pRun->EndStage(Run::kStageJunk);
+    return 1;
+}
+
+DWORD WINAPI RunExit(LPVOID pRoutine)
+{
+    static_cast<CExitRoutine*>(pRoutine)->ExitApplication(nullptr);
+    return 0;
+}
+
+// The relay has taken the junk scan's last records when the exit begins; the exit waits for it,
+// and it sends them whole. The last item ends the junk stage, and no other stage starts.
+TEST(CheckupRunAtExit, ABatchInFlightWhenTheExitBeginsEndsItsStageAndStartsNoOther)
+{
+    CExitRoutine routine(mt_test::kHangMs);
+    RunFixture f;
+    f.engines.pExit = &routine;
+    f.run.Begin();
+    f.run.Start();
+    ASSERT_EQ(Run::kStageJunk, f.run.Stage());
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &RunPageProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"CheckupRunAtExitPage";
+    RegisterClassW(&wc);
+    HWND hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(hWnd);
+    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&f.run));
+
+    // Both items and the scan's end wait in the queue before the relay starts: its first take holds
+    // all three.
+    CTaskCleanCallback queue;
+    ASSERT_TRUE(queue.CreateEvent());
+    TrashCleanEventData records[] = {JunkReport(FakeEngines::kSerial, 1, 4096), JunkReport(FakeEngines::kSerial, 2, 0),
+                                     JunkReport(FakeEngines::kSerial, 0, 0)};
+    queue.OnMessage(kTrashItemScanned, &records[0]);
+    queue.OnMessage(kTrashItemScanned, &records[1]);
+    queue.OnMessage(kTrashScanFinished, &records[2]);
+
+    int target = 0;
+    g_bCheckupRunning = 1;
+    CleanPumpArgs args;
+    args.pQueue = &queue;
+    args.pRunning = &g_bCheckupRunning;
+    args.hMainWnd = hWnd;
+    args.pTarget = &target;
+    args.hStopEvent = routine.ExitEvent();
+    args.dwWaitMs = 1000;
+    CKernelHandle relay(StartRelayThread(&CleanPumpThread, &args));
+    ASSERT_TRUE(relay.IsValid());
+    // The exit joins the relay as the program's own would.
+    g_hCheckupTrashRelayThread = relay.Get();
+
+    // The relay waits inside its first send; only then does the exit begin.
+    ASSERT_TRUE(mt_test::WaitForSentMessage());
+    CKernelHandle exitThread(CreateThread(nullptr, 0, &RunExit, &routine, 0, nullptr));
+    ASSERT_TRUE(exitThread.IsValid());
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return routine.IsExiting(); }));
+
+    // Served here until the exit is done (it has joined the relay by then).
+    HANDLE hExit = exitThread.Get();
+    const DWORD dwStart = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &hExit, FALSE, mt_test::kHangMs, QS_ALLINPUT) == WAIT_OBJECT_0 + 1 &&
+           GetTickCount() - dwStart < mt_test::kHangMs)
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    g_hCheckupTrashRelayThread = nullptr;
+    DestroyWindow(hWnd);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(relay.Get(), 0));
+
+    // The batch came whole: both items counted and the junk stage ended with the last one.
+    EXPECT_EQ(2, f.run.Findings().JunkReported());
+    EXPECT_EQ(1, f.run.Score().Found());
+    EXPECT_TRUE(f.run.HasEnded(Run::kStageJunk));
+    // Nothing followed it.
+    EXPECT_EQ(std::vector<int>{Run::kStageJunk}, f.view.vecShown);
+    EXPECT_EQ(1, f.engines.nEngineStarts);
+    EXPECT_FALSE(f.run.IsOpen());
+    EXPECT_EQ(0, f.view.nEnded);
 }
 
 }  // namespace

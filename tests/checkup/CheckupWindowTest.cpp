@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CheckupPageFixture.h"
 #include "DanglingShortcut.h"
+#include "ExitBegun.h"
 #include "FakeOptimiser.h"
 #include "RepairTestSupport.h"
 #include "Waits.h"
@@ -23,6 +27,7 @@
 #include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
+#include "framework/controls/DuiText.h"
 #include "pagecontrols/DuiTreeCtrlMorvel.h"
 #include "sysrepair/RuleDbKey.h"
 
@@ -456,6 +461,255 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckupStops,
                                            StopCase{"BackInOptimisation", Page::kStageOptimise, L"btnfanhui", false}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.pszName); });
 
+// ---- a cancelled check ------------------------------------------------------------------------------
+// What a cancelled check shows of itself: the groups whose stages had all ended keep their figures,
+// the others say they were not checked; the result line is coloured only as far as the check got,
+// and its far end shows only for a check that ran to its end.
+
+struct CancelCase
+{
+    const char* pszName;
+    int nStage;        // the stage the cancel comes in; kStageNone: the check runs to its end
+    bool bChecked[4];  // speed, patches, system, advice
+};
+
+class CheckupCancelled : public ::testing::TestWithParam<CancelCase>
+{};
+
+const wchar_t* const kGroupSummaries[] = {L"diannaoshudutishi", L"gaoweiloudongtishi", L"xitongyichangtishi",
+                                          L"youhuanjianyitishi"};
+
+TEST_P(CheckupCancelled, ShowsWhatItDidNotCheck)
+{
+    const CancelCase& c = GetParam();
+    FakeOptimiser fake;
+    fake.asyncScan = c.nStage != Page::kStageNone;  // a stage held until the cancel stops it
+    FakeClients clients(&fake);
+    CheckupWindow::Options options{CheckupWindow::Rules::kNone, {}, false, {}};
+    if (c.nStage == Page::kStageJunk)
+        options = CheckupWindow::Options{CheckupWindow::Rules::kListed, {{3, 1, 100}}, false, {}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.Ok());
+
+    // The track of the result line: a point near its far end and one near its start.
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    const CRect rcTrack = window.Dlg()->FindControl(L"rectmid")->GetRect();
+    POINT ptFar = {rcTrack.left + rcTrack.Width() * 97 / 100, (rcTrack.top + rcTrack.bottom) / 2};
+    POINT ptNear = {rcTrack.left + rcTrack.Width() * 3 / 100, ptFar.y};
+    ClientToScreen(hWnd, &ptFar);
+    ClientToScreen(hWnd, &ptNear);
+    auto pixels = [&] {
+        RECT rcWindow;
+        GetWindowRect(hWnd, &rcWindow);
+        mt_windows::ScreenShot shot(rcWindow);
+        return std::make_pair(shot.At(ptFar.x, ptFar.y), shot.At(ptNear.x, ptNear.y));
+    };
+    const auto hidden = pixels();  // the line is not shown while checking
+    const COLORREF kTrack = RGB(230, 230, 230);
+
+    if (c.nStage == Page::kStageNone)
+    {
+        ASSERT_TRUE(window.RunCheckup());
+    }
+    else
+    {
+        window.Send(kRequestCheckup);
+        ASSERT_TRUE(window.WaitStage(c.nStage, mt_test::kHangMs));
+        ASSERT_LT(window.Page()->Score().Progress(), 95);
+        window.Page()->OnDuiMessage(0, L"btnquxiaotijian", MSG_BUTTON_UP, 0, 0);
+        ASSERT_EQ(Page::kChecked, window.Page()->GetState());
+    }
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const std::wstring text = window.Text(kGroupSummaries[i]);
+        if (c.bChecked[i])
+            EXPECT_NE(L"未检测", text) << i;
+        else
+            EXPECT_EQ(L"未检测", text) << i;
+    }
+    EXPECT_EQ(c.nStage == Page::kStageNone, window.Shown(L"circleright1"));
+    std::pair<COLORREF, COLORREF> shown;
+    if (c.nStage == Page::kStageNone)
+    {
+        // Coloured to its far end.
+        EXPECT_TRUE(PumpFor([&] { return (shown = pixels()).first != hidden.first && shown.first != kTrack; },
+                            mt_test::kHangMs));
+    }
+    else
+    {
+        // Grey at its far end, coloured at its start once the check had got anywhere.
+        EXPECT_TRUE(PumpFor([&] { return (shown = pixels()).first == kTrack; }, mt_test::kHangMs));
+        if (c.nStage > Page::kStageJunk)
+            EXPECT_TRUE(shown.second != kTrack && shown.second != hidden.second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckupCancelled,
+                         ::testing::Values(CancelCase{"InJunk", Page::kStageJunk, {false, false, false, false}},
+                                           CancelCase{"InSystemScan", Page::kStageSystem, {true, true, false, false}},
+                                           CancelCase{"InOptimisation", Page::kStageOptimise, {true, true, true, false}},
+                                           CancelCase{"NotCancelled", Page::kStageNone, {true, true, true, true}}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.pszName); });
+
+// ---- long texts in the rows ------------------------------------------------------------------------------
+// The tip window of the dialog's tool tips, and the text it holds for the dialog.
+HWND FindToolTipOf(HWND hOwner)
+{
+    struct Search
+    {
+        HWND hOwner;
+        HWND hFound;
+    } search = {hOwner, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            wchar_t szClass[64] = {};
+            ::GetClassNameW(hWnd, szClass, 64);
+            if (wcscmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hWnd, GW_OWNER) == pSearch->hOwner)
+            {
+                pSearch->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+std::wstring ToolText(HWND hTip, HWND hOwner)
+{
+    std::vector<wchar_t> buffer(4096, L'\0');
+    TTTOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = hOwner;
+    ti.uId = 1;
+    ti.lpszText = buffer.data();
+    ::SendMessageW(hTip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&ti));
+    return buffer.data();
+}
+
+// A shortcut on the desktop whose path is longer than its row is wide.
+std::wstring LongLinkName(const wchar_t* pszKind)
+{
+    return std::wstring(L"MtCheckup ") + pszKind + L" 开始菜单 快捷方式 " + std::to_wstring(GetCurrentProcessId()) +
+           L" 这是一个名字很长很长的程序的快捷方式 它的目标已经不存在了 long name.lnk";
+}
+
+// The system row that shows the path (its text may go on after it).
+std::wstring RowOfPath(const CheckupWindow& window, const std::wstring& path)
+{
+    for (const std::wstring& row : window.Rows(L"xtxf"))
+    {
+        if (window.RowText(row).find(path) == 0)
+            return row;
+    }
+    return std::wstring();
+}
+
+// The text control of a row once the tree's latest paint has placed it within the row, else null.
+CDuiText* PlacedRowText(const CheckupWindow& window, const wchar_t* pszRow)
+{
+    CDuiTreeCtrlMorvel* pTree = window.Tree();
+    const TreeNodeRecord* pNode = pTree->GetNode(window.NodeId(pszRow));
+    CDuiText* pText = nullptr;
+    for (CControlBase* pControl : pNode->vecItems[0].vecControl)
+        pText = pText ? pText : dynamic_cast<CDuiText*>(pControl);
+    const int nRowTop = pTree->GetRect().top + pNode->rcRow.top - pTree->GetScrollOffset();
+    const bool bInRow =
+        pText && pText->GetRect().top > nRowTop && pText->GetRect().top < nRowTop + pNode->rcRow.Height();
+    return bInRow && pText->GetVisible() ? pText : nullptr;
+}
+
+// The row scrolled into sight and its text placed there.
+CDuiText* ShowRowText(const CheckupWindow& window, const std::wstring& row)
+{
+    window.Tree()->EnsureNodeVisible(window.NodeId(row.c_str()));
+    CDuiText* pText = nullptr;
+    PumpFor([&] { return (pText = PlacedRowText(window, row.c_str())) != nullptr; }, mt_test::kHangMs);
+    return pText;
+}
+
+// Pixels of pure red's kind within the lines nTop to nBottom of a dialog rectangle, on the screen.
+int RedPixels(const CheckupWindow& window, const CRect& rc, int nTop, int nBottom)
+{
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    RECT rcWindow;
+    GetWindowRect(hWnd, &rcWindow);
+    mt_windows::ScreenShot shot(rcWindow);
+    int nRed = 0;
+    for (int y = nTop; y < nBottom; ++y)
+    {
+        for (int x = rc.left; x < rc.right; ++x)
+        {
+            POINT pt = {x, y};
+            ClientToScreen(hWnd, &pt);
+            const COLORREF clr = shot.At(pt.x, pt.y);
+            nRed += GetGValue(clr) < 150 && GetRValue(clr) > GetGValue(clr) + 60 ? 1 : 0;
+        }
+    }
+    return nRed;
+}
+
+// A finding row holds one line: a shortcut whose path is longer than the row is cut with an ellipsis
+// and shows nothing of itself below that line (where the next row begins), and the row's tip gives
+// the whole path. A short text has no tip.
+TEST(CheckupRows, ALongTextIsCutToOneLineAndItsTipHoldsItWhole)
+{
+    checkup_e2e::DanglingShortcut link(LongLinkName(L"gone"), L"C:\\mt-gone\\long.exe");
+    ASSERT_TRUE(link.ok);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.RunCheckup());
+    const std::wstring row = RowOfPath(window, link.Path());
+    ASSERT_FALSE(row.empty());
+    ASSERT_EQ(link.Path(), window.RowText(row));
+    CDuiText* pText = ShowRowText(window, row);
+    ASSERT_NE(nullptr, pText);
+
+    // The text in red, so that its pixels stand out from the row: once its first line shows red,
+    // the screen shows this drawing of it, and nothing below that line may be red.
+    const CRect rcText = pText->GetRect();
+    const int nLineBottom = rcText.top + 15;
+    ASSERT_EQ(0, RedPixels(window, rcText, rcText.top, rcText.bottom));
+    pText->m_clrText = 0xFFFF0000;
+    pText->RepaintViaParent(TRUE);
+    ASSERT_TRUE(PumpFor([&] { return RedPixels(window, rcText, rcText.top, nLineBottom) > 0; }, mt_test::kHangMs));
+    EXPECT_EQ(0, RedPixels(window, rcText, nLineBottom, rcText.bottom)) << "the text shows below its line";
+
+    // The pointer over the row: the tip holds the whole path. Over a short text: no tip.
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    auto hover = [&](const CRect& rc) {
+        for (int dx : {0, 5})
+            SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(rc.left + 40 + dx, (rc.top + rc.bottom) / 2));
+    };
+    hover(rcText);
+    HWND hTip = FindToolTipOf(hWnd);
+    ASSERT_NE(nullptr, hTip);
+    EXPECT_TRUE(ToolText(hTip, hWnd) == link.Path());
+    CDuiText* pShort = ShowRowText(window, L"xtxf000");
+    ASSERT_NE(nullptr, pShort);
+    hover(pShort->GetRect());
+    EXPECT_EQ(0, static_cast<int>(SendMessageW(hTip, TTM_GETTOOLCOUNT, 0, 0)));
+}
+
+// A long row whose repair failed still says so on its line: the path gives way to the red mark.
+TEST(CheckupRows, ALongRowWhoseRepairFailedShowsItsMark)
+{
+    checkup_e2e::DanglingShortcut link(LongLinkName(L"locked"), L"C:\\mt-gone\\locked.exe", true);
+    ASSERT_TRUE(link.ok);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.RunCheckup());
+    const std::wstring row = RowOfPath(window, link.Path());
+    ASSERT_FALSE(row.empty());
+    CDuiText* pText = ShowRowText(window, row);
+    ASSERT_NE(nullptr, pText);
+    ASSERT_EQ(0, RedPixels(window, pText->GetRect(), pText->GetRect().top, pText->GetRect().bottom));
+    ASSERT_TRUE(window.ClickRowAction(row.c_str()));
+    ASSERT_EQ(link.Path() + L"  修复失败", window.RowText(row));
+    EXPECT_TRUE(PumpFor([&] { return RedPixels(window, pText->GetRect(), pText->GetRect().top, pText->GetRect().bottom) > 0; },
+                        mt_test::kHangMs));
+}
+
 // ---- the repair thread -------------------------------------------------------------------------------
 
 TEST(CheckupPageRepair, CancelInTheRepairThreadSendsNoEndAndKeepsTheResultFile)
@@ -884,4 +1138,69 @@ TEST(CheckupHeldStages, AnItemCleanedTwiceCountsOnce)
     ASSERT_TRUE(PumpFor([&] { return window.Page()->CleanSerial() == 0; }, mt_test::kHangMs));
     EXPECT_EQ(1, window.Page()->Score().Fixed());
     EXPECT_TRUE(window.Cleaned(3));
+}
+
+// ---- records delivered during the exit -----------------------------------------------------------------
+// The exit waits for the relays, and a relay sends the batch it has taken whole: the page still
+// takes those records, and none of them starts work any more.
+
+TEST(CheckupAtExit, TheLastJunkItemEndsNoStageIntoTheNext)
+{
+    CheckupWindow::Options options;
+    options.junk = {{3, 1, 100}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.Ok());
+    window.Send(kRequestCheckup);
+    ASSERT_EQ(Page::kStageJunk, window.Page()->GetStage());
+    const int nSerial = window.Page()->ScanSerial();
+    mt_test::ExitBegun exit;
+    TrashCleanEventData last = JunkRecord(nSerial, 3, 4096, 1);
+    window.Send(kTrashItemScanned, &last);
+    TrashCleanEventData end = JunkRecord(nSerial, 0, 0, 0);
+    window.Send(kTrashScanFinished, &end);
+    EXPECT_EQ(1, window.Page()->Score().Found());
+    EXPECT_EQ(Page::kStageJunk, window.Page()->GetStage());
+    EXPECT_FALSE(window.Page()->HasLeakTask());
+    EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
+}
+
+TEST(CheckupAtExit, TheEndOfTheOneClickCleanTakesTheRepairNoFurther)
+{
+    CheckupWindow::Options options = OnePatchOnly();
+    options.rules = CheckupWindow::Rules::kListed;
+    options.junk = {{3, 1, 100}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.RunCheckup());
+    ASSERT_EQ(std::vector<std::wstring>{L"dnql3"}, window.Rows(L"dnql"));
+    ASSERT_EQ(std::vector<std::wstring>{L"gwld5"}, window.Rows(L"gwld"));
+    CheckupResultRecord before = {};
+    const int nBefore = ReadCheckupResult(&before);
+    // The button's down message, with nothing the clean's relay sends served meanwhile.
+    window.Page()->OnDuiMessage(0, L"btnyijianxiufu", MSG_BUTTON_DOWN, 0, 0);
+    const int nSerial = window.Page()->CleanSerial();
+    ASSERT_GT(nSerial, 0);
+    mt_test::ExitBegun exit;
+    TrashCleanEventData cleaned = JunkRecord(nSerial, 3, 100, 1);
+    window.Send(kTrashItemCleaned, &cleaned);
+    TrashCleanEventData end = JunkRecord(nSerial, 0, 0, 0);
+    window.Send(kTrashCleanFinished, &end);
+    EXPECT_EQ(1, window.Handled(L"dnql3"));
+    // No patch repair, no repair thread, no end and no result written.
+    EXPECT_EQ(Page::kRepairing, window.Page()->GetState());
+    EXPECT_EQ(nullptr, g_hCheckupRepairThread);
+    CheckupResultRecord after = {};
+    EXPECT_EQ(nBefore, ReadCheckupResult(&after));
+    EXPECT_EQ(0, memcmp(&before, &after, sizeof(before)));
+}
+
+TEST(CheckupAtExit, ARowActionStartsNoClean)
+{
+    CheckupWindow::Options options;
+    options.junk = {{3, 1, 100}};
+    CheckupWindow window(options);
+    ASSERT_TRUE(window.RunCheckup());
+    mt_test::ExitBegun exit;
+    ASSERT_TRUE(window.ClickRowAction(L"dnql3", false));
+    EXPECT_EQ(0, window.Page()->CleanSerial());
+    EXPECT_EQ(0, window.Handled(L"dnql3"));
 }

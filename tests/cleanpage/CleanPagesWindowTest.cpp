@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/app/ProgramCopy.h"
+#include "platform/HandleOwners.h"
 #include "TempDir.h"
 #include "Waits.h"
 #include "GdiplusSession.h"
@@ -396,7 +397,7 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     Click(ItemRow(nItem21));
     Shot(L"5_unticked");
     Click(kCleanNow);
-    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"清理完成，共节省")) != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"本次清理掉")) != std::string::npos; }));
     Shot(L"6_cleaned");
 
     // What left the disk: every ticked file but the one in use; the unticked rows' files stay.
@@ -406,9 +407,10 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     EXPECT_EQ(FilesIn(Junk(L"c")), 2);
     EXPECT_EQ(FilesIn(Junk(L"d")), 1);
     // Honest figures: 5 of the 6 selected files, 2,168 KB of 2,178 KB, reached through the clean's
-    // own end although one file was never reported deleted.
+    // own end although one file was never reported deleted; the file in use is named.
     const std::string log = OperateLog();
-    EXPECT_NE(log.find(Ansi(L"清理完成，共节省2.12MB空间 本次清理掉5个文件，请保持清理习惯哦")), std::string::npos);
+    EXPECT_NE(log.find(Ansi(L"清理结束，共节省2.12MB空间 本次清理掉5个文件，1个文件被占用，无法删除")), std::string::npos)
+        << log;
     EXPECT_NE(log.find(Ansi(L"清理结束：5个文件，2220032字节，跳过1个")), std::string::npos);
 
     // The unticked row's own clean button cleans that row alone.
@@ -434,6 +436,48 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     EXPECT_EQ(FilesIn(Junk(L"d")), 1);
 }
 
+// A row's own "清理" over a file held open removes nothing: the row says so in red after its size,
+// and keeps its clean button; once the file is free, the next press cleans it and the note goes.
+TEST_F(CleanPagesWindowTest, RowCleanOfAFileInUseSaysSoOnItsRow)
+{
+    MakeJunk();
+    CKernelHandle held(CreateFileW(Junk(L"d\\thumb.db").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.IsValid());
+    WriteRules();
+    Start(L"4");
+    Click(kOneClickScan);
+    ASSERT_TRUE(WaitForScanned(1));
+    // Item 51, the last row (unticked: its category is not a known one): its summary spans 48 to 398
+    // in the tree, its clean button 618 to 668. The note goes right of the size, the summary's red end.
+    const int nItem51 = 3 * kHeaderHeight + 3 * kItemHeight;
+    const RECT rcSummary = {kTree.left + 48, kTree.top + nItem51 + 4, kTree.left + 48 + 350,
+                            kTree.top + nItem51 + kItemHeight - 4};
+    const POINT kRowClean = TreePoint(nItem51, 38 + 605, 13);
+    Snapshot scanned = ShotWhen(L"14_row_in_use_scanned",
+                                [&](const Snapshot& shot) { return shot.Count(rcSummary, IsRed) > 10; });
+    RECT rcNote = rcSummary;
+    for (int x = rcSummary.left; x < rcSummary.right; ++x)
+    {
+        if (scanned.Count(RECT{x, rcSummary.top, x + 1, rcSummary.bottom}, IsRed) > 0)
+            rcNote.left = x + 4;
+    }
+    ASSERT_GT(rcNote.left, rcSummary.left) << "the size is not shown";
+
+    Click(kRowClean);
+    Snapshot refused =
+        ShotWhen(L"15_row_in_use_refused", [&](const Snapshot& shot) { return shot.Count(rcNote, IsRed) > 20; });
+    EXPECT_GT(refused.Count(rcNote, IsRed), 20);
+    EXPECT_EQ(FilesIn(Junk(L"d")), 1);
+    EXPECT_NE(OperateLog().find(Ansi(L"项目51有1个文件被占用，无法删除")), std::string::npos);
+
+    held.Reset();
+    Click(kRowClean);
+    ASSERT_TRUE(WaitFor([&] { return FilesIn(Junk(L"d")) == 0; }));
+    Snapshot cleaned =
+        ShotWhen(L"16_row_in_use_cleaned", [&](const Snapshot& shot) { return shot.Count(rcNote, IsRed) == 0; });
+    EXPECT_EQ(cleaned.Count(rcNote, IsRed), 0);
+}
+
 // Junk that comes back after a clean is junk again: the next scan lists the rows that were cleaned
 // (header 1, items 11 and 12, header 2, item 21, header 5, item 51), not the leftovers only.
 TEST_F(CleanPagesWindowTest, JunkBackAfterACleanIsListedByTheNextScan)
@@ -444,7 +488,7 @@ TEST_F(CleanPagesWindowTest, JunkBackAfterACleanIsListedByTheNextScan)
     Click(kOneClickScan);
     ASSERT_TRUE(WaitForScanned(1));
     Click(kCleanNow);
-    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"清理完成，共节省")) != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return OperateLog().find(Ansi(L"本次清理掉")) != std::string::npos; }));
     ASSERT_EQ(FilesIn(Junk(L"b")), 0);
     ASSERT_EQ(FilesIn(Junk(L"c")), 0);
     WriteFileOfSize(Junk(L"b\\again.log"), 1024 * 1024);

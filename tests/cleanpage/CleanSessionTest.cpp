@@ -50,12 +50,13 @@ TrashCleanEventData FileGone(int nSerial, const wchar_t* pszPath)
     return d;
 }
 
-TrashCleanEventData Finished(int nSerial, INT64 nBytes = 0, INT64 nFiles = 0)
+TrashCleanEventData Finished(int nSerial, INT64 nBytes = 0, INT64 nFiles = 0, int nSkipped = 0)
 {
     TrashCleanEventData d = {};
     d.runSerial = nSerial;
     d.sizeBytes = nBytes;
     d.fileCount = nFiles;
+    d.skippedCount = nSkipped;
     return d;
 }
 
@@ -239,6 +240,46 @@ TEST_F(CleanSessionTest, ReportBelowTheSelectionShowsWhatLeftTheDisk)
     CleanStatusFigures figures = m_session.StatusFigures();
     EXPECT_EQ(CCleanTexts::StatusTip(figures), CString(L"清理完成，共节省2.00MB空间"));
     EXPECT_EQ(CCleanTexts::StatusResult(figures), CString(L"本次清理掉6个文件，请保持清理习惯哦"));
+}
+
+TEST_F(CleanSessionTest, FilesInUseAreNamedInTheFinalTexts)
+{
+    ScanFourItems();
+    ASSERT_TRUE(m_session.BeginClean({101, 102, 201}));
+    m_session.SetCleanSerial(4);
+    bool bEnded = false;
+    ASSERT_TRUE(m_session.OnCleanFinished(Finished(4, 0, 0, 8), bEnded));
+    CleanStatusFigures figures = m_session.StatusFigures();
+    EXPECT_EQ(CCleanTexts::StatusTip(figures), CString(L"清理结束，共节省0.00MB空间"));
+    EXPECT_EQ(CCleanTexts::StatusResult(figures), CString(L"本次清理掉0个文件，8个文件被占用，无法删除"));
+    // The next clean starts without the last one's count.
+    ASSERT_TRUE(m_session.BeginClean({101}));
+    EXPECT_EQ(m_session.StatusFigures().nSkippedFiles, 0);
+}
+
+// A row's own clean that leaves files in use says so on its row until the item is cleaned or the
+// rows are scanned again; the end of any other clean says nothing about a row.
+TEST_F(CleanSessionTest, RowCleanThatLeftFilesInUseNamesThemOnItsRow)
+{
+    ScanFourItems();
+    m_session.BeginRowClean(5, 501);
+    m_session.BeginRowClean(0, 101);  // nothing queued: no end will come
+    EXPECT_EQ(m_session.OnRowCleanFinished(Finished(4, 0, 0, 3)), 0);
+    EXPECT_EQ(m_session.OnRowCleanFinished(Finished(5, 0, 0, 2)), 501);
+    EXPECT_EQ(m_session.FilesInUse(501), 2);
+    EXPECT_EQ(m_session.OnRowCleanFinished(Finished(5, 0, 0, 2)), 0);  // one end per clean
+    EXPECT_EQ(m_session.FilesInUse(101), 0);
+
+    // A row clean that removed every file it found: nothing in use, and the earlier note goes.
+    m_session.BeginRowClean(6, 501);
+    m_session.OnItemCleaned(501);
+    EXPECT_EQ(m_session.FilesInUse(501), 0);
+    EXPECT_EQ(m_session.OnRowCleanFinished(Finished(6, 0, 0, 1)), 0);
+
+    m_session.BeginRowClean(7, 102);
+    EXPECT_EQ(m_session.OnRowCleanFinished(Finished(7, 0, 0, 1)), 102);
+    ScanFourItems(2);
+    EXPECT_EQ(m_session.FilesInUse(102), 0);
 }
 
 TEST_F(CleanSessionTest, FilesCleanedWithNothingSelectedLeaveTheStateAndPercentage)

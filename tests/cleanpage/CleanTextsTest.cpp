@@ -21,6 +21,7 @@ struct ItemCase
     INT64 nBytes;
     const wchar_t* pszText;
     const wchar_t* pszMark;
+    int nFilesInUse = 0;
 };
 
 class ItemSummaryTest : public ::testing::TestWithParam<ItemCase>
@@ -30,7 +31,7 @@ class ItemSummaryTest : public ::testing::TestWithParam<ItemCase>
 TEST_P(ItemSummaryTest, Text)
 {
     const ItemCase& c = GetParam();
-    CleanMarkedText text = CCleanTexts::ItemSummary(c.pszTitle, c.nFiles, c.nBytes);
+    CleanMarkedText text = CCleanTexts::ItemSummary(c.pszTitle, c.nFiles, c.nBytes, c.nFilesInUse);
     EXPECT_EQ(W(text.strText), c.pszText);
     EXPECT_EQ(W(text.strMark), c.pszMark);
 }
@@ -45,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // More files than 32 bits hold are counted as they are.
                       ItemCase{L"许多", 4294967297LL, 2 * kMb, L"许多：共4294967297项 2.00MB", L"2.00MB"},
                       // A name outside GBK stays as it is.
-                      ItemCase{L"캐시ก", 2, 2048, L"캐시ก：共2项 2.00KB", L"2.00KB"}));
+                      ItemCase{L"캐시ก", 2, 2048, L"캐시ก：共2项 2.00KB", L"2.00KB"},
+                      // Files its own clean left in use follow the size, red with it.
+                      ItemCase{L"回收站", 1, 512, L"回收站：共1项 0.50KB  1个文件被占用", L"0.50KB  1个文件被占用", 1}));
 
 struct HeaderCase
 {
@@ -114,12 +117,14 @@ CleanStatusFigures Cleaning(const wchar_t* pszPath, double dTotalKb, double dSel
     return f;
 }
 
-CleanStatusFigures Reported(double dSelectedKb, INT64 nSelectedFiles, INT64 nFreedBytes, INT64 nDeleted)
+CleanStatusFigures Reported(double dSelectedKb, INT64 nSelectedFiles, INT64 nFreedBytes, INT64 nDeleted,
+                            int nSkipped = 0)
 {
     CleanStatusFigures f = Figures(3, dSelectedKb, dSelectedKb, nSelectedFiles);
     f.bCleanReported = true;
     f.nFreedBytes = nFreedBytes;
     f.nDeletedFiles = nDeleted;
+    f.nSkippedFiles = nSkipped;
     return f;
 }
 
@@ -157,7 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                    L"本次清理掉12个文件，请保持清理习惯哦"},
         // Files in use stayed: what really left the disk is shown.
         StatusCase{"CleanedLessReported", Reported(2048, 12, kMb, 10), L"清理完成，共节省1.00MB空间",
-                   L"本次清理掉10个文件，请保持清理习惯哦"}),
+                   L"本次清理掉10个文件，请保持清理习惯哦"},
+        // Files in use the engine could not remove are named, and the clean does not read as complete.
+        StatusCase{"SomeInUse", Reported(2048, 12, kMb, 10, 2), L"清理结束，共节省1.00MB空间",
+                   L"本次清理掉10个文件，2个文件被占用，无法删除"},
+        StatusCase{"OnlyAFileInUse", Reported(10, 1, 0, 0, 1), L"清理结束，共节省0.00MB空间",
+                   L"本次清理掉0个文件，1个文件被占用，无法删除"}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.pszName); });
 
 TEST(CleanTextsTest, KnownCategoriesAreExactlyTheFourTitles)

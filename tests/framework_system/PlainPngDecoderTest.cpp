@@ -44,6 +44,7 @@ struct PngSpec
     int interlace = 0;
     const char* extraType = nullptr;  // a chunk written between the header and the data
     std::string extraData;
+    size_t trailing = 0;  // zero bytes the data holds past the picture's rows
 };
 
 // The rows of the picture's data as the file holds them: one pass, or Adam7's seven (x, y, step x,
@@ -80,6 +81,7 @@ std::string MakePng(const PngSpec& spec)
                 raw += static_cast<char>((i * 53 + y * 97 + 29) & 0xFF);
         }
     }
+    raw.append(spec.trailing, '\0');
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
     compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
@@ -307,6 +309,11 @@ TEST_F(PlainPng, DamagedFilesGiveNoBitmap)
     std::string badData = good.substr(0, 8 + 25);
     PutChunk(badData, "IDAT", std::string(40, '\x7F'));
     PutChunk(badData, "IEND", "");
+    // Data that inflates past the size the header implies: by a byte, and by 64 MB (some 64 KB in
+    // the file); neither may make the reader grow its buffer.
+    PngSpec oneByteMore, farMore;
+    oneByteMore.trailing = 1;
+    farMore.trailing = 64u << 20;
     struct Case
     {
         const char* what;
@@ -320,6 +327,8 @@ TEST_F(PlainPng, DamagedFilesGiveNoBitmap)
         {"no end chunk", good.substr(0, good.size() - 12), false},
         {"damaged data, its checksum unchanged", badChecksum, false},
         {"damaged data under a new checksum", badData, true},
+        {"data a byte longer than the picture", MakePng(oneByteMore), true},
+        {"data far longer than the picture", MakePng(farMore), true},
         {"not a PNG", std::string("GIF89a") + std::string(40, '\0'), false},
     };
     for (const Case& c : cases)

@@ -168,6 +168,49 @@ TEST_F(EditWindowTest, TypedAndImeCharactersRoundTripThroughTheRealLoop)
     EXPECT_TRUE(Find<CDuiEdit>(dlg, L"next")->IsNativeEditOpen());
 }
 
+namespace {
+
+// Dark pixels the window shows in the rectangle of its client area: read from the window itself,
+// so that once its paints are done they are what it shows, whenever the display takes them.
+int DarkPixels(HWND hWnd, const RECT& rc)
+{
+    HDC hdc = GetDC(hWnd);
+    int dark = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+        {
+            COLORREF c = GetPixel(hdc, x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200 ? 1 : 0;
+        }
+    ReleaseDC(hWnd, hdc);
+    return dark;
+}
+
+}  // namespace
+
+// What was typed shows in the box once Tab has moved on, also when the pointer left the box first:
+// the box then keeps its look, and only the text taken back from the edit window calls for a paint.
+TEST_F(EditWindowTest, TypedTextShowsInTheBoxAfterTab)
+{
+    CDuiEdit* pEdit = Find<CDuiEdit>(dlg, L"next");
+    ASSERT_NE(pEdit, nullptr);
+    const CRect rcText = pEdit->GetEditArea();
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsPaintPending(); }, mt_test::kHangMs));
+    ASSERT_EQ(DarkPixels(hDlg, rcText), 0);
+
+    ClickAt(hDlg, rcText.CenterPoint().x, rcText.CenterPoint().y);
+    ASSERT_TRUE(pEdit->IsNativeEditOpen());
+    HWND hEdit = pEdit->GetNativeEditWindow();
+    PostChars(hEdit, L"WWWWWW");
+    ASSERT_TRUE(PumpUntil([&] { return WindowText(hEdit) == L"WWWWWW"; }, mt_test::kHangMs));
+    // The box takes its normal look back, and that paint is done before the edit window goes.
+    SendMouse(hDlg, WM_MOUSEMOVE, 0, 300, 300);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg->IsPaintPending(); }, mt_test::kHangMs));
+    PostMessageW(hEdit, WM_KEYDOWN, VK_TAB, 0x000F0001);
+    ASSERT_TRUE(PumpUntil([&] { return !pEdit->IsNativeEditOpen() && !dlg->IsPaintPending(); }, mt_test::kHangMs));
+    EXPECT_GT(DarkPixels(hDlg, rcText), 0);
+}
+
 TEST_F(EditWindowTest, ProcessKeyReachesTheEditWindow)
 {
     CDuiEdit* pEdit = Focus(L"e");

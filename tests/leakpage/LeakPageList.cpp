@@ -10,6 +10,16 @@ namespace {
 std::wstring IdText(INT32 nId) { return std::to_wstring(nId); }
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
+// One byte in the middle of the package changed on disk, as a damaged copy would have it.
+void Corrupt(const std::wstring& path, std::string bytes)
+{
+    bytes[bytes.size() / 2] ^= 0x5A;
+    CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (file.IsValid())
+        WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
 }  // namespace
 
 struct FixtureList::Impl
@@ -39,7 +49,10 @@ void FixtureList::Write(const std::wstring& strFolder, const std::vector<Fixture
         trailer.delayMs = patch.dwDelayMs;
         size_t nNatural = nStub + trailer.Serialize().size();
         size_t nPadding = patch.nFileSize > nNatural ? patch.nFileSize - nNatural : 0;
-        std::string bytes = leaktest::WritePackage(packages + IdText(patch.nId) + L".exe", trailer, nPadding);
+        const std::wstring package = packages + IdText(patch.nId) + L".exe";
+        std::string bytes = leaktest::WritePackage(package, trailer, nPadding);
+        if (patch.bCorrupt && !bytes.empty())
+            Corrupt(package, bytes);
         if (!patch.bMissing)
             key.SetDword(L"", trailer.value, 1);
 

@@ -22,6 +22,7 @@ struct FixturePatch
     std::wstring strSummary;  // default "摘要<id>"
     DWORD dwDelayMs = 0;      // how long its installer runs
     int nExitCode = 0;
+    bool bCorrupt = false;  // one byte of the package differs from what the list says: its check fails
 };
 
 class FixtureList

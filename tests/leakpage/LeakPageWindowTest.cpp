@@ -14,6 +14,7 @@
 #include "LeakPageFixture.h"
 #include "TempDir.h"
 #include "Waits.h"
+#include "WindowsFixture.h"
 #include "shell/ExitRoutine.h"
 #include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerLoudongxiufu.h"
@@ -474,6 +475,78 @@ TEST(LeakPageFaults, APromptThatCannotBeMadeChangesNothing)
     EXPECT_EQ(page.ShownButtons(), kScanningButtons);
 }
 
+// ---- failed patches ------------------------------------------------------------------------------
+
+// Pixels of a patch row's status control, as the screen shows them, that are drawn red.
+int RedStatusPixels(const PageWindow& page, int nNodeId)
+{
+    TreeItemRecord* pCell = page.Tree()->GetNodeItem(nNodeId, 0);
+    if (!pCell || pCell->vecControl.size() != 4 || !pCell->vecControl[3]->GetVisible())
+        return 0;
+    const CRect rc = pCell->vecControl[3]->GetRect();
+    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+    ::MapWindowPoints(page.Dlg()->GetSafeHwnd(), nullptr, corners, 2);
+    const RECT rcScreen = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    mt_windows::ScreenShot shot(rcScreen);
+    int nRed = 0;
+    for (int y = rcScreen.top; y < rcScreen.bottom; ++y)
+    {
+        for (int x = rcScreen.left; x < rcScreen.right; ++x)
+        {
+            COLORREF c = shot.At(x, y);
+            nRed += GetRValue(c) > 200 && GetGValue(c) < 90 && GetBValue(c) < 90 ? 1 : 0;
+        }
+    }
+    return nRed;
+}
+
+struct FailedPatchCase
+{
+    const char* pszCase;
+    bool bCorrupt;  // the package does not match the list: the download's check refuses it
+    int nExitCode;  // its installer's exit code
+};
+
+class LeakPageFailedPatch : public ::testing::TestWithParam<FailedPatchCase>
+{
+};
+
+// One of two ticked patches fails: its row says so in red, and the repair ends with the other's
+// install, counting both.
+TEST_P(LeakPageFailedPatch, RowSaysSoAndTheRepairEndsCountingBoth)
+{
+    const FailedPatchCase& c = GetParam();
+    FixturePatch failing = Patch(102, 4);
+    failing.bCorrupt = c.bCorrupt;
+    failing.nExitCode = c.nExitCode;
+    PageWindow page(ListOf({Patch(101, 4), failing, Patch(201, 2)}));
+    ASSERT_TRUE(page.Ok());
+    ASSERT_TRUE(page.StartAndScan());
+    const int nRow101 = page.Rows(101)[0], nRow102 = page.Rows(102)[0], nRow201 = page.Rows(201)[0];
+    ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
+    // A failure of a listed patch that is not in the repair changes nothing.
+    LeakFailureData outside = {201, kLeakStageVerify, ERROR_CRC};
+    page.Send(kLeakRequestFailed, &outside);
+    EXPECT_EQ(W(page.RowStatus(nRow201)), L"未修复");
+    EXPECT_EQ(page.Page()->Session().FailedCount(), 0);
+
+    ASSERT_TRUE(page.WaitState(3, mt_test::kHangMs)) << c.pszCase << ": " << W(page.Title(L"LoudongxiufuCheckResult"));
+    EXPECT_EQ(W(page.RowStatus(nRow101)), L"已修复");
+    EXPECT_EQ(W(page.RowStatus(nRow102)), L"修复失败");
+    EXPECT_EQ(W(page.RowStatus(nRow201)), L"未修复");
+    EXPECT_TRUE(PumpFor([&] { return RedStatusPixels(page, nRow102) > 10; }, mt_test::kHangMs)) << c.pszCase;
+    EXPECT_EQ(RedStatusPixels(page, nRow101), 0);
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckTip")), L"修复结束，还有1个问题未处理");
+    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"已修复1项，1项修复失败");
+    EXPECT_EQ(page.ShownButtons(), kRepairedButtons);
+    EXPECT_TRUE(page.Installed(101));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, LeakPageFailedPatch,
+                         ::testing::Values(FailedPatchCase{"DamagedPackage", true, 0},
+                                           FailedPatchCase{"InstallerFails", false, 1603}),
+                         [](const ::testing::TestParamInfo<FailedPatchCase>& info) { return std::string(info.param.pszCase); });
+
 TEST(LeakPageBadInput, RequestsWithoutDataOrOfUnknownCodesChangeNothing)
 {
     PageWindow page(ListOf({Patch(101, 4)}));
@@ -489,7 +562,7 @@ TEST(LeakPageBadInput, RequestsWithoutDataOrOfUnknownCodesChangeNothing)
     BYTE foreign[kLeakRepairPayloadSize] = {};
     *reinterpret_cast<INT32*>(foreign) = 101;
     page.Send(kLeakRequestQueued, foreign);  // a type above 8 from the engine: no fence of ours
-    page.Send(kLeakRequestFailed, foreign);  // failure and reboot records are the log's
+    page.Send(kLeakRequestFailed, foreign);  // a failure outside a repair and a reboot are the log's
     page.Send(kLeakRequestRebootNeeded, foreign);
     EXPECT_EQ(page.Page()->Session().GetState(), 1);
     EXPECT_EQ(page.PatchRowCount(), 1);

@@ -153,6 +153,36 @@ TEST(LeakRepairSession, RepairCountsOnlyItsOwnIdsOnce)
     EXPECT_EQ(session.InstalledCount(), 2);
 }
 
+// A failed patch is never installed: the repair ends when installed plus failed reaches its total.
+TEST(LeakRepairSession, FailedPatchesEndTheRepairWithTheInstalledOnes)
+{
+    CLeakRepairSession session = Scanned();
+    // Outside a repair a failure changes nothing.
+    EXPECT_EQ(session.OnFailed(11), CLeakRepairSession::InstallStep::kIgnored);
+    EXPECT_EQ(session.FailedCount(), 0);
+    EXPECT_EQ(session.GetState(), CLeakRepairSession::kScanned);
+
+    ASSERT_TRUE(session.BeginRepair({11, 12, 21}));
+    EXPECT_EQ(session.OnFailed(99), CLeakRepairSession::InstallStep::kIgnored);
+    EXPECT_EQ(session.OnFailed(11), CLeakRepairSession::InstallStep::kCounted);
+    // A patch ends once, whichever report comes again.
+    EXPECT_EQ(session.OnFailed(11), CLeakRepairSession::InstallStep::kIgnored);
+    EXPECT_EQ(session.OnInstalled(11), CLeakRepairSession::InstallStep::kIgnored);
+    EXPECT_EQ(session.OnInstalled(12), CLeakRepairSession::InstallStep::kCounted);
+    EXPECT_EQ(session.OnFailed(12), CLeakRepairSession::InstallStep::kIgnored);
+    EXPECT_EQ(session.GetState(), CLeakRepairSession::kRepairing);
+    EXPECT_EQ(session.OnFailed(21), CLeakRepairSession::InstallStep::kCompleted);
+    EXPECT_EQ(session.GetState(), CLeakRepairSession::kRepaired);
+    EXPECT_EQ(session.InstalledCount(), 1);
+    EXPECT_EQ(session.FailedCount(), 2);
+    EXPECT_EQ(W(CLeakRepairTexts::ResultText(session.StatusFigures())), L"已修复1项，2项修复失败");
+
+    // The next repair counts its own failures only.
+    ASSERT_TRUE(session.BeginRepair({11}));
+    EXPECT_EQ(session.FailedCount(), 0);
+    EXPECT_EQ(session.OnFailed(11), CLeakRepairSession::InstallStep::kCompleted);
+}
+
 TEST(LeakRepairSession, EmptyRepairStaysRepairingWithoutEngine)
 {
     CLeakRepairSession session = Scanned();

@@ -114,6 +114,7 @@ TEST(LeakRepairTexts, RowStatusByHandledState)
         {1, 50, L"下载50%", CLeakRepairTexts::kGreen},
         {2, 100, L"正在安装", CLeakRepairTexts::kGreen},
         {3, 0, L"已修复", CLeakRepairTexts::kGreen},
+        {CLeakRepairTexts::kRowFailed, 100, L"修复失败", 0xFFFF0000},
     };
     for (const Case& c : cases)
     {
@@ -145,6 +146,14 @@ LeakStatusFigures Figures(int nState)
     f.nRepairTotal = 3;
     f.nDownloadedCount = 1;
     f.nInstalledCount = 0;
+    return f;
+}
+
+LeakStatusFigures Ended(int nInstalled, int nFailed)
+{
+    LeakStatusFigures f = Figures(3);
+    f.nInstalledCount = nInstalled;
+    f.nFailedCount = nFailed;
     return f;
 }
 
@@ -181,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         // While the first patch installs, the installing text counts it as patch 0.
         StatusCase{"installing", With(Figures(2), 0, 0, true), L"漏洞修复",
                    L"安装所需的3个漏洞全部下载完成，正在安装第0个补丁…"},
-        StatusCase{"repaired", Figures(3), L" 修复完成，共帮您修复了3个漏洞", L"如需补丁马上生效，请立即重启电脑"}));
+        StatusCase{"repaired", Ended(3, 0), L" 修复完成，共帮您修复了3个漏洞", L"如需补丁马上生效，请立即重启电脑"},
+        // Failures read as the check-up's repair does.
+        StatusCase{"one failed", Ended(2, 1), L"修复结束，还有1个问题未处理", L"已修复2项，1项修复失败"},
+        StatusCase{"all failed", Ended(0, 3), L"修复结束，还有3个问题未处理", L"已修复0项，3项修复失败"}));
 
 TEST(LeakRepairTexts, PercentIsTakenIn64Bits)
 {

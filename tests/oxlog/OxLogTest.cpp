@@ -80,20 +80,25 @@ TEST(OxLog, ExportsUndecoratedNames)
 
 // Lines from before any announcement, from unannounced modules and with a null path land in
 // operate.log beside the library. This must run before any InitLog of this process succeeds.
+// Other test programs of the suite write the same file at the same time, so only the lines that
+// carry this run's mark are ours.
 TEST(OxLog, UnannouncedLinesBeforeAnyInitGoBesideTheLibrary)
 {
     OxLogLibrary lib;
     ASSERT_TRUE(lib.Loaded());
     std::wstring operate = lib.Folder() + L"operate.log";
     std::string before = mt_test::ReadFileBytes(operate);
+    const std::string mark = "run" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
     lib.init(nullptr, "nopath", 0);
-    lib.error("启动程序", "[%s(%d)] first %s", "MorvelTavrin", 42, "line");
-    lib.info(nullptr, "null module");
-    lib.info("nopath", "path was null");
+    lib.error("启动程序", "[%s(%d)] first %s %s", "MorvelTavrin", 42, "line", mark.c_str());
+    lib.info(nullptr, "null module %s", mark.c_str());
+    lib.info("nopath", "path was null %s", mark.c_str());
     std::string after = mt_test::ReadFileBytes(operate);
     ASSERT_GT(after.size(), before.size());
-    auto lines = Lines(after.substr(before.size()));
-    ASSERT_EQ(lines.size(), 3u);
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(after.substr(before.size())))
+        if (line.find(mark) != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << after.substr(before.size());
     EXPECT_NE(lines[0].find("ERROR 启动程序: [MorvelTavrin(42)] first line"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("null module"), std::string::npos);
     EXPECT_NE(lines[2].find("nopath: path was null"), std::string::npos);

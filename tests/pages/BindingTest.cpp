@@ -82,9 +82,8 @@ std::wstring Wide(const std::string& text)
 // The whole file as bytes; empty when it cannot be read.
 std::string FileText(const std::wstring& strPath)
 {
-    std::unique_ptr<BYTE[]> data;
-    DWORD dwSize = ReadWholeFile(strPath.c_str(), data);
-    return std::string(reinterpret_cast<const char*>(data.get()), dwSize);
+    std::optional<WholeFile> file = ReadWholeFile(strPath.c_str());
+    return file ? std::string(reinterpret_cast<const char*>(file->data.get()), file->size) : std::string();
 }
 
 std::string SourceText(const std::string& strRelative)

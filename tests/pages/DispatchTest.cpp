@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ExitBegun.h"
 #include "WindowsFixture.h"
 #include "face/source/DuiPageHandler.h"
 #include "face/source/DuiHandlerFankui.h"
@@ -144,6 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"B_unknown_control", Form::B, 1106, L"zzz", MSG_BUTTON_UP, 0, kUnmatched, nullptr, false},
         DispatchCase{"B_move", Form::B, 1107, L"btn", MSG_MOUSE_MOVE, 0, 1, "Hover", false}),
     [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.label); });
+
+// Once the exit has begun, a request that asks a page to start its work is taken (1) and reaches
+// no route in either form; the page's other requests still do.
+TEST_F(Dispatch, StartRequestsReachNoRouteOnceTheExitHasBegun)
+{
+    const int kStarts[] = {kRequestOneClickClean, kRequestSysRepairScan, kRequestOneClickOptimise, kRequestCheckup,
+                           kRequestLeakScan};
+    mt_test::ExitBegun exit;
+    for (Form form : {Form::A, Form::B})
+    {
+        for (int nCode : kStarts)
+        {
+            TestPage page(form);
+            EXPECT_EQ(page.OnDuiMessage(1401, L"tab.x", MSG_WORKER_EVENT, nCode, 0), 1) << nCode;
+            EXPECT_TRUE(page.calls.empty()) << nCode;
+        }
+        TestPage page(form);
+        EXPECT_EQ(page.OnDuiMessage(1402, L"tab.x", MSG_WORKER_EVENT, kRequestRunItem, 0), 21);
+    }
+}
 
 // The popup handlers: "tijiao" is taken and reported as not handled; the trace carries their names.
 TEST_F(Dispatch, PopupHandlersTakeSubmitAsUnhandled)

@@ -61,17 +61,23 @@ struct WholeFileCase
     const char* label;
     bool bCreate;
     std::string bytes;
+    bool bHeldForWriting;  // another handle has it open for writing and deleting meanwhile
+    DWORD nMaxBytes;
+    bool bRead;
 };
 
-class WholeFile : public ::testing::TestWithParam<WholeFileCase>
+class WholeFileRead : public ::testing::TestWithParam<WholeFileCase>
 {
 };
 
-TEST_P(WholeFile, GivesTheBytesOrNothing)
+// An empty file is bytes too, told apart from one that cannot be read; a file open elsewhere for an
+// update is read all the same.
+TEST_P(WholeFileRead, GivesTheBytesOrNone)
 {
     const WholeFileCase& c = GetParam();
     mt_test::TempDir dir;
     const std::wstring path = dir.File(L"f.bin");
+    CKernelHandle held;
     if (c.bCreate)
     {
         CKernelHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -80,18 +86,34 @@ TEST_P(WholeFile, GivesTheBytesOrNothing)
         ASSERT_TRUE(c.bytes.empty() || ::WriteFile(file.Get(), c.bytes.data(), static_cast<DWORD>(c.bytes.size()),
                                                    &dwWritten, nullptr));
     }
-    std::unique_ptr<BYTE[]> data(new BYTE[1]);
-    const DWORD dwSize = ReadWholeFile(path.c_str(), data);
-    EXPECT_EQ(c.bytes.size(), dwSize);
+    if (c.bHeldForWriting)
+    {
+        held.Reset(::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr));
+        ASSERT_TRUE(held.IsValid());
+    }
+    std::optional<WholeFile> file = ReadWholeFile(path.c_str(), c.nMaxBytes);
+    ASSERT_EQ(c.bRead, file.has_value());
+    if (!file)
+        return;
+    EXPECT_EQ(c.bytes.size(), file->size);
     if (c.bytes.empty())
-        EXPECT_EQ(nullptr, data.get());
+        EXPECT_EQ(nullptr, file->data.get());
     else
-        EXPECT_EQ(c.bytes, std::string(reinterpret_cast<const char*>(data.get()), dwSize));
+        EXPECT_EQ(c.bytes, std::string(reinterpret_cast<const char*>(file->data.get()), file->size));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, WholeFile,
-                         ::testing::Values(WholeFileCase{"missing", false, ""}, WholeFileCase{"empty", true, ""},
-                                           WholeFileCase{"bytes", true, std::string("a\0\xff\r\nz", 6)}),
-                         [](const ::testing::TestParamInfo<WholeFileCase>& info) { return info.param.label; });
+const std::string kSomeBytes("a\0\xff\r\nz", 6);
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WholeFileRead,
+    ::testing::Values(WholeFileCase{"missing", false, "", false, kWholeFileMaxBytes, false},
+                      WholeFileCase{"empty", true, "", false, kWholeFileMaxBytes, true},
+                      WholeFileCase{"bytes", true, kSomeBytes, false, kWholeFileMaxBytes, true},
+                      WholeFileCase{"heldForWritingAndDeleting", true, kSomeBytes, true, kWholeFileMaxBytes, true},
+                      WholeFileCase{"atTheLimit", true, kSomeBytes, false, 6, true},
+                      WholeFileCase{"overTheLimit", true, kSomeBytes, false, 5, false}),
+    [](const ::testing::TestParamInfo<WholeFileCase>& info) { return info.param.label; });
 
 }  // namespace
