@@ -197,6 +197,11 @@ protected:
     int HitCell(CPoint point, int nRow) const { return Hits().CellAt(point, nRow); }
     int RowAt(CPoint point) const { return Hits().RowAt(point); }
     int SeparatorAt(CPoint point) const { return Hits().SeparatorAt(point); }
+    // The hover row a move to the point would leave: kept while it holds the point, none over the
+    // down row, else the row under the point.
+    int HoverRowAt(CPoint point) const;
+    // A button goes to the row under the pointer now: the hover row becomes HoverRowAt(point).
+    void FollowPointer(CPoint point);
     // Steps 4 and 5 of a press: message uMsg for the hover or the down row.
     BOOL PressRow(CPoint point, UINT uMsg, BOOL bRepaint);
     void TipFollowsCell(int nRow, int nColumn);

@@ -149,6 +149,29 @@ BOOL CDuiGridCtrlMorvel::OnMouseMove(UINT, CPoint point)
     return FALSE;
 }
 
+int CDuiGridCtrlMorvel::HoverRowAt(CPoint point) const
+{
+    if (!m_rc.PtInRect(point))
+        return -1;
+    if (PtInRow(point, m_nHoverRow))
+        return m_nHoverRow;
+    if (PtInRow(point, m_nDownRow))
+        return -1;
+    return RowAt(point);
+}
+
+void CDuiGridCtrlMorvel::FollowPointer(CPoint point)
+{
+    // Rows can come or scroll under a pointer at rest, and no move tells the grid: the hover row
+    // may still name the row that was there before, and a click on the row or the box the user
+    // sees would be lost. A button is taken as at a move to its point.
+    const int nHover = HoverRowAt(point);
+    if (nHover == m_nHoverRow)
+        return;
+    m_nHoverRow = nHover;
+    Repaint();
+}
+
 BOOL CDuiGridCtrlMorvel::PressRow(CPoint point, UINT uMsg, BOOL bRepaint)
 {
     if (m_model.IsRow(m_nHoverRow))
@@ -202,6 +225,7 @@ BOOL CDuiGridCtrlMorvel::OnLButtonDown(UINT, CPoint point)
     }
     if (m_model.GetRowCount() == 0)
         return FALSE;
+    FollowPointer(point);
     return PressRow(point, MSG_BUTTON_DOWN, TRUE);
 }
 
@@ -216,6 +240,7 @@ BOOL CDuiGridCtrlMorvel::OnLButtonUp(UINT, CPoint point)
     m_nDragColumn = -1;
     if (m_model.GetRowCount() == 0)
         return FALSE;
+    FollowPointer(point);
 
     auto toggle = [this](int nRow) {
         GridRowRecord& row = m_model.Rows()[static_cast<size_t>(nRow)];
@@ -258,6 +283,7 @@ BOOL CDuiGridCtrlMorvel::OnRButtonDown(UINT, CPoint point)
     if (m_model.GetRowCount() == 0)
         return FALSE;
     FocusHostWindow();
+    FollowPointer(point);
     return PressRow(point, MSG_MOUSE_RDOWN, TRUE);
 }
 
@@ -265,6 +291,7 @@ BOOL CDuiGridCtrlMorvel::OnRButtonUp(UINT, CPoint point)
 {
     if (m_model.GetRowCount() == 0)
         return FALSE;
+    FollowPointer(point);
     int nRow = m_model.IsRow(m_nHoverRow) ? m_nHoverRow : m_nDownRow;
     if (!PtInRow(point, nRow) || PtInRowCheck(point, nRow))
         return FALSE;

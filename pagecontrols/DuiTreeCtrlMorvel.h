@@ -227,6 +227,8 @@ protected:
     BOOL HitToggleOrStateCell(CPoint point, int nIndex) const;
     // Index of the visible node whose row holds the point, -1 for none.
     int NodeIndexAt(CPoint point) const;
+    // The hover row becomes the row a move to the point would make it.
+    void FollowPointer(CPoint point);
     // Copies the clicked node's check state to every node below it at a deeper level, with a code 4
     // for each; nothing for a node without a check box.
     void CascadeCheck(int nClickedId);

@@ -248,9 +248,28 @@ void CDuiTreeCtrlMorvel::CascadeCheck(int nClickedId)
     }
 }
 
+void CDuiTreeCtrlMorvel::FollowPointer(CPoint point)
+{
+    // Rows can come or scroll under a pointer at rest, and no move tells the tree: the hover row may
+    // still name the row that was there before, and a click on the row or the box the user sees
+    // would be lost. The release is taken as at a move to its point.
+    if (PtInNodeRow(point, m_nHoverRow))
+        return;
+    const int nIndex = m_rc.PtInRect(point) ? NodeIndexAt(point) : -1;
+    if (nIndex == m_nHoverRow)
+        return;
+    if (nIndex >= 0)
+        m_store.At(nIndex).nHoverItem = HitTestCell(point, nIndex);
+    m_nHoverRow = nIndex;
+    RequestRepaint();
+}
+
 BOOL CDuiTreeCtrlMorvel::OnLButtonUp(UINT, CPoint point)
 {
-    if (m_store.IsEmpty() || !PtInNodeRow(point, m_nHoverRow))
+    if (m_store.IsEmpty())
+        return FALSE;
+    FollowPointer(point);
+    if (!PtInNodeRow(point, m_nHoverRow))
         return FALSE;
     TreeNodeRecord& node = m_store.At(m_nHoverRow);
     const int nId = node.nId;

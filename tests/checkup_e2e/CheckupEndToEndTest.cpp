@@ -3,8 +3,10 @@
 // check-up button runs the six stages; the one-click repair cleans, installs, disables, repairs and
 // optimises and writes "Config.xml"; closed and started again, the home page shows the score. The
 // score and the counts the program writes are compared with what the engines' bare scans of the
-// same machine give, before the repair and after it: one seeded link cannot be deleted, so the
-// repair does not fix everything, and what the page says must be what the engines find left.
+// same machine give, before the repair and after it. One thing of each group cannot be done (a junk
+// file held open, a damaged patch package, a Run value whose disabled-values key takes no values, a
+// read-only dead shortcut), so the repair does not fix everything: what the page says, in its final
+// line and in the red notes of the failed rows, must be what the engines find left.
 // Screenshots go to "screenshots\".
 #include <gtest/gtest.h>
 
@@ -83,22 +85,13 @@ bool TraceHas(const std::wstring& folder, const char* what)
     return false;
 }
 
-// A click the page must answer: pressed again (up to three times) while its trace line does not
-// come, since a press that reaches the window before it is ready for input is lost. Each press has
-// a third of a hang's bound to show: a busy machine is slow, not that slow.
-bool ClickUntilTraced(HWND hWnd, POINT point, const std::wstring& folder, const char* trace)
+// A click the page must answer: its trace line comes.
+bool ClickTraced(HWND hWnd, POINT point, const std::wstring& folder, const char* trace)
 {
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (!ClickClientPoint(hWnd, point))
-            return false;
-        if (WaitFor([&] { return TraceHas(folder, trace); }, mt_test::kHangMs / 3))
-            return true;
-    }
-    return false;
+    return ClickClientPoint(hWnd, point) && WaitFor([&] { return TraceHas(folder, trace); });
 }
 
-// Whatever the test leaves running of the copy ends before the seeds are taken out.
+// What a failed test leaves running of the copy ends before the seeds are taken out.
 struct ProgramsEnded
 {
     std::wstring exe;
@@ -134,7 +127,11 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
         CopyFileW((bin + name).c_str(), (dir.Path() + name).c_str(), FALSE);
     const std::wstring exe = dir.Path() + L"MorvelTavrin.exe";
 
-    CheckupSeed seed(dir.Path(), SeedCounts());
+    SeedCounts counts;
+    counts.heldJunkFiles = 1;
+    counts.damagedPatches = 1;
+    counts.machineRunValuesStay = true;
+    CheckupSeed seed(dir.Path(), counts);
     ASSERT_EQ(seed.Failure(), L"");
     BareScanResult bare;
     std::wstring failure;
@@ -164,33 +161,42 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     const long long started = static_cast<long long>(std::time(nullptr));
 
     // "btnlijitijian" of the home page.
-    ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize),
-                                 dir.Path(), "msg=16, wParam=24,"));
+    ASSERT_TRUE(ClickTraced(hMain, ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize),
+                            dir.Path(), "msg=16, wParam=24,"));
     // The page while the run goes on: the patch scan has ended, the later stages follow.
     if (WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=30,"); }, 3 * mt_test::kHangMs))
         EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_running.png"));
     ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=17,"); }, 3 * mt_test::kHangMs))
         << "the optimisation stage did not end";
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_checked.png"));
+    const RECT rcResults = ControlRect(bin, L"tab.lijitijian", L"treectrl_morveltavrin", kPageOrigin, kPageSize);
+    const int nRedBefore = PixelsIn(hMain, rcResults, Hue::kRed);
 
-    ASSERT_TRUE(ClickUntilTraced(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnyijianxiufu", kPageOrigin, kPageSize),
-                                 dir.Path(), "name=btnyijianxiufu, msg=1,"));
+    ASSERT_TRUE(ClickTraced(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnyijianxiufu", kPageOrigin, kPageSize),
+                            dir.Path(), "name=btnyijianxiufu, msg=1,"));
     ASSERT_TRUE(WaitFor([&] { return TraceHas(dir.Path(), "msg=16, wParam=26,"); }, 3 * mt_test::kHangMs))
         << "the repair did not end";
+    // The rows that could not be repaired say "修复失败" in red (those in view: the held junk item,
+    // the Run value and the patch are).
+    EXPECT_TRUE(WaitFor([&] { return PixelsIn(hMain, rcResults, Hue::kRed) > nRedBefore; })) << "no row says it failed";
     EXPECT_TRUE(SaveWindowShot(hMain, L"checkup_e2e_repaired.png"));
 
-    EXPECT_EQ(seed.JunkFilesLeft(), 0);
-    EXPECT_EQ(seed.RunValuesStillStarting(), 0);
+    // One junk item keeps its held file, one Run value still starts, the read-only link stays and one
+    // patch is still missing; everything else went.
+    EXPECT_EQ(seed.JunkFilesLeft(), counts.heldJunkFiles);
+    EXPECT_EQ(seed.RunValuesStillStarting(), seed.MachineRunValues());
     EXPECT_EQ(seed.ShortcutsLeft(), 0);
-    EXPECT_EQ(seed.ShortcutsLeft(true), seed.Counts().lockedShortcuts);
-    EXPECT_EQ(seed.PatchesInstalled(), seed.Counts().patches);
+    EXPECT_EQ(seed.ShortcutsLeft(true), counts.lockedShortcuts);
+    EXPECT_EQ(seed.PatchesInstalled(), counts.patches - counts.damagedPatches);
     EXPECT_FALSE(seed.SettingStillSeeded());
+    // The held files are the first ones, one to an item.
+    const int nFailed = std::min(counts.heldJunkFiles, counts.junkItems) + counts.damagedPatches +
+                        seed.MachineRunValues() + counts.lockedShortcuts;
 
     // The page's own close button ends the process (the exit's own bounds keep that short).
     ASSERT_TRUE(ClickClientPoint(hMain, ControlCentre(bin, L"tab.lijitijian", L"btnguanbi", kPageOrigin, kPageSize)));
     EXPECT_EQ(WaitForSingleObject(hProgram, mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(hProgram);
-    mt_app::EndProcessesOf(exe);
 
     // What the engines find left is what the repair did not fix.
     BareScanResult after;
@@ -213,12 +219,14 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     // The page's last words, as it showed them.
     const std::wstring tip = unhandled == 0 ? std::wstring(L"修复所有问题，电脑很安全")
                                             : L"修复结束，还有" + std::to_wstring(unhandled) + L"个问题未处理";
-    EXPECT_NE(mt_test::ReadFileBytes(dir.Path() + L"operate.log").find(Ansi(L"修复结束：" + tip + L"，")),
-              std::string::npos);
+    const std::string log = mt_test::ReadFileBytes(dir.Path() + L"operate.log");
+    const size_t atEnd = log.rfind(Ansi(L"修复结束：" + tip + L"，"));
+    ASSERT_NE(atEnd, std::string::npos);
+    const std::string endLine = log.substr(atEnd, log.find('\n', atEnd) - atEnd);
+    EXPECT_NE(endLine.find(Ansi(L"，" + std::to_wstring(nFailed) + L"项修复失败")), std::string::npos) << endLine;
 
     hProgram = mt_app::StartProgram(exe, L"showui");
     ASSERT_NE(hProgram, nullptr);
-    CloseHandle(hProgram);
     ASSERT_TRUE(WaitFor([&] { return (hMain = MainWindow(exe)) != nullptr; }));
     // The home page shows the score once its first paint is done.
     HomeScoreView view;
@@ -235,7 +243,9 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
                                                      : 120;
     EXPECT_GE(view.textLeft, left);
     EXPECT_LT(view.textLeft, left + 16);
-    mt_app::EndProcessesOf(exe);
+    ASSERT_TRUE(ClickClientPoint(hMain, ControlCentre(bin, L"tab.shouye", L"btnguanbi", kPageOrigin, kPageSize)));
+    EXPECT_EQ(WaitForSingleObject(hProgram, mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(hProgram);
 }
 
 }  // namespace

@@ -133,6 +133,13 @@ void CheckupSeed::SeedJunk()
         if (!WriteBytes(file, content))
             Fail(L"junk file " + file);
         m_junkFiles.push_back(file);
+        if (f >= m_counts.heldJunkFiles)
+            continue;
+        // Shared for reading only: the clean cannot delete it while the handle lives.
+        m_heldJunk.emplace_back(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                            nullptr));
+        if (!m_heldJunk.back().IsValid())
+            Fail(L"held junk file " + file);
     }
     if (!WriteBytes(RulePath(m_program), Utf8(xml + L"</mvclean>\n")))
         Fail(L"mvclean.xml");
@@ -143,6 +150,18 @@ void CheckupSeed::SeedRunValues()
     // Where the optimiser keeps what it disabled.
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
         m_engineKeys.push_back(std::make_unique<CreatedKeyCleanup>(root, L"Software\\MVSoft", L"MVOptimize"));
+    if (m_counts.machineRunValuesStay)
+    {
+        // The key the optimiser moves a disabled HKLM value to exists and takes no values.
+        const wchar_t kMachineDisabled[] = L"Software\\MVSoft\\MVOptimize\\DisabledRun";
+        HKEY hKey = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMachineDisabled, 0, nullptr, 0, KEY_READ, nullptr, &hKey, nullptr) ==
+            ERROR_SUCCESS)
+            RegCloseKey(hKey);
+        m_deniedMachineKey = std::make_unique<DeniedValues>(HKEY_LOCAL_MACHINE, kMachineDisabled);
+        if (!m_deniedMachineKey->Ok())
+            Fail(L"HKLM disabled Run key");
+    }
     const CString program = WindowsPath(L"notepad.exe");
     for (int i = 0; i < m_counts.runValues; ++i)
     {
@@ -200,6 +219,14 @@ void CheckupSeed::SeedPatches()
             Fail(L"patch package " + package);
         entries.push_back({id, leaktest::PatchAttrs(id, bytes, package), leaktest::ValueRule(*m_patchKey, marks.value)});
         m_patchIds.push_back(id);
+        // The list keeps the sound package's hash; the package on disk no longer has it.
+        if (i < m_counts.damagedPatches)
+        {
+            std::string damaged = bytes;
+            damaged[damaged.size() / 2] = static_cast<char>(~damaged[damaged.size() / 2]);
+            if (!WriteBytes(package, damaged))
+                Fail(L"damaged patch package " + package);
+        }
     }
     // The program picks the list by the machine's processor; both say the same.
     leaktest::WriteList(PatchListPath(m_program), entries);

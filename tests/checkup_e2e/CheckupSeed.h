@@ -17,6 +17,7 @@
 #include "RegistryGuard.h"
 #include "RepairTestSupport.h"
 #include "TempDir.h"
+#include "platform/HandleOwners.h"
 
 namespace checkup_e2e {
 
@@ -29,6 +30,12 @@ struct SeedCounts
     int shortcuts = 1;
     int lockedShortcuts = 1;  // read-only: their deletion fails
     int patches = 2;
+    // What else cannot be done: junk files held open (the first ones, so the first item keeps its
+    // files), packages of the first patches damaged after the list was written (their check fails),
+    // and the machine's key for disabled Run values taking no values (the HKLM Run values stay).
+    int heldJunkFiles = 0;
+    int damagedPatches = 0;
+    bool machineRunValuesStay = false;
 };
 
 // A key the engines under test create when they first disable something (it did not exist before the
@@ -62,6 +69,8 @@ public:
 
     // What is left of the seeds, for the checks after a repair.
     int JunkFilesLeft() const;
+    // The Run values seeded under HKLM.
+    int MachineRunValues() const { return m_counts.runValues / 2; }
     int RunValuesStillStarting() const;
     int ShortcutsLeft(bool bLocked = false) const;
     int PatchesInstalled() const;
@@ -90,7 +99,9 @@ private:
     std::vector<std::unique_ptr<CreatedKeyCleanup>> m_engineKeys;
     mt_test::TempDir m_dir;  // junk folders, link targets that never exist, patch packages
     std::vector<std::wstring> m_junkFiles;
+    std::vector<CKernelHandle> m_heldJunk;  // closed before the folder goes
     std::vector<std::unique_ptr<RunValueSeed>> m_runValues;
+    std::unique_ptr<DeniedValues> m_deniedMachineKey;  // its DACL back before the values and the key go
     std::vector<std::unique_ptr<DanglingShortcut>> m_shortcuts;
     std::vector<std::unique_ptr<DanglingShortcut>> m_lockedShortcuts;
     std::unique_ptr<leaktest::TestKey> m_patchKey;

@@ -115,10 +115,10 @@ void SendMouse(POINT screen, DWORD flags)
 
 }  // namespace
 
-POINT ControlCentre(const std::wstring& programFolder, const wchar_t* tabName, const wchar_t* controlName,
-                    POINT origin, SIZE pageSize)
+RECT ControlRect(const std::wstring& programFolder, const wchar_t* tabName, const wchar_t* controlName, POINT origin,
+                 SIZE pageSize)
 {
-    const POINT none = {-1, -1};
+    const RECT none = {-1, -1, -1, -1};
     const std::wstring xmlFolder = programFolder + L"DARuvuRA\\xml\\";
     std::string main = mt_test::ReadFileBytes(xmlFolder + L"dlg_main.xml");
     std::string tabLine, line;
@@ -151,7 +151,33 @@ POINT ControlCentre(const std::wstring& programFolder, const wchar_t* tabName, c
         c[i] = Coordinate(pos.substr(start, comma - start), i % 2 ? pageSize.cy : pageSize.cx);
         start = comma + 1;
     }
-    return POINT{origin.x + (c[0] + c[2]) / 2, origin.y + (c[1] + c[3]) / 2};
+    return RECT{origin.x + c[0], origin.y + c[1], origin.x + c[2], origin.y + c[3]};
+}
+
+POINT ControlCentre(const std::wstring& programFolder, const wchar_t* tabName, const wchar_t* controlName,
+                    POINT origin, SIZE pageSize)
+{
+    const RECT rc = ControlRect(programFolder, tabName, controlName, origin, pageSize);
+    if (rc.left < 0)
+        return POINT{-1, -1};
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+int PixelsIn(HWND hWnd, const RECT& client, Hue hue)
+{
+    Shot shot = ClientShot(hWnd);
+    int n = 0;
+    for (int y = client.top; y < client.bottom; ++y)
+    {
+        for (int x = client.left; x < client.right; ++x)
+        {
+            const DWORD p = shot.At(x, y);
+            const bool bRed = Red(p) > 180 && Green(p) < 110 && Blue(p) < 110;
+            const bool bGreen = Green(p) > Red(p) + 50 && Green(p) > Blue(p) + 40;
+            n += (hue == Hue::kRed ? bRed : bGreen) ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 bool ClickClientPoint(HWND hWnd, POINT client)

@@ -16,6 +16,7 @@
 
 #include "ProbeControl.h"
 #include "ProductFixtures.h"
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "framework/controls/DuiText.h"
@@ -242,6 +243,101 @@ TEST_F(ProductWindow, GridCellWithoutRoomLeavesItsNeighbourUntouched)
             nTouched += ClientPixel(x, y) != background;
     }
     EXPECT_EQ(0, nTouched);
+}
+
+// ---- a press with no move before it -----------------------------------------------------------------------------
+
+struct RestingCase
+{
+    const char* pszName;
+    int nRowsFirst;  // rows listed before the pointer comes to rest
+    int nRestRow;    // the row whose box the pointer rests on
+    int nRowsLater;  // rows listed under the resting pointer
+    bool bWheel;     // the wheel then turns under it until row 2's box is there
+};
+
+class GridUnderRestingPointer : public ProductWindow, public ::testing::WithParamInterface<RestingCase>
+{
+};
+
+// The pointer rests on the grid while its rows change under it (listed there, or scrolled there by
+// the wheel); the user then clicks the box they see under it without moving: that row's box toggles.
+TEST_P(GridUnderRestingPointer, AClickTogglesTheBoxShownUnderThePointer)
+{
+    const RestingCase& c = GetParam();
+    const int kRowHeight = 50;
+    pGrid->SetAttribute(L"img-check", images.strCheck.c_str(), FALSE);
+    pGrid->InsertColumn(-1, L"a", -1, 0, 0xFFFF, 0xFFFF);
+    auto list = [&](int nRows) {
+        for (int i = 0; i < nRows; ++i)
+            pGrid->InsertRow(-1, L"r", -1, 0, L"", -1, L"", 0, 0);
+        pGrid->RepaintViaParent(TRUE);
+    };
+    list(c.nRowsFirst);
+    // Boxes at x 7..23, y 3..19 of their rows; the grid at (390, 10).
+    const CPoint pt(390 + 15, 10 + c.nRestRow * kRowHeight + 11);
+    MoveTo(pt.x, pt.y);
+    list(c.nRowsLater);
+    auto rowUnderPointer = [&] {
+        return (pt.y - 10 + pGrid->GetVOffset()) / kRowHeight;
+    };
+    auto inBox = [&] {
+        return (pt.y - 10 + pGrid->GetVOffset()) % kRowHeight >= 3 &&
+               (pt.y - 10 + pGrid->GetVOffset()) % kRowHeight < 19;
+    };
+    for (int nNotch = 0; c.bWheel && nNotch < 30 && !(rowUnderPointer() == 2 && inBox()); ++nNotch)
+    {
+        const int nOffset = pGrid->GetVOffset();
+        POINT ptScreen = pt;
+        ::ClientToScreen(hWnd, &ptScreen);
+        ::PostMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(ptScreen.x, ptScreen.y));
+        ASSERT_TRUE(PumpUntil([&] { return pGrid->GetVOffset() != nOffset; }, mt_test::kHangMs));
+    }
+    ASSERT_EQ(2, rowUnderPointer());
+    ASSERT_TRUE(inBox());
+    // What the user sees there: row 2's box, unchecked and not hovered.
+    ASSERT_TRUE(PumpUntil([&] { return ClientPixel(pt.x, pt.y) == product_test::kCheckFrames[0]; }, mt_test::kHangMs));
+
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, pt.x, pt.y);
+    Post(WM_LBUTTONUP, 0, pt.x, pt.y);
+    ASSERT_TRUE(PumpUntil([&] { return pGrid->GetRowCheck(2) == 1; }, mt_test::kHangMs)) << "the click was lost";
+    EXPECT_TRUE(PumpUntil([&] { return ClientPixel(pt.x, pt.y) == product_test::kCheckFrames[4]; }, mt_test::kHangMs))
+        << "checked, under the pointer";
+    for (int nRow = 0; nRow < pGrid->GetRowCount(); ++nRow)
+        EXPECT_EQ(nRow == 2 ? 1 : 0, pGrid->GetRowCheck(nRow)) << nRow;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridUnderRestingPointer,
+    ::testing::Values(RestingCase{"ListedUnderIt", 0, 2, 3, false},     // it rested on the empty grid
+                      RestingCase{"ScrolledUnderIt", 20, 1, 0, true}),  // it rested on row 1
+    [](const ::testing::TestParamInfo<RestingCase>& info) { return std::string(info.param.pszName); });
+
+// The tree decides on the release: rows listed under the resting pointer take its click as well.
+TEST_F(ProductWindow, TreeRowsListedUnderTheRestingPointerTakeItsClick)
+{
+    // A box is drawn only when both box strips are there.
+    pTree->SetAttribute(L"img-check", images.strCheck.c_str(), FALSE);
+    pTree->SetAttribute(L"img-check-small", images.strCheckSmall.c_str(), FALSE);
+    // Rows of 50 from y 10 of the window; boxes at x 210 of the tree, y 3..19 of their rows.
+    const CPoint pt(10 + 218, 10 + 2 * 50 + 11);
+    MoveTo(pt.x, pt.y);
+    pTree->InsertColumn(-1, L"c", -1, 0);
+    std::vector<int> vecIds;
+    for (int i = 0; i < 3; ++i)
+    {
+        vecIds.push_back(pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, L"", -1, L"", 0));
+        pTree->SetNodeCheckBoxPosX(vecIds.back(), 210);
+    }
+    pTree->RepaintViaParent(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return ClientPixel(pt.x, pt.y) == product_test::kCheckFrames[0]; }, mt_test::kHangMs));
+
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, pt.x, pt.y);
+    Post(WM_LBUTTONUP, 0, pt.x, pt.y);
+    ASSERT_TRUE(PumpUntil([&] { return pTree->GetNodeCheck(vecIds[2]) == 1; }, mt_test::kHangMs)) << "the click was lost";
+    EXPECT_TRUE(PumpUntil([&] { return ClientPixel(pt.x, pt.y) == product_test::kCheckFrames[4]; }, mt_test::kHangMs));
+    EXPECT_EQ(0, pTree->GetNodeCheck(vecIds[0]));
+    EXPECT_EQ(0, pTree->GetNodeCheck(vecIds[1]));
 }
 
 // ---- the dialog's tool tip ------------------------------------------------------------------------------------

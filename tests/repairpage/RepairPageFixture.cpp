@@ -1,7 +1,6 @@
 #include "RepairPageFixture.h"
 
 #include <gdiplus.h>
-#include <sddl.h>
 #include <shellapi.h>
 
 #include "Waits.h"
@@ -89,39 +88,6 @@ std::wstring LockRegistry::StartPage() const { return ReadText(HKEY_CURRENT_USER
 std::wstring LockRegistry::HttpCommand() const
 {
     return ReadText(HKEY_CURRENT_USER, L"Software\\Classes\\http\\shell\\open\\command", nullptr);
-}
-
-DeniedValues::DeniedValues(HKEY root, const wchar_t* pszPath)
-{
-    if (RegOpenKeyExW(root, pszPath, 0, READ_CONTROL | WRITE_DAC, &m_hKey) != ERROR_SUCCESS)
-    {
-        m_hKey = nullptr;
-        return;
-    }
-    DWORD cb = 0;
-    RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, nullptr, &cb);
-    m_saved.resize(cb);
-    if (cb == 0 || RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_saved.data(), &cb) != ERROR_SUCCESS)
-    {
-        m_saved.clear();
-        return;
-    }
-    PSECURITY_DESCRIPTOR pDeny = nullptr;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x2;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &pDeny,
-                                                             nullptr))
-    {
-        m_bOk = RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, pDeny) == ERROR_SUCCESS;
-        LocalFree(pDeny);
-    }
-}
-
-DeniedValues::~DeniedValues()
-{
-    if (!m_hKey)
-        return;
-    if (!m_saved.empty())
-        RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_saved.data());
-    RegCloseKey(m_hKey);
 }
 
 // ---- main window ------------------------------------------------------------------------------------------

@@ -71,22 +71,6 @@ private:
     KeyCleanup m_https;
 };
 
-// Denies setting values on an existing key for the life of the object (its own DACL restored after).
-class DeniedValues
-{
-public:
-    DeniedValues(HKEY root, const wchar_t* pszPath);
-    ~DeniedValues();
-    DeniedValues(const DeniedValues&) = delete;
-    DeniedValues& operator=(const DeniedValues&) = delete;
-    bool Ok() const { return m_bOk; }
-
-private:
-    HKEY m_hKey = nullptr;
-    std::vector<BYTE> m_saved;
-    bool m_bOk = false;
-};
-
 // "dlg_main" with the system repair page registered on "tab.xitongxiufu" and shown.
 class MainWindow
 {

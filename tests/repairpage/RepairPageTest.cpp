@@ -140,6 +140,17 @@ protected:
         ClickControl(m_window->Control(pszButton));
         Pump(50);
     }
+    // The check box of a row, as a user clicks it: once it is drawn, where it is drawn.
+    void ClickCheck(int nRow)
+    {
+        CDuiGridCtrlMorvel* pGrid = m_window->Grid();
+        ASSERT_TRUE(PumpUntil([&] { return !pGrid->GetRow(nRow)->rcCheck.IsRectEmpty(); }, mt_test::kHangMs));
+        CRect rcCheck = pGrid->GetRow(nRow)->rcCheck;
+        CPoint pt = rcCheck.CenterPoint();
+        pt.Offset(pGrid->GetRect().left - pGrid->GetHOffset(),
+                  pGrid->GetRect().top + pGrid->GetHeaderHeight() - pGrid->GetVOffset());
+        PostClick(m_window->Hwnd(), pt);
+    }
     // A press and release on the row's control without a move before it: the pointer jumped there.
     void JumpClick(int nRow, const wchar_t* pszControl)
     {
@@ -301,7 +312,9 @@ TEST_F(PageTest, OnlyTickedRowsAreRepairedAndOnlySuccessesCount)
     Open(TenFindings());
     ScanToEnd();
     FakeBackend::failing = {L"item5"};
-    for (int nRow : {0, 1, 2, 4, 6, 7, 8})
+    ASSERT_NO_FATAL_FAILURE(ClickCheck(0));  // a user unticks the first row
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Check(0) == 0; }, mt_test::kHangMs));
+    for (int nRow : {1, 2, 4, 6, 7, 8})
         m_window->Grid()->SetRowCheck(nRow, 0);
     size_t nFrom = m_steps.size();
     Click(L"XitongxiufuLijixiufu");

@@ -1,6 +1,7 @@
 #include "RepairTestSupport.h"
 
 #include <objbase.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <fstream>
@@ -121,6 +122,39 @@ void ValueGuard::Delete()
     RegKey key;
     if (key.Open(m_root, m_path.c_str(), KEY_SET_VALUE) == ERROR_SUCCESS)
         RegDeleteValueW(key.Get(), m_name.c_str());
+}
+
+DeniedValues::DeniedValues(HKEY root, const wchar_t* pszPath)
+{
+    if (RegOpenKeyExW(root, pszPath, 0, READ_CONTROL | WRITE_DAC, &m_hKey) != ERROR_SUCCESS)
+    {
+        m_hKey = nullptr;
+        return;
+    }
+    DWORD cb = 0;
+    RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, nullptr, &cb);
+    m_saved.resize(cb);
+    if (cb == 0 || RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_saved.data(), &cb) != ERROR_SUCCESS)
+    {
+        m_saved.clear();
+        return;
+    }
+    PSECURITY_DESCRIPTOR pDeny = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x2;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1, &pDeny,
+                                                             nullptr))
+    {
+        m_bOk = RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, pDeny) == ERROR_SUCCESS;
+        LocalFree(pDeny);
+    }
+}
+
+DeniedValues::~DeniedValues()
+{
+    if (!m_hKey)
+        return;
+    if (!m_saved.empty())
+        RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_saved.data());
+    RegCloseKey(m_hKey);
 }
 
 TempFolder::TempFolder(const std::wstring& parent, const std::wstring& name)

@@ -68,6 +68,22 @@ private:
     std::vector<BYTE> m_data;
 };
 
+// Denies setting values on an existing key for the life of the object (its own DACL restored after).
+class DeniedValues
+{
+public:
+    DeniedValues(HKEY root, const wchar_t* pszPath);
+    ~DeniedValues();
+    DeniedValues(const DeniedValues&) = delete;
+    DeniedValues& operator=(const DeniedValues&) = delete;
+    bool Ok() const { return m_bOk; }
+
+private:
+    HKEY m_hKey = nullptr;
+    std::vector<BYTE> m_saved;
+    bool m_bOk = false;
+};
+
 // A folder of its own, removed with everything in it.
 class TempFolder
 {
