@@ -18,6 +18,7 @@
 #include "framework/DuiSystemWindows.h"
 #include "framework/FrameworkLog.h"
 #include "framework/MemFileInfo.h"
+#include "framework/ScaledLookCache.h"
 #include "framework/SkinArchive.h"
 #include "framework/FontCollectionWarmUp.h"
 #include "framework/SkinImagePrefetch.h"
@@ -125,6 +126,9 @@ public:
     // at those pictures. FALSE when there is none for this image.
     BOOL TakePremultipliedPicture(const Gdiplus::Image* pImage, CBitmap& bitmap);
     size_t GetCachedImageCount() { return m_images.Size(); }
+    // Skin looks stretched to the places controls draw them, kept between paints and dialogs (see
+    // ScaledLookCache.h). Window thread only.
+    ScaledLookCache& GetScaledLooks() { return m_looks; }
     // Starts building GDI+'s font list on a thread of its own (see FontCollectionWarmUp.h); every
     // dialog waits for it before it builds its controls, the first place that asks for a font.
     void WarmUpFonts();
@@ -181,7 +185,8 @@ private:
     SkinArchive m_archive;
     DecodedImageCache m_images;
     SkinImagePrefetch m_prefetch{m_images};  // stopped before the cache is cleared
-    FontCollectionWarmUp m_fontWarmUp;       // ended before GDI+ shuts down
+    ScaledLookCache m_looks;
+    FontCollectionWarmUp m_fontWarmUp;  // ended before GDI+ shuts down
     StringTable m_cfg;
     StringTable m_styleTable;
     StringTable m_xml;

@@ -231,9 +231,9 @@ void CDuiButton::RenderStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps)
         Gdiplus::Rect dest(xFrame, 0, nWidth, nHeight);
         if (nFrame < 4)
         {
-            CRect rcFrame(xFrame, 0, xFrame + nWidth, nHeight);
-            DrawNineGridImage(&graphics, pSkin, rcFrame, nFrame * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy,
-                              kSkinBorder);
+            // GDI+ has drawn everything it was asked to before the look goes on.
+            graphics.Flush(Gdiplus::FlushIntentionSync);
+            DrawImageFrameNineGrid(GetCacheDC(), CRect(xFrame, 0, xFrame + nWidth, nHeight), nFrame, kSkinBorder);
             if (m_bIsFocus && m_bShowFocus)
             {
                 Gdiplus::Pen pen(Gdiplus::Color(kFocusFrame), 1);
