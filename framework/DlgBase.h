@@ -18,7 +18,6 @@
 #include "framework/Timer.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialog.h"
-#include "platform/IconHandle.h"
 #include "platform/MemoryDC.h"
 #include "platform/ToolTipCtrl.h"
 
@@ -253,10 +252,11 @@ private:
     BOOL m_bResize = FALSE;
     int m_nResizeBorderWidth = 3;
     int m_nResizeBorderHeight = 3;
+    BOOL m_bRegionDue = FALSE;  // a size taken while the window was built, before its region
 
     // Appearance.
     CString m_strTitle;
-    CIconHandle m_hIcon;
+    HICON m_hIcon = nullptr;  // the framework's (DuiSystem::GetWindowIcon), never destroyed here
     BOOL m_bAppWin = FALSE;
     BOOL m_bTopMost = FALSE;
     COLORREF m_crlBack = 0x00EFE2BA;

@@ -132,7 +132,12 @@ void CDlgBase::OnSize(UINT nType)
 {
     if (nType != SIZE_MINIMIZED)
     {
-        SetWindowRegion(nullptr, 0);
+        // A window being built takes its region once, at the size it shows with: each region given
+        // costs a frame change and a new shape for the window on the display.
+        if (m_bInit || ::IsWindowVisible(m_hWnd))
+            SetWindowRegion(nullptr, 0);
+        else
+            m_bRegionDue = TRUE;
         const int nBorder = (nType == SIZE_MAXIMIZED) ? 0 : 3;
         m_nResizeBorderWidth = nBorder;
         m_nResizeBorderHeight = nBorder;

@@ -160,18 +160,21 @@ int CDuiButton::GetShownFrame() const
 
 void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int xFrame, int nFrame, int nWidth, int nHeight)
 {
-    Gdiplus::FontFamily family(m_strFont);
-    Gdiplus::Font font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
-                       static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
-    if (font.GetLastStatus() != Gdiplus::Ok)
+    TextFontCache& fonts = DuiSystem::Instance()->GetTextFonts();
+    std::shared_ptr<const Gdiplus::Font> pFont = fonts.Font(m_strFont, m_nFontWidth, m_fontStyle);
+    if (!pFont)
         return;
+    const Gdiplus::Font& font = *pFont;
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
 
-    Gdiplus::Size sizeText;
-    GetTextBounds(sizeText, font, &format, m_strTitle);
+    Gdiplus::Size sizeText = fonts.Measure(m_strFont, m_nFontWidth, m_fontStyle, TextFontCache::kButtonTitle, 0,
+                                           m_strTitle, [&] {
+                                               Gdiplus::Size measured;
+                                               return GetTextBounds(measured, font, &format, m_strTitle);
+                                           });
     Gdiplus::Point point;
     CalcAlignOffset(point, nWidth, nHeight, sizeText.Width, sizeText.Height, ConvertHAlign(m_uAlignment),
                     ConvertVAlign(m_uVAlignment));

@@ -72,7 +72,8 @@ std::vector<DWORD> PixelsOf(HDC hDC, HBITMAP hBitmap, int w, int h)
 class Target
 {
 public:
-    Target(int w, int h, bool bScreenCompatible) : m_w(w), m_h(h)
+    Target(int w, int h, bool bScreenCompatible) : m_w(w),
+                                                   m_h(h)
     {
         HDC hScreen = ::GetDC(nullptr);
         m_dc.CreateCompatibleDC(hScreen);
