@@ -487,7 +487,7 @@ LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
         else if (pBase->MatchesIdOrName(902, L"button.close"))
         {
             if (pBase->GetAction() == L"hide-window")
-                ShowWindow(SW_HIDE);
+                HideAtOnce();
             else if (uMsg == MSG_BUTTON_UP)
                 PostMessage(WM_DUI_END_DIALOG, IDCANCEL, 0);
         }
@@ -682,7 +682,7 @@ void CDlgBase::RequestClose()
     if (!pClose)
         return;
     if (pClose->GetAction() == L"hide-window")
-        ShowWindow(SW_HIDE);
+        HideAtOnce();
     else
         PostMessage(WM_DUI_END_DIALOG, IDCANCEL, 0);
 }
@@ -833,6 +833,10 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_WINDOWPOSCHANGING:
         OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if (m_bOffScreen && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+            TakeShapeBack();
         break;
     case WM_NCACTIVATE:
         OnNcActivate(static_cast<BOOL>(wParam));

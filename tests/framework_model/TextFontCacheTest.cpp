@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TextFonts, RemembersNoMoreThanItsBound)
 {
     TextFontCache cache;
-    auto size = [] { return Gdiplus::Size(1, 1); };
+    auto size = [] {
+        return Gdiplus::Size(1, 1);
+    };
     for (size_t i = 0; i < TextFontCache::kMaxSizes; ++i)
         cache.Measure(L"宋体", 12, 0, TextFontCache::kTextWrapped, 100, std::to_wstring(i).c_str(), size);
     EXPECT_EQ(cache.GetSizeCount(), TextFontCache::kMaxSizes);
