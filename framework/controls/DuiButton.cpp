@@ -188,23 +188,29 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int xFrame, int nFrame
     graphics.DrawString(m_strTitle, m_strTitle.GetLength(), &font, rect, &format, &brush);
 }
 
-BOOL CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps)
+BOOL CDuiButton::IsPlainStrip(int nWidth, int nHeight, int nFadeSteps) const
+{
+    return m_pImage && m_sizeImage == CSize(nWidth, nHeight) && nFadeSteps == 0 && !m_pImageBtn &&
+           !(m_bIsFocus && m_bShowFocus);
+}
+
+void CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight)
 {
     // A skin frame of the button's own size, with at most a title over it: each frame is the skin's
     // frame blended once over the background. Through GDI+ that is nine drawing calls a frame (the
     // nine-grid at 1:1), each converting the image again; a grid of row buttons paid for it at
     // every row it showed, and the home page's titled button 6 ms a frame at the first paint.
-    Gdiplus::Image* pSkin = m_pImage.get();
-    if (!pSkin || m_sizeImage != CSize(nWidth, nHeight) || nFadeSteps != 0 || m_pImageBtn ||
-        (m_bIsFocus && m_bShowFocus))
-        return FALSE;
     CPremultipliedImage skin;
-    if (!skin.Create(pSkin))
-        return FALSE;
+    const bool bCopied = skin.Create(m_pImage.get()) != FALSE;
     for (int nFrame = 0; nFrame < 4; ++nFrame)
     {
         const int xFrame = nFrame * nWidth;
         CopyBackgroundToCache(hDC, xFrame);
+        if (!bCopied)
+        {
+            RenderFrame(nFrame, nWidth, nHeight, 0);
+            continue;
+        }
         skin.Draw(GetCacheDC(), CRect(xFrame, 0, xFrame + nWidth, nHeight),
                   CRect(nFrame * nWidth, 0, (nFrame + 1) * nWidth, nHeight));
         // Frame by frame, as the nine-grid path: a title running past its frame is covered by the
@@ -215,53 +221,41 @@ BOOL CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSte
             RenderTitle(graphics, xFrame, nFrame, nWidth, nHeight);
         }
     }
-    return TRUE;
 }
 
-void CDuiButton::RenderStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps)
+void CDuiButton::RenderFrame(int nFrame, int nWidth, int nHeight, int nFadeSteps)
 {
-    if (RenderPlainStrip(hDC, nWidth, nHeight, nFadeSteps))
-        return;
     Gdiplus::Graphics graphics(GetCacheDC());
     Gdiplus::Image* pSkin = m_pImage.get();
     CSize sizeFrame = m_sizeImage;
-    int nFrames = 4 + nFadeSteps;
-    for (int nFrame = 0; nFrame < nFrames; ++nFrame)
+    int xFrame = nFrame * nWidth;
+    Gdiplus::Rect dest(xFrame, 0, nWidth, nHeight);
+    if (nFrame < 4)
     {
-        int xFrame = nFrame * nWidth;
-        // Every frame starts from what lies under the button.
-        CopyBackgroundToCache(hDC, xFrame);
-        Gdiplus::Rect dest(xFrame, 0, nWidth, nHeight);
-        if (nFrame < 4)
+        DrawImageFrameNineGrid(GetCacheDC(), CRect(xFrame, 0, xFrame + nWidth, nHeight), nFrame, kSkinBorder);
+        if (m_bIsFocus && m_bShowFocus)
         {
-            // GDI+ has drawn everything it was asked to before the look goes on.
-            graphics.Flush(Gdiplus::FlushIntentionSync);
-            DrawImageFrameNineGrid(GetCacheDC(), CRect(xFrame, 0, xFrame + nWidth, nHeight), nFrame, kSkinBorder);
-            if (m_bIsFocus && m_bShowFocus)
-            {
-                Gdiplus::Pen pen(Gdiplus::Color(kFocusFrame), 1);
-                pen.SetDashStyle(Gdiplus::DashStyleDot);
-                graphics.DrawRectangle(&pen, xFrame + 3, 3, nWidth - 7, nHeight - 7);
-            }
+            Gdiplus::Pen pen(Gdiplus::Color(kFocusFrame), 1);
+            pen.SetDashStyle(Gdiplus::DashStyleDot);
+            graphics.DrawRectangle(&pen, xFrame + 3, 3, nWidth - 7, nHeight - 7);
         }
-        else if (pSkin && sizeFrame.cx > 0 && sizeFrame.cy > 0)
-        {
-            float fStep = static_cast<float>(nFrame - 3) / static_cast<float>(nFadeSteps);
-            DrawFadedFrame(graphics, pSkin, dest, 0, sizeFrame, 1.0f - fStep);
-            DrawFadedFrame(graphics, pSkin, dest, 1, sizeFrame, fStep);
-        }
-        int nPressed = nFrame == enBSDown ? 1 : 0;
-        if (m_pImageBtn)
-        {
-            int x = (nWidth - m_sizeBtnImage.cx) / 2;
-            int y = m_strTitle.IsEmpty() ? (nHeight - m_sizeBtnImage.cy) / 2
-                                         : (nHeight - 20 - m_sizeBtnImage.cy) / 2;
-            graphics.DrawImage(m_pImageBtn.get(), xFrame + x + nPressed, y + nPressed, m_sizeBtnImage.cx,
-                               m_sizeBtnImage.cy);
-        }
-        if (!m_strTitle.IsEmpty())
-            RenderTitle(graphics, xFrame, nFrame, nWidth, nHeight);
     }
+    else if (pSkin && sizeFrame.cx > 0 && sizeFrame.cy > 0)
+    {
+        float fStep = static_cast<float>(nFrame - 3) / static_cast<float>(nFadeSteps);
+        DrawFadedFrame(graphics, pSkin, dest, 0, sizeFrame, 1.0f - fStep);
+        DrawFadedFrame(graphics, pSkin, dest, 1, sizeFrame, fStep);
+    }
+    int nPressed = nFrame == enBSDown ? 1 : 0;
+    if (m_pImageBtn)
+    {
+        int x = (nWidth - m_sizeBtnImage.cx) / 2;
+        int y = m_strTitle.IsEmpty() ? (nHeight - m_sizeBtnImage.cy) / 2 : (nHeight - 20 - m_sizeBtnImage.cy) / 2;
+        graphics.DrawImage(m_pImageBtn.get(), xFrame + x + nPressed, y + nPressed, m_sizeBtnImage.cx,
+                           m_sizeBtnImage.cy);
+    }
+    if (!m_strTitle.IsEmpty())
+        RenderTitle(graphics, xFrame, nFrame, nWidth, nHeight);
 }
 
 void CDuiButton::DrawControl(HDC hDC, const CRect&)
@@ -272,10 +266,18 @@ void CDuiButton::DrawControl(HDC hDC, const CRect&)
     long long nStripWidth = static_cast<long long>(nWidth) * (4LL + nFadeSteps);
     if (nWidth <= 0 || nHeight <= 0 || nStripWidth > INT_MAX)
         return;
-    if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
-        RenderStrip(hDC, nWidth, nHeight, nFadeSteps);
     int nFrame = std::min(GetShownFrame(), 3 + nFadeSteps);
-    CopyCacheToDest(hDC, nFrame * nWidth);
+    if (IsPlainStrip(nWidth, nHeight, nFadeSteps))
+    {
+        if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
+            RenderPlainStrip(hDC, nWidth, nHeight);
+        CopyCacheToDest(hDC, nFrame * nWidth);
+        return;
+    }
+    // Only the look shown is drawn: the hover, pressed and fade looks when they first show.
+    DrawFrameStripOnDemand(hDC, 4 + nFadeSteps, nFrame, [this, nFadeSteps](int nShown, int w, int h) {
+        RenderFrame(nShown, w, h, nFadeSteps);
+    });
 }
 
 // ---- state -------------------------------------------------------------------------------------------
