@@ -83,6 +83,8 @@ public:
     void OnFenceReturned(const void* pPayload) { m_leakFence.OnFenceReturned(pPayload); }
     // The check-up's threads and relays that have not ended.
     int RunningThreads() const;
+    // Records both relays have taken from their queues so far; each batch taken goes out whole.
+    LONG RecordsTaken() const;
 
 private:
     // True (and said in the log) once the exit has begun: the repair started at nLine is refused.

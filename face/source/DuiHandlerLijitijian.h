@@ -90,6 +90,7 @@ public:
     ILeakRepairTask* LeakTask() const { return m_engines.LeakTask(); }
     // The page's threads and relays that have not ended.
     int RunningThreads() const { return m_engines.RunningThreads(); }
+    LONG RecordsTaken() const { return m_engines.RecordsTaken(); }
     int MessageBoxesShown() const { return m_scoreView.MessageBoxesShown(); }
 
 protected:

@@ -1124,8 +1124,9 @@ TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
     window.Send(kRequestCheckup);
     const int nStage = GetParam().bJunkHeld ? Page::kStageJunk : Page::kStageLeak;
     ASSERT_EQ(nStage, window.Page()->GetStage());
-    // The stage's engine already waits in a send with its first record: the cancel's stop serves it.
-    ASSERT_TRUE(mt_test::WaitForSentMessage());
+    // The stage's relay has taken the engine's first records and waits in its send with them (this
+    // thread serves nothing meanwhile): the cancel's stop serves it.
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return window.Page()->RecordsTaken() > 0; }));
     ASSERT_TRUE(window.Click(L"btnquxiaotijian"));
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     // Only the leak relay stays, for the task that later runs reuse.
@@ -1151,8 +1152,9 @@ TEST(CheckupHeldStages, TheEndOfTheProgramWhileTheLeakRelayWaitsInASend)
     HANDLE hRelay = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), g_hCheckupLeakRelayThread, GetCurrentProcess(), &hRelay, SYNCHRONIZE,
                                 FALSE, 0));
-    // The relay sits in its first send to this thread, which is not serving it yet.
-    ASSERT_TRUE(mt_test::WaitForSentMessage());
+    // The relay has taken the engine's first records and sits in its send to this thread, which is
+    // not serving it yet.
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return window.Page()->RecordsTaken() > 0; }));
     ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hRelay, 0));
     window.Release();
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hRelay, 0)) << "the release came back before the relay ended";

@@ -333,7 +333,7 @@ TEST(LeakPageFaults, RescanRightAfterAStoppedScanListsEachRowOnce)
     const std::wstring engineLog = page.Folder() + L"REViziRepair.log";
     ASSERT_TRUE(mt_test::WaitUntil(
         [&] { return mt_test::ReadFileBytes(engineLog).find("scan: ") != std::string::npos; }));
-    ASSERT_TRUE(mt_test::WaitForSentMessage());
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return page.Page()->RecordsTaken() > 0; }));
     page.Page()->StartScan(0, L"LoudongxiufuChongxinsaomiao", 2, 0, 0);
     ASSERT_TRUE(page.WaitState(1, mt_test::kHangMs));
     PumpFor([] { return false; }, 500);
