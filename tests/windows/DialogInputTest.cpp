@@ -47,7 +47,7 @@ protected:
         dlg = fw.Sys()->CreateDialogFromXml(name(), nullptr, CString(), FALSE);
         ASSERT_NE(dlg, nullptr);
         hWnd = dlg->GetSafeHwnd();
-        Pump(100);
+        ASSERT_TRUE(PumpUntilSettled(dlg));
     }
     void TearDown() override
     {
@@ -200,7 +200,7 @@ TEST_P(TabTest, TabMovesAndWrapsOnlyWithoutCtrl)
     keys[VK_SHIFT] = c.shift ? 0x80 : 0;
     SetKeyboardState(keys);
     PostMessageW(hWnd, WM_KEYDOWN, VK_TAB, 0x000F0001);
-    Pump(50);
+    ASSERT_TRUE(PumpPosted());
     SetKeyboardState(saved);
     EXPECT_EQ(dlg->GetFocusControl(), Control(c.expected));
 }

@@ -106,7 +106,8 @@ protected:
         GetExitCodeProcess(pi.hProcess, &exitCode);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
-        Pump(50);
+        // A broadcast whose sender stopped waiting is still in this thread's queue: served here.
+        PumpPosted();
         return exitCode;
     }
 

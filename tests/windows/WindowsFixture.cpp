@@ -317,6 +317,67 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs)
     }
 }
 
+namespace {
+
+const UINT kMarkerMessage = WM_APP + 0x3A1;
+
+// A message-only window of the calling thread that notes the last marker it was handed.
+class MarkerWindow
+{
+public:
+    MarkerWindow()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &MarkerWindow::Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"mt_windows_marker";
+        RegisterClassW(&wc);
+        m_hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    ~MarkerWindow()
+    {
+        if (m_hWnd)
+            DestroyWindow(m_hWnd);
+    }
+    MarkerWindow(const MarkerWindow&) = delete;
+    MarkerWindow& operator=(const MarkerWindow&) = delete;
+
+    bool Post(LPARAM nMarker) const { return m_hWnd && PostMessageW(m_hWnd, kMarkerMessage, 0, nMarker); }
+    static LPARAM s_nHandled;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        if (uMsg == kMarkerMessage)
+        {
+            s_nHandled = lParam;
+            return 0;
+        }
+        return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    }
+
+    HWND m_hWnd = nullptr;
+};
+
+LPARAM MarkerWindow::s_nHandled = 0;
+
+}  // namespace
+
+bool PumpPosted()
+{
+    static MarkerWindow marker;
+    static LPARAM s_nPosted = 0;
+    const LPARAM nMarker = ++s_nPosted;
+    if (!marker.Post(nMarker))
+        return false;
+    return PumpUntil([nMarker] { return MarkerWindow::s_nHandled == nMarker; }, mt_test::kHangMs);
+}
+
+bool PumpUntilSettled(CDlgBase* pDlg)
+{
+    return PumpUntil([pDlg] { return Shown(pDlg) && !pDlg->IsPaintPending(); }, mt_test::kHangMs);
+}
+
 void RunLater(DWORD dwDelayMs, std::function<void()> fn)
 {
     UINT_PTR id = SetTimer(nullptr, 0, dwDelayMs, &RunScheduled);

@@ -110,6 +110,13 @@ private:
 // until the deadline; PumpUntil stops early once the condition holds and returns it.
 void Pump(DWORD dwMilliseconds);
 bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs);
+// Pumps until everything posted to this thread before the call has been handled: a marker posted
+// now comes back behind it. What a check that something did NOT follow a posted message (or a
+// message sent here) waits for; false only on a hang.
+bool PumpPosted();
+// Pumps until the dialog is on the screen with no paint due: what input to it or a picture of it
+// waits for; false only on a hang.
+bool PumpUntilSettled(CDlgBase* pDlg);
 // Runs fn after the delay on this thread, from whatever message loop is running then. Only for a
 // callback that acts on whatever state there is: one that needs a state takes RunWhen.
 void RunLater(DWORD dwDelayMs, std::function<void()> fn);
