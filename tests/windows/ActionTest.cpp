@@ -362,7 +362,7 @@ TEST_F(ActionTest, TaskMessageReachesHandlerAfterTheClickWasHandled)
         }
         return false;
     },
-                          3000));
+                          mt_test::kHangMs));
     for (const RecordingHandler::Call& c : handler->calls)
         EXPECT_EQ(c.threadId, GetCurrentThreadId());
     fw.Sys()->DestroyDialog(dlg);

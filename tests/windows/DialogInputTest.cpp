@@ -134,7 +134,9 @@ TEST_P(ClickWithoutMoveTest, PressAndReleaseCompleteTheClick)
             n += call.name == controlName && call.uMsg == MSG_BUTTON_UP ? 1 : 0;
         return n;
     };
-    EXPECT_TRUE(PumpUntil([&] { return clicks() > 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return clicks() > 0; }, mt_test::kHangMs));
+    // A second report would come from what the release posted.
+    ASSERT_TRUE(PumpPosted());
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(GetCapture(), nullptr);
 }
