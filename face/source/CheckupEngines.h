@@ -85,6 +85,8 @@ public:
     int RunningThreads() const;
     // Records both relays have taken from their queues so far; each batch taken goes out whole.
     LONG RecordsTaken() const;
+    // A stopped leak job's records are still on their way: its fence has not come back yet.
+    bool IsLeakFencePending() const { return m_leakFence.IsFencePending(); }
 
 private:
     // True (and said in the log) once the exit has begun: the repair started at nLine is refused.

@@ -448,8 +448,10 @@ TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
     EXPECT_EQ(0, window.Page()->RunningThreads());
     EXPECT_GT(fake.Stops(), nStops);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
-    // Whatever the stopped scans still deliver starts nothing: a pause in which it would have.
-    checkup::PumpFor([] { return false; }, 1500);
+    // Whatever the stopped scans still deliver starts nothing: each threaded scan has told the client
+    // its end (a request sent here, served), and what that posted is handled.
+    ASSERT_TRUE(PumpFor([&] { return fake.ScanEnds() == fake.Scans(); }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(c.nStage, window.Page()->GetStage());
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
 }
@@ -732,7 +734,9 @@ TEST(CheckupPageRepair, CancelInTheRepairThreadSendsNoEndAndKeepsTheResultFile)
     ASSERT_TRUE(PumpFor([&] { return window.Handled(L"yhjs11") == 1; }, mt_test::kHangMs));
     ASSERT_TRUE(window.Click(L"btnquxiaoxiufu"));
     EXPECT_EQ(nullptr, g_hCheckupRepairThread);
-    checkup::PumpFor([] { return false; }, 1500);
+    // Once no thread of the page runs, whatever they sent has been served.
+    ASSERT_TRUE(PumpFor([&] { return window.Page()->RunningThreads() == 0; }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     EXPECT_FALSE(window.Page()->IsOneClick());
     EXPECT_LT(fake.OptimiseCalls().size(), 6u);
@@ -1131,8 +1135,10 @@ TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     // Only the leak relay stays, for the task that later runs reuse.
     EXPECT_EQ(GetParam().bJunkHeld ? 0 : 1, window.Page()->RunningThreads());
-    // The stopped job's records come now; none of them moves the run on.
-    checkup::PumpFor([] { return false; }, 2000);
+    // The stopped job's records come now, ahead of the fence the stop queued behind them; none of
+    // them moves the run on.
+    ASSERT_TRUE(PumpFor([&] { return !window.Page()->IsLeakFencePending(); }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(nStage, window.Page()->GetStage());
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
