@@ -107,7 +107,7 @@ PageWindow::PageWindow(const Options& options)
     ::ShowWindow(m_pDlg->GetSafeHwnd(), SW_SHOW);
     if (auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(m_pDlg->FindControl(L"tabctrl.vertical")))
         pBar->SelectTab(1);
-    mt_windows::Pump(100);
+    mt_windows::PumpUntilSettled(m_pDlg);
 }
 
 PageWindow::~PageWindow()
