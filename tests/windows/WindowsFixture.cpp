@@ -378,6 +378,12 @@ bool PumpUntilSettled(CDlgBase* pDlg)
     return PumpUntil([pDlg] { return Shown(pDlg) && !pDlg->IsPaintPending(); }, mt_test::kHangMs);
 }
 
+bool PumpUntilSettled(HWND hWnd)
+{
+    return PumpUntil([hWnd] { return IsWindowVisible(hWnd) && !GetUpdateRect(hWnd, nullptr, FALSE); },
+                     mt_test::kHangMs);
+}
+
 void RunLater(DWORD dwDelayMs, std::function<void()> fn)
 {
     UINT_PTR id = SetTimer(nullptr, 0, dwDelayMs, &RunScheduled);

@@ -117,6 +117,8 @@ bool PumpPosted();
 // Pumps until the dialog is on the screen with no paint due: what input to it or a picture of it
 // waits for; false only on a hang.
 bool PumpUntilSettled(CDlgBase* pDlg);
+// The same for any window (a popup, a menu): visible, with nothing left to paint.
+bool PumpUntilSettled(HWND hWnd);
 // Runs fn after the delay on this thread, from whatever message loop is running then. Only for a
 // callback that acts on whatever state there is: one that needs a state takes RunWhen.
 void RunLater(DWORD dwDelayMs, std::function<void()> fn);
