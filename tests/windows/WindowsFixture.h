@@ -119,6 +119,10 @@ bool PumpPosted();
 bool PumpUntilSettled(CDlgBase* pDlg);
 // The same for any window (a popup, a menu): visible, with nothing left to paint.
 bool PumpUntilSettled(HWND hWnd);
+// Pumps until the window is settled and the screen shows its client area as it painted it: a new
+// window reaches the screen a little after its first paint, and a picture read from the screen
+// waits for that. Not for a translucent or colour-keyed window, whose picture is blended.
+bool PumpUntilOnScreen(HWND hWnd);
 // Runs fn after the delay on this thread, from whatever message loop is running then. Only for a
 // callback that acts on whatever state there is: one that needs a state takes RunWhen.
 void RunLater(DWORD dwDelayMs, std::function<void()> fn);
