@@ -367,10 +367,16 @@ bool PumpPosted()
 {
     static MarkerWindow marker;
     static LPARAM s_nPosted = 0;
-    const LPARAM nMarker = ++s_nPosted;
-    if (!marker.Post(nMarker))
-        return false;
-    return PumpUntil([nMarker] { return MarkerWindow::s_nHandled == nMarker; }, mt_test::kHangMs);
+    // Twice: what those messages posted while they were handled (a key's character, a close) lies
+    // ahead of the second marker.
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        const LPARAM nMarker = ++s_nPosted;
+        if (!marker.Post(nMarker) ||
+            !PumpUntil([nMarker] { return MarkerWindow::s_nHandled == nMarker; }, mt_test::kHangMs))
+            return false;
+    }
+    return true;
 }
 
 bool PumpUntilSettled(CDlgBase* pDlg)

@@ -110,9 +110,10 @@ private:
 // until the deadline; PumpUntil stops early once the condition holds and returns it.
 void Pump(DWORD dwMilliseconds);
 bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs);
-// Pumps until everything posted to this thread before the call has been handled: a marker posted
-// now comes back behind it. What a check that something did NOT follow a posted message (or a
-// message sent here) waits for; false only on a hang.
+// Pumps until everything posted to this thread before the call has been handled, and what that
+// posted in turn: a marker posted now comes back behind the first, a second one behind the rest.
+// What a check that something did NOT follow a posted message (or a message sent here) waits for;
+// false only on a hang.
 bool PumpPosted();
 // Pumps until the dialog is on the screen with no paint due: what input to it or a picture of it
 // waits for; false only on a hang.
