@@ -306,7 +306,7 @@ TEST(CheckupPageFlow, ABurstOfRecordsIsShownWithItsLastFigures)
     CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
     ASSERT_TRUE(window.Ok());
     window.Send(kRequestCheckup);
-    ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, 20000));
+    ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, mt_test::kHangMs));
     std::vector<OptimiseItemRecord> items;
     for (int i = 0; i < 12; ++i)
         items.push_back(SysItem(300 + i, 3, true));
