@@ -86,8 +86,10 @@ private:
     CDuiHandlerLoudongxiufu* m_pPage = nullptr;
 };
 
-// Ends the processes whose program lies in the folder (installers a stopped repair left running).
-void EndProcessesUnder(const std::wstring& folder);
+// Waits until no process whose program lies in the folder runs (installers a stopped repair left
+// running end by themselves); one that is still running after a hang's bound fails the test, and is
+// ended then.
+void AwaitProcessesUnder(const std::wstring& folder);
 
 // The prompt "tishi_quxiaoloudongxiufu" while it is open, else null.
 CDlgBase* OpenPrompt();
