@@ -10,6 +10,7 @@
 // thread that owns that window.
 #include <windows.h>
 
+#include <climits>
 #include <vector>
 
 #include "framework/DuiObject.h"
@@ -241,6 +242,40 @@ protected:
     void CopyCacheToDest(HDC hDC, int xCache = 0);
     // The cache DC (null while there is none).
     HDC GetCacheDC() const { return m_memDC.GetSafeHdc(); }
+    // A strip of nFrames frames of the control's size in the cache, each frame rendered only when it
+    // is first shown: one more frame keeps the parent's pixels under the control as they were when
+    // the strip was begun, and renderFrame(nFrame, width, height) draws frame nFrame (at nFrame *
+    // width in the cache) over a copy of them. A control that is never pointed at pays for one frame
+    // instead of all of them. Frame nShown goes to the parent's DC; nothing for an empty control, a
+    // frame outside the strip or a strip wider than a DIB can be.
+    template <class RenderFrame>
+    void DrawFrameStripOnDemand(HDC hDC, int nFrames, int nShown, RenderFrame renderFrame)
+    {
+        int nWidth = m_rc.Width();
+        int nHeight = m_rc.Height();
+        long long nStripWidth = static_cast<long long>(nWidth) * (nFrames + 1);
+        if (nWidth <= 0 || nHeight <= 0 || nStripWidth > INT_MAX || nShown < 0 || nShown >= nFrames)
+            return;
+        if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
+        {
+            CopyBackgroundToCache(hDC, nFrames * nWidth);
+            m_vecRenderedFrames.assign(static_cast<size_t>(nFrames), false);
+        }
+        if (!m_bUpdate || m_vecRenderedFrames.size() != static_cast<size_t>(nFrames))
+            return;
+        if (!m_vecRenderedFrames[nShown])
+        {
+            const int xFrame = nShown * nWidth;
+            ::BitBlt(GetCacheDC(), xFrame, 0, nWidth, nHeight, GetCacheDC(), nFrames * nWidth, 0, SRCCOPY);
+            // Whatever runs past the frame (a long title) stays out of its neighbours and of the kept
+            // background, as when every frame was drawn in turn over the one before.
+            ::IntersectClipRect(GetCacheDC(), xFrame, 0, xFrame + nWidth, nHeight);
+            renderFrame(nShown, nWidth, nHeight);
+            ::SelectClipRgn(GetCacheDC(), nullptr);
+            m_vecRenderedFrames[nShown] = true;
+        }
+        CopyCacheToDest(hDC, nShown * nWidth);
+    }
 
     // Deletes one child (either list) after every window and container pointer to it and to its
     // subtree has been dropped.
@@ -267,7 +302,8 @@ protected:
     BOOL m_bMouseDown = FALSE;  // the left button went down inside and is still down
     UINT m_nShortcutKey = 0;
     UINT m_nShortcutFlag = 0;
-    BOOL m_bUpdate = FALSE;  // the cache holds the current picture
+    BOOL m_bUpdate = FALSE;                 // the cache holds the current picture
+    std::vector<bool> m_vecRenderedFrames;  // frames of an on-demand strip drawn since it was begun
     int m_nImageUseECM = 0;
     std::vector<CControlBase*> m_vecControl;  // first list, owned
     std::vector<CControlBase*> m_vecArea;     // second list, owned

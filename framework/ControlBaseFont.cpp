@@ -112,6 +112,15 @@ void CControlBaseFont::ShareImage(std::shared_ptr<Gdiplus::Image> pImage)
         m_pParent->OnControlUpdate(m_rc, TRUE, this);
 }
 
+void CControlBaseFont::DrawImageFrameNineGrid(HDC hDC, const CRect& rcDest, int nFrame, int nBorder) const
+{
+    if (!m_pImage)
+        return;
+    const ScaledLookCache::NineGrid grid = {nFrame * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy,
+                                            nBorder, nBorder, nBorder, nBorder};
+    DuiSystem::Instance()->GetScaledLooks().DrawNineGrid(hDC, m_pImage, rcDest, grid);
+}
+
 BOOL CControlBaseFont::SetImageFromFile(const CString& strFile)
 {
     m_pImage.reset();

@@ -71,6 +71,9 @@ protected:
     void ShareImage(std::shared_ptr<Gdiplus::Image> pImage);
     // Frame width for an image of that width, with a frame count below 1 read as 1.
     int FrameWidthOf(int nImageWidth) const;
+    // Draws frame nFrame of the image stretched in nine parts with border nBorder over rcDest of hDC,
+    // as DrawNineGridImage through a GDI+ graphics of hDC would, from the look kept for that place.
+    void DrawImageFrameNineGrid(HDC hDC, const CRect& rcDest, int nFrame, int nBorder) const;
 
     CString m_strTitle;
     CString m_strFont;

@@ -32,21 +32,8 @@
 
 CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd)
 {
-    if (!DuiSystem::HasInstance())
-        return;
-    CString strIcon = DuiSystem::Instance()->ResolveSkin(L"IDB_TRAY_ICON");
-    if (strIcon.Find(L'.') >= 0)
-    {
-        HICON hIcon = nullptr;
-        if (DuiSystem::Instance()->LoadIconFile(strIcon, hIcon))
-            m_hIcon.Reset(hIcon);
-    }
-    else if (!strIcon.IsEmpty())
-    {
-        HICON hIcon = nullptr;
-        if (LoadIconResource(static_cast<UINT>(ParseDecimalInt(strIcon)), hIcon))
-            m_hIcon.Reset(hIcon);
-    }
+    if (DuiSystem::HasInstance())
+        m_hIcon = DuiSystem::Instance()->GetWindowIcon();
 }
 
 CDlgBase::~CDlgBase()
@@ -336,8 +323,8 @@ void CDlgBase::ApplyControlValues()
 BOOL CDlgBase::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon.Get()));
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon.Get()));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
     if (DuiSystem::HasInstance())
         DuiSystem::Instance()->WaitFontWarmUp();
@@ -381,6 +368,11 @@ BOOL CDlgBase::OnInitDialog()
     if (!m_bAppWin)
         ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
 
+    if (m_bRegionDue)
+    {
+        m_bRegionDue = FALSE;
+        SetWindowRegion(nullptr, 0);
+    }
     InitBackground();
     CenterOnOwner();
     if (!m_bHiddenAtInit)
@@ -495,7 +487,7 @@ LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
         else if (pBase->MatchesIdOrName(902, L"button.close"))
         {
             if (pBase->GetAction() == L"hide-window")
-                ShowWindow(SW_HIDE);
+                HideAtOnce();
             else if (uMsg == MSG_BUTTON_UP)
                 PostMessage(WM_DUI_END_DIALOG, IDCANCEL, 0);
         }
@@ -690,7 +682,7 @@ void CDlgBase::RequestClose()
     if (!pClose)
         return;
     if (pClose->GetAction() == L"hide-window")
-        ShowWindow(SW_HIDE);
+        HideAtOnce();
     else
         PostMessage(WM_DUI_END_DIALOG, IDCANCEL, 0);
 }
@@ -842,6 +834,10 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_WINDOWPOSCHANGING:
         OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
         break;
+    case WM_WINDOWPOSCHANGED:
+        if (m_bOffScreen && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+            TakeShapeBack();
+        break;
     case WM_NCACTIVATE:
         OnNcActivate(static_cast<BOOL>(wParam));
         return TRUE;
@@ -852,7 +848,7 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return lResult;
     }
     case WM_QUERYDRAGICON:
-        return reinterpret_cast<LRESULT>(m_hIcon.Get());
+        return reinterpret_cast<LRESULT>(m_hIcon);
     case WM_CLOSE:
         RequestClose();
         return 0;

@@ -80,6 +80,7 @@ DuiSystem::~DuiSystem()
     m_log.Write(DUILOG_DEBUG, kEndBanner);
     m_log.Close();
     // 11
+    m_textFonts.Clear();
     if (m_gdiplusStarted) Gdiplus::GdiplusShutdown(g_gdiplusToken);
     m_gdiplusStarted = false;
     // 12-13: lists go with the members; the singleton pointer is cleared by the base.

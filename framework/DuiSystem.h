@@ -18,10 +18,13 @@
 #include "framework/DuiSystemWindows.h"
 #include "framework/FrameworkLog.h"
 #include "framework/MemFileInfo.h"
+#include "framework/ScaledLookCache.h"
 #include "framework/SkinArchive.h"
 #include "framework/FontCollectionWarmUp.h"
 #include "framework/SkinImagePrefetch.h"
+#include "framework/TextFontCache.h"
 #include "framework/Singleton.h"
+#include "platform/IconHandle.h"
 #include "platform/String.h"
 
 namespace Gdiplus {
@@ -111,6 +114,10 @@ public:
     BOOL LoadBackgroundPicture(const CString& fileName, BackgroundPicture& background);
     // The caller owns the icon.
     BOOL LoadIconFile(const CString& fileName, HICON& icon);
+    // The skin's window icon ("IDB_TRAY_ICON": a file, or an icon resource of the program by number),
+    // loaded once for its value and kept until the framework ends: every framework window shows it
+    // and none destroys it. Null when the skin names none or it cannot be loaded (tried again then).
+    HICON GetWindowIcon();
     // A new buffer owned by the caller; returns its size, 0 on failure (buffer then empty).
     DWORD LoadFileData(const CString& fileName, std::unique_ptr<BYTE[]>& data);
     // Starts decoding, on a thread of its own, the pictures on disk that the named dialog files and
@@ -125,6 +132,12 @@ public:
     // at those pictures. FALSE when there is none for this image.
     BOOL TakePremultipliedPicture(const Gdiplus::Image* pImage, CBitmap& bitmap);
     size_t GetCachedImageCount() { return m_images.Size(); }
+    // Skin looks stretched to the places controls draw them, kept between paints and dialogs (see
+    // ScaledLookCache.h). Window thread only.
+    ScaledLookCache& GetScaledLooks() { return m_looks; }
+    // The controls' text fonts and measured text sizes, kept between dialogs (see TextFontCache.h).
+    // Window thread only.
+    TextFontCache& GetTextFonts() { return m_textFonts; }
     // Starts building GDI+'s font list on a thread of its own (see FontCollectionWarmUp.h); every
     // dialog waits for it before it builds its controls, the first place that asks for a font.
     void WarmUpFonts();
@@ -181,7 +194,10 @@ private:
     SkinArchive m_archive;
     DecodedImageCache m_images;
     SkinImagePrefetch m_prefetch{m_images};  // stopped before the cache is cleared
-    FontCollectionWarmUp m_fontWarmUp;       // ended before GDI+ shuts down
+    ScaledLookCache m_looks;
+    TextFontCache m_textFonts;                                                     // let go of before GDI+ shuts down
+    std::unordered_map<std::wstring, std::unique_ptr<CIconHandle>> m_windowIcons;  // by the skin's value
+    FontCollectionWarmUp m_fontWarmUp;                                             // ended before GDI+ shuts down
     StringTable m_cfg;
     StringTable m_styleTable;
     StringTable m_xml;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/ImageLoaders.h"
+#include "framework/ValueGrammar.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -296,6 +297,21 @@ BOOL DuiSystem::LoadIconFile(const CString& fileName, HICON& icon)
         break;
     }
     return FALSE;
+}
+
+HICON DuiSystem::GetWindowIcon()
+{
+    const CString value = ResolveSkin(L"IDB_TRAY_ICON");
+    const std::wstring key(value.GetString());
+    auto it = m_windowIcons.find(key);
+    if (it != m_windowIcons.end()) return it->second->Get();
+    HICON icon = nullptr;
+    if (value.Find(L'.') >= 0)
+        LoadIconFile(value, icon);
+    else if (!value.IsEmpty())
+        LoadIconResource(static_cast<UINT>(ParseDecimalInt(value)), icon);
+    if (icon) m_windowIcons.emplace(key, std::make_unique<CIconHandle>(icon));
+    return icon;
 }
 
 DWORD DuiSystem::LoadFileData(const CString& fileName, std::unique_ptr<BYTE[]>& data)

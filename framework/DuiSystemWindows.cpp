@@ -507,7 +507,7 @@ void DuiSystemWindows::ShowNotifyDialog(UINT uDelayTime)
 void DuiSystemWindows::HideNotifyDialog()
 {
     if (m_pNotifyDlg)
-        m_pNotifyDlg->ShowWindow(SW_HIDE);
+        m_pNotifyDlg->HideAtOnce();
 }
 
 void DuiSystemWindows::DestroyNotifyDialog()

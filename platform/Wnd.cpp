@@ -188,6 +188,40 @@ BOOL CWnd::DestroyWithoutHiding(HWND hWnd)
     return bDestroyed;
 }
 
+namespace {
+
+bool CanTakeActivation(HWND hWnd)
+{
+    const LONG style = ::GetWindowLongW(hWnd, GWL_STYLE);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED) && (style & (WS_POPUP | WS_CHILD)) != WS_CHILD;
+}
+
+}  // namespace
+
+void CWnd::PassActivationOn(HWND hGone)
+{
+    HWND hTo = ::GetWindow(hGone, GW_OWNER);
+    if (hTo)
+        hTo = ::GetAncestor(hTo, GA_ROOT);
+    if (!hTo || !CanTakeActivation(hTo))
+    {
+        hTo = ::GetWindow(hGone, GW_HWNDNEXT);
+        while (hTo && !CanTakeActivation(hTo))
+            hTo = ::GetWindow(hTo, GW_HWNDNEXT);
+    }
+    if (!hTo)
+    {
+        hTo = ::GetWindow(::GetDesktopWindow(), GW_CHILD);
+        while (hTo && hTo != hGone && !CanTakeActivation(hTo))
+            hTo = ::GetWindow(hTo, GW_HWNDNEXT);
+        if (hTo == hGone)
+            hTo = nullptr;
+    }
+    if (::GetForegroundWindow() == hGone && hTo && ::SetForegroundWindow(hTo))
+        return;
+    ::SetActiveWindow(hTo);
+}
+
 LPCWSTR CWnd::RegisterWndClass(LPCWSTR lpszClassName, UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground)
 {
     HINSTANCE hInst = ::GetModuleHandleW(nullptr);

@@ -4,6 +4,9 @@
 // it; the bare program runs with unmanaged windows, the floor a desktop whose window manager answers
 // at once would give (without a manager, hiding a shown window waits two seconds for one, see
 // UnmanagedWindows). Clicks are posted to the window under them (move, press, release).
+// A third side, shown for reference: the same bare dialog made the way the framework makes its
+// windows ("bare_dialog.exe --framed", from a copy of it under another name, so that its windows are
+// managed as the program's are): what the window set-up alone costs under Wine.
 // Painted: the dialog's window is visible, its update region is empty, and it answers a sent WM_NULL
 // (its thread has returned from the paint). Gone: its window no longer exists.
 // Aim per dialog and way: at most twice the bare dialog's median, and at most 0.5 s.
@@ -197,7 +200,7 @@ bool Settled(HWND hMain)
 
 struct Row
 {
-    std::vector<double> programOpen, programClose, bareOpen, bareClose;
+    std::vector<double> programOpen, programClose, bareOpen, bareClose, framedOpen, framedClose;
 };
 
 void Report(const DialogCase& c, const Row& row)
@@ -219,6 +222,13 @@ void Report(const DialogCase& c, const Row& row)
         bench::Result("bench_dialogs", compares, ratio, "<= 2, <= 500 ms",
                       ratio >= 0 && ratio <= 2 && program <= 500);
     }
+    double framed = Median(row.framedOpen), bare = Median(row.bareOpen);
+    char compares[256];
+    std::snprintf(compares, sizeof compares,
+                  "%s: the same size made as the framework makes its windows, click to painted %.1f ms against a "
+                  "bare dialog %.1f ms",
+                  c.name, framed, bare);
+    bench::ResultInfo("bench_dialogs", compares, framed >= 0 && bare > 0 ? framed / bare : -1);
 }
 
 std::wstring SizesArgument()
@@ -244,25 +254,35 @@ int wmain(int argc, wchar_t** argv)
     }
     const std::wstring exe = dir.Path() + L"MorvelTavrin.exe";
     const std::wstring bareExe = mt_app::ModuleFolder() + L"bare_dialog.exe";
+    const std::wstring framedExe = dir.Path() + L"framed_dialog.exe";
+    if (!CopyFileW(bareExe.c_str(), framedExe.c_str(), FALSE))
+    {
+        std::printf("cannot copy the bare dialog\n");
+        return 1;
+    }
     mt_app::UnmanagedWindows unmanaged({L"bare_dialog.exe"});
     mt_app::ProcessesEndedOnExit programEnds(exe);
     mt_app::ProcessesEndedOnExit bareEnds(bareExe);
+    mt_app::ProcessesEndedOnExit framedEnds(framedExe);
 
-    DWORD pid = 0, barePid = 0;
+    DWORD pid = 0, barePid = 0, framedPid = 0;
     HANDLE hProgram = mt_app::StartProgram(exe, L"showui", &pid);
     HANDLE hBare = mt_app::StartProgram(bareExe, SizesArgument(), &barePid);
-    if (!hProgram || !hBare)
+    HANDLE hFramed = mt_app::StartProgram(framedExe, L"--framed " + SizesArgument(), &framedPid);
+    if (!hProgram || !hBare || !hFramed)
     {
-        std::printf("cannot start the program or the bare dialog\n");
+        std::printf("cannot start the program or the bare dialogs\n");
         return 1;
     }
     CloseHandle(hProgram);
     CloseHandle(hBare);
-    HWND hMain = nullptr, hBareOwner = nullptr;
+    CloseHandle(hFramed);
+    HWND hMain = nullptr, hBareOwner = nullptr, hFramedOwner = nullptr;
     bool up = PollUntil([&] {
         hMain = WindowOf(pid, [](HWND h) { return SizeOf(h).cx == 900 && SizeOf(h).cy == 600; });
         hBareOwner = WindowOf(barePid, [](HWND h) { return HasClass(h, L"BareDialogOwner"); });
-        return hMain && hBareOwner && Painted(hMain) && Painted(hBareOwner);
+        hFramedOwner = WindowOf(framedPid, [](HWND h) { return HasClass(h, L"FramedDialogOwner"); });
+        return hMain && hBareOwner && hFramedOwner && Painted(hMain) && Painted(hBareOwner) && Painted(hFramedOwner);
     });
     if (!up)
     {
@@ -277,36 +297,46 @@ int wmain(int argc, wchar_t** argv)
         for (int i = 0; i < kCases; ++i)
         {
             const DialogCase& c = kDialogs[i];
-            Timing program, bare;
-            // The two sides take turns at going first.
-            for (int turn = 0; turn < 2; ++turn)
+            Timing program, bare, framed;
+            // The sides take turns at going first.
+            for (int turn = 0; turn < 3; ++turn)
             {
-                if ((turn == 0) == (round % 2 == 0))
+                switch ((turn + round) % 3)
                 {
+                case 0:
                     program = Measure(pid, c.size, [&](double& start) { return OpenInProgram(pid, hMain, c, start); });
                     Settled(hMain);
-                }
-                else
-                {
+                    break;
+                case 1:
                     bare = Measure(barePid, c.size, [&](double& start) { return OpenInBare(hBareOwner, i, start); });
                     Settled(hBareOwner);
+                    break;
+                default:
+                    framed =
+                        Measure(framedPid, c.size, [&](double& start) { return OpenInBare(hFramedOwner, i, start); });
+                    Settled(hFramedOwner);
+                    break;
                 }
             }
-            std::printf("round %d %-50s program %8.1f / %8.1f ms   bare %8.1f / %8.1f ms\n", round, c.name,
-                        program.openMs, program.closeMs, bare.openMs, bare.closeMs);
+            std::printf("round %d %-50s program %8.1f / %8.1f ms   bare %8.1f / %8.1f ms   framed %8.1f / %8.1f ms\n",
+                        round, c.name, program.openMs, program.closeMs, bare.openMs, bare.closeMs, framed.openMs,
+                        framed.closeMs);
             if (round == 0)
                 continue;  // warm-up
             rows[i].programOpen.push_back(program.openMs);
             rows[i].programClose.push_back(program.closeMs);
             rows[i].bareOpen.push_back(bare.openMs);
             rows[i].bareClose.push_back(bare.closeMs);
+            rows[i].framedOpen.push_back(framed.openMs);
+            rows[i].framedClose.push_back(framed.closeMs);
         }
     }
     std::printf("\nmedians over %d rounds (open / close):\n", rounds);
     for (int i = 0; i < kCases; ++i)
-        std::printf("  %-50s program %8.1f / %8.1f ms   bare %8.1f / %8.1f ms\n", kDialogs[i].name,
-                    Median(rows[i].programOpen), Median(rows[i].programClose), Median(rows[i].bareOpen),
-                    Median(rows[i].bareClose));
+        std::printf("  %-50s program %8.1f / %8.1f ms   bare %8.1f / %8.1f ms   framed %8.1f / %8.1f ms\n",
+                    kDialogs[i].name, Median(rows[i].programOpen), Median(rows[i].programClose),
+                    Median(rows[i].bareOpen), Median(rows[i].bareClose), Median(rows[i].framedOpen),
+                    Median(rows[i].framedClose));
     std::fflush(stdout);
     for (int i = 0; i < kCases; ++i)
         Report(kDialogs[i], rows[i]);

@@ -93,63 +93,46 @@ HRESULT CCheckStateButton::SetAttribute(const CString& strName, const CString& s
 
 // ---- drawing -------------------------------------------------------------------------------------------
 
-void CCheckStateButton::RenderStrip(HDC hDC, int nWidth, int nHeight)
+void CCheckStateButton::RenderFrame(int nFrame, int nWidth, int nHeight)
 {
     Gdiplus::Graphics graphics(GetCacheDC());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     CSize sizeFrame = m_sizeImage;
-    std::unique_ptr<Gdiplus::Font> pFont;
+    const int xFrame = nFrame * nWidth;
+    if (m_pImage && sizeFrame.cx > 0 && sizeFrame.cy > 0)
+    {
+        graphics.DrawImage(m_pImage.get(), Gdiplus::Rect(xFrame, (nHeight - sizeFrame.cy) / 2, sizeFrame.cx, sizeFrame.cy),
+                           nFrame * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
+    }
+    if (m_strTitle.IsEmpty())
+        return;
+    std::unique_ptr<Gdiplus::Font> pFont = MakeControlFont(m_strFont, m_nFontWidth, m_fontStyle);
+    if (!pFont)
+        return;
     Gdiplus::StringFormat format;
     SetNoWrapFormat(format);
-    Gdiplus::Size sizeText;
+    Gdiplus::Size sizeText = MeasureControlText(*pFont, format, m_strTitle);
     Gdiplus::Point offset;
-    if (!m_strTitle.IsEmpty())
+    CalcAlignOffset(offset, nWidth - sizeFrame.cx - kTitleGap, nHeight, sizeText.Width, sizeText.Height,
+                    ConvertHAlign(m_uAlignment), ConvertVAlign(m_uVAlignment));
+    int xText = xFrame + offset.X + sizeFrame.cx + kTitleGap;
+    Gdiplus::RectF rcText(static_cast<Gdiplus::REAL>(xText), static_cast<Gdiplus::REAL>(offset.Y),
+                          static_cast<Gdiplus::REAL>(nWidth - offset.X - sizeFrame.cx - kTitleGap),
+                          static_cast<Gdiplus::REAL>(sizeText.Height));
+    DrawControlText(graphics, m_strTitle, *pFont, rcText, format, nFrame == enUncheckedDisabled ? kDisabledText : m_clrText);
+    if (m_bIsFocus && m_bShowFocus)
     {
-        pFont = MakeControlFont(m_strFont, m_nFontWidth, m_fontStyle);
-        if (pFont)
-        {
-            sizeText = MeasureControlText(*pFont, format, m_strTitle);
-            CalcAlignOffset(offset, nWidth - sizeFrame.cx - kTitleGap, nHeight, sizeText.Width, sizeText.Height,
-                            ConvertHAlign(m_uAlignment), ConvertVAlign(m_uVAlignment));
-        }
-    }
-    for (int nFrame = 0; nFrame < kFrameCount; ++nFrame)
-    {
-        int xFrame = nFrame * nWidth;
-        CopyBackgroundToCache(hDC, xFrame);
-        if (m_pImage && sizeFrame.cx > 0 && sizeFrame.cy > 0)
-        {
-            graphics.DrawImage(m_pImage.get(), Gdiplus::Rect(xFrame, (nHeight - sizeFrame.cy) / 2, sizeFrame.cx, sizeFrame.cy),
-                               nFrame * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy, Gdiplus::UnitPixel);
-        }
-        if (!pFont)
-            continue;
-        int xText = xFrame + offset.X + sizeFrame.cx + kTitleGap;
-        Gdiplus::RectF rcText(static_cast<Gdiplus::REAL>(xText), static_cast<Gdiplus::REAL>(offset.Y),
-                              static_cast<Gdiplus::REAL>(nWidth - offset.X - sizeFrame.cx - kTitleGap),
-                              static_cast<Gdiplus::REAL>(sizeText.Height));
-        DrawControlText(graphics, m_strTitle, *pFont, rcText, format,
-                        nFrame == enUncheckedDisabled ? kDisabledText : m_clrText);
-        if (m_bIsFocus && m_bShowFocus)
-        {
-            Gdiplus::Pen pen(Gdiplus::Color(kFocusFrame), 1);
-            pen.SetDashStyle(Gdiplus::DashStyleDot);
-            graphics.DrawRectangle(&pen, xFrame + offset.X, offset.Y, sizeFrame.cx + sizeText.Width + 6,
-                                   sizeText.Height);
-        }
+        Gdiplus::Pen pen(Gdiplus::Color(kFocusFrame), 1);
+        pen.SetDashStyle(Gdiplus::DashStyleDot);
+        graphics.DrawRectangle(&pen, xFrame + offset.X, offset.Y, sizeFrame.cx + sizeText.Width + 6, sizeText.Height);
     }
 }
 
 void CCheckStateButton::DrawControl(HDC hDC, const CRect&)
 {
-    int nWidth = m_rc.Width();
-    int nHeight = m_rc.Height();
-    long long nStripWidth = static_cast<long long>(nWidth) * kFrameCount;
-    if (nWidth <= 0 || nHeight <= 0 || nStripWidth > INT_MAX)
-        return;
-    if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
-        RenderStrip(hDC, nWidth, nHeight);
-    CopyCacheToDest(hDC, m_enButtonState * nWidth);
+    // Only the state shown is drawn: the others when they first show.
+    DrawFrameStripOnDemand(hDC, kFrameCount, m_enButtonState,
+                           [this](int nFrame, int nWidth, int nHeight) { RenderFrame(nFrame, nWidth, nHeight); });
 }
 
 // ---- state ---------------------------------------------------------------------------------------------

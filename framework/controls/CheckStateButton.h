@@ -71,5 +71,6 @@ protected:
     Gdiplus::ARGB m_clrText = 0xFE000000;
 
 private:
-    void RenderStrip(HDC hDC, int nWidth, int nHeight);
+    // Frame nFrame (one state) over the background already in its place in the cache.
+    void RenderFrame(int nFrame, int nWidth, int nHeight);
 };

@@ -160,18 +160,21 @@ int CDuiButton::GetShownFrame() const
 
 void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int xFrame, int nFrame, int nWidth, int nHeight)
 {
-    Gdiplus::FontFamily family(m_strFont);
-    Gdiplus::Font font(family.GetLastStatus() == Gdiplus::Ok ? &family : Gdiplus::FontFamily::GenericSansSerif(),
-                       static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle, Gdiplus::UnitPixel);
-    if (font.GetLastStatus() != Gdiplus::Ok)
+    TextFontCache& fonts = DuiSystem::Instance()->GetTextFonts();
+    std::shared_ptr<const Gdiplus::Font> pFont = fonts.Font(m_strFont, m_nFontWidth, m_fontStyle);
+    if (!pFont)
         return;
+    const Gdiplus::Font& font = *pFont;
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
 
-    Gdiplus::Size sizeText;
-    GetTextBounds(sizeText, font, &format, m_strTitle);
+    Gdiplus::Size sizeText = fonts.Measure(m_strFont, m_nFontWidth, m_fontStyle, TextFontCache::kButtonTitle, 0,
+                                           m_strTitle, [&] {
+                                               Gdiplus::Size measured;
+                                               return GetTextBounds(measured, font, &format, m_strTitle);
+                                           });
     Gdiplus::Point point;
     CalcAlignOffset(point, nWidth, nHeight, sizeText.Width, sizeText.Height, ConvertHAlign(m_uAlignment),
                     ConvertVAlign(m_uVAlignment));
@@ -185,23 +188,29 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int xFrame, int nFrame
     graphics.DrawString(m_strTitle, m_strTitle.GetLength(), &font, rect, &format, &brush);
 }
 
-BOOL CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps)
+BOOL CDuiButton::IsPlainStrip(int nWidth, int nHeight, int nFadeSteps) const
+{
+    return m_pImage && m_sizeImage == CSize(nWidth, nHeight) && nFadeSteps == 0 && !m_pImageBtn &&
+           !(m_bIsFocus && m_bShowFocus);
+}
+
+void CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight)
 {
     // A skin frame of the button's own size, with at most a title over it: each frame is the skin's
     // frame blended once over the background. Through GDI+ that is nine drawing calls a frame (the
     // nine-grid at 1:1), each converting the image again; a grid of row buttons paid for it at
     // every row it showed, and the home page's titled button 6 ms a frame at the first paint.
-    Gdiplus::Image* pSkin = m_pImage.get();
-    if (!pSkin || m_sizeImage != CSize(nWidth, nHeight) || nFadeSteps != 0 || m_pImageBtn ||
-        (m_bIsFocus && m_bShowFocus))
-        return FALSE;
     CPremultipliedImage skin;
-    if (!skin.Create(pSkin))
-        return FALSE;
+    const bool bCopied = skin.Create(m_pImage.get()) != FALSE;
     for (int nFrame = 0; nFrame < 4; ++nFrame)
     {
         const int xFrame = nFrame * nWidth;
         CopyBackgroundToCache(hDC, xFrame);
+        if (!bCopied)
+        {
+            RenderFrame(nFrame, nWidth, nHeight, 0);
+            continue;
+        }
         skin.Draw(GetCacheDC(), CRect(xFrame, 0, xFrame + nWidth, nHeight),
                   CRect(nFrame * nWidth, 0, (nFrame + 1) * nWidth, nHeight));
         // Frame by frame, as the nine-grid path: a title running past its frame is covered by the
@@ -212,53 +221,41 @@ BOOL CDuiButton::RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSte
             RenderTitle(graphics, xFrame, nFrame, nWidth, nHeight);
         }
     }
-    return TRUE;
 }
 
-void CDuiButton::RenderStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps)
+void CDuiButton::RenderFrame(int nFrame, int nWidth, int nHeight, int nFadeSteps)
 {
-    if (RenderPlainStrip(hDC, nWidth, nHeight, nFadeSteps))
-        return;
     Gdiplus::Graphics graphics(GetCacheDC());
     Gdiplus::Image* pSkin = m_pImage.get();
     CSize sizeFrame = m_sizeImage;
-    int nFrames = 4 + nFadeSteps;
-    for (int nFrame = 0; nFrame < nFrames; ++nFrame)
+    int xFrame = nFrame * nWidth;
+    Gdiplus::Rect dest(xFrame, 0, nWidth, nHeight);
+    if (nFrame < 4)
     {
-        int xFrame = nFrame * nWidth;
-        // Every frame starts from what lies under the button.
-        CopyBackgroundToCache(hDC, xFrame);
-        Gdiplus::Rect dest(xFrame, 0, nWidth, nHeight);
-        if (nFrame < 4)
+        DrawImageFrameNineGrid(GetCacheDC(), CRect(xFrame, 0, xFrame + nWidth, nHeight), nFrame, kSkinBorder);
+        if (m_bIsFocus && m_bShowFocus)
         {
-            CRect rcFrame(xFrame, 0, xFrame + nWidth, nHeight);
-            DrawNineGridImage(&graphics, pSkin, rcFrame, nFrame * sizeFrame.cx, 0, sizeFrame.cx, sizeFrame.cy,
-                              kSkinBorder);
-            if (m_bIsFocus && m_bShowFocus)
-            {
-                Gdiplus::Pen pen(Gdiplus::Color(kFocusFrame), 1);
-                pen.SetDashStyle(Gdiplus::DashStyleDot);
-                graphics.DrawRectangle(&pen, xFrame + 3, 3, nWidth - 7, nHeight - 7);
-            }
+            Gdiplus::Pen pen(Gdiplus::Color(kFocusFrame), 1);
+            pen.SetDashStyle(Gdiplus::DashStyleDot);
+            graphics.DrawRectangle(&pen, xFrame + 3, 3, nWidth - 7, nHeight - 7);
         }
-        else if (pSkin && sizeFrame.cx > 0 && sizeFrame.cy > 0)
-        {
-            float fStep = static_cast<float>(nFrame - 3) / static_cast<float>(nFadeSteps);
-            DrawFadedFrame(graphics, pSkin, dest, 0, sizeFrame, 1.0f - fStep);
-            DrawFadedFrame(graphics, pSkin, dest, 1, sizeFrame, fStep);
-        }
-        int nPressed = nFrame == enBSDown ? 1 : 0;
-        if (m_pImageBtn)
-        {
-            int x = (nWidth - m_sizeBtnImage.cx) / 2;
-            int y = m_strTitle.IsEmpty() ? (nHeight - m_sizeBtnImage.cy) / 2
-                                         : (nHeight - 20 - m_sizeBtnImage.cy) / 2;
-            graphics.DrawImage(m_pImageBtn.get(), xFrame + x + nPressed, y + nPressed, m_sizeBtnImage.cx,
-                               m_sizeBtnImage.cy);
-        }
-        if (!m_strTitle.IsEmpty())
-            RenderTitle(graphics, xFrame, nFrame, nWidth, nHeight);
     }
+    else if (pSkin && sizeFrame.cx > 0 && sizeFrame.cy > 0)
+    {
+        float fStep = static_cast<float>(nFrame - 3) / static_cast<float>(nFadeSteps);
+        DrawFadedFrame(graphics, pSkin, dest, 0, sizeFrame, 1.0f - fStep);
+        DrawFadedFrame(graphics, pSkin, dest, 1, sizeFrame, fStep);
+    }
+    int nPressed = nFrame == enBSDown ? 1 : 0;
+    if (m_pImageBtn)
+    {
+        int x = (nWidth - m_sizeBtnImage.cx) / 2;
+        int y = m_strTitle.IsEmpty() ? (nHeight - m_sizeBtnImage.cy) / 2 : (nHeight - 20 - m_sizeBtnImage.cy) / 2;
+        graphics.DrawImage(m_pImageBtn.get(), xFrame + x + nPressed, y + nPressed, m_sizeBtnImage.cx,
+                           m_sizeBtnImage.cy);
+    }
+    if (!m_strTitle.IsEmpty())
+        RenderTitle(graphics, xFrame, nFrame, nWidth, nHeight);
 }
 
 void CDuiButton::DrawControl(HDC hDC, const CRect&)
@@ -269,10 +266,18 @@ void CDuiButton::DrawControl(HDC hDC, const CRect&)
     long long nStripWidth = static_cast<long long>(nWidth) * (4LL + nFadeSteps);
     if (nWidth <= 0 || nHeight <= 0 || nStripWidth > INT_MAX)
         return;
-    if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
-        RenderStrip(hDC, nWidth, nHeight, nFadeSteps);
     int nFrame = std::min(GetShownFrame(), 3 + nFadeSteps);
-    CopyCacheToDest(hDC, nFrame * nWidth);
+    if (IsPlainStrip(nWidth, nHeight, nFadeSteps))
+    {
+        if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
+            RenderPlainStrip(hDC, nWidth, nHeight);
+        CopyCacheToDest(hDC, nFrame * nWidth);
+        return;
+    }
+    // Only the look shown is drawn: the hover, pressed and fade looks when they first show.
+    DrawFrameStripOnDemand(hDC, 4 + nFadeSteps, nFrame, [this, nFadeSteps](int nShown, int w, int h) {
+        RenderFrame(nShown, w, h, nFadeSteps);
+    });
 }
 
 // ---- state -------------------------------------------------------------------------------------------

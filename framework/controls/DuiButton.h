@@ -59,9 +59,12 @@ public:
 protected:
     // Repaints through the parent; bRender also marks the cached strip stale.
     void Repaint(BOOL bRender);
-    void RenderStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps);
-    // The strip of a plain skin drawn at its own size; FALSE (nothing drawn) for any other button.
-    BOOL RenderPlainStrip(HDC hDC, int nWidth, int nHeight, int nFadeSteps);
+    // A skin frame of the button's own size and nothing over it but a title: the four looks are drawn
+    // together from one premultiplied copy of the skin.
+    BOOL IsPlainStrip(int nWidth, int nHeight, int nFadeSteps) const;
+    void RenderPlainStrip(HDC hDC, int nWidth, int nHeight);
+    // Frame nFrame (a look, or a fade step) over the background already in its place in the cache.
+    void RenderFrame(int nFrame, int nWidth, int nHeight, int nFadeSteps);
     void RenderTitle(Gdiplus::Graphics& graphics, int xFrame, int nFrame, int nWidth, int nHeight);
 
     int m_enButtonState = enBSNormal;

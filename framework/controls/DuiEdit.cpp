@@ -303,11 +303,9 @@ void CDuiEdit::DrawControl(HDC hDC, const CRect&)
 {
     if (m_rc.IsRectEmpty())
         return;
+    DrawImageFrameNineGrid(hDC, m_rc, m_EditState, kSkinBorder);
     {
         Gdiplus::Graphics graphics(hDC);
-        if (m_pImage)
-            DrawNineGridImage(&graphics, m_pImage.get(), m_rc, m_EditState * m_sizeImage.cx, 0, m_sizeImage.cx,
-                              m_sizeImage.cy, kSkinBorder);
         DrawSlot(graphics, m_left, m_rcLeftImage);
         DrawSlot(graphics, m_small, m_rcSmallImage);
         DrawEditText(graphics);

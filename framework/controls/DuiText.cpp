@@ -33,24 +33,6 @@ Gdiplus::StringAlignment ToStringAlignment(UINT uAlign)
     }
 }
 
-// A font of the face, size (pixels) and style; falls back to the generic sans-serif family.
-class TextFont
-{
-public:
-    TextFont(const CString& strFace, int nSize, int nStyle) : m_family(strFace)
-    {
-        const Gdiplus::FontFamily* pFamily =
-            m_family.GetLastStatus() == Gdiplus::Ok ? &m_family : Gdiplus::FontFamily::GenericSansSerif();
-        m_pFont = std::make_unique<Gdiplus::Font>(pFamily, static_cast<Gdiplus::REAL>(nSize), nStyle, Gdiplus::UnitPixel);
-    }
-    bool IsOk() const { return m_pFont->GetLastStatus() == Gdiplus::Ok; }
-    const Gdiplus::Font& Get() const { return *m_pFont; }
-
-private:
-    Gdiplus::FontFamily m_family;
-    std::unique_ptr<Gdiplus::Font> m_pFont;
-};
-
 Gdiplus::RectF RectOf(long long x, long long y, long long w, long long h)
 {
     return Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y), static_cast<Gdiplus::REAL>(w),
@@ -64,14 +46,15 @@ struct CDuiText::FontHolder
     CString strFace;
     int nSize;
     int nStyle;
-    TextFont font;
+    std::shared_ptr<const Gdiplus::Font> pFont;  // the framework's, shared with the other texts
 };
 
 const Gdiplus::Font* CDuiText::GetDrawingFont()
 {
     if (!m_pFont || m_pFont->strFace != m_strFont || m_pFont->nSize != m_nFontWidth || m_pFont->nStyle != m_fontStyle)
-        m_pFont.reset(new FontHolder{m_strFont, m_nFontWidth, m_fontStyle, TextFont(m_strFont, m_nFontWidth, m_fontStyle)});
-    return m_pFont->font.IsOk() ? &m_pFont->font.Get() : nullptr;
+        m_pFont.reset(new FontHolder{m_strFont, m_nFontWidth, m_fontStyle,
+                                     DuiSystem::Instance()->GetTextFonts().Font(m_strFont, m_nFontWidth, m_fontStyle)});
+    return m_pFont->pFont.get();
 }
 
 CDuiText::CDuiText(HWND hWnd, CDuiObject* pParent) : CControlBaseFont(hWnd, pParent)
@@ -357,9 +340,12 @@ void CDuiText::CalcTextHeight()
             }
             else
             {
-                Gdiplus::StringFormat format;
-                Gdiplus::Size size;
-                GetTextBoundsInWidth(size, *pFont, MeasureFormat(format), nWidth, m_strTitle);
+                Gdiplus::Size size = DuiSystem::Instance()->GetTextFonts().Measure(
+                    m_strFont, m_nFontWidth, m_fontStyle, TextFontCache::kTextWrapped, nWidth, m_strTitle, [&] {
+                        Gdiplus::StringFormat format;
+                        Gdiplus::Size measured;
+                        return GetTextBoundsInWidth(measured, *pFont, MeasureFormat(format), nWidth, m_strTitle);
+                    });
                 m_nTextHeight = std::max(size.Height, 0);
                 m_vecBlocks.push_back({0, m_strTitle.GetLength(), 0, m_nTextHeight});
             }

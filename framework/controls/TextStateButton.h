@@ -49,34 +49,6 @@ protected:
         CopyCacheToDest(hDC, nShown * nWidth);
     }
 
-    // The same strip with each frame rendered only when it is first shown: one more frame keeps the
-    // parent's pixels under the control as they were when the strip was begun, and
-    // renderFrame(nFrame, width, height) draws frame nFrame over a copy of them. A button that is
-    // never pointed at pays for one frame instead of all of them.
-    template <class RenderFrame>
-    void DrawFrameStripOnDemand(HDC hDC, int nFrames, int nShown, RenderFrame renderFrame)
-    {
-        int nWidth = m_rc.Width();
-        int nHeight = m_rc.Height();
-        long long nStripWidth = static_cast<long long>(nWidth) * (nFrames + 1);
-        if (nWidth <= 0 || nHeight <= 0 || nStripWidth > INT_MAX || nShown < 0 || nShown >= nFrames)
-            return;
-        if (BeginCacheRender(hDC, static_cast<int>(nStripWidth), nHeight))
-        {
-            CopyBackgroundToCache(hDC, nFrames * nWidth);
-            m_nRenderedFrames = 0;
-        }
-        if (!m_bUpdate)
-            return;
-        if (!(m_nRenderedFrames & (1u << nShown)))
-        {
-            ::BitBlt(GetCacheDC(), nShown * nWidth, 0, nWidth, nHeight, GetCacheDC(), nFrames * nWidth, 0, SRCCOPY);
-            renderFrame(nShown, nWidth, nHeight);
-            m_nRenderedFrames |= 1u << nShown;
-        }
-        CopyCacheToDest(hDC, nShown * nWidth);
-    }
-
     // Every frame starts as the parent's pixels under the control; the graphics draws ClearType text
     // into the cache. The control's font, null when none can be made.
     std::unique_ptr<Gdiplus::Font> PrepareFrames(Gdiplus::Graphics& graphics, HDC hDC, int nFrames, int nWidth);
@@ -89,7 +61,4 @@ protected:
     Gdiplus::ARGB m_clrTextDown;
     Gdiplus::ARGB m_clrTextDisable;
     int m_enButtonState = 0;
-
-private:
-    unsigned m_nRenderedFrames = 0;  // frames of the on-demand strip drawn since it was begun
 };

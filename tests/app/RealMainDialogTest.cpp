@@ -1,6 +1,7 @@
 // The shipped "dlg_main" with its main handler, run as the start-up runs it: closing through the
-// exit routine hides the window at once, ends the modal loop (a nested one first) and the framework
-// is released on the window thread.
+// exit routine hides the window at once (without a hide reaching the display driver, whose hide
+// waits for a window manager), ends the modal loop (a nested one first) and the framework is
+// released on the window thread.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 
 #include <string>
 
+#include "HideWatch.h"
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
 #include "shell/ExitRoutine.h"
@@ -70,6 +72,8 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
     ASSERT_EQ(pSystem->GetDialogAt(0), pMainDlg);
 
     CExitRoutine routine;
+    mt_test::HideWatch watch;
+    ASSERT_TRUE(watch.Hooked());
     bool shownBeforeClose = false;
     bool hiddenAtOnce = false;
     INT_PTR nestedResult = 0;
@@ -83,6 +87,7 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
             L"<?xml version=\"1.0\"?><dlg width=\"200\" height=\"100\"><base/><body/></dlg>", pMainDlg, CString(),
             TRUE, 0, TRUE);
         RunWhen([pNested] { return Shown(pNested); }, [&] {
+            watch.Watch(pMainDlg->GetSafeHwnd());
             routine.OnClose(pMainDlg);
             hiddenAtOnce = pMainDlg->IsWindowVisible() == FALSE;
         });
@@ -93,6 +98,7 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
     EXPECT_TRUE(shownBeforeClose);
     EXPECT_EQ(pageAtStart, 5);
     EXPECT_TRUE(hiddenAtOnce);
+    EXPECT_EQ(watch.Hides(), 0);
     EXPECT_EQ(nestedResult, -1);
     EXPECT_EQ(g_pOptimiseRunopt, nullptr);
     EXPECT_EQ(g_pBootRun, nullptr);

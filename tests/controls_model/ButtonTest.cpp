@@ -215,6 +215,7 @@ public:
     using CDuiButton::CDuiButton;
     void TakePicture(Gdiplus::Image* pPicture) { AdoptImage(pPicture); }
     HDC Strip() const { return GetCacheDC(); }
+    void SetState(int nState) { m_enButtonState = nState; }
 };
 
 // Frames of 30 x 16 pixels, each half-transparent with a pattern of its own, so that a frame taken
@@ -298,7 +299,8 @@ TEST_P(PlainSkinStrip, EachFrameIsThePictureOverTheBackground)
 INSTANTIATE_TEST_SUITE_P(FrameCounts, PlainSkinStrip, ::testing::Values(4, 3));
 
 // A titled button whose skin frame is its own size takes the same blend, with the title drawn over
-// each frame: every state looks as the nine-grid path draws it (a fade step sends a button there).
+// each frame: every state looks as the nine-grid path draws it (a fade step sends a button there),
+// which draws each state when it first shows.
 TEST_F(ButtonFixture, ATitledPlainStripLooksAsTheNineGridDrawsIt)
 {
     PictureButton* pButtons[2] = {};
@@ -313,7 +315,11 @@ TEST_F(ButtonFixture, ATitledPlainStripLooksAsTheNineGridDrawsIt)
         pButtons[i]->SetRect(CRect(10, 10 + 30 * i, 10 + kFrameWidth, 10 + 30 * i + kFrameHeight));
     }
     pButtons[1]->SetAttribute(L"maxindex", L"1", TRUE);
-    host.Paint();
+    for (int nState : {CDuiButton::enBSNormal, CDuiButton::enBSHover, CDuiButton::enBSDown, CDuiButton::enBSDisable})
+    {
+        pButtons[1]->SetState(nState);
+        host.Paint();
+    }
     ASSERT_TRUE(pButtons[0]->Strip() && pButtons[1]->Strip());
 
     std::unique_ptr<Gdiplus::Bitmap> pReference(MakeStrip(4));

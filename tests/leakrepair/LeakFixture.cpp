@@ -301,7 +301,7 @@ std::string Utf8(const std::wstring& w)
 
 std::wstring PatchAttrs(INT32 id, const std::string& package, const std::wstring& source, const std::wstring& extra)
 {
-    return L"id=\"" + std::to_wstring(id) + L"\" kb=\"KB" + std::to_wstring(id) + L"\" title=\"补丁" +
+    return L"id=\"" + std::to_wstring(id) + L"\" kb=\"" + std::to_wstring(id) + L"\" title=\"补丁" +
            std::to_wstring(id) + L"\" summary=\"s\" severity=\"4\" size=\"" + std::to_wstring(package.size()) +
            L"\" sha256=\"" + Widen(Sha256Hex(package)) + L"\" source=\"" + source + L"\" " + extra;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "IconFile.h"
 #include "MenusFixture.h"
 
 using namespace mt_menus;
@@ -38,47 +39,9 @@ int CountCalls(DWORD message)
     return n;
 }
 
-// A 16 x 16 32-bit icon file, one colour.
 bool WriteIconFile(const std::wstring& path)
 {
-    const int side = 16;
-    std::string bytes;
-    auto put16 = [&bytes](unsigned v) {
-        bytes.push_back(char(v & 0xFF));
-        bytes.push_back(char((v >> 8) & 0xFF));
-    };
-    auto put32 = [&](unsigned v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    const unsigned imageSize = 40 + side * side * 4 + side * 4;
-    put16(0);
-    put16(1);
-    put16(1);  // icon file, one image
-    bytes.push_back(char(side));
-    bytes.push_back(char(side));
-    bytes.push_back(0);
-    bytes.push_back(0);
-    put16(1);
-    put16(32);
-    put32(imageSize);
-    put32(6 + 16);
-    put32(40);
-    put32(side);
-    put32(side * 2);
-    put16(1);
-    put16(32);
-    put32(0);
-    put32(side * side * 4);
-    put32(0);
-    put32(0);
-    put32(0);
-    put32(0);
-    for (int i = 0; i < side * side; ++i)
-        put32(0xFF3050A0);
-    for (int i = 0; i < side; ++i)
-        put32(0);  // AND mask: all shown
-    return mt_windows::WriteFileBytes(path, bytes);
+    return mt_windows::WriteFileBytes(path, mt_test::IconFileBytes());
 }
 
 class TraySeamTest : public ::testing::Test

@@ -136,6 +136,18 @@ TEST_P(BackgroundTest, ChoiceFadesAndLayering)
 
     RECT rc;
     GetWindowRect(hWnd, &rc);
+    // The display shows a painted window a moment later: the probes are read once it does (or, for a
+    // wrong picture, once only a hang could explain the wait).
+    auto probesShown = [&] {
+        ScreenShot shown(rc);
+        for (const Probe& p : c.probes)
+        {
+            if (!Near(shown.At(rc.left + p.x, rc.top + p.y), p.color, p.tolerance))
+                return false;
+        }
+        return true;
+    };
+    PumpUntil(probesShown, mt_test::kHangMs);
     ScreenShot shot(rc);
     ASSERT_TRUE(shot.Ok());
     for (const Probe& p : c.probes)

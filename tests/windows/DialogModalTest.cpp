@@ -1,7 +1,8 @@
 // Modal loops of the top-level window: results, nesting, WM_QUIT, the owner, keys that must not end
-// a dialog, and the window style made at creation.
+// a dialog, and the window style, icon and region made at creation.
 #include <gtest/gtest.h>
 
+#include "IconFile.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 
@@ -170,5 +171,43 @@ TEST_P(WindowStyleTest, CaptionGoesAndFrameFollowsResize)
 
 INSTANTIATE_TEST_SUITE_P(Styles, WindowStyleTest,
                          ::testing::Values(StyleCase{L"dlg_a", false}, StyleCase{L"dlg_resize", true}));
+
+Framework::Options DialogsWithIcon()
+{
+    Framework::Options options = Dialogs();
+    options.images[L"IDB_TRAY_ICON"] = L"tray.ico";
+    return options;
+}
+
+// The skin's icon is loaded once and shared by the windows, so one that goes must leave it alive for
+// the next; the region is given once, at the size the window shows with.
+TEST(WindowSetUpTest, EachDialogShowsTheSkinIconAndARegionOfItsSize)
+{
+    Framework fw{DialogsWithIcon()};
+    ASSERT_TRUE(WriteFileBytes(fw.File(L"tray.ico"), mt_test::IconFileBytes()));
+    for (const wchar_t* name : {L"dlg_a", L"dlg_b"})
+    {
+        CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(name, nullptr, CString(), FALSE);
+        ASSERT_NE(dlg, nullptr);
+        HWND hWnd = dlg->GetSafeHwnd();
+        auto big = reinterpret_cast<HICON>(SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0));
+        auto small = reinterpret_cast<HICON>(SendMessageW(hWnd, WM_GETICON, ICON_SMALL, 0));
+        EXPECT_NE(big, nullptr) << name;
+        EXPECT_EQ(small, big) << name;
+        ICONINFO info = {};
+        EXPECT_TRUE(GetIconInfo(big, &info)) << name << ": the icon was destroyed";
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+
+        HRGN hRgn = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(GetWindowRgn(hWnd, hRgn), SIMPLEREGION) << name;
+        RECT box = {};
+        GetRgnBox(hRgn, &box);
+        DeleteObject(hRgn);
+        EXPECT_EQ(box.right - box.left, 400) << name;
+        EXPECT_EQ(box.bottom - box.top, 300) << name;
+        fw.Sys()->DestroyDialog(dlg);
+    }
+}
 
 }  // namespace
