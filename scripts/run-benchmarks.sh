@@ -48,6 +48,11 @@ end_wine() {
 }
 "$MT_WINE" wineboot >/dev/null 2>&1 || true
 end_wine
+# The first session after the set-up of a fresh prefix registers the host's fonts, and the first
+# shown window rewrites the display's device classes: the minimal window, shown once and closed
+# after its first paint, does both here, so they are not counted as changes the first benchmark made.
+(cd "$MT_BUILD/bin" && timeout 60 "$MT_WINE" bench_minimal_window.exe once >/dev/null 2>&1) || true
+end_wine
 
 logs="$MT_BUILD/benchmarks"
 rm -rf "$logs"; mkdir -p "$logs"

@@ -1,5 +1,6 @@
 // The reference side of the start-up benchmark: the least a Win32 program does to show one window
-// of the main window's size (900 x 600, borderless, centred) and paint it once.
+// of the main window's size (900 x 600, borderless, centred) and paint it once. Started with "once",
+// it closes itself after that paint.
 #include <windows.h>
 
 namespace {
@@ -16,6 +17,8 @@ LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         FillRect(hDC, &ps.rcPaint, hBrush);
         DeleteObject(hBrush);
         EndPaint(hWnd, &ps);
+        if (GetWindowLongPtrW(hWnd, GWLP_USERDATA))
+            PostMessageW(hWnd, WM_CLOSE, 0, 0);
         return 0;
     }
     case WM_DESTROY:
@@ -28,7 +31,7 @@ LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR pszCmdLine, int)
 {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = WindowProc;
@@ -42,6 +45,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
                                 nullptr, nullptr, hInstance, nullptr);
     if (!hWnd)
         return 1;
+    if (lstrcmpiW(pszCmdLine, L"once") == 0)
+        SetWindowLongPtrW(hWnd, GWLP_USERDATA, 1);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0)
     {
