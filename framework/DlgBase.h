@@ -163,6 +163,9 @@ public:
     LRESULT OnRunTask(WPARAM wParam, LPARAM lParam);
     LRESULT OnInterprocessMessage(WPARAM wParam, LPARAM lParam);
 
+    // Work area of the desktop; 0, 0, 1024, 768 when it cannot be read.
+    static RECT WorkArea();
+
     // The shadow (null while none was made).
     CWndShadow* GetShadow() const { return m_pWndShadow.get(); }
 
@@ -236,8 +239,6 @@ private:
     void StopAutoCloseDelay();
     BOOL InDragStrip(CPoint point) const;
     static UINT KeyModifier();
-    // Work area of the desktop; 0, 0, 1024, 768 when it cannot be read.
-    static RECT WorkArea();
     // Id of the picture control the window creates as its frame.
     static constexpr UINT kFramePictureId = 903;
     CControlBase* FindCaption() const;
