@@ -328,13 +328,11 @@ BOOL CDlgBase::OnInitDialog()
 
     if (DuiSystem::HasInstance())
         DuiSystem::Instance()->WaitFontWarmUp();
-    pugi::xml_document doc;
-    bool bLoaded = false;
-    if (!m_strXmlFile.IsEmpty() && DuiSystem::HasInstance())
-        bLoaded = DuiSystem::Instance()->LoadXmlFile(doc, m_strXmlFile) != FALSE;
-    if (!bLoaded && !m_strXmlContent.IsEmpty())
-        bLoaded = static_cast<bool>(doc.load_string(m_strXmlContent.GetString()));
-    pugi::xml_node root = bLoaded ? doc.child(L"dlg") : pugi::xml_node();
+    if (!m_pDocument)
+        LoadDialogFile();
+    // Only for the length of the initialisation: the controls keep copies of what they read.
+    std::unique_ptr<pugi::xml_document> pDocument = std::move(m_pDocument);
+    pugi::xml_node root = pDocument ? pDocument->child(L"dlg") : pugi::xml_node();
     if (root)
     {
         LoadXmlNode(root);
@@ -385,6 +383,18 @@ BOOL CDlgBase::OnInitDialog()
     if (CDuiHandler* pHandler = GetDuiHandler())
         pHandler->OnInit();
     return TRUE;
+}
+
+BOOL CDlgBase::LoadDialogFile()
+{
+    auto pDocument = std::make_unique<pugi::xml_document>();
+    bool bLoaded = false;
+    if (!m_strXmlFile.IsEmpty() && DuiSystem::HasInstance())
+        bLoaded = DuiSystem::Instance()->LoadXmlFile(*pDocument, m_strXmlFile) != FALSE;
+    if (!bLoaded && !m_strXmlContent.IsEmpty())
+        bLoaded = static_cast<bool>(pDocument->load_string(m_strXmlContent.GetString()));
+    m_pDocument = bLoaded ? std::move(pDocument) : nullptr;
+    return m_pDocument && m_pDocument->child(L"dlg") ? TRUE : FALSE;
 }
 
 void CDlgBase::CenterOnOwner()

@@ -26,8 +26,9 @@ namespace Gdiplus {
 class Image;
 }
 namespace pugi {
+class xml_document;
 class xml_node;
-}
+}  // namespace pugi
 class BackgroundPicture;
 class CControlBase;
 class CDuiHandler;
@@ -101,6 +102,10 @@ public:
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     BOOL IsInit() const { return m_bInit; }
+    // Reads the dialog file (else parses the dialog XML text) before the window exists and keeps the
+    // document for the window's initialisation, which then reads nothing again. TRUE when it has a
+    // "dlg" root: a caller that refuses to run a dialog without one asks here.
+    BOOL LoadDialogFile();
     INT_PTR DoModal() override;
 
     // ---- controls --------------------------------------------------------------------------------
@@ -247,7 +252,8 @@ private:
     // Creation.
     CString m_strXmlFile;
     CString m_strXmlContent;
-    CDuiObject* m_pParentControl = nullptr;  // not owned
+    std::unique_ptr<pugi::xml_document> m_pDocument;  // read ahead by LoadDialogFile, until the initialisation
+    CDuiObject* m_pParentControl = nullptr;           // not owned
     BOOL m_bInit = FALSE;
     BOOL m_bHiddenAtInit = FALSE;
 
