@@ -207,6 +207,8 @@ private:
     void ApplyWindowStyleRule();
     HRESULT LoadShadowImage(const CString& strValue, BOOL bLoading);
     void CreateShadow();
+    // Centred on the owner when it is shown, else on the work area, and inside the work area.
+    CPoint CentredPosition(const CSize& size) const;
     void CenterOnOwner();
     void DestroyControls();
 
