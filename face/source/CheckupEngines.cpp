@@ -359,6 +359,12 @@ bool CCheckupEngines::TakesRequest(int nCode) const
     return !bLeakRecord || m_leakFence.TakesRequest(nCode);
 }
 
+LONG CCheckupEngines::RecordsTaken() const
+{
+    const CleanPumpArgs* pTrashArgs = m_pTrash ? m_pTrash->PumpArgs() : nullptr;
+    return (pTrashArgs ? pTrashArgs->nTaken : 0) + (m_pLeakLink ? m_pLeakLink->RecordsTaken() : 0);
+}
+
 int CCheckupEngines::RunningThreads() const
 {
     int nCount = 0;

@@ -83,6 +83,10 @@ public:
     void OnFenceReturned(const void* pPayload) { m_leakFence.OnFenceReturned(pPayload); }
     // The check-up's threads and relays that have not ended.
     int RunningThreads() const;
+    // Records both relays have taken from their queues so far; each batch taken goes out whole.
+    LONG RecordsTaken() const;
+    // A stopped leak job's records are still on their way: its fence has not come back yet.
+    bool IsLeakFencePending() const { return m_leakFence.IsFencePending(); }
 
 private:
     // True (and said in the log) once the exit has begun: the repair started at nLine is refused.

@@ -90,6 +90,8 @@ public:
     ILeakRepairTask* LeakTask() const { return m_engines.LeakTask(); }
     // The page's threads and relays that have not ended.
     int RunningThreads() const { return m_engines.RunningThreads(); }
+    LONG RecordsTaken() const { return m_engines.RecordsTaken(); }
+    bool IsLeakFencePending() const { return m_engines.IsLeakFencePending(); }
     int MessageBoxesShown() const { return m_scoreView.MessageBoxesShown(); }
 
 protected:

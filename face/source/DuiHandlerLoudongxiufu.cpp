@@ -185,6 +185,11 @@ bool CDuiHandlerLoudongxiufu::IsRelayRunning() const
     return m_pLink && m_pLink->IsRelayRunning();
 }
 
+LONG CDuiHandlerLoudongxiufu::RecordsTaken() const
+{
+    return m_pLink ? m_pLink->RecordsTaken() : 0;
+}
+
 // ---- engine --------------------------------------------------------------------------------------
 
 BOOL CDuiHandlerLoudongxiufu::SetupLeakTask()

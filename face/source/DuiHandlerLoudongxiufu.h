@@ -77,6 +77,8 @@ public:
     const CLeakRepairSession& Session() const { return m_session; }
     bool HasTask() const { return m_pTask != nullptr; }
     bool IsRelayRunning() const;
+    // Records the relay has taken from the engine's queue so far; each batch taken goes out whole.
+    LONG RecordsTaken() const;
 
 protected:
     const RouteTable& Routes() const override;

@@ -92,6 +92,7 @@ void RunEngineRelay(EngineRelayArgs<Queue>& args)
         batch.clear();
         if (!args.pQueue->TakeAll(batch))
             continue;
+        ::InterlockedExchangeAdd(&args.nTaken, static_cast<LONG>(batch.size()));
         // A batch taken is the queue's no longer: it goes out whole, or its records are lost. The
         // flag and the stop event are looked at again only before the next wait.
         for (Message& message : batch)

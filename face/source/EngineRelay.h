@@ -36,6 +36,9 @@ struct EngineRelayArgs
     HANDLE hStopEvent = nullptr;        // optional: once set, the relay ends as if the flag were clear
     DWORD dwWaitMs = INFINITE;          // longest wait for a record before the flag is looked at again
     volatile LONG nPasses = 0;          // flag checks before a wait so far (for diagnostics)
+    // Records taken from the queue so far, counted before the first of a batch is sent: once it has
+    // grown, the relay is committed to sending that batch whole (for diagnostics and tests).
+    volatile LONG nTaken = 0;
 };
 
 using CleanPumpArgs = EngineRelayArgs<CTaskCleanCallback>;

@@ -35,6 +35,8 @@ public:
     HANDLE Thread() const { return m_thread.Get(); }
     // The relay thread exists and has not ended.
     bool IsRelayRunning() const;
+    // Records the relay has taken from the queue so far (see EngineRelayArgs::nTaken).
+    LONG RecordsTaken() const { return m_args.nTaken; }
     // Queues a record of the page's own (the fence) behind everything the engine queued so far.
     void Push(const LeakRepairMessage& message);
     // Clears the flag and wakes the relay; does not wait.

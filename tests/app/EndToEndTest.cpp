@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ProgramCopy.h"
+#include "ScreenCheck.h"
 #include "TempDir.h"
 #include "Waits.h"
 #include "platform/HandleOwners.h"
@@ -151,8 +152,24 @@ protected:
         ASSERT_TRUE(mt_app::CopyProgram(m_dir.Path()));
         m_exe = m_dir.Path() + L"MorvelTavrin.exe";
     }
+    // Only a test that failed leaves the program running.
     void TearDown() override { mt_app::EndProcessesOf(m_exe); }
     std::wstring File(const wchar_t* name) const { return m_dir.Path() + name; }
+    // The shown page's own exit ends the program, as a user ends it; the exit's own bounds keep that
+    // short, so only a hang runs out the wait.
+    void CloseByExit(HWND hMain, const wchar_t* pszTab, const wchar_t* pszExit) const
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hMain, &pid);
+        CKernelHandle program(OpenProcess(SYNCHRONIZE, FALSE, pid));
+        ASSERT_TRUE(program.IsValid());
+        const POINT kPageOrigin = {160, 40};
+        const SIZE kPageSize = {740, 560};
+        SetForegroundWindow(hMain);
+        ASSERT_TRUE(checkup_e2e::ClickClientPoint(
+            hMain, checkup_e2e::ControlCentre(mt_app::ModuleFolder(), pszTab, pszExit, kPageOrigin, kPageSize)));
+        EXPECT_EQ(WaitForSingleObject(program.Get(), kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    }
 
     mt_test::TempDir m_dir;
     std::wstring m_exe;
@@ -183,6 +200,7 @@ TEST_F(EndToEnd, LauncherStartsTheVisibleInstanceWhichTakesASecondStart)
     EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }));
     EXPECT_EQ(MainWindows(m_exe).size(), 1u);
     EXPECT_EQ(mt_app::ProcessesOf(m_exe).size(), 1u);
+    CloseByExit(hMain, L"tab.kaijijiashu", L"normalbtnguanbi");
 }
 
 // A second start with a command while the window is minimised: the window comes back, in front,
@@ -220,6 +238,7 @@ TEST_F(EndToEnd, SecondStartBringsTheMinimisedWindowBackOnTheCommandsPage)
                ScreenPixel(hMain, bootRow) == selected && ScreenPixel(hMain, homeRow) != selected;
     })) << "iconic "
         << IsIconic(hMain) << ", in front " << (GetForegroundWindow() == hMain);
+    CloseByExit(hMain, L"tab.kaijijiashu", L"normalbtnguanbi");
 }
 
 // The common controls load with the first tip, not with the program: the pointer over the title
@@ -241,6 +260,7 @@ TEST_F(EndToEnd, TitleButtonTipLoadsTheCommonControls)
     DWORD_PTR nTools = 0;
     ASSERT_TRUE(SendMessageTimeoutW(hTip, TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, kHangMs, &nTools));
     EXPECT_EQ(nTools, 1u);
+    CloseByExit(hMain, L"tab.shouye", L"btnguanbi");
 }
 
 // The program's own libraries load at their first call; one missing from the program folder stops
@@ -275,12 +295,11 @@ TEST_F(EndToEnd, HeldTrayEventIsSignalledAndNothingStarts)
     CloseHandle(hLauncher);
     EXPECT_EQ(WaitForSingleObject(hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(hEvent);
-    // The launcher has ended, so whatever it started is running now; a pause after that gives a
-    // wrongly started program the time to write its log.
+    // The launcher has ended, so whatever it started is running now; none runs, so one that was
+    // started wrongly has ended, after writing its log.
     EXPECT_TRUE(mt_app::ProcessesOf(m_exe).empty());
     EXPECT_TRUE(mt_app::ProcessesOf(File(L"DIRidorer.exe")).empty());
     EXPECT_TRUE(mt_app::ProcessesOf(File(L"DIVode.exe")).empty());
-    Sleep(1500);
     EXPECT_EQ(GetFileAttributesW(File(L"DIRidorer.log").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW(File(L"DIVode.log").c_str()), INVALID_FILE_ATTRIBUTES);
 }

@@ -85,7 +85,7 @@ protected:
         }
         m_pBar = dynamic_cast<CDuiTabCtrlMorvel*>(m_pDlg->FindControl(L"tabctrl.vertical"));
         ASSERT_NE(m_pBar, nullptr);
-        Pump(100);
+        ASSERT_TRUE(PumpPosted());
     }
     void TearDown() override
     {
@@ -304,7 +304,7 @@ TEST_F(MainWindow, SkinControlClickWritesNothing)
     HWND hWnd = m_pDlg->GetSafeHwnd();
     for (UINT msg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
         PostMessageW(hWnd, msg, msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(610, 10));
-    Pump(300);
+    ASSERT_TRUE(PumpPosted());
     std::string log = mt_test::ReadFileBytes(m_framework->File(L"test.log"));
     EXPECT_NE(log.find("CDuiHandlerMain::OnDuiMessage:uID="), std::string::npos);
     EXPECT_NE(log.find("name=skin.wnd, msg=2"), std::string::npos) << log;

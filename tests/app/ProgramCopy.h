@@ -104,8 +104,9 @@ inline std::vector<HWND> VisibleWindowsOf(const std::wstring& exePath)
     return search.found;
 }
 
-// Ends every process of the given image (the visible instance has no way out but its pages' close
-// buttons) and waits for each.
+// Ends every process of the given image and waits for each: the clean-up after a test that failed
+// before it ended the program. A test ends the program as a user does (a page's exit) and waits for
+// the process, so that a program that does not exit fails it instead of being ended here.
 inline void EndProcessesOf(const std::wstring& exePath)
 {
     for (DWORD pid : ProcessesOf(exePath))

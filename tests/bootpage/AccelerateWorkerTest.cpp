@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "SendForwarder.h"
 #include "Waits.h"
 #include "face/source/AccelerateWorker.h"
 
@@ -176,15 +177,15 @@ TEST(AccelerateWorker, StopDuringAnEngineCallIsBoundedAndSendsNothingMore)
     DWORD dwDestroyed = GetTickCount() - dwStopped;
     EXPECT_GE(dwDestroyed, CAccelerateWorker::kJoinBoundMs - 100) << "the engine call was still running";
     EXPECT_EQ(WaitForSingleObject(hThread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the join was not bounded";
-    // The thread ends by itself once the engine returns, with its usual code.
+    // The thread ends by itself once the engine returns, with its usual code. A request is a send: one
+    // it made meanwhile was served here before it could end.
     SetEvent(hRelease);
-    ASSERT_EQ(WaitForSingleObject(hThread, mt_test::kHangMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(window.PumpUntil([&] { return WaitForSingleObject(hThread, 0) == WAIT_OBJECT_0; }, mt_test::kHangMs));
     CloseHandle(hRelease);
     DWORD code = 0;
     GetExitCodeThread(hThread, &code);
     CloseHandle(hThread);
     EXPECT_EQ(code, 1u);
-    window.PumpUntil([] { return false; }, 200);
     EXPECT_TRUE(window.reports.empty());
     EXPECT_EQ(engine->optimiseCalls, std::vector<int>{101});
 }
@@ -215,12 +216,15 @@ TEST(AccelerateWorker, ARequestBlockedOnTheJoiningThreadIsHandledDuringTheJoin)
     auto engine = std::make_shared<RecordingEngine>();
     CAccelerateWorker worker;
     CAccelerateWorker::Setup setup;
+    // The requests come here through a forwarder, which says when the first one has come.
+    mt_test::SendForwarder forwarder(window.Target().hwnd, WM_WORKER_REQUEST);
+    ASSERT_NE(forwarder.Window(), nullptr);
     setup.work = {Row(1, 101), Row(2, 102)};
-    setup.target = window.Target();
+    setup.target = WorkerRequestTarget{forwarder.Window(), window.Target().target};
     setup.engine = engine;
     setup.dwPauseMs = 0;
     ASSERT_TRUE(worker.Start(std::move(setup)));
-    ASSERT_TRUE(mt_test::WaitForSentMessage());  // the thread waits in its first request to this thread
+    ASSERT_TRUE(forwarder.WaitFirst());  // the thread waits in its first request, held until this thread serves it
     EXPECT_TRUE(worker.Stop(CAccelerateWorker::kJoinBoundMs));
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_EQ(window.reports.size(), 1u);

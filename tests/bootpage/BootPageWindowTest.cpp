@@ -243,7 +243,7 @@ bool ChooseMenuItem(const PageHarness& h, CControlBase* pButton, const wchar_t* 
         SendMessageW(hMenu, WM_MOUSEMOVE, 0, at);
         SendMessageW(hMenu, WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(hMenu, WM_LBUTTONUP, 0, at);
-        mt_windows::Pump(200);
+        mt_windows::PumpPosted();
         return true;
     }
     return false;

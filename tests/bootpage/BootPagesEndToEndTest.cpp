@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PageHarness.h"
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "face/source/DuiHandlerKaijijiashu.h"
 #include "face/source/DuiHandlerYouhuajiashu.h"
@@ -195,16 +196,17 @@ bool ChooseMenuItem(CControlBase* pButton, const wchar_t* pszItem, HWND hShotOf)
         CControlBase* pItem = pPopup->FindControlByName(pszItem);
         if (!pItem || !pPopup->IsOpened())
             continue;
-        mt_windows::Pump(200);
+        HWND hMenu = pPopup->GetDialogHwnd();
+        mt_windows::PumpUntil([&] { return IsWindowVisible(hMenu) && !GetUpdateRect(hMenu, nullptr, FALSE); },
+                              mt_test::kHangMs);
         Shot(hShotOf, L"2_row_menu");
         CRect rc = pItem->GetRect();
         LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-        HWND hMenu = pPopup->GetDialogHwnd();
         // Sent: the item has its click before this goes on, however busy the machine is.
         SendMessageW(hMenu, WM_MOUSEMOVE, 0, at);
         SendMessageW(hMenu, WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(hMenu, WM_LBUTTONUP, 0, at);
-        mt_windows::Pump(300);
+        mt_windows::PumpPosted();
         return true;
     }
     return false;
@@ -250,7 +252,7 @@ TEST(BootPagesEndToEnd, ListChangeAndAccelerateThroughOurLibraries)
     CDuiGridCtrlMorvel* pStart = h.Grid(L"gridctrl_qidongxiang");
     CDuiGridCtrlMorvel* pTasks = h.Grid(L"gridctrl_jihuarenwu");
     CDuiGridCtrlMorvel* pServices = h.Grid(L"gridctrl_yingyongruanjianfuwu");
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return boot->IsListComplete(); }, 60000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return boot->IsListComplete(); }, mt_test::kHangMs));
     h.Paint();
 
     // ---- the tabs fill, startup items with their own icons ------------------------------------------
@@ -307,7 +309,7 @@ TEST(BootPagesEndToEnd, ListChangeAndAccelerateThroughOurLibraries)
     Shot(h.Window(), L"4_landing");
     h.Click(h.Control(L"YouhuajiashuYijianshaomiao1"));
     CDuiHandlerYouhuajiashuyijianshaomiao* scan = h.ScanPage();
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return scan->Model().m_nState == COptimiseScanModel::kScanned; }, 60000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return scan->Model().m_nState == COptimiseScanModel::kScanned; }, mt_test::kHangMs));
     h.Paint();
     Shot(h.Window(), L"5_scanned");
     const int found = scan->Model().m_nOptimisableCount;
@@ -316,7 +318,7 @@ TEST(BootPagesEndToEnd, ListChangeAndAccelerateThroughOurLibraries)
 
     h.Click(h.Control(L"YouhuajiashuYijianjiashu"));
     ASSERT_TRUE(
-        mt_windows::PumpUntil([&] { return scan->Model().m_nState == COptimiseScanModel::kAccelerated; }, 60000));
+        mt_windows::PumpUntil([&] { return scan->Model().m_nState == COptimiseScanModel::kAccelerated; }, mt_test::kHangMs));
     h.Paint();
     Shot(h.Window(), L"6_accelerated");
     const int applied = scan->Model().m_nAcceleratedCount;
@@ -327,7 +329,7 @@ TEST(BootPagesEndToEnd, ListChangeAndAccelerateThroughOurLibraries)
 
     // A new scan finds what was applied already optimal.
     h.Click(h.Control(L"YouhuajiashuChongxinshaomiao"));
-    ASSERT_TRUE(mt_windows::PumpUntil([&] { return scan->Model().m_nState == COptimiseScanModel::kScanned; }, 60000));
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return scan->Model().m_nState == COptimiseScanModel::kScanned; }, mt_test::kHangMs));
     EXPECT_EQ(scan->Model().m_nOptimisableCount, found - applied);
     h.Paint();
     Shot(h.Window(), L"7_rescanned");

@@ -39,7 +39,9 @@ TEST(OptimiseClient, StopThenDelayedEndStartsNothingAndRefusesAScanMeanwhile)
     EXPECT_EQ(fake.Scans(), 1);
 
     ASSERT_TRUE(cap.PumpUntil([&] { return !client->IsScanPending(); }, mt_test::kHangMs));
-    cap.Pump(200);
+    // Once the client's end handling has returned to the engine, a stage it started has started.
+    ASSERT_TRUE(cap.PumpUntil([&] { return fake.ScanEnds() == 1; }, mt_test::kHangMs));
+    ASSERT_TRUE(cap.PumpPosted());
     EXPECT_EQ(fake.Enums(), 0) << "no boot stage after the stop";
     EXPECT_EQ(fake.CategoryScans(), 0) << "no category stage after the stop";
     EXPECT_EQ(cap.Count(kRequestOptimiseEnd), 0);

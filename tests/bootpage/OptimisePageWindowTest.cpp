@@ -361,8 +361,8 @@ TEST_P(OptimiseNothing, TheAccelerationEndsAtOnce)
     EXPECT_TRUE(h.Control(L"YouhuajiashuChongxinshaomiao")->GetVisible());
     EXPECT_FALSE(h.Control(L"YouhuajiashuYijianjiashu")->GetVisible());
     EXPECT_EQ(Progress(), 0);
-    // A pause in which a wrongly started run would have called the engine.
-    mt_windows::Pump(100);
+    // A wrongly started run would have called the engine before its thread ended.
+    ASSERT_TRUE(mt_windows::PumpUntil([&] { return !page->Worker().IsRunning(); }, mt_test::kHangMs));
     EXPECT_TRUE(h.fake.OptimiseCalls().empty());
     if (GetParam().untickedItem)
     {
@@ -430,7 +430,8 @@ TEST_F(OptimisePage, WithoutTheLibraryTheScanPageWaitsUntilCancelled)
     bare.Open(L"3");
     Page* p = bare.ScanPage();
     ASSERT_NE(p, nullptr);
-    mt_windows::Pump(200);
+    // Without the library no engine runs: only what the start posted could move the page on.
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(p->Model().m_nState, COptimiseScanModel::kScanning);
     EXPECT_TRUE(bare.Control(L"YouhuajiashuQuxiaoshaomiao")->GetVisible());
     p->OnDuiMessage(0, L"YouhuajiashuQuxiaoshaomiao", MSG_BUTTON_UP, 0, 0);
@@ -501,7 +502,8 @@ TEST_F(OptimisePage, TheExitStopsTheThreadBeforeTheClientsGoAndKeepsTheClientItS
     EXPECT_EQ(h.fake.OptimiseCalls(), std::vector<int>{101});
     EXPECT_EQ(h.fake.OptimiseReturnsWithEngineAlive(), std::vector<bool>{true})
         << "the client was alive when the call returned";
-    mt_windows::Pump(100);
+    // The thread has ended: a report it sent would be waiting here to be served.
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(State(101), CString(L"可以优化")) << "nothing applied once the stop began";
 }
 

@@ -78,7 +78,6 @@ void PageHarness::Open(const wchar_t* pszCommand)
     pSystem->RegisterHandler(m_pDlg, pMain, CString(), FALSE);
     m_pDlg->Create();
     ::ShowWindow(m_pDlg->GetSafeHwnd(), SW_SHOW);
-    mt_windows::Pump(150);
     Paint();
 }
 
@@ -155,8 +154,9 @@ void PageHarness::Paint() const
     {
         ::InvalidateRect(hWnd, nullptr, FALSE);
         ::UpdateWindow(hWnd);
+        mt_windows::PumpPosted();
+        mt_windows::PumpUntilSettled(m_pDlg);
     }
-    mt_windows::Pump(30);
 }
 
 void PageHarness::Mouse(UINT uMsg, POINT pt) const
@@ -177,7 +177,7 @@ void PageHarness::Mouse(UINT uMsg, POINT pt) const
 void PageHarness::MoveTo(POINT pt) const
 {
     Mouse(WM_MOUSEMOVE, pt);
-    mt_windows::Pump(30);
+    mt_windows::PumpPosted();
 }
 
 void PageHarness::MoveTo(CControlBase* pControl) const
@@ -200,7 +200,7 @@ void PageHarness::Press(CControlBase* pControl) const
     POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     Mouse(WM_LBUTTONDOWN, pt);
     Mouse(WM_LBUTTONUP, pt);
-    mt_windows::Pump(60);
+    mt_windows::PumpPosted();
 }
 
 std::string PageHarness::OperationLog() const

@@ -90,7 +90,7 @@ CheckupWindow::CheckupWindow(const Options& options)
     ::ShowWindow(m_pDlg->GetSafeHwnd(), SW_SHOW);
     if (auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(m_pDlg->FindControl(L"tabctrl.vertical")))
         pBar->SelectTab(0);
-    mt_windows::Pump(100);
+    mt_windows::PumpUntilSettled(m_pDlg);
 }
 
 CheckupWindow::~CheckupWindow()
@@ -160,7 +160,7 @@ BOOL CheckupWindow::ClickRowAction(const wchar_t* pszRow, bool bPump) const
         return FALSE;
     pTree->EnsureNodeVisible(nId);
     if (bPump)
-        mt_windows::Pump(50);
+        mt_windows::PumpUntilSettled(m_pDlg);
     const TreeNodeRecord* pNode = pTree->GetNode(nId);
     CRect rc = pNode->rcRow;
     rc.OffsetRect(pTree->GetRect().left, pTree->GetRect().top - pTree->GetScrollOffset());
@@ -171,7 +171,7 @@ BOOL CheckupWindow::ClickRowAction(const wchar_t* pszRow, bool bPump) const
     ::ClientToScreen(m_pDlg->GetSafeHwnd(), &screen);
     ::SetCursorPos(screen.x, screen.y);
     if (bPump)
-        mt_windows::Pump(50);
+        mt_windows::PumpPosted();
     // The moves (off the tree, then onto the row) place the button on the row afresh; nothing is
     // served between them and the press, so nothing else can move it.
     ::SendMessageW(m_pDlg->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));

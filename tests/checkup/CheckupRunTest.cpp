@@ -352,8 +352,8 @@ TEST(CheckupRunAtExit, ABatchInFlightWhenTheExitBeginsEndsItsStageAndStartsNoOth
     // The exit joins the relay as the program's own would.
     g_hCheckupTrashRelayThread = relay.Get();
 
-    // The relay waits inside its first send; only then does the exit begin.
-    ASSERT_TRUE(mt_test::WaitForSentMessage());
+    // The relay has taken the batch and waits inside its first send; only then does the exit begin.
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return args.nTaken > 0; }));
     CKernelHandle exitThread(CreateThread(nullptr, 0, &RunExit, &routine, 0, nullptr));
     ASSERT_TRUE(exitThread.IsValid());
     ASSERT_TRUE(mt_test::WaitUntil([&] { return routine.IsExiting(); }));

@@ -306,7 +306,7 @@ TEST(CheckupPageFlow, ABurstOfRecordsIsShownWithItsLastFigures)
     CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
     ASSERT_TRUE(window.Ok());
     window.Send(kRequestCheckup);
-    ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, 20000));
+    ASSERT_TRUE(window.WaitStage(Page::kStageOptimise, mt_test::kHangMs));
     std::vector<OptimiseItemRecord> items;
     for (int i = 0; i < 12; ++i)
         items.push_back(SysItem(300 + i, 3, true));
@@ -448,8 +448,10 @@ TEST_P(CheckupStops, EveryScanStopsAndNoStageFollows)
     EXPECT_EQ(0, window.Page()->RunningThreads());
     EXPECT_GT(fake.Stops(), nStops);
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
-    // Whatever the stopped scans still deliver starts nothing: a pause in which it would have.
-    checkup::PumpFor([] { return false; }, 1500);
+    // Whatever the stopped scans still deliver starts nothing: each threaded scan has told the client
+    // its end (a request sent here, served), and what that posted is handled.
+    ASSERT_TRUE(PumpFor([&] { return fake.ScanEnds() == fake.Scans(); }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(c.nStage, window.Page()->GetStage());
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
 }
@@ -732,7 +734,9 @@ TEST(CheckupPageRepair, CancelInTheRepairThreadSendsNoEndAndKeepsTheResultFile)
     ASSERT_TRUE(PumpFor([&] { return window.Handled(L"yhjs11") == 1; }, mt_test::kHangMs));
     ASSERT_TRUE(window.Click(L"btnquxiaoxiufu"));
     EXPECT_EQ(nullptr, g_hCheckupRepairThread);
-    checkup::PumpFor([] { return false; }, 1500);
+    // Once no thread of the page runs, whatever they sent has been served.
+    ASSERT_TRUE(PumpFor([&] { return window.Page()->RunningThreads() == 0; }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     EXPECT_FALSE(window.Page()->IsOneClick());
     EXPECT_LT(fake.OptimiseCalls().size(), 6u);
@@ -1124,14 +1128,17 @@ TEST_P(CheckupHeldStops, CancelStopsTheEngineAndItsRecordsStartNothing)
     window.Send(kRequestCheckup);
     const int nStage = GetParam().bJunkHeld ? Page::kStageJunk : Page::kStageLeak;
     ASSERT_EQ(nStage, window.Page()->GetStage());
-    // The stage's engine already waits in a send with its first record: the cancel's stop serves it.
-    ASSERT_TRUE(mt_test::WaitForSentMessage());
+    // The stage's relay has taken the engine's first records and waits in its send with them (this
+    // thread serves nothing meanwhile): the cancel's stop serves it.
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return window.Page()->RecordsTaken() > 0; }));
     ASSERT_TRUE(window.Click(L"btnquxiaotijian"));
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     // Only the leak relay stays, for the task that later runs reuse.
     EXPECT_EQ(GetParam().bJunkHeld ? 0 : 1, window.Page()->RunningThreads());
-    // The stopped job's records come now; none of them moves the run on.
-    checkup::PumpFor([] { return false; }, 2000);
+    // The stopped job's records come now, ahead of the fence the stop queued behind them; none of
+    // them moves the run on.
+    ASSERT_TRUE(PumpFor([&] { return !window.Page()->IsLeakFencePending(); }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(nStage, window.Page()->GetStage());
     EXPECT_EQ(Page::kChecked, window.Page()->GetState());
     EXPECT_EQ(nullptr, g_hCheckupSystemScanThread);
@@ -1151,8 +1158,9 @@ TEST(CheckupHeldStages, TheEndOfTheProgramWhileTheLeakRelayWaitsInASend)
     HANDLE hRelay = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), g_hCheckupLeakRelayThread, GetCurrentProcess(), &hRelay, SYNCHRONIZE,
                                 FALSE, 0));
-    // The relay sits in its first send to this thread, which is not serving it yet.
-    ASSERT_TRUE(mt_test::WaitForSentMessage());
+    // The relay has taken the engine's first records and sits in its send to this thread, which is
+    // not serving it yet.
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return window.Page()->RecordsTaken() > 0; }));
     ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hRelay, 0));
     window.Release();
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hRelay, 0)) << "the release came back before the relay ended";

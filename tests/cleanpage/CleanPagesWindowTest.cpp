@@ -228,6 +228,7 @@ protected:
             CloseHandle(m_hHeld);
         if (m_hProcess)
             CloseHandle(m_hProcess);
+        // Only a test that failed leaves the program running.
         mt_app::EndProcessesOf(m_exe);
     }
 
@@ -316,6 +317,13 @@ protected:
         PostMessageW(m_hMain, WM_MOUSEMOVE, 0, lParam);
         PostMessageW(m_hMain, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
         PostMessageW(m_hMain, WM_LBUTTONUP, 0, lParam);
+    }
+    // The page's own exit ends the program, as a user ends it (the exit's own bounds keep that short;
+    // only a hang runs out this wait).
+    void CloseByExit()
+    {
+        Click(kClose);
+        EXPECT_EQ(WaitForSingleObject(m_hProcess, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
     }
     // The point in a tree row: rows are given by the heights of the rows above.
     static POINT TreePoint(int nTop, int nX, int nDy) { return POINT{kTree.left + nX, kTree.top + nTop + nDy}; }
@@ -434,6 +442,7 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     EXPECT_GT(refused.Count(kScanTip, IsRed), 40);
     EXPECT_TRUE(CleanNowShown(refused));  // the user can tick rows and press it again
     EXPECT_EQ(FilesIn(Junk(L"d")), 1);
+    CloseByExit();
 }
 
 // A row's own "清理" over a file held open removes nothing: the row says so in red after its size,
@@ -476,6 +485,7 @@ TEST_F(CleanPagesWindowTest, RowCleanOfAFileInUseSaysSoOnItsRow)
     Snapshot cleaned =
         ShotWhen(L"16_row_in_use_cleaned", [&](const Snapshot& shot) { return shot.Count(rcNote, IsRed) == 0; });
     EXPECT_EQ(cleaned.Count(rcNote, IsRed), 0);
+    CloseByExit();
 }
 
 // Junk that comes back after a clean is junk again: the next scan lists the rows that were cleaned
@@ -503,6 +513,7 @@ TEST_F(CleanPagesWindowTest, JunkBackAfterACleanIsListedByTheNextScan)
     EXPECT_TRUE(WaitFor([&] { return Snapshot(m_hMain).Count(rcLastItem, IsRed) > 10; }));
     Snapshot rescanned = Shot(L"13_rescanned_after_clean");
     EXPECT_EQ(rescanned.Count(RECT{kTree.left + 30, kTree.top + nBelow + 4, kTree.right - 40, kTree.bottom}, IsDark), 0);
+    CloseByExit();
 }
 
 TEST_F(CleanPagesWindowTest, CancelThenRescanListsEachRowOnce)
@@ -534,6 +545,7 @@ TEST_F(CleanPagesWindowTest, CancelThenRescanListsEachRowOnce)
         ShotWhen(L"11_rescanned", [&](const Snapshot& shot) { return shot.Count(rcLastItem, IsRed) > 10; });
     EXPECT_GT(rescanned.Count(rcLastItem, IsRed), 10);
     EXPECT_EQ(rescanned.Count(rcBelow, IsDark), 0);
+    CloseByExit();
 }
 
 TEST_F(CleanPagesWindowTest, CloseDuringACleanEndsTheProcessWithTheRunsSummary)
@@ -574,7 +586,7 @@ TEST_F(CleanPagesWindowTest, WithoutItsRuleFileThePageSaysSoAndListsNothing)
         ASSERT_TRUE(ScanPageShown(shot));
         EXPECT_EQ(shot.Count(kTree, IsDark), 0);  // no rows
         EXPECT_FALSE(CleanNowShown(shot));
-        mt_app::EndProcessesOf(m_exe);
+        CloseByExit();
         CloseHandle(m_hProcess);
         m_hProcess = nullptr;
         m_hMain = nullptr;

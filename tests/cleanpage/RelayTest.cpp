@@ -72,7 +72,10 @@ TEST_F(CleanPumpTest, RecordsArriveInStoredOrderAcrossBatchesWithOneCleanBlock)
     // The next seven records are stored while the window thread handles the first of a batch the
     // pump has taken, so the pump takes them in a batch of their own: nine batches in all.
     const int kChunk = 7;
+    LONG nTakenAtFirst = 0;
     m_window.onRequest = [&](const Delivery& d) {
+        if (d.nItemId == 1)
+            nTakenAtFirst = m_args.nTaken;
         if (d.nItemId % kChunk != 1)
             return;
         for (int i = d.nItemId + kChunk; i < d.nItemId + 2 * kChunk && i <= 60; ++i)
@@ -94,6 +97,9 @@ TEST_F(CleanPumpTest, RecordsArriveInStoredOrderAcrossBatchesWithOneCleanBlock)
         EXPECT_EQ(d.dwThread, ::GetCurrentThreadId());
     }
     EXPECT_GE(m_args.nPasses, 60 / kChunk + 1);
+    // A batch is counted whole before its first record goes out.
+    EXPECT_EQ(nTakenAtFirst, kChunk);
+    EXPECT_EQ(m_args.nTaken, 60);
 }
 
 TEST_F(CleanPumpTest, AWakeWithAnEmptyQueueSendsNothing)
@@ -106,6 +112,7 @@ TEST_F(CleanPumpTest, AWakeWithAnEmptyQueueSendsNothing)
         EXPECT_TRUE(RequestWindow::ServeUntilTrue([&] { return m_args.nPasses > nBefore; }));
     }
     EXPECT_TRUE(m_window.deliveries.empty());
+    EXPECT_EQ(m_args.nTaken, 0);
 }
 
 TEST_F(CleanPumpTest, WithoutRecordsTheFlagIsCheckedAboutOncePerSecond)

@@ -8,6 +8,7 @@
 #include "ProbeControl.h"
 #include "RecordingActionServices.h"
 #include "TestDialogHost.h"
+#include "Waits.h"
 #include "SkinFiles.h"
 #include "TestPopupHost.h"
 #include "framework/DuiSystem.h"
@@ -282,7 +283,7 @@ TEST(HostThread, ControlsReportCallsFromAnotherThreadThanTheWindows)
         },
         pControl, 0, nullptr);
     ASSERT_TRUE(hThread);
-    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hThread, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hThread, mt_test::kHangMs));
     ::CloseHandle(hThread);
     EXPECT_EQ(1, log.Count(L"TestMainThread failed"));
 }

@@ -263,7 +263,9 @@ TEST(OptimiserClient, WithoutLibraryNothingIsSent)
         run.StartScan();
         EXPECT_EQ(run.GetCount(-1), 0);
     }
-    cap.Pump(200);
+    // Requests are sends: with no engine no thread could still be sending one; what was posted is
+    // handled too.
+    ASSERT_TRUE(cap.PumpPosted());
     EXPECT_TRUE(cap.requests.empty());
 }
 

@@ -1,10 +1,12 @@
 #include "RequestCapture.h"
 
+#include "Waits.h"
 #include "interfaces/WorkerMessage.h"
 
 namespace {
 const wchar_t kClass[] = L"EnginesRequestCapture";
-}
+const UINT kMarker = WM_APP + 0x3A3;
+}  // namespace
 
 RequestCapture::RequestCapture()
 {
@@ -24,6 +26,12 @@ RequestCapture::~RequestCapture()
 
 LRESULT CALLBACK RequestCapture::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (msg == kMarker)
+    {
+        if (auto* self = reinterpret_cast<RequestCapture*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+            self->m_bMarkerBack = true;
+        return 0;
+    }
     if (msg == WM_WORKER_REQUEST)
     {
         auto* self = reinterpret_cast<RequestCapture*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -87,4 +95,11 @@ int RequestCapture::Count(int code) const
     int n = 0;
     for (const auto& r : requests) n += r.code == code;
     return n;
+}
+
+bool RequestCapture::PumpPosted()
+{
+    m_bMarkerBack = false;
+    if (!PostMessageW(m_hwnd, kMarker, 0, 0)) return false;
+    return PumpUntil([this] { return m_bMarkerBack; }, mt_test::kHangMs);
 }

@@ -32,10 +32,9 @@ public:
     void* Target() { return &m_targetTag; }
     // Dispatches messages until `done` holds or the time runs out; returns done().
     bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
-    void Pump(DWORD ms)
-    {
-        PumpUntil([] { return false; }, ms);
-    }
+    // Dispatches messages until a marker posted now comes back: every request sent or message posted
+    // to this thread before the call has been handled. False only on a hang.
+    bool PumpPosted();
     int Count(int code) const;
 
     std::vector<CapturedRequest> requests;
@@ -48,4 +47,5 @@ private:
 
     HWND m_hwnd = nullptr;
     int m_targetTag = 0;
+    bool m_bMarkerBack = false;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SkinFixture.h"
+#include "Waits.h"
 #include "framework/FrameworkLog.h"
 
 namespace {
@@ -234,7 +235,7 @@ TEST_F(FrameworkLogTest, CloseWaitsForALineBeingWrittenAndNothingIsWrittenAfterI
     });
     // The section counts each thread that asks for it (-1 free, 0 held): above 0, the closer waits.
     DWORD start = GetTickCount();
-    while (!closed && lock->Native()->LockCount <= 0 && GetTickCount() - start < 20000) Sleep(1);
+    while (!closed && lock->Native()->LockCount <= 0 && GetTickCount() - start < mt_test::kHangMs) Sleep(1);
     const bool closedUnderTheWriter = closed.load();
     log.Write(DUILOG_INFO, L"finished line");
     lock->Leave();

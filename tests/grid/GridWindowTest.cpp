@@ -50,7 +50,8 @@ protected:
         ::SetCursorPos(1270, 1010);
         pDlg = fw.Sys()->CreateDialogFromXml(L"dlg_grid", nullptr, CString(), FALSE);
         ASSERT_NE(nullptr, pDlg);
-        Pump(150);
+        // The checks read the screen: the dialog's first paint has reached it.
+        ASSERT_TRUE(PumpUntilOnScreen(pDlg->GetSafeHwnd()));
         pGrid = dynamic_cast<CDuiGridCtrl*>(pDlg->FindControl(L"grid"));
         pList = dynamic_cast<CDuiListCtrl*>(pDlg->FindControl(L"list"));
         ASSERT_TRUE(pGrid && pList);
@@ -96,13 +97,13 @@ TEST_F(GridWindow, HoverWheelAndDragReachBothControlsAndShowOnScreen)
 
     Post(WM_MOUSEMOVE, 0, 300, 24 + 3 * 24 + 12);
     ASSERT_TRUE(PumpUntil([&] { return pGrid->GetHoverRow() == 3; }, mt_test::kHangMs));
-    Pump(80);
+    ASSERT_TRUE(PumpUntilOnScreen(pDlg->GetSafeHwnd()));
     EXPECT_EQ(kGridHover, ClientPixel(300, 24 + 3 * 24 + 12));
     EXPECT_NE(kGridHover, ClientPixel(300, 24 + 12));
 
     Post(WM_MOUSEMOVE, 0, 500, 2 * 30 + 15);
     ASSERT_TRUE(PumpUntil([&] { return pList->GetHoverRow() == 2; }, mt_test::kHangMs));
-    Pump(80);
+    ASSERT_TRUE(PumpUntilOnScreen(pDlg->GetSafeHwnd()));
     EXPECT_EQ(kListHover, ClientPixel(500, 2 * 30 + 15));
     EXPECT_EQ(-1, pGrid->GetHoverRow()) << "the mouse left the grid";
 
@@ -114,12 +115,13 @@ TEST_F(GridWindow, HoverWheelAndDragReachBothControlsAndShowOnScreen)
     for (int i = 0; i < 5; ++i)
         Wheel(300, 200, -120);
     ASSERT_TRUE(PumpUntil([&] { return pGrid->GetVScrollBar()->GetScrollCurrentPos() == 50; }, mt_test::kHangMs));
-    Pump(80);
+    ASSERT_TRUE(PumpUntilOnScreen(pDlg->GetSafeHwnd()));
     EXPECT_GT(pGrid->GetVOffset(), 0);
     EXPECT_GT(pList->GetVOffset(), 0);
     // The hover fill moved with the rows: the row under the point is drawn where it now is.
     Post(WM_MOUSEMOVE, 0, 300, 201);
-    Pump(80);
+    ASSERT_TRUE(PumpPosted());
+    ASSERT_TRUE(PumpUntilOnScreen(pDlg->GetSafeHwnd()));
     int nHover = pGrid->GetHoverRow();
     ASSERT_GE(nHover, 0);
     int yHover = 24 + nHover * 24 - pGrid->GetVOffset();

@@ -143,7 +143,7 @@ TEST(Harness, WindowShowsChineseTextAndScreenshotSeesIt)
     ASSERT_TRUE(WaitUntilOnScreen(window.Handle()));
     mt_test::TempDir dir;
     std::wstring png = dir.File(L"shot.png");
-    ASSERT_EQ(RunAndWait(L"wndshot.exe \"" + std::wstring(kTitle) + L"\" \"" + png + L"\"", 30000), 0u);
+    ASSERT_EQ(RunAndWait(L"wndshot.exe \"" + std::wstring(kTitle) + L"\" \"" + png + L"\"", kHangMs), 0u);
 
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput in;

@@ -47,7 +47,7 @@ protected:
     {
         if (dlg)
             fw.Sys()->DestroyDialog(dlg);
-        Pump(50);
+        PumpUntil([] { return StandInDropList::liveCount == 0; }, mt_test::kHangMs);
         EXPECT_EQ(StandInDropList::liveCount, 0);
     }
     // Presses the combo box and returns the list it opened.
@@ -174,7 +174,8 @@ TEST_F(ComboWindowTest, AnIdEqualToTheEndMessageNeverEndsTheDialog)
         else
             SendMessageW(hList, WM_LBUTTONUP, 0, 0);  // a choice
         EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
-        Pump(100);
+        // What the list's end posted is handled: the dialog must still be there.
+        ASSERT_TRUE(PumpPosted());
         EXPECT_TRUE(IsWindowVisible(hDlg)) << "round " << round;
     }
     EXPECT_EQ(pCombo->GetTitle(), CString(L"One"));
@@ -205,7 +206,7 @@ TEST_F(ComboWindowTest, DownOnTheFocusedActiveComboOpensTheList)
     auto* pCombo = Find<CDuiComboBox>(dlg, L"combo");
     ASSERT_NE(pCombo, nullptr);
     PostMessageW(hDlg, WM_KEYDOWN, VK_DOWN, 0x01500001);
-    Pump(50);
+    ASSERT_TRUE(PumpPosted());
     EXPECT_FALSE(pCombo->IsListOpen());  // not the focus control yet
     dlg->SetFocusControl(pCombo);
     handler->calls.clear();

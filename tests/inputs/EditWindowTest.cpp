@@ -107,7 +107,7 @@ TEST_F(EditWindowTest, OpenEditIsAFocusedUnicodeChildWithTheCaretAtTheEnd)
     ASSERT_NE(pEdit, nullptr);
     ASSERT_TRUE(pEdit->IsNativeEditOpen());
     HWND hEdit = pEdit->GetNativeEditWindow();
-    Pump(50);
+    ASSERT_TRUE(PumpPosted());
 
     EXPECT_TRUE(IsWindowUnicode(hEdit));
     EXPECT_EQ(GetParent(hEdit), hDlg);
@@ -158,7 +158,8 @@ TEST_F(EditWindowTest, TypedAndImeCharactersRoundTripThroughTheRealLoop)
     ASSERT_NE(hEdit, nullptr);
     PostChars(hEdit, L"\u5b57");                  // 字
     PostMessageW(hEdit, WM_IME_CHAR, 0x6c49, 1);  // 汉
-    Pump(100);
+    // The IME character comes back as a character posted while it is handled.
+    PumpUntil([&] { return Text(pEdit->GetEditText()) == std::wstring(kText) + L"\u5b57\u6c49"; }, mt_test::kHangMs);
     EXPECT_EQ(Text(pEdit->GetEditText()), std::wstring(kText) + L"\u5b57\u6c49");  // read through
 
     PostMessageW(hEdit, WM_KEYDOWN, VK_TAB, 0x000F0001);
@@ -221,7 +222,7 @@ TEST_F(EditWindowTest, ProcessKeyReachesTheEditWindow)
         SetWindowLongPtrW(hEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeySpyProc)));
     PostMessageW(hEdit, WM_KEYDOWN, VK_PROCESSKEY, 1);
     PostMessageW(hEdit, WM_KEYDOWN, VK_RETURN, 0x001C0001);  // the dialog takes this one
-    Pump(100);
+    ASSERT_TRUE(PumpPosted());
     SetWindowLongPtrW(hEdit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pfnEditProc));
     EXPECT_EQ(g_editKeys, std::vector<WPARAM>{VK_PROCESSKEY});
     EXPECT_TRUE(pEdit->IsNativeEditOpen());
@@ -240,7 +241,7 @@ TEST_F(EditWindowTest, ImeResultStringLandsInTheEdit)
     ImmReleaseContext(hEdit, hImc);
     if (!bDone)
         GTEST_SKIP() << "Wine's IMM refused the composition (set " << bSet << ")";
-    Pump(200);
+    PumpUntil([&] { return Text(pEdit->GetEditText()) == L"\u4e2d\u6587"; }, mt_test::kHangMs);
     EXPECT_EQ(Text(pEdit->GetEditText()), L"\u4e2d\u6587");
 }
 
@@ -252,7 +253,7 @@ TEST_F(EditWindowTest, EnterTakenByTheDialogArrivesAsACharacter)
     PostChars(hEdit, L"ab");
     PostMessageW(hEdit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostChars(hEdit, L"c");
-    Pump(100);
+    PumpUntil([&] { return Text(pEdit->GetEditText()) == L"ab\r\nc"; }, mt_test::kHangMs);
     EXPECT_EQ(Text(pEdit->GetEditText()), L"ab\r\nc");
     EXPECT_TRUE(IsWindowVisible(hDlg));  // Enter never ends the dialog
 }
@@ -303,7 +304,7 @@ TEST_P(EditLimitTest, LongerPresetsStayWholeAndTypingStopsAtTheLimit)
     ASSERT_NE(hEdit, nullptr);
     EXPECT_EQ(WindowText(hEdit), c.preset);
     PostChars(hEdit, c.typed);
-    Pump(100);
+    ASSERT_TRUE(PumpPosted());
     dlg->SetFocusControl(nullptr);
     EXPECT_FALSE(pEdit->IsNativeEditOpen());
     EXPECT_EQ(Text(pEdit->GetEditText()), c.result);
@@ -322,7 +323,7 @@ TEST_F(EditWindowTest, HidingTheControlClosesTheEditAndKeepsTheText)
     ASSERT_NE(pEdit, nullptr);
     HWND hEdit = pEdit->GetNativeEditWindow();
     PostChars(hEdit, L"\u5b57x");
-    Pump(50);
+    ASSERT_TRUE(PumpPosted());
     pEdit->SetVisible(FALSE);
     EXPECT_FALSE(IsWindow(hEdit));
     EXPECT_FALSE(pEdit->IsNativeEditOpen());
@@ -336,7 +337,7 @@ TEST_F(EditWindowTest, APressElsewhereClosesTheEditAndCopiesTheText)
     ClickAt(hDlg, 100, 68);
     ASSERT_TRUE(pEdit->IsNativeEditOpen());
     PostChars(pEdit->GetNativeEditWindow(), L"typed");
-    Pump(50);
+    ASSERT_TRUE(PumpPosted());
     ClickAt(hDlg, 300, 300);  // empty space
     EXPECT_FALSE(pEdit->IsNativeEditOpen());
     EXPECT_EQ(Text(pEdit->GetEditText()), L"typed");
@@ -352,11 +353,11 @@ TEST_F(EditWindowTest, ReactivatingTheDialogGivesTheFocusBackToTheOpenEdit)
                                   GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(hOther);
     SetActiveWindow(hOther);
-    Pump(50);
+    PumpUntil([&] { return GetFocus() != hEdit; }, mt_test::kHangMs);
     EXPECT_NE(GetFocus(), hEdit);
     SetForegroundWindow(hDlg);
     SetActiveWindow(hDlg);
-    Pump(50);
+    PumpUntil([&] { return GetFocus() == hEdit; }, mt_test::kHangMs);
     EXPECT_EQ(GetFocus(), hEdit);
     EXPECT_TRUE(pEdit->IsNativeEditOpen());
     DestroyWindow(hOther);

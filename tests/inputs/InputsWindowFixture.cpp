@@ -24,7 +24,7 @@ CDlgBase* OpenModeless(mt_windows::Framework& fw, const wchar_t* name)
     if (dlg)
     {
         SetForegroundWindow(dlg->GetSafeHwnd());
-        mt_windows::Pump(100);
+        mt_windows::PumpUntilSettled(dlg);
     }
     return dlg;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "InputsWindowFixture.h"
+#include "Waits.h"
 #include "framework/controls/DuiEdit.h"
 #include "framework/controls/DuiNativeWnd.h"
 #include "framework/controls/DuiPanel.h"
@@ -86,7 +87,9 @@ protected:
         int nMax = pPanel->GetVScrollBar()->GetScrollMaxRange();
         int nSpan = pPanel->GetVirtualHeight() - pPanel->GetRect().Height();
         pPanel->SetVScrollPos(static_cast<int>(static_cast<long long>(nOffset) * nMax / nSpan));
-        Pump(300);  // a paint and several animation ticks
+        // The paint places the hosted windows it draws; one scrolled wholly out is not drawn, and the
+        // next animation tick places it.
+        PumpUntilSettled(dlg);
         return pPanel->GetScrollOffset().cy;
     }
 
@@ -123,6 +126,7 @@ TEST_F(NativeWndTest, AHostedWindowFollowsPosResizeAndScrolling)
     EXPECT_TRUE(IsWindowVisible(hEdit));
     // Wholly scrolled out: hidden.
     ScrollTo(pPane, 300);
+    PumpUntil([&] { return !IsWindowVisible(hEdit); }, mt_test::kHangMs);
     EXPECT_FALSE(IsWindowVisible(hEdit));
     ScrollTo(pPane, 0);
     EXPECT_TRUE(IsWindowVisible(hEdit));
@@ -151,9 +155,10 @@ TEST_F(NativeWndTest, AnOpenEditBoxFollowsItsScrolledPanel)
     rcScrolled.OffsetRect(0, -nOffset);
     EXPECT_EQ(PlaceOf(hEdit), rcScrolled);
     ScrollTo(pPane, 200);
+    PumpUntil([&] { return !IsWindowVisible(hEdit); }, mt_test::kHangMs);
     EXPECT_FALSE(IsWindowVisible(hEdit));
     PostMessageW(hEdit, WM_CHAR, L'z', 1);
-    Pump(50);
+    PumpPosted();
     EXPECT_EQ(pEdit->GetEditText(), CString(L"z"));
 }
 

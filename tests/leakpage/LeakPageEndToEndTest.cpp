@@ -14,6 +14,7 @@
 #include "ProgramCopy.h"
 #include "TempDir.h"
 #include "Waits.h"
+#include "platform/HandleOwners.h"
 
 namespace {
 
@@ -157,12 +158,12 @@ TEST(LeakPageEndToEnd, ScanAndOneClickRepairWithTheShippedLists)
     InstalledValues values;
     leaktest::RunCountGuard runCount;
     mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe"});
+    // Only a test that failed leaves the program running.
     mt_app::ProcessesEndedOnExit ended(exe);
 
     // Started on tab 1: its first visit sets the engine up and scans.
-    HANDLE hProgram = mt_app::StartProgram(exe, L"1");
-    ASSERT_NE(hProgram, nullptr);
-    CloseHandle(hProgram);
+    CKernelHandle program(mt_app::StartProgram(exe, L"1"));
+    ASSERT_TRUE(program.IsValid());
     ASSERT_TRUE(WaitFor([&] { return MainWindows(exe).size() == 1; }));
     HWND hMain = MainWindows(exe)[0];
     const std::wstring operateLog = dir.Path() + L"operate.log";
@@ -191,6 +192,11 @@ TEST(LeakPageEndToEnd, ScanAndOneClickRepairWithTheShippedLists)
     std::vector<std::wstring> left = leaktest::FilesIn(dir.Path() + L"temp\\");
     EXPECT_TRUE(left.empty()) << left.size();
     EXPECT_TRUE(Screenshot(title, L"leakpage_e2e_repaired.png"));
+
+    // "LoudongxiufuGuanbi" at "-68,10,-16,34" of the page: the page's own exit ends the program (the
+    // exit's own bounds keep that short; only a hang runs out this wait).
+    ClickAt(hMain, 160 + 740 - 42, 40 + 22);
+    EXPECT_EQ(WaitForSingleObject(program.Get(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "LeakPageFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -48,11 +50,15 @@ BOOL ClickAt(HWND hWnd, const CRect& rc)
 
 }  // namespace
 
-void EndProcessesUnder(const std::wstring& folder)
+namespace {
+
+// Calls fn with each open process whose program lies in the folder; the count of them.
+int ForEachProcessUnder(const std::wstring& folder, const std::function<void(HANDLE)>& fn)
 {
     HANDLE hSnap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (hSnap == INVALID_HANDLE_VALUE)
-        return;
+        return 0;
+    int nFound = 0;
     PROCESSENTRY32W entry = {sizeof(entry)};
     for (BOOL bMore = ::Process32FirstW(hSnap, &entry); bMore; bMore = ::Process32NextW(hSnap, &entry))
     {
@@ -64,12 +70,27 @@ void EndProcessesUnder(const std::wstring& folder)
         DWORD n = MAX_PATH;
         if (::QueryFullProcessImageNameW(hProcess, 0, szPath, &n) && ::_wcsnicmp(szPath, folder.c_str(), folder.size()) == 0)
         {
-            ::TerminateProcess(hProcess, 1);
-            ::WaitForSingleObject(hProcess, 5000);
+            ++nFound;
+            fn(hProcess);
         }
         ::CloseHandle(hProcess);
     }
     ::CloseHandle(hSnap);
+    return nFound;
+}
+
+}  // namespace
+
+void AwaitProcessesUnder(const std::wstring& folder)
+{
+    if (mt_test::WaitUntil([&] { return ForEachProcessUnder(folder, [](HANDLE) {}) == 0; }))
+        return;
+    ADD_FAILURE() << "a program of the test's folder is still running";
+    // Ended only now, so that it cannot write into a later test's key.
+    ForEachProcessUnder(folder, [](HANDLE hProcess) {
+        ::TerminateProcess(hProcess, 1);
+        ::WaitForSingleObject(hProcess, mt_test::kHangMs);
+    });
 }
 
 bool PumpFor(const std::function<bool()>& done, DWORD dwMs) { return mt_windows::PumpUntil(done, dwMs); }
@@ -107,7 +128,7 @@ PageWindow::PageWindow(const Options& options)
     ::ShowWindow(m_pDlg->GetSafeHwnd(), SW_SHOW);
     if (auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(m_pDlg->FindControl(L"tabctrl.vertical")))
         pBar->SelectTab(1);
-    mt_windows::Pump(100);
+    mt_windows::PumpUntilSettled(m_pDlg);
 }
 
 PageWindow::~PageWindow()
@@ -117,9 +138,9 @@ PageWindow::~PageWindow()
         DuiSystem::ReleaseInstance();
     DuiSystem::SetExePath(CString());
     ClearStartupFlags();
-    // A stopped repair leaves its installer running; it would write its value after the test's key
-    // is gone, and a later test with the same key would find the patch installed.
-    EndProcessesUnder(m_dir.Path());
+    // A stopped repair leaves its installer running to its end: it writes its value before the
+    // test's key goes (else a later test with the same key would find the patch installed).
+    AwaitProcessesUnder(m_dir.Path());
 }
 
 void PageWindow::UnlistPrompt() const

@@ -14,6 +14,7 @@
 
 #include "LeakPageList.h"
 #include "TempDir.h"
+#include "Waits.h"
 #include "face/source/DuiHandlerLoudongxiufu.h"
 
 class CDlgBase;
@@ -48,7 +49,7 @@ public:
     // A worker request to the page as a thread would send it (WM_USER+6 to the main window).
     void Send(int nCode, void* pPayload = nullptr) const;
     // The first visit of the tab: request 27; then waits for the scan's end (state 1).
-    bool StartAndScan(DWORD dwMs = 20000);
+    bool StartAndScan(DWORD dwMs = mt_test::kHangMs);
     bool WaitState(int nState, DWORD dwMs);
 
     // Mouse move, press and release on the middle of the named control of the main dialog (or of
@@ -85,8 +86,10 @@ private:
     CDuiHandlerLoudongxiufu* m_pPage = nullptr;
 };
 
-// Ends the processes whose program lies in the folder (installers a stopped repair left running).
-void EndProcessesUnder(const std::wstring& folder);
+// Waits until no process whose program lies in the folder runs (installers a stopped repair left
+// running end by themselves); one that is still running after a hang's bound fails the test, and is
+// ended then.
+void AwaitProcessesUnder(const std::wstring& folder);
 
 // The prompt "tishi_quxiaoloudongxiufu" while it is open, else null.
 CDlgBase* OpenPrompt();

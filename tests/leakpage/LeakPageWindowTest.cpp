@@ -36,6 +36,14 @@ constexpr size_t kMb = 1048576;
 
 std::wstring W(const CString& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
+// Waits until the named text reads `text`; on a hang, says what it read instead.
+::testing::AssertionResult TextComes(const PageWindow& page, const wchar_t* pszName, const std::wstring& text)
+{
+    if (PumpFor([&] { return W(page.Title(pszName)) == text; }, mt_test::kHangMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "it reads \"" << mt_windows::Utf8(W(page.Title(pszName))) << "\"";
+}
+
 using Buttons = std::vector<std::wstring>;
 const Buttons kScanningButtons = {L"LoudongxiufuQuxiaoxiufu"};
 const Buttons kScannedButtons = {L"LoudongxiufuChongxinsaomiao", L"LoudongxiufuYijianxiufu"};
@@ -111,7 +119,7 @@ bool AnswerPrompt(PageWindow& page, const wchar_t* pszAnswer, std::function<void
         bShown = true;
         if (during)
             during();
-        PumpFor([] { return false; }, 200);
+        mt_windows::PumpUntilSettled(pPrompt);
         PageWindow::ClickIn(pPrompt, pszAnswer ? pszAnswer : L"button.close");
         bDone = true; });
     page.Click(L"LoudongxiufuQuxiaoxiufu");
@@ -167,24 +175,20 @@ TEST(LeakPageFlow, ScanRepairAndRepairedStateShowTheirTexts)
     ASSERT_TRUE(page.ClickRowCheck(nRow101));
     ASSERT_TRUE(page.ClickRowCheck(nRow102));
     ASSERT_TRUE(page.ClickRowCheck(nRow201));
-    PumpFor([] { return false; }, 100);
-    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择1个补丁，共需下载0.29MB");
+    EXPECT_TRUE(TextComes(page, L"LoudongxiufuCheckResult", L"共选择1个补丁，共需下载0.29MB"));
 
     // A group click: the optional group off and on again; then the high-risk group on. Every
     // ticked row of both groups counts once.
     int nOptional = page.GroupId(L"kexuanloudong"), nHighRisk = page.GroupId(L"gaoweiloudong");
     ASSERT_TRUE(page.ClickRowCheck(nOptional));
-    PumpFor([] { return false; }, 50);
-    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择0个补丁，共需下载0.00MB");
+    EXPECT_TRUE(TextComes(page, L"LoudongxiufuCheckResult", L"共选择0个补丁，共需下载0.00MB"));
     ASSERT_TRUE(page.ClickRowCheck(nOptional));
-    PumpFor([] { return false; }, 50);
-    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择1个补丁，共需下载0.29MB");
+    EXPECT_TRUE(TextComes(page, L"LoudongxiufuCheckResult", L"共选择1个补丁，共需下载0.29MB"));
     // The high-risk group was ticked (1) since it was built: one click turns it and its rows off,
     // the next on.
     ASSERT_TRUE(page.ClickRowCheck(nHighRisk));
     ASSERT_TRUE(page.ClickRowCheck(nHighRisk));
-    PumpFor([] { return false; }, 50);
-    EXPECT_EQ(W(page.Title(L"LoudongxiufuCheckResult")), L"共选择3个补丁，共需下载2.29MB");
+    EXPECT_TRUE(TextComes(page, L"LoudongxiufuCheckResult", L"共选择3个补丁，共需下载2.29MB"));
 
     // One click repairs the three ticked patches.
     ASSERT_TRUE(page.Click(L"LoudongxiufuYijianxiufu"));
@@ -334,10 +338,12 @@ TEST(LeakPageFaults, RescanRightAfterAStoppedScanListsEachRowOnce)
     const std::wstring engineLog = page.Folder() + L"REViziRepair.log";
     ASSERT_TRUE(mt_test::WaitUntil(
         [&] { return mt_test::ReadFileBytes(engineLog).find("scan: ") != std::string::npos; }));
-    ASSERT_TRUE(mt_test::WaitForSentMessage());
+    ASSERT_TRUE(mt_test::WaitUntil([&] { return page.Page()->RecordsTaken() > 0; }));
     page.Page()->StartScan(0, L"LoudongxiufuChongxinsaomiao", 2, 0, 0);
     ASSERT_TRUE(page.WaitState(1, mt_test::kHangMs));
-    PumpFor([] { return false; }, 500);
+    // The stopped scan's records came ahead of the fence its stop queued, the new scan's after it.
+    ASSERT_TRUE(PumpFor([&] { return !page.Page()->Session().IsFencePending(); }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(page.PatchRowCount(), 3);
     for (INT32 nId : {101, 102, 201})
         EXPECT_EQ(page.Rows(nId).size(), 1u) << nId;
@@ -372,7 +378,8 @@ TEST(LeakPageFaults, CancelledRepairShowsWhatTheStoppedJobInstalled)
     // A rescan agrees: 101 is no longer missing; 102, whose installer was stopped, is listed once.
     ASSERT_TRUE(page.Click(L"LoudongxiufuChongxinsaomiao"));
     ASSERT_TRUE(page.WaitState(1, mt_test::kHangMs));
-    PumpFor([] { return false; }, 500);
+    ASSERT_TRUE(PumpFor([&] { return !page.Page()->Session().IsFencePending(); }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_TRUE(page.Rows(101).empty());
     ASSERT_EQ(page.Rows(102).size(), 1u);
     EXPECT_EQ(W(page.RowStatus(page.Rows(102)[0])), L"未修复");

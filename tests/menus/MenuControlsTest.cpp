@@ -56,17 +56,18 @@ TEST_P(MenuControlsTest, ClickInAMenu)
     EXPECT_EQ(rc.bottom - rc.top, 96 + 30 + 2);
     menu->ShowWindow(SW_SHOW);
     menu->SetAutoClose(FALSE);
-    Pump(50);
+    ASSERT_TRUE(mt_windows::PumpUntilSettled(hMenu));
     CControlBase* control = menu->FindControlByName(c.name);
     ASSERT_NE(control, nullptr);
     MessageWatch closed(env.OwnerWnd(), CDuiMenu::kMenuMessage);
     env.Handler()->calls.clear();
 
     PostClick(hMenu, c.point);
-    Pump(100);
     if (c.closes)
     {
         EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
+        // What the closing posted to the owner is handled too.
+        ASSERT_TRUE(mt_windows::PumpPosted());
         ASSERT_EQ(env.Handler()->calls.size(), 1u);
         EXPECT_EQ(env.Handler()->calls[0].name, c.name);
         EXPECT_EQ(env.Handler()->calls[0].uMsg, 2u);
@@ -100,7 +101,7 @@ TEST(MenuControlsDetailTest, CheckButtonFlagIsNewWhenTheHandlerRuns)
     ASSERT_TRUE(menu->LoadMenu(L"m_controls", env.OwnerWnd(), 200, 200, CDuiMenu::kMenuMessage));
     menu->ShowWindow(SW_SHOW);
     menu->SetAutoClose(FALSE);
-    Pump(50);
+    ASSERT_TRUE(mt_windows::PumpUntilSettled(menu->GetSafeHwnd()));
     auto* opt = dynamic_cast<CCheckStateButton*>(menu->FindControlByName(L"opt"));
     ASSERT_NE(opt, nullptr);
     BOOL seen = FALSE;

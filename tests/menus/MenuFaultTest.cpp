@@ -68,11 +68,11 @@ protected:
     {
         CControlBase* target = box->FindControl(name);
         PostClick(env.OwnerWnd(), target->GetRect().CenterPoint());
-        PumpUntil([] { return VisiblePopups().size() == 1; }, 1000);
-        Pump(50);
+        PumpUntil([] { return VisiblePopups().size() == 1; }, mt_test::kHangMs);
         std::vector<HWND> popups = VisiblePopups();
         if (popups.size() != 1)
             return nullptr;
+        mt_windows::PumpUntilSettled(popups[0]);
         // Only the test closes it (windows of other programs may take the activation meanwhile).
         if (auto* menu = dynamic_cast<CDuiMenu*>(PopupOf(popups[0])))
             menu->SetAutoClose(FALSE);

@@ -68,11 +68,11 @@ protected:
     {
         CControlBase* target = env.Owner()->FindControl(button);
         PostClick(env.OwnerWnd(), target->GetRect().CenterPoint());
-        PumpUntil([] { return VisiblePopups().size() == 1; }, 1000);
-        Pump(50);
+        PumpUntil([] { return VisiblePopups().size() == 1; }, mt_test::kHangMs);
         std::vector<HWND> popups = VisiblePopups();
         if (popups.size() != 1)
             return nullptr;
+        mt_windows::PumpUntilSettled(popups[0]);
         if (auto* menu = dynamic_cast<CDuiMenu*>(PopupOf(popups[0])))
             menu->SetAutoClose(FALSE);
         return popups[0];
@@ -124,7 +124,8 @@ TEST_F(MenuInputTest, PlainClickReachesTheHandlerOnceAndClosesTheMenu)
     EXPECT_TRUE(CallsNamed(*env.Handler(), L"plain").empty());
     PostRelease(hMenu, RowCentre(0));
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hMenu); }, mt_test::kHangMs));
-    Pump(50);
+    // What the closing posted to the owner is handled too.
+    ASSERT_TRUE(mt_windows::PumpPosted());
 
     std::vector<RecordingHandler::Call> calls = CallsNamed(*env.Handler(), L"plain");
     ASSERT_EQ(calls.size(), 1u);
@@ -203,7 +204,7 @@ TEST_F(MenuInputTest, DisabledRowTakesNoClick)
     menu->ShowWindow(SW_SHOW);
     menu->SetAutoClose(FALSE);
     HWND hMenu = menu->GetSafeHwnd();
-    Pump(50);
+    ASSERT_TRUE(mt_windows::PumpUntilSettled(hMenu));
     env.Handler()->calls.clear();
     PostClick(hMenu, RowCentre(4));
     EXPECT_TRUE(CallsNamed(*env.Handler(), L"off").empty());

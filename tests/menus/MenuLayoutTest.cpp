@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MenusFixture.h"
+#include "Waits.h"
 #include "framework/DrawingRoutines.h"
 #include "framework/DuiMenu.h"
 #include "framework/MenuItem.h"
@@ -231,7 +232,7 @@ TEST(MenuLayoutDetailTest, ItemIdsIncludesAndRecords)
     recorded->SetItemTitle(L"a", L"太晚了");
     EXPECT_EQ(ra->GetTitle(), CString(L"新标题"));
     SendMessageW(recorded->GetSafeHwnd(), WM_CLOSE, 0, 0);
-    Pump(20);
+    PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs);
     EXPECT_EQ(LivePopups(), 0);
 }
 

@@ -80,7 +80,7 @@ void PostMove(HWND hWnd, CPoint pt)
 {
     MoveCursorTo(hWnd, pt);
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-    Pump(30);
+    mt_windows::PumpPosted();
 }
 
 void PostPress(HWND hWnd, CPoint pt)
@@ -88,14 +88,14 @@ void PostPress(HWND hWnd, CPoint pt)
     MoveCursorTo(hWnd, pt);
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    Pump(30);
+    mt_windows::PumpPosted();
 }
 
 void PostRelease(HWND hWnd, CPoint pt)
 {
     MoveCursorTo(hWnd, pt);
     PostMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    Pump(30);
+    mt_windows::PumpPosted();
 }
 
 void PostClick(HWND hWnd, CPoint pt)
@@ -104,13 +104,13 @@ void PostClick(HWND hWnd, CPoint pt)
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     PostMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    Pump(50);
+    mt_windows::PumpPosted();
 }
 
 void PostKey(HWND hWnd, UINT vk)
 {
     PostMessageW(hWnd, WM_KEYDOWN, vk, 1);
-    Pump(30);
+    mt_windows::PumpPosted();
 }
 
 MessageWatch::MessageWatch(HWND hWnd, UINT uMsg)
@@ -200,7 +200,7 @@ OwnerDialogTest::OwnerDialogTest(const OwnerOptions& options)
     m_handler = new RecordingHandler;
     m_fw->Sys()->RegisterHandler(m_owner, m_handler);
     SetForegroundWindow(m_owner->GetSafeHwnd());
-    Pump(50);
+    mt_windows::PumpUntilSettled(m_owner);
 }
 
 OwnerDialogTest::~OwnerDialogTest()

@@ -27,7 +27,8 @@ std::vector<HWND> VisiblePopups();
 // The popup object bound to a window, or null.
 CDlgPopup* PopupOf(HWND hWnd);
 
-// Moves the cursor over the client point, then posts the messages and lets the loop handle them.
+// Moves the cursor over the client point, then posts the messages and handles them (and what they
+// posted before them) in the loop.
 void PostMove(HWND hWnd, CPoint pt);
 void PostClick(HWND hWnd, CPoint pt);
 void PostPress(HWND hWnd, CPoint pt);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MenusFixture.h"
+#include "Waits.h"
 #include "framework/controls/DuiPanel.h"
 #include "interfaces/DuiPlugin.h"
 
@@ -89,7 +90,7 @@ protected:
         ASSERT_NE(owner, nullptr);
         handler = new RecordingHandler;
         env->Fw().Sys()->RegisterHandler(owner, handler);
-        Pump(100);
+        mt_windows::PumpUntilSettled(owner);
     }
     void TearDown() override
     {
@@ -132,7 +133,7 @@ TEST_F(PluginPanelTest, InitOnceThenSetRectAndItsFillOnScreen)
     POINT pt = {60, 35};
     ClientToScreen(owner->GetSafeHwnd(), &pt);
     InvalidateRect(owner->GetSafeHwnd(), nullptr, TRUE);
-    Pump(100);
+    PumpUntil([&] { return mt_windows::ScreenShot(rc).At(pt.x, pt.y) == RGB(12, 34, 56); }, mt_test::kHangMs);
     mt_windows::ScreenShot shot(rc);
     EXPECT_EQ(shot.At(pt.x, pt.y), RGB(12, 34, 56));
 }
@@ -143,12 +144,12 @@ TEST_F(PluginPanelTest, ClickKeyAndWheelArriveWithTheirPoints)
     HWND hWnd = owner->GetSafeHwnd();
     PostClick(hWnd, CPoint(30, 40));
     PostMessageW(hWnd, WM_KEYDOWN, 'A', 1);
-    Pump(50);
+    ASSERT_TRUE(mt_windows::PumpPosted());
     POINT screen = {50, 20};
     ClientToScreen(hWnd, &screen);
     SetCursorPos(screen.x, screen.y);
     PostMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(screen.x, screen.y));
-    Pump(50);
+    ASSERT_TRUE(mt_windows::PumpPosted());
     std::vector<PluginCall> calls = Calls();
     ASSERT_FALSE(Named(calls, "OnLButtonDown").empty());
     EXPECT_EQ(Named(calls, "OnLButtonDown").back().args, "30,40");
@@ -164,7 +165,7 @@ TEST_F(PluginPanelTest, TicksOnTheWindowThread)
 {
     Start(kPanel);
     size_t before = Named(Calls(), "OnTimer").size();
-    Pump(300);
+    PumpUntil([&] { return Named(Calls(), "OnTimer").size() - before >= 5; }, mt_test::kHangMs);
     std::vector<PluginCall> ticks = Named(Calls(), "OnTimer");
     EXPECT_GE(ticks.size() - before, 5u);
     for (const PluginCall& tick : ticks)

@@ -42,7 +42,7 @@ public:
             list->AddItem(row.first.c_str(), row.second.c_str(), row.first.c_str(), 0, image.c_str(), 0xFF001423,
                           0xFFFFFFFF);
         list->ShowWindow(SW_SHOW);
-        Pump(50);
+        mt_windows::PumpUntilSettled(list->GetSafeHwnd());
         return list;
     }
 
@@ -83,7 +83,7 @@ protected:
     {
         owner.reset();
         env.Owner()->ClosePopup();
-        Pump(30);
+        PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs);
         EXPECT_EQ(LivePopups(), 0);
     }
     ListOwner& Owner()
@@ -178,7 +178,11 @@ TEST_P(PopupListKeyTest, KeyMovesClosesOrReports)
     ASSERT_EQ(list->GetCurrentItem(), c.current);
     HWND hList = list->GetSafeHwnd();
     PostKey(hList, c.key);
-    Pump(50);
+    // A close is posted while the key is handled: it is waited for, or a marker posted now comes
+    // behind where it would be.
+    if (c.closed)
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hList); }, mt_test::kHangMs));
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(!IsWindow(hList), c.closed);
     if (!c.closed)
         EXPECT_EQ(list->GetCurrentItem(), c.currentAfter);
@@ -324,7 +328,7 @@ TEST_F(PopupListTest, HundredThousandRowsWithoutHeight)
     RECT rc;
     GetClientRect(hList, &rc);
     InvalidateRect(hList, nullptr, TRUE);
-    Pump(100);
+    ASSERT_TRUE(mt_windows::PumpUntilSettled(hList));
     EXPECT_LE(list->GetLastDrawnRowCount(), rc.bottom / 24 + 2);
     PostKey(hList, VK_DOWN);
     EXPECT_EQ(list->GetCurrentItem(), 1);
@@ -341,12 +345,16 @@ TEST_F(PopupListTest, RowImagesSurviveGrowthAndDeletes)
     ASSERT_EQ(list->GetItemCount(), 10);
     HWND hList = list->GetSafeHwnd();
     InvalidateRect(hList, nullptr, TRUE);
-    Pump(150);
     RECT rc;
     GetWindowRect(hList, &rc);
-    mt_windows::ScreenShot shot(rc);
-    // Row 9's image square: (left + 1, top + 2), side 20.
+    // Row 9's image square: (left + 1, top + 2), side 20; read once the screen shows it.
     CRect row = list->GetItemRect(9);
+    PumpUntil(
+        [&] {
+            return mt_windows::ScreenShot(rc).At(rc.left + row.left + 10, rc.top + row.top + 12) == RGB(0, 160, 0);
+        },
+        mt_test::kHangMs);
+    mt_windows::ScreenShot shot(rc);
     EXPECT_EQ(shot.At(rc.left + row.left + 10, rc.top + row.top + 12), RGB(0, 160, 0));
 }
 

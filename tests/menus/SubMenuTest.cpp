@@ -51,7 +51,7 @@ protected:
         menu->ShowWindow(SW_SHOW);
         // Only the test closes it (windows of other programs may take the activation meanwhile).
         menu->SetAutoClose(FALSE);
-        Pump(50);
+        mt_windows::PumpUntilSettled(menu->GetSafeHwnd());
         return menu;
     }
 
@@ -185,7 +185,7 @@ TEST_F(SubMenuTest, RestingElsewhereClosesTheSubMenuAndTheRowOpensAFreshOne)
     EXPECT_TRUE(IsWindowVisible(more->GetPopupMenu()->GetSafeHwnd()));
 
     SendMessageW(hMenu, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, 1000));
+    EXPECT_TRUE(PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs));
 }
 
 TEST_F(SubMenuTest, UnnamedRowWithChildrenOpensNothing)
@@ -193,12 +193,12 @@ TEST_F(SubMenuTest, UnnamedRowWithChildrenOpensNothing)
     CDuiMenu* menu = OpenAt(100, 100);
     ASSERT_NE(menu, nullptr);
     HWND hMenu = menu->GetSafeHwnd();
+    // A sub-menu opens while the move is handled.
     PostMove(hMenu, RowCentre(2));
-    Pump(100);
     EXPECT_EQ(VisiblePopups().size(), 1u);
     EXPECT_EQ(LivePopups(), 1);
     SendMessageW(hMenu, WM_CLOSE, 0, 0);
-    Pump(30);
+    PumpUntil([] { return LivePopups() == 0; }, mt_test::kHangMs);
     EXPECT_EQ(LivePopups(), 0);
 }
 

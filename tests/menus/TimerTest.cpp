@@ -47,6 +47,8 @@ TEST_F(TimerTest, NoDialogNoTimer)
     EXPECT_EQ(env.Fw().Sys()->AddTimer(20, L"tick", 1), 0u);
     env.Fw().Sys()->RemoveTimer(0);
     env.Fw().Sys()->RemoveTimerByName(L"tick");
+    // Kept on time: a timer that ran anyway would report within its 20 ms period, and only a while
+    // of pumping can show that none comes.
     Pump(100);
     EXPECT_TRUE(g_hookCalls.empty());
 }
@@ -70,7 +72,9 @@ TEST_F(TimerTest, NamedTimerTicksTheHookOnTheWindowThreadUntilRemoved)
 
     sys->RemoveTimer(id);
     EXPECT_FALSE(env.Owner()->HasTimer(id));
-    Pump(60);
+    // Reports handed over before the removal are handled first; then, kept on time, a while in which
+    // a timer still running would report again within its period.
+    ASSERT_TRUE(mt_windows::PumpPosted());
     g_hookCalls.clear();
     Pump(100);
     EXPECT_TRUE(g_hookCalls.empty());
@@ -83,8 +87,9 @@ TEST_F(TimerTest, NamedTimerTicksTheHookOnTheWindowThreadUntilRemoved)
     sys->RemoveTimerByName(L"named");
     EXPECT_FALSE(env.Owner()->HasTimerName(L"named"));
     EXPECT_TRUE(env.Owner()->HasTimerName(L"silent"));
-    Pump(60);
+    ASSERT_TRUE(mt_windows::PumpPosted());
     g_hookCalls.clear();
+    // Kept on time, as above: the silent timer ticks meanwhile and must not reach the hook.
     Pump(100);
     // A timer without the by-name flag never reaches the hook.
     EXPECT_TRUE(g_hookCalls.empty());

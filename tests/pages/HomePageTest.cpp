@@ -3,10 +3,12 @@
 // QQ label's hover colour, and the check-up button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "PagesFixture.h"
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "shell/ShellGlobals.h"
 #include "face/source/DuiHandlerShouye.h"
@@ -219,13 +221,18 @@ TEST_F(HomePage, ScoreOnScreenAndQQHoverColour)
     MainWindow main;
     HWND hWnd = main.Hwnd();
     ASSERT_NE(hWnd, nullptr);
-    mt_windows::Pump(300);
 
     // "85" sits at "100,190,280,245" of the page panel.
     CRect rcPanel = main.ClientRectOf(L"tab.shouye");
     CRect rcScore = main.ClientRectOf(L"fenshu");
     EXPECT_EQ(rcScore, CRect(rcPanel.left + 100, rcPanel.top + 190, rcPanel.left + 280, rcPanel.top + 245));
     CRect rcScoreScreen = main.ScreenRectOf(L"fenshu");
+    // Read once the screen shows the page.
+    mt_windows::PumpUntil(
+        [&] {
+            return CountNear(mt_windows::ScreenShot(rcScoreScreen), rcScoreScreen, RGB(24, 118, 226), 40) > 150;
+        },
+        mt_test::kHangMs);
     mt_windows::ScreenShot shot(rcScoreScreen);
     ASSERT_TRUE(shot.Ok());
     EXPECT_GT(CountNear(shot, rcScoreScreen, RGB(24, 118, 226), 40), 150) << "the digits in the score colour";
@@ -233,17 +240,25 @@ TEST_F(HomePage, ScoreOnScreenAndQQHoverColour)
     CRect rcQQ = main.ClientRectOf(L"QQ");
     CRect rcLabel = main.ScreenRectOf(L"QQnumber_shouye");
     PostMove(hWnd, rcQQ.CenterPoint());
-    mt_windows::Pump(200);
     auto* pLabel = dynamic_cast<CDuiText*>(main.Control(L"QQnumber_shouye"));
     ASSERT_NE(pLabel, nullptr);
     EXPECT_EQ(pLabel->m_clrText, 0xFF43C0F0u);
+    mt_windows::PumpUntil(
+        [&] { return CountNear(mt_windows::ScreenShot(rcLabel), rcLabel, RGB(67, 192, 240), 40) > 20; },
+        mt_test::kHangMs);
     {
         mt_windows::ScreenShot hovered(rcLabel);
         EXPECT_GT(CountNear(hovered, rcLabel, RGB(67, 192, 240), 40), 20);
     }
     PostMove(hWnd, CPoint(rcQQ.right + 300, rcQQ.top - 200));
-    mt_windows::Pump(200);
     EXPECT_EQ(pLabel->m_clrText, 0xFF909090u);
+    mt_windows::PumpUntil(
+        [&] {
+            mt_windows::ScreenShot now(rcLabel);
+            return CountNear(now, rcLabel, RGB(67, 192, 240), 40) == 0 &&
+                   CountNear(now, rcLabel, RGB(144, 144, 144), 40) > 20;
+        },
+        mt_test::kHangMs);
     mt_windows::ScreenShot left(rcLabel);
     EXPECT_EQ(CountNear(left, rcLabel, RGB(67, 192, 240), 40), 0);
     EXPECT_GT(CountNear(left, rcLabel, RGB(144, 144, 144), 40), 20);
@@ -255,8 +270,13 @@ TEST_F(HomePage, UnchangedVisitRedrawsNothing)
     ConfigFixture result;
     Write(result, 7200);
     MainWindow main;
-    mt_windows::Pump(300);
     const wchar_t* names[] = {L"imgWenhao", L"fenshu", L"tips", L"shuoming", L"QQnumber_shouye"};
+    mt_windows::PumpUntil(
+        [&] {
+            return std::all_of(std::begin(names), std::end(names),
+                               [&](const wchar_t* name) { return main.Control(name)->IsCacheValid() != FALSE; });
+        },
+        mt_test::kHangMs);
     for (const wchar_t* name : names)
         ASSERT_TRUE(main.Control(name)->IsCacheValid()) << name << " was drawn";
     main.Home()->Refresh();
@@ -287,7 +307,8 @@ TEST_F(HomePage, CheckupButtonSelectsTheCheckupAndSendsOneRequest)
     ASSERT_EQ(main.Bar()->GetCurrentTab(), 5);
 
     PostClick(main.Hwnd(), main.ClientRectOf(L"btnlijitijian").CenterPoint());
-    mt_windows::Pump(200);
+    // The click's handler sends the request; what it posted is handled behind this marker.
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(main.Bar()->GetCurrentTab(), 0);
     int requests = 0;
     for (const auto& call : pCheckup->calls)

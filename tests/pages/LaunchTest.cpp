@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PagesFixture.h"
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "face/source/DuiHandlerMenu.h"
 #include "face/source/DuiHandlerShouye.h"
@@ -28,7 +29,7 @@ protected:
     }
     std::string LastLine(const std::wstring& rel, size_t count)
     {
-        std::vector<std::string> lines = WaitForLines(folder.File(rel), count, 10000);
+        std::vector<std::string> lines = WaitForLines(folder.File(rel), count, mt_test::kHangMs);
         return lines.size() >= count ? AfterStamp(lines[count - 1]) : std::string("<missing>");
     }
 
@@ -94,10 +95,11 @@ class MissingProgram : public Launches, public ::testing::WithParamInterface<Mis
 TEST_P(MissingProgram, LogsItsLineAndShowsNothing)
 {
     const MissingCase& c = GetParam();
-    ASSERT_TRUE(DeleteWhenFree(folder.File(c.program), 10000));
+    ASSERT_TRUE(DeleteWhenFree(folder.File(c.program), mt_test::kHangMs));
     int windowsBefore = mt_windows::CountProcessWindows(true);
     c.action(menu, home);
-    mt_windows::Pump(300);
+    // The start failed inside the action; a window it would show is shown by what it posted.
+    ASSERT_TRUE(mt_windows::PumpPosted());
     EXPECT_EQ(mt_windows::CountProcessWindows(true), windowsBefore);
     EXPECT_EQ(menu.GetSpeedBallState(), c.ballAfter);
     std::string log = ReadBytes(c.operationLog ? folder.OperateLog() : folder.FrameworkLog());
@@ -127,7 +129,7 @@ TEST_F(Launches, FailedSwitchOnKeepsTheBallOff)
 {
     menu.OnSpeedBall(0, L"", 2, 0, 0);
     ASSERT_EQ(LastLine(L"Pelvox.log", 1), "Pelvox -ball 0");
-    ASSERT_TRUE(DeleteWhenFree(folder.File(L"Pelvox.exe"), 10000));
+    ASSERT_TRUE(DeleteWhenFree(folder.File(L"Pelvox.exe"), mt_test::kHangMs));
     menu.OnSpeedBall(0, L"", 2, 0, 0);
     EXPECT_EQ(menu.GetSpeedBallState(), 0);
     std::string log = ReadBytes(folder.OperateLog());

@@ -196,8 +196,9 @@ MainWindow::MainWindow(bool bShow)
     {
         ShowWindow(hWnd, SW_SHOW);
         SetForegroundWindow(hWnd);
+        mt_windows::PumpUntilSettled(m_pDlg);
     }
-    mt_windows::Pump(300);
+    mt_windows::PumpPosted();
 }
 
 MainWindow::~MainWindow()
@@ -291,7 +292,7 @@ void PostMove(HWND hWnd, CPoint ptClient)
 {
     MoveCursorTo(hWnd, ptClient);
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptClient.x, ptClient.y));
-    mt_windows::Pump(30);
+    mt_windows::PumpPosted();
 }
 
 void PostClick(HWND hWnd, CPoint ptClient)
@@ -301,7 +302,7 @@ void PostClick(HWND hWnd, CPoint ptClient)
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, lParam);
     PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
     PostMessageW(hWnd, WM_LBUTTONUP, 0, lParam);
-    mt_windows::Pump(50);
+    mt_windows::PumpPosted();
 }
 
 namespace {

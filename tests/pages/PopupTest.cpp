@@ -96,7 +96,7 @@ protected:
     CDuiMenu* OpenMenu()
     {
         PostClick(main.Hwnd(), main.ClientRectOf(L"main_menu").CenterPoint());
-        PumpUntil([] { return VisiblePopups().size() == 1; }, 2000);
+        PumpUntil([] { return VisiblePopups().size() == 1; }, mt_test::kHangMs);
         std::vector<HWND> shown = VisiblePopups();
         return shown.size() == 1 ? dynamic_cast<CDuiMenu*>(CWnd::FromHandlePermanent(shown[0])) : nullptr;
     }
@@ -166,9 +166,9 @@ TEST_F(Popups, AboutRunsModallyTwentyTimes)
 TEST_F(Popups, SpeedBallAlternates)
 {
     ASSERT_TRUE(ClickItem(L"item_jiasuqiu"));
-    std::vector<std::string> lines = WaitForLines(folder.File(L"Pelvox.log"), 1, 10000);
+    std::vector<std::string> lines = WaitForLines(folder.File(L"Pelvox.log"), 1, mt_test::kHangMs);
     ASSERT_TRUE(ClickItem(L"item_jiasuqiu"));
-    lines = WaitForLines(folder.File(L"Pelvox.log"), 2, 10000);
+    lines = WaitForLines(folder.File(L"Pelvox.log"), 2, mt_test::kHangMs);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(AfterStamp(lines[0]), "Pelvox -ball 0");
     EXPECT_EQ(AfterStamp(lines[1]), "Pelvox -ball 1");
@@ -290,7 +290,7 @@ TEST_F(Popups, QQClickOpensTheExactLink)
     {
         PostClick(main.Hwnd(), pt);
     }
-    std::vector<std::string> lines = WaitForLines(folder.File(L"urlrecorder.log"), 1, 15000);
+    std::vector<std::string> lines = WaitForLines(folder.File(L"urlrecorder.log"), 1, mt_test::kHangMs);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(AfterStamp(lines[0]), "urlrecorder \"https://wpa.qq.com/msgrd?v=3&uin=800058317&site=qq&menu=yes\"");
 }

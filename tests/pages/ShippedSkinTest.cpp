@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PagesFixture.h"
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "framework/controls/DuiPanel.h"
@@ -91,10 +92,10 @@ TEST(ShippedSkin, EveryDialogShowsTheBackgroundItsFileNames)
                 seen = shot.Ok() ? shot.At(corner.x, corner.y) : CLR_INVALID;
                 return seen == expected;
             },
-            3000);
+            mt_test::kHangMs);
         EXPECT_EQ(seen, expected) << Utf8(file.name) << " crbk=" << Utf8(file.crbk);
         DuiSystem::Instance()->DestroyDialog(pDlg);
-        mt_windows::PumpUntil([&] { return !IsWindow(hWnd); }, 2000);
+        mt_windows::PumpUntil([&] { return !IsWindow(hWnd); }, mt_test::kHangMs);
     }
 }
 

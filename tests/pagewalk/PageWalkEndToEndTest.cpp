@@ -442,7 +442,11 @@ void PageWalk::WalkVulnerabilities()
     const long nHighRisk = NumberAfter(OperateLog(), L"漏洞扫描完成：高危");
     const POINT repair = Control(L"tab.loudongxiufu", L"LoudongxiufuYijianxiufu");
     ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, POINT{repair.x - 60, repair.y})); }));
-    const RECT rcList = List(L"tab.loudongxiufu", L"treectrlLoudongxiufu");
+    // The rows' status column (its cell control sits 590 to 680 px into the list): the group rows'
+    // own icons are red, and are drawn whenever the list paints, so the list as a whole cannot
+    // tell a failed row from a repaint.
+    const RECT rcListWhole = List(L"tab.loudongxiufu", L"treectrlLoudongxiufu");
+    const RECT rcList = {rcListWhole.left + 590, rcListWhole.top, rcListWhole.left + 680, rcListWhole.bottom};
     const int nRedBefore = PixelsIn(m_hMain, rcList, Hue::kRed);
     ASSERT_TRUE(ClickClientPoint(m_hMain, repair));
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"漏洞修复完成，共修复") || LogHas(L"漏洞修复结束："); },
@@ -472,7 +476,10 @@ void PageWalk::WalkSystemRepair()
     SelectTab(kTabRepair);
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"个可选修复项目"); })) << "the system scan did not end";
     const int nFindings = RepairFindings();
-    const RECT rcGrid = List(L"tab.xitongxiufu", L"gridctrl_xitongxiufu");
+    // The action column (after the check boxes' 30 px and the first three columns' 530): the home
+    // page's row is written in red in the columns before it, whenever the grid paints.
+    const RECT rcGridWhole = List(L"tab.xitongxiufu", L"gridctrl_xitongxiufu");
+    const RECT rcGrid = {rcGridWhole.left + 560, rcGridWhole.top, rcGridWhole.right, rcGridWhole.bottom};
     const int nRedBefore = PixelsIn(m_hMain, rcGrid, Hue::kRed);
     ASSERT_TRUE(ClickClientPoint(m_hMain, Control(L"tab.xitongxiufu", L"XitongxiufuLijixiufu")));
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"修复完成，成功修复"); })) << "the run did not end";

@@ -74,7 +74,7 @@ protected:
         pDlg = fw.Sys()->CreateDialogFromXml(L"dlg_product", nullptr, CString(), FALSE);
         ASSERT_NE(nullptr, pDlg);
         hWnd = pDlg->GetSafeHwnd();
-        Pump(150);
+        ASSERT_TRUE(PumpUntilOnScreen(hWnd));
         pTree = dynamic_cast<CDuiTreeCtrlMorvel*>(pDlg->FindControl(L"tree"));
         pGrid = dynamic_cast<CDuiGridCtrlMorvel*>(pDlg->FindControl(L"grid"));
         ASSERT_TRUE(pTree && pGrid);
@@ -88,12 +88,13 @@ protected:
     void MoveTo(int x, int y)
     {
         Post(WM_MOUSEMOVE, 0, x, y);
-        Pump(60);
+        PumpPosted();
+        PumpUntilOnScreen(hWnd);
     }
     void Repaint(CControlBase* pControl)
     {
         pControl->RepaintViaParent(TRUE);
-        Pump(80);
+        PumpUntilOnScreen(hWnd);
     }
     COLORREF ClientPixel(int x, int y)
     {
@@ -221,7 +222,6 @@ TEST_F(ProductWindow, GridLeftOffsetHoverFillAndCheckFrames)
     EXPECT_EQ(product_test::kCheckFrames[0], ClientPixel(390 + 15, 60 + 11));
     MoveTo(390 + 150, 60 + 25);
     ASSERT_EQ(1, pGrid->GetHoverRow());
-    Pump(80);
     EXPECT_EQ(product_test::kCheckFrames[2], ClientPixel(390 + 15, 10 + 11));
     EXPECT_EQ(product_test::kCheckFrames[1], ClientPixel(390 + 15, 60 + 11));
 }
@@ -456,7 +456,7 @@ TEST_F(ProductWindow, RowsArriveThroughWorkerRequestsOnTheWindowThread)
         }
         bDone = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return bDone.load(); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return bDone.load(); }, mt_test::kHangMs));
     worker.join();
     EXPECT_EQ(-1, nMismatch.load());
     EXPECT_EQ(kRows + kRows / 50, nTreeRows.load());
@@ -560,9 +560,8 @@ TEST_P(GridRowsAdded, PictureEqualsTheGridDrawnAtOnce)
     for (int i = 0; i < c.nAdded; ++i)
     {
         Add(c.nInsertAt);
-        Pump(40);
+        ASSERT_TRUE(PumpUntilOnScreen(hWnd));
     }
-    Pump(80);
     const int nRenders = pGrid->GetRenderCount() - nRendersBefore;
     EXPECT_EQ(0u, DifferFromDrawnAtOnce());
     // What is shown moved with the rows added above it.
@@ -651,9 +650,9 @@ TEST_F(StyledGrid, RowWrittenDuringACellControlsPaintWaitsForTheWholeArea)
     CControlBase* pCellText = pGrid->GetItem(0, 1)->controls.at(0);
     ASSERT_TRUE(pCellText->GetVisible());
     pCellText->RepaintViaParent(TRUE);
-    Pump(80);
+    ASSERT_TRUE(PumpUntilOnScreen(hWnd));
     Add(-1);
-    Pump(80);
+    ASSERT_TRUE(PumpUntilOnScreen(hWnd));
     EXPECT_EQ(0u, DifferFromDrawnAtOnce());
 }
 
@@ -709,8 +708,9 @@ TEST_F(ProductWindow, AnIdleWindowStopsPainting)
         pGrid->AddRowItemControl(i, 0, pButton);
     }
     MoveTo(100, 100);
-    Pump(300);
     PaintCounter counter(hWnd);
+    // Kept on time: a window that paints again by itself does so on a timer, and only a while of
+    // pumping can show that none comes.
     Pump(500);
     EXPECT_LE(counter.nPaints, 1);
 }

@@ -124,7 +124,7 @@ TEST_F(ProtectionDialogTest, WithoutTheDriverItIsUnavailableAndInert)
         ClickControl(DialogControl(pDlg, L"checkbuttonbrowsegreen"));
         for (UINT nKey : {VK_TAB, VK_SPACE, VK_TAB, VK_SPACE})
             PostKey(pDlg->GetSafeHwnd(), nKey);
-        Pump(400);
+        ASSERT_TRUE(mt_windows::PumpPosted());
         bCheckedAfter = Check(pDlg, L"checkbuttonhttpgreen")->GetCheck() != FALSE;
         startAfter = m_registry.StartPage();
         nLockedAfter = GetUserConfIsLockMainPage(szInfo, sizeof(szInfo), szHome, sizeof(szHome));
@@ -160,7 +160,7 @@ TEST_F(SeamDialogTest, LocksTheTypedHomePage)
         bOffered = Combo(pDlg, L"comboboxhttp")->GetItems().size() == 2;
         Combo(pDlg, L"comboboxhttp")->SetTitle(L"  a-lock.org ");
         ClickControl(DialogControl(pDlg, L"checkbuttonhttpgreen"));
-        Pump(300);
+        ASSERT_TRUE(mt_windows::PumpPosted());
         bChecked = Check(pDlg, L"checkbuttonhttpgreen")->GetCheck() != FALSE;
         bComboDisabled = DialogControl(pDlg, L"comboboxhttp")->GetDisable() != FALSE;
         start = m_registry.StartPage();
@@ -186,7 +186,7 @@ TEST(ProtectionDialogListTest, ABrokenHomePageListStillLeavesAWorkingDialog)
         nOffers = Combo(pDlg, L"comboboxhttp")->GetItems().size();
         Combo(pDlg, L"comboboxhttp")->SetTitle(L"https://typed.org");
         ClickControl(DialogControl(pDlg, L"checkbuttonhttpgreen"));
-        Pump(300);
+        ASSERT_TRUE(mt_windows::PumpPosted());
         start = registry.StartPage();
     });
     EXPECT_EQ(nOffers, 0u);
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnlockCase{"escape then close",
                    [](CDlgBase* p) {
                        PostKey(p->GetSafeHwnd(), VK_ESCAPE);
-                       Pump(200);
+                       mt_windows::PumpPosted();
                        ClickControl(DialogControl(p, L"button.close"));
                    },
                    true}));
@@ -261,13 +261,13 @@ TEST_F(SeamDialogTest, LocksAListedBrowserOnly)
             bListed = bListed || item.strName == kFixtureBrowser;
         pCombo->SetTitle(L"NoSuchBrowser");
         ClickControl(DialogControl(pDlg, L"checkbuttonbrowsegreen"));
-        Pump(300);
+        ASSERT_TRUE(mt_windows::PumpPosted());
         bCheckedAfterUnknown = Check(pDlg, L"checkbuttonbrowsegreen")->GetCheck() != FALSE;
         tipAfterUnknown = DialogTitle(pDlg, L"tip");
         commandAfterUnknown = m_registry.HttpCommand();
         pCombo->SetTitle(kFixtureBrowser);
         ClickControl(DialogControl(pDlg, L"checkbuttonbrowsegreen"));
-        Pump(300);
+        ASSERT_TRUE(mt_windows::PumpPosted());
         bCheckedAfterListed = Check(pDlg, L"checkbuttonbrowsegreen")->GetCheck() != FALSE;
         commandAfterListed = m_registry.HttpCommand();
     });
@@ -331,7 +331,7 @@ TEST_P(RefusalTest, SwitchGoesBackWithTheReason)
     BOOL bLocked = RunDialog([&](CDlgBase* pDlg) {
         Combo(pDlg, L"comboboxhttp")->SetTitle(c.typed);
         ClickControl(DialogControl(pDlg, L"checkbuttonhttpgreen"));
-        Pump(300);
+        ASSERT_TRUE(mt_windows::PumpPosted());
         bChecked = Check(pDlg, L"checkbuttonhttpgreen")->GetCheck() != FALSE;
         bComboEnabled = DialogControl(pDlg, L"comboboxhttp")->GetDisable() == FALSE;
         tip = DialogTitle(pDlg, L"tip");
@@ -390,7 +390,7 @@ TEST_F(SeamDialogTest, IconHoverAndPress)
                 PostClick(hWnd, pt);
             else
                 PostMove(hWnd, pt);
-            Pump(150);
+            ASSERT_TRUE(mt_windows::PumpPosted());
             seen.push_back(topmost({L"iconhttpnormal", L"iconhttpmove", L"iconhttpclick"}) + L" " +
                            topmost({L"iconbrowsenormal", L"iconbrowsemove", L"iconbrowseclick"}));
         }

@@ -112,7 +112,8 @@ MainWindow::MainWindow(const SysRepairBackend& backend, DWORD dwScanPauseMs, DWO
     SetForegroundWindow(hWnd);
     if (auto* pBar = dynamic_cast<CDuiTabCtrlMorvel*>(m_pDlg->FindControl(L"tabctrl.vertical")))
         pBar->SelectTab(2);
-    mt_windows::Pump(300);
+    mt_windows::PumpUntilSettled(m_pDlg);
+    mt_windows::PumpPosted();
 }
 
 MainWindow::~MainWindow()
@@ -262,7 +263,7 @@ void PostMove(HWND hWnd, CPoint ptClient)
 {
     PutPointer(hWnd, ptClient);
     PostMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptClient.x, ptClient.y));
-    mt_windows::Pump(20);
+    mt_windows::PumpPosted();
 }
 
 // The move and the press follow each other in the queue: nothing the window handles in between

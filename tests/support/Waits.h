@@ -9,13 +9,6 @@ namespace mt_test {
 // Only a hang takes this long, even with every core of the machine busy with other work.
 constexpr DWORD kHangMs = 60000;
 
-// True once a message sent by another thread waits in this thread's queue; the wait neither serves
-// nor removes it, so the sender stays blocked inside its send.
-inline bool WaitForSentMessage(DWORD dwBoundMs = kHangMs)
-{
-    return ::MsgWaitForMultipleObjectsEx(0, nullptr, dwBoundMs, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
-}
-
 // Polls the condition until it holds; false when the bound ran out first.
 template <typename Condition>
 bool WaitUntil(Condition condition, DWORD dwBoundMs = kHangMs)

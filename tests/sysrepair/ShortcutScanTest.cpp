@@ -333,7 +333,7 @@ private:
             return;
         CKernelHandle thread(process.hThread);
         CKernelHandle child(process.hProcess);
-        WaitForSingleObject(child.Get(), 10000);
+        WaitForSingleObject(child.Get(), mt_test::kHangMs);
     }
 
     std::wstring m_path;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ProbeControl.h"
+#include "Waits.h"
 #include "TreeFixtures.h"
 #include "framework/controls/DuiScrollVertical.h"
 #include "framework/controls/DuiText.h"
@@ -44,6 +45,12 @@ public:
     // Handles the window's messages for the time.
     void Pump(DWORD dwMilliseconds)
     {
+        PumpUntil([] { return false; }, dwMilliseconds);
+    }
+    // Handles the window's messages until the condition holds; false when the bound ran out first.
+    template <typename Condition>
+    bool PumpUntil(Condition condition, DWORD dwBoundMs = mt_test::kHangMs)
+    {
         DWORD dwStart = ::GetTickCount();
         for (;;)
         {
@@ -53,20 +60,47 @@ public:
                 ::TranslateMessage(&msg);
                 ::DispatchMessageW(&msg);
             }
+            if (condition())
+                return true;
             DWORD dwElapsed = ::GetTickCount() - dwStart;
-            if (dwElapsed >= dwMilliseconds)
-                return;
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, dwMilliseconds - dwElapsed, QS_ALLINPUT);
+            if (dwElapsed >= dwBoundMs)
+                return false;
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, dwBoundMs - dwElapsed, QS_ALLINPUT);
         }
+    }
+    // Handles the window's messages until no part of it waits to be painted, also after everything
+    // posted meanwhile (a paint that asks for another would post or invalidate it) has been handled.
+    bool PumpUntilPainted()
+    {
+        HWND hWnd = host.GetDialogHwnd();
+        auto painted = [hWnd] {
+            return !::GetUpdateRect(hWnd, nullptr, FALSE);
+        };
+        if (!PumpUntil(painted))
+            return false;
+        bool bMarker = false;
+        m_pMarker = &bMarker;
+        ::PostMessageW(hWnd, kMarkerMessage, 0, 0);
+        const bool bDone = PumpUntil([&] { return bMarker; }) && PumpUntil(painted);
+        m_pMarker = nullptr;
+        return bDone;
     }
 
     TestDialogHost host;
     int nPaints = 0;
 
 private:
+    static const UINT kMarkerMessage = WM_APP + 0x3A2;
+
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
         auto* pThis = reinterpret_cast<ShownHost*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        if (uMsg == kMarkerMessage && pThis)
+        {
+            if (pThis->m_pMarker)
+                *pThis->m_pMarker = true;
+            return 0;
+        }
         if (uMsg == WM_ERASEBKGND)
             return 1;
         if (uMsg == WM_PAINT && pThis)
@@ -85,6 +119,7 @@ private:
     }
 
     WNDPROC m_pfnOld = nullptr;
+    bool* m_pMarker = nullptr;
 };
 
 const COLORREF kRowColours[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0), RGB(0, 200, 200),
@@ -99,7 +134,7 @@ TEST(TreeWindow, RowHeightFiftyInTwoHundredCachesFiveRows)
     for (int i = 0; i < 8; ++i)
         pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, L"", -1, L"", -1);
     shown.Show();
-    shown.Pump(100);
+    ASSERT_TRUE(shown.PumpUntilPainted());
     ASSERT_GT(shown.nPaints, 0);
     EXPECT_EQ(CSize(300 - 8, 250), pTree->GetCacheSize());
 }
@@ -117,11 +152,11 @@ TEST(TreeWindow, OffsetThirtyShowsRowZeroFromItsLine31)
         pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, strImage.c_str(), -1, L"", -1);
     }
     shown.Show();
-    shown.Pump(50);
+    ASSERT_TRUE(shown.PumpUntilPainted());
     // Ten rows of 50 in 200: the offset is 300 x position / 500.
     pTree->GetVScrollBar()->SetScrollCurrentPos(50);
     pTree->RepaintViaParent(TRUE);
-    shown.Pump(100);
+    ASSERT_TRUE(shown.PumpUntilPainted());
     ASSERT_EQ(30, pTree->GetScrollOffset());
     const Rgb row0 = ToRgb(kRowColours[0]);
     const Rgb row1 = ToRgb(kRowColours[1]);
@@ -147,7 +182,7 @@ TEST(TreeWindow, CellControlCrossingTheBottomIsHidden)
     pTree->AddNodeItemControl(nIds[3], 0, pInside);
     pTree->AddNodeItemControl(nIds[3], 0, pCrossing);
     shown.Show();
-    shown.Pump(100);
+    ASSERT_TRUE(shown.PumpUntilPainted());
     EXPECT_TRUE(pInside->GetVisible());
     EXPECT_FALSE(pCrossing->GetVisible());
     EXPECT_EQ(Rgb({255, 0, 255}), PixelAt(shown.host, 30, 170));
@@ -156,7 +191,7 @@ TEST(TreeWindow, CellControlCrossingTheBottomIsHidden)
     // Scrolled by a row: the crossing control fits now.
     pTree->GetVScrollBar()->SetScrollCurrentPos(pTree->GetVScrollBar()->GetScrollMaxRange());
     pTree->RepaintViaParent(TRUE);
-    shown.Pump(100);
+    ASSERT_TRUE(shown.PumpUntilPainted());
     EXPECT_TRUE(pCrossing->GetVisible());
     EXPECT_EQ(Rgb({0, 255, 255}), PixelAt(shown.host, 120, 190 - pTree->GetScrollOffset()));
 }
@@ -170,7 +205,7 @@ TEST(TreeWindow, LinkPressQueuesItsAction)
     int nId = pTree->InsertNode(0, L"n", L"", FALSE, -1, 0, L"", -1, L"", -1);
     pTree->SetNodeItemLink(nId, 0, L"details", L"run:notepad.exe", -1, 0, L"");
     shown.Show();
-    shown.Pump(50);
+    ASSERT_TRUE(shown.PumpUntilPainted());
     mt_test::RecordingActionServices services;
     shown.host.Click(50, 15);
     ASSERT_FALSE(services.calls.empty());
@@ -199,15 +234,17 @@ TEST(TreeWindow, ARebuildPaintsOnceAndAnIdleWindowNotAtAll)
         }
     }
     shown.Show();
-    shown.Pump(300);
+    ASSERT_TRUE(shown.PumpUntilPainted());
     ASSERT_GT(shown.nPaints, 0);
 
     // A rebuild places and shows the cell controls inside the paint; that asks for no other paint.
     shown.nPaints = 0;
     shown.host.Wheel(200, 50, true);
-    shown.Pump(300);
+    ASSERT_TRUE(shown.PumpUntilPainted());
     EXPECT_EQ(1, shown.nPaints);
 
+    // Kept on time: a window that paints again by itself does so on a timer, and only a while of
+    // pumping can show that none comes.
     shown.nPaints = 0;
     shown.Pump(500);
     EXPECT_LE(shown.nPaints, 1);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiActionExecutor.h"
+#include "tests/app/ProgramCopy.h"
 
 using namespace mt_windows;
 
@@ -157,6 +159,12 @@ protected:
                   timeoutMs);
         return records;
     }
+    // Every start has its process once the action returns: when none of them runs any more, each
+    // has written its record, so nothing more can come.
+    bool WaitNoneRunning() const
+    {
+        return mt_test::WaitUntil([&] { return mt_app::ProcessesOf(folder + L"argvlog.exe").empty(); });
+    }
     // Presses and releases the middle of a control of the dialog.
     void Click(CDlgBase* dlg, const wchar_t* name)
     {
@@ -193,8 +201,8 @@ TEST_P(RunCommandTest, ProgramGetsItsOwnNameFirstAndTheParametersAfterIt)
     // The error says why a start failed (it failed once on a loaded machine and did not again).
     ASSERT_TRUE(RunCommandAction(GetParam().command)) << "error " << GetLastError();
     std::vector<ArgvRecord> records = WaitForRecords(1);
-    // A pause on purpose: a second start would have had time to write its record.
-    Pump(200);
+    // A second start would have written its record by the time no start runs.
+    ASSERT_TRUE(WaitNoneRunning());
     records = ReadArgvLog(logPath);
     ASSERT_EQ(records.size(), 1u);
     const ArgvRecord& r = records[0];
@@ -238,8 +246,7 @@ TEST_F(ActionTest, NothingToStartStartsNothing)
 {
     EXPECT_FALSE(RunCommandAction(L"nosuchstring"));
     EXPECT_FALSE(RunCommandAction(L""));
-    // A pause on purpose: what is checked is that nothing was started in it.
-    Pump(300);
+    ASSERT_TRUE(WaitNoneRunning());
     EXPECT_TRUE(ReadArgvLog(logPath).empty());
 }
 
@@ -252,12 +259,17 @@ TEST_F(ActionTest, LinkOpensFileThroughItsAssociationAsOneArgument)
     ASSERT_TRUE(WriteFileBytes(file, "zv"));
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_target", nullptr, CString(), FALSE);
     ASSERT_NE(dlg, nullptr);
+    auto* handler = new RecordingHandler;
+    ASSERT_TRUE(fw.Sys()->RegisterHandler(dlg, handler));
     fw.Sys()->QueueActionTask(1, 2, 0, 0, L"link", CString(L"link:") + CString(file.c_str()), dlg);
     fw.Sys()->QueueActionTask(2, 2, 0, 0, L"empty", L"link:", dlg);
-    std::vector<ArgvRecord> records = WaitForRecords(1);
-    // A pause on purpose: the empty link, queued second, must start nothing in it.
-    Pump(500);
-    records = ReadArgvLog(logPath);
+    // Tasks run in the order queued: once this one reaches the handler, the empty link has been run.
+    fw.Sys()->QueueActionTask(3, 2, 0, 0, L"after", CString(), dlg);
+    ASSERT_TRUE(PumpUntil([&] { return !handler->calls.empty(); }, mt_test::kHangMs));
+    EXPECT_EQ(handler->calls[0].name, L"after");
+    // And the empty link must have started nothing.
+    ASSERT_TRUE(WaitNoneRunning());
+    std::vector<ArgvRecord> records = ReadArgvLog(logPath);
     ASSERT_EQ(records.size(), 1u);
     ASSERT_EQ(records[0].args.size(), 2u) << records[0].commandLine;
     EXPECT_EQ(_wcsicmp(records[0].args[1].c_str(), file.c_str()), 0) << records[0].commandLine;
@@ -268,7 +280,7 @@ TEST_F(ActionTest, RunActionOfAControlStartsTheProgramOnClick)
 {
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_buttons", nullptr, CString(), FALSE);
     ASSERT_NE(dlg, nullptr);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(dlg));
     Click(dlg, L"run.it");
     std::vector<ArgvRecord> records = WaitForRecords(1);
     ASSERT_EQ(records.size(), 1u);
@@ -281,7 +293,7 @@ TEST_F(ActionTest, CloseWindowOfTheHookPostsQuitToTheNamedDialog)
     CDlgBase* target = fw.Sys()->CreateDialogFromXml(L"dlg_target", nullptr, CString(), FALSE);
     CDlgBase* buttons = fw.Sys()->CreateDialogFromXml(L"dlg_buttons", nullptr, CString(), FALSE);
     ASSERT_TRUE(target && buttons);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(buttons));
     Click(buttons, L"close.target");
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -314,7 +326,7 @@ TEST_F(ActionTest, DlgActionShowsTheDialogModallyOnClick)
 {
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_buttons", nullptr, CString(), FALSE);
     ASSERT_NE(dlg, nullptr);
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(dlg));
     bool sawChild = false;
     HWND childOwner = nullptr;
     RunWhen([&] { return Shown(fw.Sys()->FindDialog(L"dlg_target")); }, [&] {
@@ -338,7 +350,7 @@ TEST_F(ActionTest, TaskMessageReachesHandlerAfterTheClickWasHandled)
     ASSERT_NE(dlg, nullptr);
     auto* handler = new RecordingHandler;
     ASSERT_TRUE(fw.Sys()->RegisterHandler(dlg, handler));
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(dlg));
     Click(dlg, L"later");
     // Nothing during the click itself: the messages wait in the task queue.
     EXPECT_TRUE(handler->calls.empty());
@@ -350,7 +362,7 @@ TEST_F(ActionTest, TaskMessageReachesHandlerAfterTheClickWasHandled)
         }
         return false;
     },
-                          3000));
+                          mt_test::kHangMs));
     for (const RecordingHandler::Call& c : handler->calls)
         EXPECT_EQ(c.threadId, GetCurrentThreadId());
     fw.Sys()->DestroyDialog(dlg);

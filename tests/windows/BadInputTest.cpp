@@ -44,7 +44,7 @@ protected:
         handler = new RecordingHandler;
         fw.Sys()->RegisterHandler(dlg, handler);
         dlg->Create();
-        Pump(50);
+        PumpUntilSettled(dlg);
         return dlg;
     }
     Framework fw{Options()};
@@ -86,7 +86,7 @@ TEST_F(BadInputTest, DialogFileFeatures)
     dlg->AddControlValue(L"same", L"visible", L"0");
     dlg->AddControlValue(L"nobody", L"visible", L"0");
     dlg->Create();
-    Pump(50);
+    ASSERT_TRUE(PumpUntilSettled(dlg));
     RECT rc, work;
     GetWindowRect(dlg->GetSafeHwnd(), &rc);
     EXPECT_EQ(rc.right - rc.left, 640);

@@ -131,7 +131,7 @@ TEST_P(BackgroundTest, ChoiceFadesAndLayering)
     CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(L"dlg_bk", nullptr, CString(), FALSE);
     ASSERT_NE(dlg, nullptr);
     HWND hWnd = dlg->GetSafeHwnd();
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hWnd) != FALSE; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hWnd) != FALSE; }, mt_test::kHangMs));
     RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 
     RECT rc;

@@ -47,7 +47,7 @@ protected:
         dlg = fw.Sys()->CreateDialogFromXml(name(), nullptr, CString(), FALSE);
         ASSERT_NE(dlg, nullptr);
         hWnd = dlg->GetSafeHwnd();
-        Pump(100);
+        ASSERT_TRUE(PumpUntilSettled(dlg));
     }
     void TearDown() override
     {
@@ -134,7 +134,9 @@ TEST_P(ClickWithoutMoveTest, PressAndReleaseCompleteTheClick)
             n += call.name == controlName && call.uMsg == MSG_BUTTON_UP ? 1 : 0;
         return n;
     };
-    EXPECT_TRUE(PumpUntil([&] { return clicks() > 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return clicks() > 0; }, mt_test::kHangMs));
+    // A second report would come from what the release posted.
+    ASSERT_TRUE(PumpPosted());
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(GetCapture(), nullptr);
 }
@@ -200,7 +202,7 @@ TEST_P(TabTest, TabMovesAndWrapsOnlyWithoutCtrl)
     keys[VK_SHIFT] = c.shift ? 0x80 : 0;
     SetKeyboardState(keys);
     PostMessageW(hWnd, WM_KEYDOWN, VK_TAB, 0x000F0001);
-    Pump(50);
+    ASSERT_TRUE(PumpPosted());
     SetKeyboardState(saved);
     EXPECT_EQ(dlg->GetFocusControl(), Control(c.expected));
 }

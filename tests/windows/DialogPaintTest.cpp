@@ -74,7 +74,7 @@ protected:
     {
         CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(name, nullptr, CString(), FALSE);
         if (dlg)
-            Pump(100);
+            PumpUntilSettled(dlg);
         return dlg;
     }
     TestControl* Control(CDlgBase* dlg, const wchar_t* name)
@@ -104,6 +104,15 @@ TEST_F(DialogPaintTest, WarmRepaintRendersNoControlAndShowsThemAll)
 
     RECT rc;
     GetWindowRect(dlg->GetSafeHwnd(), &rc);
+    // The screen shows the window a little after it has painted: read once all three points are there.
+    PumpUntil(
+        [&] {
+            ScreenShot shot(rc);
+            return shot.At(rc.left + 20, rc.top + 20) == RGB(0, 0, 255) &&
+                   shot.At(rc.left + 100, rc.top + 50) == RGB(0, 255, 0) &&
+                   shot.At(rc.left + 200, rc.top + 150) == RGB(0xBA, 0xE2, 0xEF);
+        },
+        mt_test::kHangMs);
     ScreenShot shot(rc);
     EXPECT_EQ(shot.At(rc.left + 20, rc.top + 20), RGB(0, 0, 255));           // body control
     EXPECT_EQ(shot.At(rc.left + 100, rc.top + 50), RGB(0, 255, 0));          // base control drawn over it

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "interfaces/InterprocessMessage.h"
@@ -102,11 +103,12 @@ protected:
         if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
             return 0xFFFF;
         DWORD exitCode = STILL_ACTIVE;
-        PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+        PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, mt_test::kHangMs);
         GetExitCodeProcess(pi.hProcess, &exitCode);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
-        Pump(50);
+        // A broadcast whose sender stopped waiting is still in this thread's queue: served here.
+        PumpPosted();
         return exitCode;
     }
 

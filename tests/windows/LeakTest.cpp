@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GdiObjectCounter.h"
+#include "Waits.h"
 #include "WindowsFixture.h"
 #include "framework/DlgBase.h"
 #include "framework/DlgPopup.h"
@@ -50,7 +51,7 @@ protected:
         ASSERT_TRUE(WritePicture(fw.File(L"shadow.png"), 40, 40, RGB(30, 30, 30)));
         main = fw.Sys()->CreateDialogFromXml(L"dlg_main", nullptr, CString(), FALSE);
         ASSERT_NE(main, nullptr);
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(main));
     }
 
     void Modal(const wchar_t* name)
@@ -115,7 +116,9 @@ TEST_F(LeakTest, CyclesLeaveNoGdiObjectsAndNoWindows)
     fw.Sys()->PrepareNotifyDialog(L"dlg_notifymsg", CString());
     for (int i = 0; i < 10; ++i)
         Cycle(i);
-    Pump(100);
+    // What the cycles left to do (closing windows post their last steps) is done before the count.
+    ASSERT_TRUE(PumpPosted());
+    ASSERT_TRUE(PumpUntilSettled(main));
     const int gdiBefore = mt_test::CountLiveGdiObjects();
     const int windowsBefore = CountProcessWindows(false);
     const int boundBefore = CWnd::GetBoundWindowCount();
@@ -127,7 +130,14 @@ TEST_F(LeakTest, CyclesLeaveNoGdiObjectsAndNoWindows)
         fw.Sys()->PrepareNotifyDialog(L"dlg_notifymsg", CString());
         Pump(2);
     }
-    Pump(200);
+    // Windows and their objects go as the closing steps are handled: the counts come back to where
+    // they were, unless something leaks.
+    PumpUntil(
+        [&] {
+            return mt_test::CountLiveGdiObjects() - gdiBefore <= 3 && CountProcessWindows(false) == windowsBefore &&
+                   CWnd::GetBoundWindowCount() == boundBefore;
+        },
+        mt_test::kHangMs);
 
     const int gdiAfter = mt_test::CountLiveGdiObjects();
     EXPECT_LE(gdiAfter - gdiBefore, 3) << gdiBefore << " -> " << gdiAfter;

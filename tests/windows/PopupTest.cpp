@@ -109,7 +109,7 @@ protected:
     {
         owner = fw.Sys()->CreateDialogFromXml(L"dlg_owner", nullptr, CString(), FALSE);
         ASSERT_NE(owner, nullptr);
-        Pump(50);
+        ASSERT_TRUE(PumpUntilSettled(owner));
     }
     void TearDown() override
     {
@@ -140,7 +140,15 @@ TEST_F(PopupTest, PlainPopupHasBlueFrameOnWhiteAndTellsItsParentOnce)
     EXPECT_EQ(rc.right - rc.left, 200);
     EXPECT_EQ(rc.bottom - rc.top, 100);
     popup->ShowWindow(SW_SHOW);
-    Pump(200);
+    // The screen shows the popup once it has painted.
+    PumpUntil(
+        [&] {
+            ScreenShot shot(rc);
+            return shot.At(rc.left, rc.top) == RGB(0, 147, 209) &&
+                   shot.At(rc.right - 1, rc.bottom - 1) == RGB(0, 147, 209) &&
+                   shot.At(rc.left + 5, rc.top + 5) == RGB(255, 255, 255);
+        },
+        mt_test::kHangMs);
     ScreenShot shot(rc);
     EXPECT_EQ(shot.At(rc.left, rc.top), RGB(0, 147, 209));
     EXPECT_EQ(shot.At(rc.right - 1, rc.bottom - 1), RGB(0, 147, 209));
@@ -161,7 +169,7 @@ TEST_F(PopupTest, SkinPickerSwitchesPagesAndReportsChoices)
     ClickAt(owner->GetSafeHwnd(), skinButton->GetRect().CenterPoint());
     HWND hPicker = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (hPicker = FindThreadWindow(CDlgPopup::GetPopupClassName(), nullptr)) != nullptr; },
-                          2000));
+                          mt_test::kHangMs));
     auto* picker = dynamic_cast<CDlgSkin*>(CWnd::FromHandlePermanent(hPicker));
     ASSERT_NE(picker, nullptr);
     // Below the skin button, 95 pixels to its left.
@@ -215,7 +223,8 @@ TEST_F(PopupTest, PopupClosedWhileItsButtonRunsAModalDialogIsDeletedAfterwards)
     owner->OpenPopup(popup, CRect(20, 40, 140, 100), WM_APP + 10, TRUE);
     ASSERT_EQ(owner->GetOpenPopup(), popup);
     HWND hPopup = popup->GetSafeHwnd();
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(hPopup) && !GetUpdateRect(hPopup, nullptr, FALSE); },
+                          mt_test::kHangMs));
 
     int liveAfterModal = -1;
     BOOL popupWindowAfterModal = TRUE;
@@ -261,10 +270,12 @@ TEST_F(PopupTest, ClickOnAControlWithoutAPriorMoveReachesIt)
             n += call.name == L"pop.button" && call.uMsg == MSG_BUTTON_UP ? 1 : 0;
         return n;
     };
-    EXPECT_TRUE(PumpUntil([&] { return clicks() > 0; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return clicks() > 0; }, mt_test::kHangMs));
+    // A second report would come from what the release posted.
+    ASSERT_TRUE(PumpPosted());
     EXPECT_EQ(clicks(), 1);
     owner->ClosePopup();
-    EXPECT_TRUE(PumpUntil([] { return CountedPopup::live == 0; }, 2000));
+    EXPECT_TRUE(PumpUntil([] { return CountedPopup::live == 0; }, mt_test::kHangMs));
 }
 
 }  // namespace

@@ -28,7 +28,13 @@ protected:
     CDlgBase* Open(const wchar_t* name)
     {
         CDlgBase* dlg = fw.Sys()->CreateDialogFromXml(name, nullptr, CString(), FALSE);
-        Pump(100);
+        // Settled, with its shadow shown beside it.
+        PumpUntil(
+            [&] {
+                return Shown(dlg) && !dlg->IsPaintPending() && dlg->GetShadow() &&
+                       IsWindowVisible(dlg->GetShadow()->GetShadowHwnd());
+            },
+            mt_test::kHangMs);
         return dlg;
     }
     static RECT Rect(HWND hWnd)
@@ -70,7 +76,7 @@ TEST_P(ShadowGeometryTest, SizeAndPlaceAroundTheWindowAndFollowsMoves)
     EXPECT_EQ(shadow.bottom - shadow.top, 300 + c.grow);
 
     SetWindowPos(dlg->GetSafeHwnd(), nullptr, win.left + 17, win.top + 9, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    Pump(50);
+    PumpUntil([&] { return Rect(hShadow).left == win.left + 17 + c.left; }, mt_test::kHangMs);
     shadow = Rect(hShadow);
     EXPECT_EQ(shadow.left, win.left + 17 + c.left);
     EXPECT_EQ(shadow.top, win.top + 9 + c.top);
@@ -125,8 +131,16 @@ TEST_F(ShadowTest, ShadowColoursTheRimButNotTheWindow)
     RECT win = Rect(dlg->GetSafeHwnd());
     RECT around = {win.left - 8, win.top - 8, win.right + 8, win.bottom + 8};
     int midY = (win.top + win.bottom) / 2;
-    // Taken once the red rim is on the screen; the checks below say what it must look like.
-    PumpUntil([&] { return GetRValue(ScreenShot(around).At(win.left - 1, midY)) > 60; }, mt_test::kHangMs);
+    // Taken once the red rim and the window are on the screen; the checks below say what they must look
+    // like.
+    PumpUntil(
+        [&] {
+            ScreenShot shot(around);
+            return GetRValue(shot.At(win.left - 1, midY)) > 60 &&
+                   shot.At((win.left + win.right) / 2, midY) == RGB(0xBA, 0xE2, 0xEF) &&
+                   shot.At(win.left + 1, midY) == RGB(0xBA, 0xE2, 0xEF);
+        },
+        mt_test::kHangMs);
     ScreenShot shot(around);
     COLORREF rim = shot.At(win.left - 1, midY);
     EXPECT_GT(GetRValue(rim), 60);

@@ -317,6 +317,79 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs)
     }
 }
 
+namespace {
+
+const UINT kMarkerMessage = WM_APP + 0x3A1;
+
+// A message-only window of the calling thread that notes the last marker it was handed.
+class MarkerWindow
+{
+public:
+    MarkerWindow()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &MarkerWindow::Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"mt_windows_marker";
+        RegisterClassW(&wc);
+        m_hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    ~MarkerWindow()
+    {
+        if (m_hWnd)
+            DestroyWindow(m_hWnd);
+    }
+    MarkerWindow(const MarkerWindow&) = delete;
+    MarkerWindow& operator=(const MarkerWindow&) = delete;
+
+    bool Post(LPARAM nMarker) const { return m_hWnd && PostMessageW(m_hWnd, kMarkerMessage, 0, nMarker); }
+    static LPARAM s_nHandled;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        if (uMsg == kMarkerMessage)
+        {
+            s_nHandled = lParam;
+            return 0;
+        }
+        return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    }
+
+    HWND m_hWnd = nullptr;
+};
+
+LPARAM MarkerWindow::s_nHandled = 0;
+
+}  // namespace
+
+bool PumpPosted()
+{
+    static MarkerWindow marker;
+    static LPARAM s_nPosted = 0;
+    // Twice: what those messages posted while they were handled (a key's character, a close) lies
+    // ahead of the second marker.
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        const LPARAM nMarker = ++s_nPosted;
+        if (!marker.Post(nMarker) ||
+            !PumpUntil([nMarker] { return MarkerWindow::s_nHandled == nMarker; }, mt_test::kHangMs))
+            return false;
+    }
+    return true;
+}
+
+bool PumpUntilSettled(CDlgBase* pDlg)
+{
+    return PumpUntil([pDlg] { return Shown(pDlg) && !pDlg->IsPaintPending(); }, mt_test::kHangMs);
+}
+
+bool PumpUntilSettled(HWND hWnd)
+{
+    return PumpUntil([hWnd] { return IsWindowVisible(hWnd) && !GetUpdateRect(hWnd, nullptr, FALSE); },
+                     mt_test::kHangMs);
+}
+
 void RunLater(DWORD dwDelayMs, std::function<void()> fn)
 {
     UINT_PTR id = SetTimer(nullptr, 0, dwDelayMs, &RunScheduled);
@@ -358,13 +431,16 @@ bool Shown(CDlgBase* pDlg) { return pDlg && pDlg->IsWindow() && IsWindowVisible(
 
 // ---- screen pixels ------------------------------------------------------------------------------------
 
-ScreenShot::ScreenShot(const RECT& rc) : m_rc(rc)
+namespace {
+
+// The pixels of a rectangle of a window's DC (null: the screen's), top row first.
+std::vector<DWORD> Capture(HWND hWnd, int x, int y, int w, int h)
 {
-    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    std::vector<DWORD> pixels;
     if (w <= 0 || h <= 0)
-        return;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
+        return pixels;
+    HDC source = GetDC(hWnd);
+    HDC mem = CreateCompatibleDC(source);
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
     bmi.bmiHeader.biWidth = w;
@@ -372,16 +448,48 @@ ScreenShot::ScreenShot(const RECT& rc) : m_rc(rc)
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP dib = CreateDIBSection(source, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY | CAPTUREBLT);
+    BitBlt(mem, 0, 0, w, h, source, x, y, SRCCOPY | CAPTUREBLT);
     GdiFlush();
     const DWORD* p = static_cast<const DWORD*>(bits);
-    m_pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
+    pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
     SelectObject(mem, old);
     DeleteObject(dib);
     DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(hWnd, source);
+    return pixels;
+}
+
+// The screen shows the window's client area as the window has painted it.
+bool ScreenShowsWindow(HWND hWnd)
+{
+    RECT rc = {};
+    GetClientRect(hWnd, &rc);
+    POINT origin = {0, 0};
+    ClientToScreen(hWnd, &origin);
+    const std::vector<DWORD> painted = Capture(hWnd, 0, 0, rc.right, rc.bottom);
+    if (painted.empty())
+        return false;
+    const std::vector<DWORD> shown = Capture(nullptr, origin.x, origin.y, rc.right, rc.bottom);
+    for (size_t i = 0; i < painted.size(); ++i)
+        if ((painted[i] & 0xFFFFFF) != (shown[i] & 0xFFFFFF))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool PumpUntilOnScreen(HWND hWnd)
+{
+    return PumpUntil([hWnd] { return IsWindowVisible(hWnd) && !GetUpdateRect(hWnd, nullptr, FALSE) &&
+                                     ScreenShowsWindow(hWnd); },
+                     mt_test::kHangMs);
+}
+
+ScreenShot::ScreenShot(const RECT& rc) : m_rc(rc),
+                                         m_pixels(Capture(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top))
+{
 }
 
 COLORREF ScreenShot::At(int x, int y) const

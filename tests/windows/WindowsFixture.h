@@ -110,6 +110,20 @@ private:
 // until the deadline; PumpUntil stops early once the condition holds and returns it.
 void Pump(DWORD dwMilliseconds);
 bool PumpUntil(const std::function<bool()>& condition, DWORD dwTimeoutMs);
+// Pumps until everything posted to this thread before the call has been handled, and what that
+// posted in turn: a marker posted now comes back behind the first, a second one behind the rest.
+// What a check that something did NOT follow a posted message (or a message sent here) waits for;
+// false only on a hang.
+bool PumpPosted();
+// Pumps until the dialog is on the screen with no paint due: what input to it or a picture of it
+// waits for; false only on a hang.
+bool PumpUntilSettled(CDlgBase* pDlg);
+// The same for any window (a popup, a menu): visible, with nothing left to paint.
+bool PumpUntilSettled(HWND hWnd);
+// Pumps until the window is settled and the screen shows its client area as it painted it: a new
+// window reaches the screen a little after its first paint, and a picture read from the screen
+// waits for that. Not for a translucent or colour-keyed window, whose picture is blended.
+bool PumpUntilOnScreen(HWND hWnd);
 // Runs fn after the delay on this thread, from whatever message loop is running then. Only for a
 // callback that acts on whatever state there is: one that needs a state takes RunWhen.
 void RunLater(DWORD dwDelayMs, std::function<void()> fn);
