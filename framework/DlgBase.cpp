@@ -323,18 +323,18 @@ void CDlgBase::ApplyControlValues()
 BOOL CDlgBase::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    // The small icon goes first: a window given its big icon while it has no small one gets a
+    // scaled-down copy made for it, which the small icon would replace at once.
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
 
     if (DuiSystem::HasInstance())
         DuiSystem::Instance()->WaitFontWarmUp();
-    pugi::xml_document doc;
-    bool bLoaded = false;
-    if (!m_strXmlFile.IsEmpty() && DuiSystem::HasInstance())
-        bLoaded = DuiSystem::Instance()->LoadXmlFile(doc, m_strXmlFile) != FALSE;
-    if (!bLoaded && !m_strXmlContent.IsEmpty())
-        bLoaded = static_cast<bool>(doc.load_string(m_strXmlContent.GetString()));
-    pugi::xml_node root = bLoaded ? doc.child(L"dlg") : pugi::xml_node();
+    if (!m_pDocument)
+        LoadDialogFile();
+    // Only for the length of the initialisation: the controls keep copies of what they read.
+    std::unique_ptr<pugi::xml_document> pDocument = std::move(m_pDocument);
+    pugi::xml_node root = pDocument ? pDocument->child(L"dlg") : pugi::xml_node();
     if (root)
     {
         LoadXmlNode(root);
@@ -355,8 +355,11 @@ BOOL CDlgBase::OnInitDialog()
     }
 
     ::SetWindowTextW(m_hWnd, m_strTitle);
-    ::SetWindowPos(m_hWnd, m_bTopMost ? HWND_TOPMOST : HWND_TOP, 0, 0, m_nWidth, m_nHeight,
-                   SWP_NOMOVE | SWP_HIDEWINDOW);
+    // The window takes its place with its size: each move of a window is a round trip to the display,
+    // and the place depends on nothing the controls do.
+    CPoint ptPlace = CentredPosition(CSize(m_nWidth, m_nHeight));
+    ::SetWindowPos(m_hWnd, m_bTopMost ? HWND_TOPMOST : HWND_TOP, ptPlace.x, ptPlace.y, m_nWidth, m_nHeight,
+                   SWP_HIDEWINDOW);
     CRect rcClient;
     GetClientRect(&rcClient);
     if (root)
@@ -387,22 +390,40 @@ BOOL CDlgBase::OnInitDialog()
     return TRUE;
 }
 
-void CDlgBase::CenterOnOwner()
+BOOL CDlgBase::LoadDialogFile()
 {
-    RECT rcWnd;
-    GetWindowRect(&rcWnd);
-    int w = rcWnd.right - rcWnd.left;
-    int h = rcWnd.bottom - rcWnd.top;
+    auto pDocument = std::make_unique<pugi::xml_document>();
+    bool bLoaded = false;
+    if (!m_strXmlFile.IsEmpty() && DuiSystem::HasInstance())
+        bLoaded = DuiSystem::Instance()->LoadXmlFile(*pDocument, m_strXmlFile) != FALSE;
+    if (!bLoaded && !m_strXmlContent.IsEmpty())
+        bLoaded = static_cast<bool>(pDocument->load_string(m_strXmlContent.GetString()));
+    m_pDocument = bLoaded ? std::move(pDocument) : nullptr;
+    return m_pDocument && m_pDocument->child(L"dlg") ? TRUE : FALSE;
+}
+
+CPoint CDlgBase::CentredPosition(const CSize& size) const
+{
     RECT rcWork = WorkArea();
     RECT rcRef = rcWork;
     HWND hOwner = ::GetWindow(m_hWnd, GW_OWNER);
     if (hOwner && ::IsWindowVisible(hOwner) && !::IsIconic(hOwner))
         ::GetWindowRect(hOwner, &rcRef);
-    int x = (rcRef.left + rcRef.right) / 2 - w / 2;
-    int y = (rcRef.top + rcRef.bottom) / 2 - h / 2;
-    x = std::max<int>(rcWork.left, std::min<int>(x, rcWork.right - w));
-    y = std::max<int>(rcWork.top, std::min<int>(y, rcWork.bottom - h));
-    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    int x = (rcRef.left + rcRef.right) / 2 - size.cx / 2;
+    int y = (rcRef.top + rcRef.bottom) / 2 - size.cy / 2;
+    x = std::max<int>(rcWork.left, std::min<int>(x, rcWork.right - size.cx));
+    y = std::max<int>(rcWork.top, std::min<int>(y, rcWork.bottom - size.cy));
+    return CPoint(x, y);
+}
+
+void CDlgBase::CenterOnOwner()
+{
+    RECT rcWnd;
+    GetWindowRect(&rcWnd);
+    CPoint pt = CentredPosition(CSize(rcWnd.right - rcWnd.left, rcWnd.bottom - rcWnd.top));
+    // Normally placed there with its size already.
+    if (pt.x != rcWnd.left || pt.y != rcWnd.top)
+        ::SetWindowPos(m_hWnd, nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgBase::CreateShadow()

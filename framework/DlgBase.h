@@ -26,8 +26,9 @@ namespace Gdiplus {
 class Image;
 }
 namespace pugi {
+class xml_document;
 class xml_node;
-}
+}  // namespace pugi
 class BackgroundPicture;
 class CControlBase;
 class CDuiHandler;
@@ -101,6 +102,10 @@ public:
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     BOOL IsInit() const { return m_bInit; }
+    // Reads the dialog file (else parses the dialog XML text) before the window exists and keeps the
+    // document for the window's initialisation, which then reads nothing again. TRUE when it has a
+    // "dlg" root: a caller that refuses to run a dialog without one asks here.
+    BOOL LoadDialogFile();
     INT_PTR DoModal() override;
 
     // ---- controls --------------------------------------------------------------------------------
@@ -163,6 +168,9 @@ public:
     LRESULT OnRunTask(WPARAM wParam, LPARAM lParam);
     LRESULT OnInterprocessMessage(WPARAM wParam, LPARAM lParam);
 
+    // Work area of the desktop; 0, 0, 1024, 768 when it cannot be read.
+    static RECT WorkArea();
+
     // The shadow (null while none was made).
     CWndShadow* GetShadow() const { return m_pWndShadow.get(); }
 
@@ -199,6 +207,8 @@ private:
     void ApplyWindowStyleRule();
     HRESULT LoadShadowImage(const CString& strValue, BOOL bLoading);
     void CreateShadow();
+    // Centred on the owner when it is shown, else on the work area, and inside the work area.
+    CPoint CentredPosition(const CSize& size) const;
     void CenterOnOwner();
     void DestroyControls();
 
@@ -236,8 +246,6 @@ private:
     void StopAutoCloseDelay();
     BOOL InDragStrip(CPoint point) const;
     static UINT KeyModifier();
-    // Work area of the desktop; 0, 0, 1024, 768 when it cannot be read.
-    static RECT WorkArea();
     // Id of the picture control the window creates as its frame.
     static constexpr UINT kFramePictureId = 903;
     CControlBase* FindCaption() const;
@@ -246,7 +254,8 @@ private:
     // Creation.
     CString m_strXmlFile;
     CString m_strXmlContent;
-    CDuiObject* m_pParentControl = nullptr;  // not owned
+    std::unique_ptr<pugi::xml_document> m_pDocument;  // read ahead by LoadDialogFile, until the initialisation
+    CDuiObject* m_pParentControl = nullptr;           // not owned
     BOOL m_bInit = FALSE;
     BOOL m_bHiddenAtInit = FALSE;
 

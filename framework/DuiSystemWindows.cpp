@@ -494,8 +494,11 @@ void DuiSystemWindows::ShowNotifyDialog(UINT uDelayTime)
     HWND hWnd = m_pNotifyDlg->GetSafeHwnd();
     RECT rc;
     ::GetWindowRect(hWnd, &rc);
-    int x = ::GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left);
-    int y = ::GetSystemMetrics(SM_CYFULLSCREEN) - (rc.bottom - rc.top);
+    // The corner where a full-screen window's client area ends, which the metrics can put past the
+    // screen's edge (the bottom at 1035 on a screen 1024 pixels high): never past the work area.
+    const RECT rcWork = CDlgBase::WorkArea();
+    int x = std::min<int>(::GetSystemMetrics(SM_CXFULLSCREEN), rcWork.right) - (rc.right - rc.left);
+    int y = std::min<int>(::GetSystemMetrics(SM_CYFULLSCREEN), rcWork.bottom) - (rc.bottom - rc.top);
     ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::SetForegroundWindow(hWnd);
     ::ShowWindow(hWnd, SW_SHOW);

@@ -7,7 +7,6 @@
 #include "face/source/DuiPageHandler.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
-#include "pugixml.hpp"
 
 namespace {
 
@@ -51,18 +50,6 @@ void BringToFront(CDlgBase* pDlg)
     ::BringWindowToTop(hWnd);
 }
 
-// A dialog whose file does not load would open as an empty window without a close button, and its
-// modal loop would never end: such a dialog is not run.
-// pszDialog is what the dialog was made from: its text when it holds the XML itself.
-bool DialogFileLoads(const CDlgBase* pDlg, const wchar_t* pszDialog)
-{
-    pugi::xml_document doc;
-    bool bLoaded = pDlg->GetXmlFile().IsEmpty()
-                       ? static_cast<bool>(doc.load_string(pszDialog))
-                       : DuiSystem::Instance()->LoadXmlFile(doc, pDlg->GetXmlFile()) != FALSE;
-    return bLoaded && doc.child(L"dlg");
-}
-
 }  // namespace
 
 CDlgBase* CPopupDialogRunner::OpenDialog(const wchar_t* pszDialog)
@@ -90,7 +77,10 @@ LRESULT CPopupDialogRunner::Run(const wchar_t* pszDialog, CDuiObject* pParent, C
     }
     DuiSystem* pSystem = DuiSystem::Instance();
     CDlgBase* pDlg = pSystem->CreateDialogFromXml(pszDialog, pParent, CString(), TRUE, 0, TRUE);
-    if (!pDlg || !DialogFileLoads(pDlg, pszDialog))
+    // A dialog whose file does not load would open as an empty window without a close button, and
+    // its modal loop would never end: such a dialog is not run. The document read here is the one
+    // the window builds itself from.
+    if (!pDlg || !pDlg->LoadDialogFile())
     {
         if (pDlg)
             pSystem->DestroyDialog(pDlg);

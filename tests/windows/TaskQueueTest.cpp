@@ -288,4 +288,42 @@ TEST_F(WindowTaskTest, NotifyTaskFillsShowsAndRecreatesTheNotificationDialog)
     EXPECT_EQ(rc.bottom, 120);
 }
 
+// Shown by a notification, the dialog sits in the screen's bottom right corner, the corner a
+// full-screen window's client area ends at, and wholly inside the work area whatever its size: the
+// system metrics of that corner can lie past the screen's bottom edge.
+TEST_F(WindowTaskTest, NotificationDialogShowsWhollyInTheBottomRightCorner)
+{
+    struct Case
+    {
+        int nWidth, nHeight;  // given by the notification; 0: the file's
+        int nExpectedWidth, nExpectedHeight;
+    };
+    const Case cases[] = {{0, 0, 300, 120}, {420, 260, 420, 260}};
+    RECT rcWork = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0));
+    const LONG right = std::min<LONG>(GetSystemMetrics(SM_CXFULLSCREEN), rcWork.right);
+    const LONG bottom = std::min<LONG>(GetSystemMetrics(SM_CYFULLSCREEN), rcWork.bottom);
+    fw.Sys()->PrepareNotifyDialog(L"dlg_notifymsg", CString());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nWidth);
+        fw.Sys()->QueueNotifyTask(L"message", 0x40, CString(), 0, c.nWidth, c.nHeight);
+        CDlgBase* notify = nullptr;
+        RECT rc = {};
+        ASSERT_TRUE(PumpUntil([&] {
+            notify = fw.Sys()->GetNotifyDialog();
+            if (!notify || !notify->IsWindowVisible())
+                return false;
+            GetWindowRect(notify->GetSafeHwnd(), &rc);
+            return rc.right - rc.left == c.nExpectedWidth && rc.bottom - rc.top == c.nExpectedHeight;
+        },
+                              mt_test::kHangMs));
+        EXPECT_EQ(rc.right, right);
+        EXPECT_EQ(rc.bottom, bottom);
+        EXPECT_GE(rc.left, rcWork.left);
+        EXPECT_GE(rc.top, rcWork.top);
+        fw.Sys()->HideNotifyDialog();
+    }
+}
+
 }  // namespace
