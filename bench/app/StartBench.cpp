@@ -20,28 +20,16 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 #include "interfaces/StartTrace.h"
 #include "tests/app/ProgramCopy.h"
 
 namespace {
 
-double StampMs(LONGLONG stamp)
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    return stamp * 1000.0 / freq.QuadPart;
-}
-
-double NowMs()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return StampMs(t.QuadPart);
-}
+using bench::MedianOfTaken;
+using bench::NowMs;
+using bench::StampMs;
 
 struct FirstPaint
 {
@@ -175,16 +163,6 @@ double MeasureEntry(TraceSection& trace, const std::wstring& exe)
     return stamp ? StampMs(stamp) - start : -1;
 }
 
-double Median(std::vector<double> v)
-{
-    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // One program's runs: start to first paint, and each span of its start (a run that lacks either
 // end of a span leaves it out of that span's median).
 struct ProgramRuns
@@ -239,7 +217,7 @@ void PrintSplit(const std::vector<const ProgramRuns*>& sides)
     {
         std::printf("  %-58s", kSpans[i]);
         for (const ProgramRuns* side : sides)
-            PrintMs(side->spanMs.empty() ? -1 : Median(side->spanMs[i]));
+            PrintMs(side->spanMs.empty() ? -1 : MedianOfTaken(side->spanMs[i]));
         std::printf("\n");
     }
 }
@@ -307,17 +285,17 @@ int wmain(int argc, wchar_t** argv)
             std::printf("   other build %8.1f ms", o.ms);
         std::printf("\n");
     }
-    double p = Median(program.paintMs), m = Median(minimalMs);
+    double p = MedianOfTaken(program.paintMs), m = MedianOfTaken(minimalMs);
     std::printf("\nstart to first paint, median of %d runs each (after one warm-up):\n", runs);
     std::printf("  MorvelTavrin.exe showui : %8.1f ms\n", p);
     std::printf("  minimal Win32 window    : %8.1f ms\n", m);
     std::printf("  ratio                   : %8.2f (target <= 2.00)\n", m > 0 ? p / m : -1.0);
-    double pb = Median(programBeginMs), mb = Median(minimalBeginMs);
+    double pb = MedianOfTaken(programBeginMs), mb = MedianOfTaken(minimalBeginMs);
     std::printf("  to the paint begun only  : %8.1f ms against %.1f ms, ratio %.2f (for reference)\n", pb, mb,
                 mb > 0 ? pb / mb : -1.0);
     if (!other.exe.empty())
     {
-        double q = Median(other.paintMs);
+        double q = MedianOfTaken(other.paintMs);
         std::printf("  other build %ls: %8.1f ms, ratio %.2f\n", other.exe.c_str(), q, m > 0 ? q / m : -1.0);
     }
     bench::ResultAtMost("bench_app_start", "start to first paint / minimal window", m > 0 ? p / m : -1.0, 2.0);

@@ -33,6 +33,7 @@
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunOptLoader.h"
 #include "youhuajiashu/RunItemIcon.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 
 namespace {
@@ -43,13 +44,7 @@ const int kRunValues = 300;
 const int kTasks = 30;
 const int kServices = 30;
 
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
-}
+using bench::NowMs;
 
 double Median(std::vector<double> v)
 {
@@ -105,11 +100,11 @@ LRESULT CALLBACK TimedMainProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPara
     {
         g_nCode = static_cast<int>(wParam) & (RequestTimes::kCodes - 1);
         ++g_requests.count[g_nCode];
-        g_requestStart = Now();
+        g_requestStart = NowMs();
     }
     LRESULT result = CallWindowProcW(g_pfnMainProc, hWnd, uMsg, wParam, lParam);
     if (--g_nDepth == 0)
-        g_requests.ms[g_nCode] += Now() - g_requestStart;
+        g_requests.ms[g_nCode] += NowMs() - g_requestStart;
     return result;
 }
 
@@ -145,23 +140,23 @@ bool PumpUntil(bool (*done)(void*), void* context, DWORD timeoutMs)
         MSG msg;
         for (;;)
         {
-            double t0 = Now();
+            double t0 = NowMs();
             BOOL bGot = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
-            g_pump.peekMs += Now() - t0;
+            g_pump.peekMs += NowMs() - t0;
             if (!bGot)
                 break;
-            t0 = Now();
+            t0 = NowMs();
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
             if (msg.message == WM_PAINT)
             {
                 ++g_pump.paints;
-                g_pump.paintMs += Now() - t0;
+                g_pump.paintMs += NowMs() - t0;
             }
         }
-        double t0 = Now();
+        double t0 = NowMs();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-        g_pump.waitMs += Now() - t0;
+        g_pump.waitMs += NowMs() - t0;
     }
     return true;
 }
@@ -243,10 +238,10 @@ struct Fixture
 double BareEnum(IRunOptEng* engine, LONG& items, LONG& listed)
 {
     Counter counter;
-    double t0 = Now();
+    double t0 = NowMs();
     engine->Enum(0, &counter);
     WaitForSingleObject(counter.ended, INFINITE);
-    double t = Now() - t0;
+    double t = NowMs() - t0;
     items = counter.items;
     listed = counter.listed;
     return t;
@@ -318,16 +313,16 @@ PageRound PageListing(int expected)
 
     g_pump = PumpTimes();
     std::unique_ptr<RequestTimer> timer(new RequestTimer(pDlg->GetSafeHwnd()));
-    double t0 = Now();
+    double t0 = NowMs();
     // The first visit starts g_pBootRun's scan.
     pBar->SelectTab(6);
-    round.visitMs = Now() - t0;
+    round.visitMs = NowMs() - t0;
     PumpUntil([](void* p) -> bool { return static_cast<ListWatch*>(p)->page->Store().Count() > 0; }, &watch, 120000);
-    round.firstMs = Now() - t0;
+    round.firstMs = NowMs() - t0;
     round.complete = PumpUntil(&ListShown, &watch, 120000);
     // Shown means painted too: repaints the window still holds back for their frame count in b.
     PumpUntil([](void* p) -> bool { return !static_cast<CDlgBase*>(p)->IsPaintPending(); }, pDlg, 5000);
-    round.listMs = Now() - t0;
+    round.listMs = NowMs() - t0;
     timer.reset();
     round.rows = RowsWithIcons(watch);
     round.pump = g_pump;
@@ -339,13 +334,13 @@ PageRound PageListing(int expected)
     }
 
     int decodes = watch.page->Pictures().GetDecodeCount();
-    t0 = Now();
+    t0 = NowMs();
     for (BOOL bOnlyEnabled : {TRUE, FALSE})
     {
         watch.page->ApplyEnabledFilter(bOnlyEnabled);
         UpdateWindow(pDlg->GetSafeHwnd());
     }
-    round.refillMs = Now() - t0;
+    round.refillMs = NowMs() - t0;
     round.refillDecodes = watch.page->Pictures().GetDecodeCount() - decodes;
 
     DuiSystem::ReleaseInstance();
@@ -372,7 +367,7 @@ double RequestRoundTrips(int n)
         int n;
         volatile LONG done;
     } args = {hWnd, n, 0};
-    double t0 = Now();
+    double t0 = NowMs();
     HANDLE hThread = CreateThread(
         nullptr, 0, [](LPVOID p) -> DWORD {
             auto* a = static_cast<Args*>(p);
@@ -383,7 +378,7 @@ double RequestRoundTrips(int n)
         },
         &args, 0, nullptr);
     PumpUntil([](void* p) -> bool { return static_cast<Args*>(p)->done != 0; }, &args, 60000);
-    double t = Now() - t0;
+    double t = NowMs() - t0;
     WaitForSingleObject(hThread, INFINITE);
     CloseHandle(hThread);
     DestroyWindow(hWnd);
@@ -416,24 +411,24 @@ int wmain()
         for (int kind = kRunKindStartup; kind <= kRunKindService; ++kind)
         {
             IRunOptEng* fresh = loader->GetRunEngine();
-            double t = Now();
+            double t = NowMs();
             fresh->GetCount(kind);
-            kindMs[kind - kRunKindStartup] = Now() - t;
+            kindMs[kind - kRunKindStartup] = NowMs() - t;
             loader->FreeRunEngine(fresh);
         }
-        double t0 = Now();
+        double t0 = NowMs();
         for (int kind = kRunKindStartup; kind <= kRunKindService; ++kind)
             engine->GetCount(kind);
-        double counts = Now() - t0;
+        double counts = NowMs() - t0;
         std::printf("counts on fresh engines: startup %.1f ms, tasks %.1f ms, services %.1f ms\n", kindMs[0], kindMs[1],
                     kindMs[2]);
-        t0 = Now();
+        t0 = NowMs();
         {
             CLibraryHandle iconLibrary(LoadIconLibrary());
             for (int i = 0; i < kPrograms; ++i)
                 ExtractRunItemIcon(fixture.programs[i]->path);
         }
-        double icons = Now() - t0;
+        double icons = NowMs() - t0;
         std::printf("parts of b: GetCount x3 %.1f ms, %d icons written %.1f ms, %ld requests sent and handled %.1f ms\n",
                     counts, kPrograms, icons, items, RequestRoundTrips(static_cast<int>(items)));
     }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 #include "tests/app/ProgramCopy.h"
 
@@ -30,17 +31,8 @@ namespace {
 
 const DWORD kBoundMs = 30000;
 
-double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart * 1000.0 / freq.QuadPart;
-}
+using bench::MedianOfTaken;
+using bench::NowMs;
 
 // Polls until the condition holds; false after the bound.
 bool PollUntil(const std::function<bool()>& condition)
@@ -135,16 +127,6 @@ Timing Measure(DWORD pid, SIZE size, const std::function<bool(double&)>& open)
     return t;
 }
 
-double Median(std::vector<double> v)
-{
-    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // How a dialog is opened in the program: a click on the main window's client point, or, with a menu
 // item set, a click on that point to open the menu and then on the item (0-based row of the menu's
 // rows) once the menu has painted; the time runs from the click that opens the dialog.
@@ -214,7 +196,7 @@ void Report(const DialogCase& c, const Row& row)
                 {"close to gone", &row.programClose, &row.bareClose}};
     for (const Way& way : ways)
     {
-        double program = Median(*way.program), bare = Median(*way.bare);
+        double program = MedianOfTaken(*way.program), bare = MedianOfTaken(*way.bare);
         double ratio = program >= 0 && bare > 0 ? program / bare : -1;
         char compares[256];
         std::snprintf(compares, sizeof compares, "%s: %s %.1f ms against a bare dialog %.1f ms", c.name, way.what,
@@ -222,7 +204,7 @@ void Report(const DialogCase& c, const Row& row)
         bench::Result("bench_dialogs", compares, ratio, "<= 2, <= 500 ms",
                       ratio >= 0 && ratio <= 2 && program <= 500);
     }
-    double framed = Median(row.framedOpen), bare = Median(row.bareOpen);
+    double framed = MedianOfTaken(row.framedOpen), bare = MedianOfTaken(row.bareOpen);
     char compares[256];
     std::snprintf(compares, sizeof compares,
                   "%s: the same size made as the framework makes its windows, click to painted %.1f ms against a "
@@ -334,9 +316,9 @@ int wmain(int argc, wchar_t** argv)
     std::printf("\nmedians over %d rounds (open / close):\n", rounds);
     for (int i = 0; i < kCases; ++i)
         std::printf("  %-50s program %8.1f / %8.1f ms   bare %8.1f / %8.1f ms   framed %8.1f / %8.1f ms\n",
-                    kDialogs[i].name, Median(rows[i].programOpen), Median(rows[i].programClose),
-                    Median(rows[i].bareOpen), Median(rows[i].bareClose), Median(rows[i].framedOpen),
-                    Median(rows[i].framedClose));
+                    kDialogs[i].name, MedianOfTaken(rows[i].programOpen), MedianOfTaken(rows[i].programClose),
+                    MedianOfTaken(rows[i].bareOpen), MedianOfTaken(rows[i].bareClose), MedianOfTaken(rows[i].framedOpen),
+                    MedianOfTaken(rows[i].framedClose));
     std::fflush(stdout);
     for (int i = 0; i < kCases; ++i)
         Report(kDialogs[i], rows[i]);

@@ -17,19 +17,14 @@
 #include "youhuajiashu/ComScope.h"
 #include "youhuajiashu/RunItemIcon.h"
 #include "youhuajiashu/RunOptLoader.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
-}
+using bench::NowMs;
 
 double Median(std::vector<double> v)
 {
@@ -217,14 +212,14 @@ int wmain()
     BareListing();
     for (int r = 0; r < kRounds; ++r)
     {
-        double t0 = Now();
+        double t0 = NowMs();
         items = EngineEnum(engine);
-        double t1 = Now();
+        double t1 = NowMs();
         bare = BareListing();
-        double t2 = Now();
+        double t2 = NowMs();
         counted = engine->GetCount(-1);
         EngineEnum(engine);
-        double t3 = Now();
+        double t3 = NowMs();
         enumMs.push_back(t1 - t0);
         bareMs.push_back(t2 - t1);
         countEnumMs.push_back(t3 - t2);
@@ -240,9 +235,9 @@ int wmain()
     std::vector<double> iconMs;
     for (int r = 0; r < kRounds; ++r)
     {
-        double t0 = Now();
+        double t0 = NowMs();
         GetIconFromFile(narrowProgram, narrowIcon);
-        iconMs.push_back(Now() - t0);
+        iconMs.push_back(NowMs() - t0);
     }
     DeleteFileW(icon);
     std::printf("    icon per startup item:  %8.2f ms median\n", Median(iconMs));

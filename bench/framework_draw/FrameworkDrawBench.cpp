@@ -14,6 +14,7 @@
 #include "framework/DrawingRoutines.h"
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 
 namespace {
@@ -53,17 +54,7 @@ struct DibSurface
     DWORD* bits = nullptr;
 };
 
-double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
+using bench::NowMs;
 
 double Median(std::vector<double> v)
 {

@@ -20,6 +20,7 @@
 #include "platform/Bitmap.h"
 #include "platform/HandleOwners.h"
 #include "platform/MemoryDC.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 
 namespace {
@@ -70,17 +71,7 @@ private:
     CMemoryDC m_canvasDC;
 };
 
-double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
-}
+using bench::NowMs;
 
 double Median(std::vector<double> v)
 {

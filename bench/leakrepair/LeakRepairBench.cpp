@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interfaces/LeakRepair.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 
 namespace {
@@ -22,17 +23,7 @@ constexpr int kEntries = 500;
 constexpr int kRounds = 15;
 const wchar_t kBenchKey[] = L"Software\\MVSoft\\REViziBench";
 
-double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
+using bench::NowMs;
 
 double Median(std::vector<double> v)
 {

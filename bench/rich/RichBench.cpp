@@ -17,6 +17,7 @@
 #include "framework/DuiSystem.h"
 #include "framework/controls/DuiRichEdit.h"
 #include "framework/controls/TxtWinHost.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 #include "platform/HandleOwners.h"
 
@@ -25,17 +26,7 @@ namespace {
 const int kRuns = 5;
 const RECT kArea = {0, 0, 600, 400};
 
-double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
-}
+using bench::NowMs;
 
 double Median(std::vector<double> values)
 {

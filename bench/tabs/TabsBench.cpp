@@ -15,6 +15,7 @@
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
 #include "pagecontrols/DuiTabCtrlMorvel.h"
+#include "bench/BenchTiming.h"
 #include "bench/BenchResult.h"
 #include "pagecontrols/PageControlFactories.h"
 
@@ -79,17 +80,7 @@ private:
     HHOOK m_hHook = nullptr;
 };
 
-double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    ::QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
+using bench::NowMs;
 
 double Median(std::vector<double> values)
 {

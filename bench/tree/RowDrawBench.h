@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "framework/DuiSystem.h"
 #include "platform/Bitmap.h"
 #include "platform/Font.h"
@@ -20,17 +21,7 @@
 
 namespace row_bench {
 
-inline double NowMs()
-{
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
-}
+using bench::NowMs;
 
 inline double Median(std::vector<double> values)
 {

@@ -20,6 +20,7 @@
 
 namespace {
 
+using checkup_e2e::ClientPixel;
 using mt_test::kHangMs;
 
 bool WaitFor(const std::function<bool()>& condition) { return mt_test::WaitUntil(condition); }
@@ -55,16 +56,6 @@ size_t ColoursOf(HWND hWnd)
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return colours.size();
-}
-
-// A pixel of the window's client area as the screen shows it.
-COLORREF ScreenPixel(HWND hWnd, POINT client)
-{
-    ClientToScreen(hWnd, &client);
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, client.x, client.y);
-    ReleaseDC(nullptr, screen);
-    return colour;
 }
 
 std::vector<HWND> MainWindows(const std::wstring& exe)
@@ -155,6 +146,30 @@ protected:
     // Only a test that failed leaves the program running.
     void TearDown() override { mt_app::EndProcessesOf(m_exe); }
     std::wstring File(const wchar_t* name) const { return m_dir.Path() + name; }
+    // Starts the visible instance and waits for its one main window to show its paint; null (with
+    // the step that failed) when it never did.
+    HWND StartShown() const
+    {
+        HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui");
+        if (!hProgram)
+        {
+            ADD_FAILURE() << "the program did not start";
+            return nullptr;
+        }
+        CloseHandle(hProgram);
+        if (!WaitFor([&] { return MainWindows(m_exe).size() == 1; }))
+        {
+            ADD_FAILURE() << "no main window showed";
+            return nullptr;
+        }
+        HWND hMain = MainWindows(m_exe)[0];
+        if (!WaitFor([&] { return ColoursOf(hMain) >= 50; }))
+        {
+            ADD_FAILURE() << "the main window did not paint";
+            return nullptr;
+        }
+        return hMain;
+    }
     // The shown page's own exit ends the program, as a user ends it; the exit's own bounds keep that
     // short, so only a hang runs out the wait.
     void CloseByExit(HWND hMain, const wchar_t* pszTab, const wchar_t* pszExit) const
@@ -208,16 +223,12 @@ TEST_F(EndToEnd, LauncherStartsTheVisibleInstanceWhichTakesASecondStart)
 // right end shows only its fill, which the selected row has in its own colour.
 TEST_F(EndToEnd, SecondStartBringsTheMinimisedWindowBackOnTheCommandsPage)
 {
-    HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui");
-    ASSERT_NE(hProgram, nullptr);
-    CloseHandle(hProgram);
-    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }));
-    HWND hMain = MainWindows(m_exe)[0];
-    ASSERT_TRUE(WaitFor([&] { return ColoursOf(hMain) >= 50; }));
+    HWND hMain = StartShown();
+    ASSERT_NE(hMain, nullptr);
     const POINT homeRow = {150, 40 + 48 * 5 + 24};
     const POINT bootRow = {150, 40 + 48 * 6 + 24};
-    const COLORREF selected = ScreenPixel(hMain, homeRow);
-    ASSERT_NE(ScreenPixel(hMain, bootRow), selected);
+    const COLORREF selected = ClientPixel(hMain, homeRow);
+    ASSERT_NE(ClientPixel(hMain, bootRow), selected);
 
     // The title bar's minimise button (28 x 24 at 44 from the right edge).
     RECT rc;
@@ -235,7 +246,7 @@ TEST_F(EndToEnd, SecondStartBringsTheMinimisedWindowBackOnTheCommandsPage)
     EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "nTabNum:6"); }));
     EXPECT_TRUE(WaitFor([&] {
         return !IsIconic(hMain) && IsWindowVisible(hMain) && GetForegroundWindow() == hMain &&
-               ScreenPixel(hMain, bootRow) == selected && ScreenPixel(hMain, homeRow) != selected;
+               ClientPixel(hMain, bootRow) == selected && ClientPixel(hMain, homeRow) != selected;
     })) << "iconic "
         << IsIconic(hMain) << ", in front " << (GetForegroundWindow() == hMain);
     CloseByExit(hMain, L"tab.kaijijiashu", L"normalbtnguanbi");
@@ -246,12 +257,8 @@ TEST_F(EndToEnd, SecondStartBringsTheMinimisedWindowBackOnTheCommandsPage)
 // tool tip with the button's one tool.
 TEST_F(EndToEnd, TitleButtonTipLoadsTheCommonControls)
 {
-    HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui");
-    ASSERT_NE(hProgram, nullptr);
-    CloseHandle(hProgram);
-    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }));
-    HWND hMain = MainWindows(m_exe)[0];
-    ASSERT_TRUE(WaitFor([&] { return ColoursOf(hMain) >= 50; }));
+    HWND hMain = StartShown();
+    ASSERT_NE(hMain, nullptr);
     RECT rc;
     GetClientRect(hMain, &rc);
     PostMessageW(hMain, WM_MOUSEMOVE, 0, MAKELPARAM(rc.right - 30, 20));

@@ -359,15 +359,7 @@ TEST(CheckupRunAtExit, ABatchInFlightWhenTheExitBeginsEndsItsStageAndStartsNoOth
     ASSERT_TRUE(mt_test::WaitUntil([&] { return routine.IsExiting(); }));
 
     // Served here until the exit is done (it has joined the relay by then).
-    HANDLE hExit = exitThread.Get();
-    const DWORD dwStart = GetTickCount();
-    while (MsgWaitForMultipleObjects(1, &hExit, FALSE, mt_test::kHangMs, QS_ALLINPUT) == WAIT_OBJECT_0 + 1 &&
-           GetTickCount() - dwStart < mt_test::kHangMs)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
+    mt_test::ServeUntilSignalled(exitThread.Get());
     g_hCheckupTrashRelayThread = nullptr;
     DestroyWindow(hWnd);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(relay.Get(), 0));

@@ -554,43 +554,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckupCancelled,
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.pszName); });
 
 // ---- long texts in the rows ------------------------------------------------------------------------------
-// The tip window of the dialog's tool tips, and the text it holds for the dialog.
-HWND FindToolTipOf(HWND hOwner)
-{
-    struct Search
-    {
-        HWND hOwner;
-        HWND hFound;
-    } search = {hOwner, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            auto* pSearch = reinterpret_cast<Search*>(lParam);
-            wchar_t szClass[64] = {};
-            ::GetClassNameW(hWnd, szClass, 64);
-            if (wcscmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hWnd, GW_OWNER) == pSearch->hOwner)
-            {
-                pSearch->hFound = hWnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.hFound;
-}
-
-std::wstring ToolText(HWND hTip, HWND hOwner)
-{
-    std::vector<wchar_t> buffer(4096, L'\0');
-    TTTOOLINFOW ti = {};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.hwnd = hOwner;
-    ti.uId = 1;
-    ti.lpszText = buffer.data();
-    ::SendMessageW(hTip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&ti));
-    return buffer.data();
-}
-
 // A shortcut on the desktop whose path is longer than its row is wide.
 std::wstring LongLinkName(const wchar_t* pszKind)
 {
@@ -685,9 +648,9 @@ TEST(CheckupRows, ALongTextIsCutToOneLineAndItsTipHoldsItWhole)
             SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(rc.left + 40 + dx, (rc.top + rc.bottom) / 2));
     };
     hover(rcText);
-    HWND hTip = FindToolTipOf(hWnd);
+    HWND hTip = mt_windows::ToolTipOf(hWnd);
     ASSERT_NE(nullptr, hTip);
-    EXPECT_TRUE(ToolText(hTip, hWnd) == link.Path());
+    EXPECT_TRUE(mt_windows::ToolText(hTip, hWnd) == link.Path());
     CDuiText* pShort = ShowRowText(window, L"xtxf000");
     ASSERT_NE(nullptr, pShort);
     hover(pShort->GetRect());

@@ -89,15 +89,7 @@ TEST(CheckupWorker, SystemScanKeepsItsOrderAndItsPausesWithScansInsideThem)
     ASSERT_TRUE(worker.StartSystemScan(setup));
 
     // Served here until the thread has ended.
-    HANDLE hThread = worker.Thread();
-    const DWORD dwStart = GetTickCount();
-    while (MsgWaitForMultipleObjects(1, &hThread, FALSE, mt_test::kHangMs, QS_ALLINPUT) == WAIT_OBJECT_0 + 1 &&
-           GetTickCount() - dwStart < mt_test::kHangMs)
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
+    mt_test::ServeUntilSignalled(worker.Thread());
     ASSERT_TRUE(worker.HasEnded());
     DestroyWindow(hWnd);
     g_pJournal = nullptr;

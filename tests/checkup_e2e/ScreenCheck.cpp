@@ -163,6 +163,15 @@ POINT ControlCentre(const std::wstring& programFolder, const wchar_t* tabName, c
     return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 }
 
+COLORREF ClientPixel(HWND hWnd, POINT client)
+{
+    ClientToScreen(hWnd, &client);
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, client.x, client.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
 int PixelsIn(HWND hWnd, const RECT& client, Hue hue)
 {
     Shot shot = ClientShot(hWnd);

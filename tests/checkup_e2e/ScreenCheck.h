@@ -23,6 +23,9 @@ POINT ControlCentre(const std::wstring& programFolder, const wchar_t* tabName, c
 // outside the window's client area.
 bool ClickClientPoint(HWND hWnd, POINT client);
 
+// The colour the screen shows at a client point of the window.
+COLORREF ClientPixel(HWND hWnd, POINT client);
+
 // Pixels of the client rectangle that the screen shows in a strong red (a failure's note) or green
 // (a done mark).
 enum class Hue

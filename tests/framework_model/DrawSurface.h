@@ -4,6 +4,10 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "platform/Bitmap.h"
 #include "platform/MemoryDC.h"
 #include "GdiplusSession.h"
@@ -11,6 +15,17 @@
 namespace fwmodel {
 
 using GdiplusSession = mt_test::GdiplusSession;
+
+// The fixture of a test suite that draws with GDI+: one session from its first test to its last.
+class GdiplusSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { session_ = std::make_unique<GdiplusSession>(); }
+    static void TearDownTestSuite() { session_.reset(); }
+
+private:
+    static inline std::unique_ptr<GdiplusSession> session_;
+};
 
 class Surface
 {

@@ -11,18 +11,9 @@ namespace {
 
 using fwmodel::Surface;
 
-class Drawing : public ::testing::Test
+class Drawing : public fwmodel::GdiplusSuite
 {
-protected:
-    static void SetUpTestSuite() { session_ = new fwmodel::GdiplusSession; }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    static fwmodel::GdiplusSession* session_;
 };
-fwmodel::GdiplusSession* Drawing::session_ = nullptr;
 
 struct GradientCase
 {

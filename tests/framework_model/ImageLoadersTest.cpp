@@ -60,18 +60,9 @@ unsigned long long CommittedPrivateBytes()
     return total;
 }
 
-class ImageLoaders : public ::testing::Test
+class ImageLoaders : public fwmodel::GdiplusSuite
 {
-protected:
-    static void SetUpTestSuite() { session_ = new fwmodel::GdiplusSession; }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    static fwmodel::GdiplusSession* session_;
 };
-fwmodel::GdiplusSession* ImageLoaders::session_ = nullptr;
 
 void ExpectRedBlue(Gdiplus::Image* image)
 {

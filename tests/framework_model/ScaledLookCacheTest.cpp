@@ -9,18 +9,9 @@
 
 namespace {
 
-class ScaledLooks : public ::testing::Test
+class ScaledLooks : public fwmodel::GdiplusSuite
 {
-protected:
-    static void SetUpTestSuite() { session_ = new fwmodel::GdiplusSession; }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    static fwmodel::GdiplusSession* session_;
 };
-fwmodel::GdiplusSession* ScaledLooks::session_ = nullptr;
 
 // A skin strip of nFrames frames, each w x h, whose every pixel differs from its neighbours in colour
 // and alpha (opaque, clear and partly clear pixels all occur), as button and text box skins have.

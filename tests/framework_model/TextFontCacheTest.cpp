@@ -7,18 +7,9 @@
 
 namespace {
 
-class TextFonts : public ::testing::Test
+class TextFonts : public fwmodel::GdiplusSuite
 {
-protected:
-    static void SetUpTestSuite() { session_ = new fwmodel::GdiplusSession; }
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
-    }
-    static fwmodel::GdiplusSession* session_;
 };
-fwmodel::GdiplusSession* TextFonts::session_ = nullptr;
 
 TEST_F(TextFonts, OneFontPerDescriptionKeptAliveByItsUsers)
 {

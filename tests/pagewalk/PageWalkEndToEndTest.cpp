@@ -30,6 +30,7 @@
 namespace {
 
 using checkup_e2e::ClickClientPoint;
+using checkup_e2e::ClientPixel;
 using checkup_e2e::ControlCentre;
 using checkup_e2e::ControlRect;
 using checkup_e2e::DanglingShortcut;
@@ -91,15 +92,6 @@ HWND MainWindow(const std::wstring& exe)
             return hWnd;
     }
     return nullptr;
-}
-
-COLORREF ColourAt(HWND hWnd, POINT client)
-{
-    ClientToScreen(hWnd, &client);
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, client.x, client.y);
-    ReleaseDC(nullptr, screen);
-    return colour;
 }
 
 bool IsGreen(COLORREF c) { return GetGValue(c) > GetRValue(c) + 50 && GetGValue(c) > GetBValue(c) + 40; }
@@ -371,7 +363,7 @@ void PageWalk::WalkCleanup()
     const POINT kCleanNowFace = {716, 101};
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"电脑清理界面初始化"); }));
     ASSERT_TRUE(ClickClientPoint(m_hMain, kOneClickScan));
-    ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, kCleanNowFace)); })) << "the scan did not end";
+    ASSERT_TRUE(WaitFor([&] { return IsGreen(ClientPixel(m_hMain, kCleanNowFace)); })) << "the scan did not end";
     ASSERT_TRUE(ClickClientPoint(m_hMain, kCleanNow));
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"本次清理掉"); })) << "the clean did not end";
     // The item's row shows its green done mark only when its folder was emptied; else it keeps its
@@ -399,14 +391,14 @@ void PageWalk::WalkBoot()
     SelectTab(kTabBoot);
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"开机加速界面初始化"); }));
     // The switch is green once the item's row is listed and drawn, and the switch placed in it.
-    ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, kSwitch)); })) << "no start-up item listed";
+    ASSERT_TRUE(WaitFor([&] { return IsGreen(ClientPixel(m_hMain, kSwitch)); })) << "no start-up item listed";
     ASSERT_TRUE(ClickClientPoint(m_hMain, kSwitch));
     const std::wstring failure = std::wstring(L"开机加速禁止启动失败:") + kBootItem;
     ASSERT_TRUE(WaitFor([&] {
         return LogHas(failure) || !ValueData(HKEY_CURRENT_USER, kDisabledRunKey, kBootItem).empty();
     })) << "the switch did nothing";
     // A failed switch keeps its row as it was (green, "已开启"); a switched one shows it off.
-    EXPECT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, kSwitch)) == m_bFailing; }));
+    EXPECT_TRUE(WaitFor([&] { return IsGreen(ClientPixel(m_hMain, kSwitch)) == m_bFailing; }));
     Shot(L"2_boot.png");
     const bool bStillStarts = !ValueData(HKEY_CURRENT_USER, kRunKey, kBootItem).empty();
     EXPECT_EQ(bStillStarts, m_bFailing);
@@ -441,7 +433,7 @@ void PageWalk::WalkVulnerabilities()
     ASSERT_TRUE(WaitFor([&] { return LogHas(L"漏洞扫描完成"); })) << "the patch scan did not end";
     const long nHighRisk = NumberAfter(OperateLog(), L"漏洞扫描完成：高危");
     const POINT repair = Control(L"tab.loudongxiufu", L"LoudongxiufuYijianxiufu");
-    ASSERT_TRUE(WaitFor([&] { return IsGreen(ColourAt(m_hMain, POINT{repair.x - 60, repair.y})); }));
+    ASSERT_TRUE(WaitFor([&] { return IsGreen(ClientPixel(m_hMain, POINT{repair.x - 60, repair.y})); }));
     // The rows' status column (its cell control sits 590 to 680 px into the list): the group rows'
     // own icons are red, and are drawn whenever the list paints, so the list as a whole cannot
     // tell a failed row from a repaint.

@@ -342,42 +342,6 @@ TEST_F(ProductWindow, TreeRowsListedUnderTheRestingPointerTakeItsClick)
 
 // ---- the dialog's tool tip ------------------------------------------------------------------------------------
 
-HWND FindToolTipOf(HWND hOwner)
-{
-    struct Search
-    {
-        HWND hOwner;
-        HWND hFound;
-    } search = {hOwner, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            auto* pSearch = reinterpret_cast<Search*>(lParam);
-            wchar_t szClass[64] = {};
-            ::GetClassNameW(hWnd, szClass, 64);
-            if (wcscmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hWnd, GW_OWNER) == pSearch->hOwner)
-            {
-                pSearch->hFound = hWnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.hFound;
-}
-
-std::wstring ToolText(HWND hTip, HWND hOwner)
-{
-    std::vector<wchar_t> buffer(4096, L'\0');
-    TTTOOLINFOW ti = {};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.hwnd = hOwner;
-    ti.uId = 1;
-    ti.lpszText = buffer.data();
-    ::SendMessageW(hTip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&ti));
-    return buffer.data();
-}
-
 TEST_F(ProductWindow, CutTitlesTipTextIsTheWholeTitle)
 {
     std::wstring strTitle;
@@ -397,7 +361,7 @@ TEST_F(ProductWindow, CutTitlesTipTextIsTheWholeTitle)
     // The window's tool tip is made with its first tip.
     MoveTo(10 + 40, 10 + 20);
     MoveTo(10 + 45, 10 + 22);
-    HWND hTip = FindToolTipOf(hWnd);
+    HWND hTip = ToolTipOf(hWnd);
     ASSERT_NE(nullptr, hTip);
     EXPECT_TRUE(ToolText(hTip, hWnd) == strTitle) << "the tree's tip";
     MoveTo(390 + 60, 10 + 20);

@@ -19,4 +19,18 @@ bool WaitUntil(Condition condition, DWORD dwBoundMs = kHangMs)
     return true;
 }
 
+// Dispatches this thread's messages until the handle is signalled or the bound runs out: a thread
+// that sends to this one ends only while it is served. What follows checks the state it waited for.
+inline void ServeUntilSignalled(HANDLE hWaited, DWORD dwBoundMs = kHangMs)
+{
+    const DWORD dwStart = ::GetTickCount();
+    while (::MsgWaitForMultipleObjects(1, &hWaited, FALSE, dwBoundMs, QS_ALLINPUT) == WAIT_OBJECT_0 + 1 &&
+           ::GetTickCount() - dwStart < dwBoundMs)
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    }
+}
+
 }  // namespace mt_test

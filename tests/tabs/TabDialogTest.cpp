@@ -208,30 +208,6 @@ protected:
     {
         return ScreenShows(pDlg, {{85, 5, clr}, {300, 150, clr}, {85, 295, clr}});
     }
-    // The tool tip window the dialog's thread made for the window, or null.
-    static HWND ToolTipOf(HWND hOwner)
-    {
-        struct Found
-        {
-            HWND hOwner;
-            HWND hTip;
-        } found = {hOwner, nullptr};
-        ::EnumThreadWindows(
-            ::GetCurrentThreadId(),
-            [](HWND hCandidate, LPARAM lParam) -> BOOL {
-                auto* pFound = reinterpret_cast<Found*>(lParam);
-                wchar_t szClass[64] = {};
-                ::GetClassNameW(hCandidate, szClass, 64);
-                if (_wcsicmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hCandidate, GW_OWNER) == pFound->hOwner)
-                {
-                    pFound->hTip = hCandidate;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found.hTip;
-    }
     static bool PaintOwed(CDlgBase* pDlg) { return ::GetUpdateRect(pDlg->GetSafeHwnd(), nullptr, FALSE) != FALSE; }
 
     // A test that ended early leaves no tick hook over its own locals.

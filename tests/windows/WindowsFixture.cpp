@@ -4,6 +4,7 @@
 
 #include "Waits.h"
 
+#include <commctrl.h>
 #include <gdiplus.h>
 
 #include <cwchar>
@@ -521,6 +522,43 @@ int CountProcessWindows(bool bVisibleOnly)
     std::pair<bool, int> state(bVisibleOnly, 0);
     EnumWindows(&CountWindow, reinterpret_cast<LPARAM>(&state));
     return state.second;
+}
+
+HWND ToolTipOf(HWND hOwner)
+{
+    struct Search
+    {
+        HWND hOwner;
+        HWND hFound;
+    } search = {hOwner, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            wchar_t szClass[64] = {};
+            ::GetClassNameW(hWnd, szClass, 64);
+            // Class names compare without case, as the window manager compares them.
+            if (_wcsicmp(szClass, TOOLTIPS_CLASSW) == 0 && ::GetWindow(hWnd, GW_OWNER) == pSearch->hOwner)
+            {
+                pSearch->hFound = hWnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+std::wstring ToolText(HWND hTip, HWND hOwner)
+{
+    std::vector<wchar_t> buffer(4096, L'\0');
+    TTTOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = hOwner;
+    ti.uId = 1;
+    ti.lpszText = buffer.data();
+    ::SendMessageW(hTip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&ti));
+    return buffer.data();
 }
 
 }  // namespace mt_windows

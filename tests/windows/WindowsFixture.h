@@ -153,4 +153,9 @@ private:
 // of them.
 int CountProcessWindows(bool bVisibleOnly);
 
+// The tool tip window this thread made for the owner (a dialog keeps one for all its tips), or null.
+HWND ToolTipOf(HWND hOwner);
+// The text of the dialog's one tool (id 1) in its tool tip window: what the tip shows.
+std::wstring ToolText(HWND hTip, HWND hOwner);
+
 }  // namespace mt_windows
