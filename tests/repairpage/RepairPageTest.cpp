@@ -108,6 +108,14 @@ struct Step
     std::wstring result;
 };
 
+// The control is shown, answers the pointer and was placed: a press lands on it. A press that
+// missed every control would start the window's caption drag, which waits for a real release.
+bool Pressable(const CControlBase* pControl)
+{
+    return pControl && pControl->IsVisibleEffective() && pControl->GetSubShow() && pControl->GetResponse() &&
+           !pControl->GetRect().IsRectEmpty();
+}
+
 class PageTest : public ::testing::Test
 {
 protected:
@@ -139,13 +147,11 @@ protected:
         ASSERT_TRUE(mt_windows::PumpUntilSettled(m_window->Dlg()));
     }
     // A control of the page or of a row, clicked where the last paint placed it (a row's controls are
-    // placed as the row is drawn): it acts while its posted release is handled. A press that missed
-    // every control would start the window's caption drag, which waits for a real release.
+    // placed as the row is drawn): it acts while its posted release is handled.
     void ClickOn(CControlBase* pControl)
     {
         ASSERT_TRUE(mt_windows::PumpUntilSettled(m_window->Dlg()));
-        ASSERT_TRUE(pControl);
-        ASSERT_FALSE(pControl->GetRect().IsRectEmpty());
+        ASSERT_TRUE(Pressable(pControl));
         ClickControl(pControl);
         ASSERT_TRUE(PumpPosted());
     }
@@ -166,8 +172,7 @@ protected:
     {
         ASSERT_TRUE(mt_windows::PumpUntilSettled(m_window->Dlg()));
         CControlBase* pControl = m_window->RowControl(nRow, pszControl);
-        ASSERT_TRUE(pControl);
-        ASSERT_FALSE(pControl->GetRect().IsRectEmpty());
+        ASSERT_TRUE(Pressable(pControl));
         CPoint pt = pControl->GetRect().CenterPoint();
         LPARAM lParam = MAKELPARAM(pt.x, pt.y);
         PostMessageW(m_window->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, lParam);
