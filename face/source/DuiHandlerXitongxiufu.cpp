@@ -1,6 +1,7 @@
 #include "face/source/DuiHandlerXitongxiufu.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "shell/RepairSettings.h"
 #include "face/source/HomePageProtectionOpener.h"
@@ -405,6 +406,16 @@ CSysRepairWorker* CDuiHandlerXitongxiufu::CurrentWorker(const std::unique_ptr<CS
 BOOL CDuiHandlerXitongxiufu::IsScanRunning() const { return m_pScan && !m_pScan->IsFinished(); }
 
 BOOL CDuiHandlerXitongxiufu::IsRepairRunning() const { return m_pFix && !m_pFix->IsFinished(); }
+
+int CDuiHandlerXitongxiufu::RunningThreads() const
+{
+    int nRunning = 0;
+    for (const CSysRepairWorker* pWorker : {m_pScan.get(), m_pFix.get()})
+        nRunning += pWorker && !pWorker->HasEnded() ? 1 : 0;
+    for (const std::unique_ptr<CSysRepairWorker>& pWorker : m_vecRetired)
+        nRunning += pWorker->HasEnded() ? 0 : 1;
+    return nRunning;
+}
 
 void CDuiHandlerXitongxiufu::StopWorker(std::unique_ptr<CSysRepairWorker>& pWorker)
 {

@@ -81,6 +81,9 @@ public:
     const SysRepairItemList& GetItems() const;
     BOOL IsScanRunning() const;
     BOOL IsRepairRunning() const;
+    // The page's threads that have not ended, a stopped one kept past its bound included: once none
+    // runs, every request they sent has been answered.
+    int RunningThreads() const;
     // How often the rows were built anew from a changed list.
     int GetRebuildCount() const { return m_nRebuilds; }
     // Requests 12 and 13 dropped: stale run number, no payload or no thread of theirs.

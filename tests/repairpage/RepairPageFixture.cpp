@@ -123,7 +123,8 @@ MainWindow::~MainWindow()
         DuiSystem::Instance()->RemoveHandler(m_pPage);
     if (m_pDlg && DuiSystem::HasInstance())
         DuiSystem::Instance()->DestroyDialog(m_pDlg);
-    mt_windows::Pump(30);
+    // What the window's end posted is handled while the framework is still there.
+    mt_windows::PumpPosted();
 }
 
 HWND MainWindow::Hwnd() const { return m_pDlg ? m_pDlg->GetSafeHwnd() : nullptr; }
@@ -155,9 +156,15 @@ void MainWindow::StartScan() const
     SendWorkerRequest(Hwnd(), kRequestSysRepairScan, nullptr, Control(CDuiHandlerXitongxiufu::kPagePanel));
 }
 
-bool MainWindow::WaitForState(int nState, DWORD dwTimeoutMs) const
+bool MainWindow::WaitForState(int nState) const
 {
-    return mt_windows::PumpUntil([&] { return m_pPage->GetPageState() == nState; }, dwTimeoutMs);
+    return mt_windows::PumpUntil([&] { return m_pPage->GetPageState() == nState; }, mt_test::kHangMs);
+}
+
+bool MainWindow::WaitForThreadsToEnd() const
+{
+    return mt_windows::PumpUntil([&] { return m_pPage->RunningThreads() == 0; }, mt_test::kHangMs) &&
+           mt_windows::PumpPosted();
 }
 
 int MainWindow::Rows() const { return Grid() ? Grid()->GetRowCount() : 0; }

@@ -89,8 +89,11 @@ public:
     bool Visible(const wchar_t* pszName) const;
     // Request 11, as the main handler sends it on the first visit.
     void StartScan() const;
-    // Waits (pumping) until the page reaches the state; false on timeout.
-    bool WaitForState(int nState, DWORD dwTimeoutMs) const;
+    // Waits (pumping) until the page reaches the state; false only on a hang.
+    bool WaitForState(int nState) const;
+    // Waits (pumping) until no thread of the page runs, then handles what their requests posted:
+    // what a check that a stopped or ended run applies nothing more waits for. False only on a hang.
+    bool WaitForThreadsToEnd() const;
 
     // Rows: their count, check, user state, and the shown column-3 controls by name.
     int Rows() const;

@@ -25,7 +25,7 @@
 #include "Waits.h"
 
 using namespace repairpage;
-using mt_windows::Pump;
+using mt_windows::PumpPosted;
 using mt_windows::PumpUntil;
 using mt_windows::RunWhen;
 using mt_windows::Shown;
@@ -108,6 +108,14 @@ struct Step
     std::wstring result;
 };
 
+// The control is shown, answers the pointer and was placed: a press lands on it. A press that
+// missed every control would start the window's caption drag, which waits for a real release.
+bool Pressable(const CControlBase* pControl)
+{
+    return pControl && pControl->IsVisibleEffective() && pControl->GetSubShow() && pControl->GetResponse() &&
+           !pControl->GetRect().IsRectEmpty();
+}
+
 class PageTest : public ::testing::Test
 {
 protected:
@@ -132,14 +140,22 @@ protected:
     void ScanToEnd()
     {
         m_window->StartScan();
-        ASSERT_TRUE(m_window->WaitForState(kPageScanned, 30000));
-        Pump(100);
+        ASSERT_TRUE(m_window->WaitForState(kPageScanned));
+        // The scan's thread has said its last word, and the rows it left are laid out and painted
+        // where a click finds them.
+        ASSERT_TRUE(m_window->WaitForThreadsToEnd());
+        ASSERT_TRUE(mt_windows::PumpUntilSettled(m_window->Dlg()));
     }
-    void Click(const wchar_t* pszButton)
+    // A control of the page or of a row, clicked where the last paint placed it (a row's controls are
+    // placed as the row is drawn): it acts while its posted release is handled.
+    void ClickOn(CControlBase* pControl)
     {
-        ClickControl(m_window->Control(pszButton));
-        Pump(50);
+        ASSERT_TRUE(mt_windows::PumpUntilSettled(m_window->Dlg()));
+        ASSERT_TRUE(Pressable(pControl));
+        ClickControl(pControl);
+        ASSERT_TRUE(PumpPosted());
     }
+    void Click(const wchar_t* pszButton) { ClickOn(m_window->Control(pszButton)); }
     // The check box of a row, as a user clicks it: once it is drawn, where it is drawn.
     void ClickCheck(int nRow)
     {
@@ -154,13 +170,14 @@ protected:
     // A press and release on the row's control without a move before it: the pointer jumped there.
     void JumpClick(int nRow, const wchar_t* pszControl)
     {
+        ASSERT_TRUE(mt_windows::PumpUntilSettled(m_window->Dlg()));
         CControlBase* pControl = m_window->RowControl(nRow, pszControl);
-        ASSERT_TRUE(pControl);
+        ASSERT_TRUE(Pressable(pControl));
         CPoint pt = pControl->GetRect().CenterPoint();
         LPARAM lParam = MAKELPARAM(pt.x, pt.y);
         PostMessageW(m_window->Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, lParam);
         PostMessageW(m_window->Hwnd(), WM_LBUTTONUP, 0, lParam);
-        Pump(150);
+        ASSERT_TRUE(PumpPosted());
     }
     std::wstring RowText(int nRow, const wchar_t* pszControl) const
     {
@@ -237,10 +254,10 @@ TEST_F(PageTest, PostponeDuringTheScanDoesNotKeepItFromEnding)
 {
     Open(TenFindings(), 20);
     m_window->StartScan();
-    ASSERT_TRUE(PumpUntil([&] { return m_steps.size() >= 10; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return m_steps.size() >= 10; }, mt_test::kHangMs));
     size_t nAtPostpone = m_steps.size();
     Click(L"XitongxiufuZanbuxiufu");
-    EXPECT_TRUE(m_window->WaitForState(kPageScanned, 10000));
+    EXPECT_TRUE(m_window->WaitForState(kPageScanned));
     EXPECT_EQ(CountSteps(kRequestSysRepairScanStep), 100);
     // The steps after the postpone go on from the thread's own count.
     ASSERT_GT(m_steps.size(), nAtPostpone + 1);
@@ -251,11 +268,12 @@ TEST_F(PageTest, StopShowsTheRowsSoFarAndRescanReplacesThem)
 {
     Open(TenFindings(), 40);
     m_window->StartScan();
-    ASSERT_TRUE(PumpUntil([&] { return m_window->Page()->GetCategory() == 2; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Page()->GetCategory() == 2; }, mt_test::kHangMs));
     Click(L"XitongxiufuTingzhi");
     EXPECT_EQ(m_window->Page()->GetPageState(), kPageScanStopped);
     size_t nStepsAtStop = m_steps.size();
-    Pump(400);
+    // Whatever the stopped thread still sent has been answered.
+    ASSERT_TRUE(m_window->WaitForThreadsToEnd());
     EXPECT_EQ(m_steps.size(), nStepsAtStop);
     EXPECT_EQ(m_window->Title(L"XitongxiufuCheckTip"), L"扫描已终止");
     EXPECT_EQ(m_window->Title(L"XitongxiufuCheckResult"), L"扫描已终止，共发现10个可选修复项目，建议重新扫描");
@@ -265,7 +283,7 @@ TEST_F(PageTest, StopShowsTheRowsSoFarAndRescanReplacesThem)
     EXPECT_TRUE(m_window->ShownControls(0).empty());
     Click(L"XitongxiufuChongxinshaomiao");
     EXPECT_EQ(m_window->Page()->GetPageState(), kPageScanning);
-    EXPECT_TRUE(m_window->WaitForState(kPageScanned, 20000));
+    EXPECT_TRUE(m_window->WaitForState(kPageScanned));
 }
 
 // Requests that are not the running scan's own change nothing: no payload, an old run's number, or
@@ -318,8 +336,8 @@ TEST_F(PageTest, OnlyTickedRowsAreRepairedAndOnlySuccessesCount)
         m_window->Grid()->SetRowCheck(nRow, 0);
     size_t nFrom = m_steps.size();
     Click(L"XitongxiufuLijixiufu");
-    ASSERT_TRUE(m_window->WaitForState(kPageRepaired, 10000));
-    ASSERT_TRUE(PumpUntil([&] { return CountSteps(kRequestSysRepairFixStep, nFrom) == 10; }, 10000));
+    ASSERT_TRUE(m_window->WaitForState(kPageRepaired));
+    ASSERT_TRUE(PumpUntil([&] { return CountSteps(kRequestSysRepairFixStep, nFrom) == 10; }, mt_test::kHangMs));
     EXPECT_EQ(FakeBackend::Repaired(), (std::vector<std::wstring>{L"item3", L"item5", L"item9"}));
     // The progress at each step that processed a marked row.
     std::vector<int> progressAtMarked;
@@ -356,11 +374,12 @@ TEST_F(PageTest, ADoubleClickStartsOneRun)
     LPARAM lParam = MAKELPARAM(pt.x, pt.y);
     for (UINT uMsg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
         PostMessageW(m_window->Hwnd(), uMsg, uMsg == WM_LBUTTONUP ? 0 : MK_LBUTTON, lParam);
-    Pump(100);
+    ASSERT_TRUE(PumpPosted());
     EXPECT_FALSE(m_window->Visible(L"XitongxiufuLijixiufu"));
     EXPECT_TRUE(m_window->Visible(L"XitongxiufuQuxiao"));
-    ASSERT_TRUE(m_window->WaitForState(kPageRepaired, 10000));
-    Pump(500);
+    ASSERT_TRUE(m_window->WaitForState(kPageRepaired));
+    // The run has visited its last row: a second run would have stepped as well.
+    ASSERT_TRUE(m_window->WaitForThreadsToEnd());
     EXPECT_EQ(CountSteps(kRequestSysRepairFixStep, nFrom), 10);
     EXPECT_EQ(FakeBackend::Repaired().size(), 10u);
 }
@@ -377,7 +396,8 @@ TEST_F(PageTest, CancelEndsTheRunAndNoLaterStepIsApplied)
     EXPECT_FALSE(m_window->Page()->IsRepairRunning());
     size_t nAtCancel = m_steps.size();
     size_t nRepairedAtCancel = FakeBackend::Repaired().size();
-    Pump(800);
+    // Whatever the cancelled thread still sent has been answered.
+    ASSERT_TRUE(m_window->WaitForThreadsToEnd());
     EXPECT_EQ(m_steps.size(), nAtCancel);
     EXPECT_EQ(FakeBackend::Repaired().size(), nRepairedAtCancel);
     EXPECT_LE(nRepairedAtCancel, 3u);
@@ -387,9 +407,10 @@ TEST_F(PageTest, CancelEndsTheRunAndNoLaterStepIsApplied)
     EXPECT_EQ(m_window->Check(5), -1);
     EXPECT_EQ(m_window->ShownControls(5), (std::vector<std::wstring>{L"zhijieshanchu", L"xinren"}));
     Click(L"XitongxiufuLijixiufu");
-    ASSERT_TRUE(m_window->WaitForState(kPageRepaired, 5000));
+    ASSERT_TRUE(m_window->WaitForState(kPageRepaired));
     EXPECT_EQ(m_window->Title(L"XitongxiufuCheckResult"), L"修复完成，成功修复0项");
-    Pump(2000);
+    // The new run has visited every row.
+    ASSERT_TRUE(m_window->WaitForThreadsToEnd());
     EXPECT_EQ(FakeBackend::Repaired().size(), nRepairedAtCancel);
 }
 
@@ -404,13 +425,15 @@ TEST_F(PageTest, ContinueDuringTheTailStopsTheRunFirst)
         m_window->Grid()->SetRowCheck(nRow, 0);
     size_t nFrom = m_steps.size();
     Click(L"XitongxiufuLijixiufu");
-    ASSERT_TRUE(m_window->WaitForState(kPageRepaired, 5000));
+    ASSERT_TRUE(m_window->WaitForState(kPageRepaired));
     EXPECT_TRUE(m_window->Page()->IsRepairRunning());
     Click(L"XitongxiufuJixuxiufu");
     EXPECT_EQ(m_window->Page()->GetPageState(), kPageScanning);
     size_t nAtContinue = m_steps.size();
     EXPECT_LT(CountSteps(kRequestSysRepairFixStep, nFrom), 10);
-    ASSERT_TRUE(m_window->WaitForState(kPageScanned, 20000));
+    ASSERT_TRUE(m_window->WaitForState(kPageScanned));
+    // The stopped run and the new scan have both said their last word.
+    ASSERT_TRUE(m_window->WaitForThreadsToEnd());
     EXPECT_EQ(CountSteps(kRequestSysRepairFixStep, nAtContinue), 0);
     EXPECT_EQ(FakeBackend::Repaired(), (std::vector<std::wstring>{L"item0"}));
     EXPECT_EQ(m_window->Rows(), 10);
@@ -440,7 +463,6 @@ TEST_P(RowButtonTest, OnlyTheSendersItemChanges)
                         ? CPoint(pGrid->GetRect().left + 60, pGrid->GetRect().top + pGrid->GetHeaderHeight() + 10)
                         : CPoint(pGrid->GetRect().left + 60, pGrid->GetRect().top - 40);
     PostMove(m_window->Hwnd(), ptRest);
-    Pump(100);
     EXPECT_EQ(pGrid->GetHoverRow(), GetParam().overRowZero ? 0 : -1);
     JumpClick(GetParam().target, L"zhijieshanchu");
     EXPECT_EQ(FakeBackend::Repaired(), (std::vector<std::wstring>{L"item" + std::to_wstring(GetParam().target)}));
@@ -458,18 +480,17 @@ TEST_F(PageTest, AFailingDirectActionLeavesTheRowPendingAndSaysSo)
     Open(TenFindings());
     ScanToEnd();
     FakeBackend::failing = {L"item2"};
-    ClickControl(m_window->RowControl(2, L"zhijieshanchu"));
-    Pump(200);
+    ClickOn(m_window->RowControl(2, L"zhijieshanchu"));
     EXPECT_EQ(FakeBackend::Repaired(), (std::vector<std::wstring>{L"item2"}));
     EXPECT_EQ(m_window->UserState(2), kRowPending);
     EXPECT_EQ(m_window->ShownControls(2), (std::vector<std::wstring>{L"zhijieshanchu", L"chulishibai"}));
     EXPECT_EQ(RowText(2, L"chulishibai"), L"修复失败");
+    ASSERT_TRUE(mt_windows::PumpUntilOnScreen(m_window->Hwnd()));
     SaveScreenshot(m_window->Hwnd(), ScreenshotFolder() + L"xitongxiufu_failed_row.png");
     std::string log = mt_test::ReadFileBytes(m_program.File(L"operate.log"));
     EXPECT_NE(log.find("item2"), std::string::npos);
     FakeBackend::failing.clear();
-    ClickControl(m_window->RowControl(2, L"zhijieshanchu"));
-    Pump(200);
+    ClickOn(m_window->RowControl(2, L"zhijieshanchu"));
     EXPECT_EQ(m_window->UserState(2), kRowDone);
     EXPECT_EQ(m_window->ShownControls(2), (std::vector<std::wstring>{L"yishanchutubiao", L"yishanchu"}));
 }
@@ -501,8 +522,7 @@ TEST_P(TrustTest, RowFollowsTheRegistry)
     }
     Open({{}, {Item(L"trustme", L"浏览器组件", kAdviceDelete, c.type)}});
     ScanToEnd();
-    ClickControl(m_window->RowControl(0, L"xinren"));
-    Pump(200);
+    ClickOn(m_window->RowControl(0, L"xinren"));
     EXPECT_EQ(m_window->UserState(0), c.trusted ? kRowTrusted : kRowPending);
     EXPECT_EQ(m_window->ShownControls(0),
               c.trusted ? (std::vector<std::wstring>{L"quxiaoxinren"})
@@ -512,8 +532,7 @@ TEST_P(TrustTest, RowFollowsTheRegistry)
         EXPECT_EQ(RowText(0, L"chulishibai"), L"信任失败");
         return;
     }
-    ClickControl(m_window->RowControl(0, L"quxiaoxinren"));
-    Pump(200);
+    ClickOn(m_window->RowControl(0, L"quxiaoxinren"));
     EXPECT_EQ(m_window->UserState(0), kRowPending);
     EXPECT_EQ(m_window->Check(0), 1);
     EXPECT_EQ(m_window->ShownControls(0), (std::vector<std::wstring>{L"zhijieshanchu", L"xinren"}));
@@ -568,8 +587,7 @@ TEST_F(PageTest, AssociationRowsAreRepairedAndOfferNoTrust)
     for (int nRow = 0; nRow < m_window->Rows(); ++nRow)
         EXPECT_EQ(m_window->ShownControls(nRow), (std::vector<std::wstring>{L"zhijieshanchu"})) << nRow;
 
-    ClickControl(m_window->RowControl(nExe, L"zhijieshanchu"));
-    Pump(200);
+    ClickOn(m_window->RowControl(nExe, L"zhijieshanchu"));
     EXPECT_EQ(CommandOf(L"exefile"), L"\"%1\" %*");
     const std::vector<std::wstring> kDone = {L"yishanchutubiao", L"yishanchu"};
     EXPECT_EQ(m_window->ShownControls(nExe), kDone);
@@ -582,8 +600,8 @@ TEST_F(PageTest, AssociationRowsAreRepairedAndOfferNoTrust)
     }
     ASSERT_NE(std::find(ticked.begin(), ticked.end(), nCmd), ticked.end());
     Click(L"XitongxiufuLijixiufu");
-    ASSERT_TRUE(m_window->WaitForState(kPageRepaired, 10000));
-    ASSERT_TRUE(PumpUntil([&] { return !m_window->Page()->IsRepairRunning(); }, 10000));
+    ASSERT_TRUE(m_window->WaitForState(kPageRepaired));
+    ASSERT_TRUE(PumpUntil([&] { return !m_window->Page()->IsRepairRunning(); }, mt_test::kHangMs));
     EXPECT_EQ(CommandOf(L"cmdfile"), L"\"%1\" %*");
     EXPECT_EQ(m_window->Title(L"XitongxiufuCheckResult"),
               L"修复完成，成功修复" + std::to_wstring(ticked.size()) + L"项");
@@ -611,7 +629,7 @@ TEST_F(PageTest, HomePageRowFollowsTheDialog)
             ClickControl(DialogControl(pDlg, L"ZhuyeGuanbi")); });
         ClickControl(m_window->RowControl(0, L"zhuyefanghu"));
         EXPECT_TRUE(PumpUntil([&] { return bRan && !OpenDialog(L"dlg_zhuyefanghu"); }, mt_test::kHangMs));
-        Pump(100);
+        EXPECT_TRUE(PumpPosted());
     };
     openFromRow([](CDlgBase*) {});
     EXPECT_EQ(m_window->UserState(0), kRowHomePage);
@@ -622,7 +640,7 @@ TEST_F(PageTest, HomePageRowFollowsTheDialog)
         if (auto* pCombo = dynamic_cast<CDuiComboBox*>(DialogControl(pDlg, L"comboboxhttp")))
             pCombo->SetTitle(L"row-lock.org");
         ClickControl(DialogControl(pDlg, L"checkbuttonhttpgreen"));
-        Pump(300);
+        EXPECT_TRUE(PumpPosted());
     });
     EXPECT_EQ(registry.StartPage(), L"http://row-lock.org");
     EXPECT_EQ(m_window->UserState(0), kRowHomePageProtected);
@@ -667,11 +685,11 @@ TEST_F(PageTest, RealScanOverFixturesTakesTenSecondsAndListsThem)
     OpenWith(SysRepairBackend::Real(), 100, 300);
     DWORD dwStart = GetTickCount();
     m_window->StartScan();
-    ASSERT_TRUE(m_window->WaitForState(kPageScanned, 60000));
+    ASSERT_TRUE(m_window->WaitForState(kPageScanned));
     DWORD dwElapsed = GetTickCount() - dwStart;
     DeleteFileW(link.c_str());
     EXPECT_GE(dwElapsed, 10000u);
-    Pump(300);
+    ASSERT_TRUE(mt_windows::PumpUntilOnScreen(m_window->Hwnd()));
     SaveScreenshot(m_window->Hwnd(), ScreenshotFolder() + L"xitongxiufu_grid.png");
 
     struct Expect
