@@ -54,7 +54,10 @@ function(mt_add_gtest)
   target_compile_options(${T_NAME} PRIVATE -O1 -g0)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest mt_test_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  # The runner fails a program that exited with 0 without GoogleTest's report: one ended from
+  # outside exits with 0 under Wine.
+  add_test(NAME ${T_NAME} COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/run-gtest.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                                  $<TARGET_FILE_NAME:${T_NAME}> --gtest_color=no)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} WORKING_DIRECTORY ${MT_BIN_DIR})
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
