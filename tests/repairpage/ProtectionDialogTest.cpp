@@ -21,7 +21,6 @@
 #include "Waits.h"
 
 using namespace repairpage;
-using mt_windows::Pump;
 using mt_windows::PumpUntil;
 using mt_windows::RunWhen;
 using mt_windows::Shown;

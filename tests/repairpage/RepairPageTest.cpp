@@ -365,7 +365,9 @@ TEST_F(PageTest, OnlyTickedRowsAreRepairedAndOnlySuccessesCount)
 
 TEST_F(PageTest, ADoubleClickStartsOneRun)
 {
-    Open(TenFindings(), 1, 20);
+    // The run's steps are a second apart in all, so that it is still running when the clicks have
+    // been handled, however slowly this machine handles them.
+    Open(TenFindings(), 1, 100);
     ScanToEnd();
     size_t nFrom = m_steps.size();
     // A user's double click: press, release, double-click press, release.
