@@ -917,6 +917,11 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
             m_picture.Flush(m_hWnd);
             return 0;
         }
+        if (wParam == kHandOffTurnTimerId)
+        {
+            ResumeHandOffs(m_hWnd);
+            return 0;
+        }
         break;
     case WM_DUI_TIMER_REPORT:
         OnTimerReport(static_cast<UINT>(wParam));

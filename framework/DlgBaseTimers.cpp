@@ -53,6 +53,10 @@ void CDlgBase::OnTimerReport(UINT uTimerID)
         for (CControlBase* pControl : vecBody)
             pControl->TickAll();
     }
+    // What the tick (or anything before it) left to paint, and the user's input, come before the
+    // next tick.
+    if (m_hWnd)
+        HoldHandOffs(m_hWnd, IsPaintPending() || ::GetInputState());
 }
 
 void CDlgBase::OnAutoCloseReport(UINT uTimerID)

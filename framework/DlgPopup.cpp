@@ -774,7 +774,17 @@ LRESULT CDlgPopup::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
             for (CControlBase* pControl : vec)
                 pControl->TickAll();
         }
+        // Its paint and the user's input come before the next tick, as on the top-level window.
+        if (m_hWnd)
+            HoldHandOffs(m_hWnd, ::GetUpdateRect(m_hWnd, nullptr, FALSE) || ::GetInputState());
         return 0;
+    case WM_TIMER:
+        if (wParam == kHandOffTurnTimerId)
+        {
+            ResumeHandOffs(m_hWnd);
+            return 0;
+        }
+        break;
     default:
         break;
     }

@@ -144,8 +144,10 @@ void CTimer::KillAllTimers()
     {
         CriticalSectionLock lock(layer.lock);
         vecTimers.swap(m_vecTimers);
-        // A hand-off posted to a window that has gone would otherwise block every later one.
+        // A hand-off posted to a window that has gone would otherwise block every later one, and so
+        // would a hold whose window timer went with the window.
         m_vecHandOffPending.clear();
+        m_bHandOffsHeld = FALSE;
     }
     for (const TimerItem& item : vecTimers)
     {
@@ -302,7 +304,8 @@ BOOL CTimer::HandOffReport(HWND hWnd, UINT uTimerID, UINT uMsg)
     // its timers, not a queue full of ticks.
     {
         CriticalSectionLock lock(Layer().lock);
-        if (std::find(m_vecHandOffPending.begin(), m_vecHandOffPending.end(), uTimerID) != m_vecHandOffPending.end())
+        if (m_bHandOffsHeld ||
+            std::find(m_vecHandOffPending.begin(), m_vecHandOffPending.end(), uTimerID) != m_vecHandOffPending.end())
             return FALSE;
         // A report still running while its timer is killed hands nothing off: the kill has already
         // forgotten the timer's hand-off, and the window would only be told of a timer that is gone.
@@ -330,6 +333,28 @@ BOOL CTimer::TakeHandedOffReport(UINT uTimerID)
                        [uTimerID](const TimerItem& t) { return t.uTimerID == uTimerID; })
                ? TRUE
                : FALSE;
+}
+
+void CTimer::HoldHandOffs(HWND hWnd, BOOL bQueueWaits)
+{
+    if (!bQueueWaits || !hWnd || !::SetTimer(hWnd, kHandOffTurnTimerId, USER_TIMER_MINIMUM, nullptr))
+        return;
+    CriticalSectionLock lock(Layer().lock);
+    m_bHandOffsHeld = TRUE;
+}
+
+void CTimer::ResumeHandOffs(HWND hWnd)
+{
+    if (hWnd)
+        ::KillTimer(hWnd, kHandOffTurnTimerId);
+    CriticalSectionLock lock(Layer().lock);
+    m_bHandOffsHeld = FALSE;
+}
+
+BOOL CTimer::AreHandOffsHeld() const
+{
+    CriticalSectionLock lock(Layer().lock);
+    return m_bHandOffsHeld;
 }
 
 void CTimer::ForgetHandOff(UINT uTimerID)

@@ -60,6 +60,20 @@ public:
     // the timer still runs (a report for a timer killed meanwhile is to be ignored).
     BOOL TakeHandedOffReport(UINT uTimerID);
 
+    // Window timer (::SetTimer on the owner's window) that ends a hold of the hand-offs.
+    static constexpr UINT_PTR kHandOffTurnTimerId = 0x4D55;
+    // On the window thread, once a handed-off report's work is done. A posted report outranks paint
+    // and input in the window thread's queue: a window whose every turn takes longer than a tick (a
+    // busy machine) would find the next report waiting each time and never paint or take input.
+    // So while bQueueWaits (a paint or input waits behind the report), no report of this owner is
+    // handed off until hWnd's window timer kHandOffTurnTimerId comes, which the system delivers only
+    // when no posted message, input or paint waits; the ticks meanwhile are skipped. Without a
+    // wait, or when the window timer cannot be set, nothing is held.
+    void HoldHandOffs(HWND hWnd, BOOL bQueueWaits);
+    // On the window thread, when that window timer comes: hand-offs go again.
+    void ResumeHandOffs(HWND hWnd);
+    BOOL AreHandOffsHeld() const;
+
     // Process-wide resolution state (the timeBeginPeriod / timeEndPeriod pair).
     static BOOL IsResolutionRaised();
     static UINT GetResolution();
@@ -79,4 +93,5 @@ private:
     // Set while no report of this owner runs (manual reset).
     CKernelHandle m_idle{::CreateEventW(nullptr, TRUE, TRUE, nullptr)};
     std::vector<UINT> m_vecHandOffPending;  // timers whose hand-off is posted and not yet taken
+    BOOL m_bHandOffsHeld = FALSE;           // see HoldHandOffs
 };

@@ -380,6 +380,42 @@ TEST(Timer, EachTimerOfAnOwnerHasItsOwnHandOff)
     owner.KillAllTimers();
 }
 
+// While a window has paint or input waiting after a tick, no report is handed off until its window
+// timer says the queue has been served; without a wait nothing is held, and a kill drops a hold.
+TEST(Timer, HeldHandOffsWaitForTheWindowTimer)
+{
+    MessageWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    RecordingTimer owner;
+    owner.handOffTo = window.hwnd;
+    UINT id = owner.SetTimer(5);
+    ASSERT_NE(id, 0u);
+    std::vector<UINT> ids;
+    ASSERT_TRUE(WaitFor([&] { return DrainHandOffs(window.hwnd, ids) == 1; }));
+    ASSERT_TRUE(owner.TakeHandedOffReport(id));
+    owner.HoldHandOffs(window.hwnd, FALSE);
+    EXPECT_FALSE(owner.AreHandOffsHeld());
+    ASSERT_TRUE(WaitFor([&] { return DrainHandOffs(window.hwnd, ids) == 1; }));
+    ASSERT_TRUE(owner.TakeHandedOffReport(id));
+
+    owner.HoldHandOffs(window.hwnd, TRUE);
+    ASSERT_TRUE(owner.AreHandOffsHeld());
+    const int nSeen = owner.reports.load();
+    ASSERT_TRUE(WaitFor([&] { return owner.reports.load() > nSeen + 3; }));
+    EXPECT_EQ(DrainHandOffs(window.hwnd, ids), 0);
+    MSG msg = {};
+    ASSERT_TRUE(WaitFor([&] { return PeekMessageW(&msg, window.hwnd, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE; }));
+    EXPECT_EQ(msg.wParam, CTimer::kHandOffTurnTimerId);
+    owner.ResumeHandOffs(window.hwnd);
+    EXPECT_FALSE(owner.AreHandOffsHeld());
+    EXPECT_TRUE(WaitFor([&] { return DrainHandOffs(window.hwnd, ids) == 1; }));
+
+    owner.HoldHandOffs(window.hwnd, TRUE);
+    owner.KillAllTimers();
+    EXPECT_FALSE(owner.AreHandOffsHeld());
+    KillTimer(window.hwnd, CTimer::kHandOffTurnTimerId);
+}
+
 TEST(Timer, KillServicesSentMessagesWhileWaiting)
 {
     // A report that sends to the killing thread (which owners must not do) still cannot deadlock it.

@@ -130,6 +130,11 @@ HRESULT TestControl::SetAttribute(const CString& strName, const CString& strValu
         m_clrFill = ParseHexColorRef(strValue);
         return 1;
     }
+    if (strName == L"tick-ms")
+    {
+        m_dwTickMs = static_cast<DWORD>(_wtoi(strValue));
+        return 1;
+    }
     if (strName == L"skin-color")
     {
         m_bSkinColor = true;
@@ -186,6 +191,8 @@ BOOL TestControl::OnTimerTick()
 {
     ++ticks;
     tickThread = GetCurrentThreadId();
+    if (m_dwTickMs)
+        Sleep(m_dwTickMs);
     return FALSE;
 }
 

@@ -25,7 +25,8 @@ bool WritePicture(const std::wstring& path, int width, int height, COLORREF colo
 // The same with each pixel's colour from colorAt(x, y).
 bool WritePicture(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& colorAt);
 
-// The test control ("testctl"): fills itself with "color" (RRGGBB) and counts its renders.
+// The test control ("testctl"): fills itself with "color" (RRGGBB) and counts its renders. A
+// "tick-ms" attribute makes each animation tick take that long, as on a machine too busy to keep up.
 class TestControl : public CControlBase
 {
 public:
@@ -53,6 +54,7 @@ public:
 
 private:
     COLORREF m_clrFill = RGB(0, 0, 255);
+    DWORD m_dwTickMs = 0;
     // "skin-color" RRGGBB: a press reports this colour as a swatch box does (code 1 with its record).
     bool m_bSkinColor = false;
     UINT32 m_skinColor = 0;
