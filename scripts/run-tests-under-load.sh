@@ -27,8 +27,11 @@ stop_load() {
 }
 trap stop_load EXIT
 trap 'exit 130' INT TERM
+# Each loop in a session of its own: where the kernel groups a session's processes for scheduling
+# (autogroup), loops started in this script's session would share one group's slice against the
+# suite's, and load the machine far less than independent programs do.
 for _ in $(seq "$loops"); do
-  timeout "$max_s" bash -c 'while :; do :; done' &
+  setsid timeout "$max_s" bash -c 'while :; do :; done' &
   busy_pids+=("$!")
 done
 mt_log "load: $loops busy loops (pids ${busy_pids[*]}), up to $runs runs, logs in $logdir"
