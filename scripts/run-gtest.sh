@@ -16,4 +16,6 @@ if ((rc == 0)) && [ ! -s "$report" ]; then
   echo "$exe exited with 0 but wrote no report: it did not run to its end"
   exit 1
 fi
+# A program that fails before its first line of output leaves nothing else to go by.
+((rc == 0)) || echo "$exe exited with $rc"
 exit "$rc"
