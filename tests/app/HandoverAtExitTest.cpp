@@ -88,8 +88,7 @@ TEST(HandoverAtExit, LeavesTheHiddenWindowHiddenAndRunsNoCommand)
             DuiSystem::SendInterprocessMessage(0, 11160, 1, kAppMutex, pszCommand);
             seen.push_back({pMainDlg->IsWindowVisible(), pBar ? pBar->GetCurrentTab() : -1, pLast->calls.size()});
         }
-        SetEvent(release.Get());
-    });
+        SetEvent(release.Get()); });
     pMainDlg->DoModal();  // ends once the exit has posted its quit
 
     ASSERT_EQ(seen.size(), 3u);
