@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ProgramCopy.h"
 #include "Waits.h"
@@ -86,7 +88,10 @@ TEST(HandoverAtExit, LeavesTheHiddenWindowHiddenAndRunsNoCommand)
         for (const wchar_t* pszCommand : {L"", L"6", L"5"})
         {
             DuiSystem::SendInterprocessMessage(0, 11160, 1, kAppMutex, pszCommand);
-            seen.push_back({pMainDlg->IsWindowVisible(), pBar ? pBar->GetCurrentTab() : -1, pLast->calls.size()});
+            const auto nDelivered = std::count_if(pLast->calls.begin(), pLast->calls.end(),
+                                                  [](const RecordingHandler::Call& call) { return call.uID == 100; });
+            seen.push_back({pMainDlg->IsWindowVisible(), pBar ? pBar->GetCurrentTab() : -1,
+                            static_cast<size_t>(nDelivered)});
         }
         SetEvent(release.Get()); });
     pMainDlg->DoModal();  // ends once the exit has posted its quit
