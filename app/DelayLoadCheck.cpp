@@ -1,6 +1,8 @@
 #include "app/DelayLoadCheck.h"
 
 #include "interfaces/OxLog.h"
+#include "platform/HandleOwners.h"
+#include "platform/ProgramFolder.h"
 #include "sysrepair/PeExports.h"
 #include "util/StringUtil.h"
 
@@ -39,74 +41,176 @@ bool ReadDelayImport(const ImgDelayDescr& table, DelayImport& import)
     return true;
 }
 
+// The folder of a path, with its backslash; empty when it names none.
+std::wstring FolderOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring WithBackslash(std::wstring folder)
+{
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/')
+        folder.push_back(L'\\');
+    return folder;
+}
+
+// The program's folder as the loader names it. The loader takes it from the path the process was
+// started by, which the system keeps as the process's image name; GetModuleFileNameW can hand back
+// a form that names no file from here (under Wine a program started by its \\?\unix\ path gets
+// "unix\...", a relative name).
+std::wstring ImageFolder()
+{
+    return FolderOf(ReadWithGrowingBuffer(
+        [](wchar_t* buffer, size_t size) -> size_t {
+            DWORD nChars = static_cast<DWORD>(size);
+            if (::QueryFullProcessImageNameW(::GetCurrentProcess(), 0, buffer, &nChars))
+                return nChars;
+            return ::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? size : 0;
+        },
+        MAX_PATH));
+}
+
 std::wstring SystemFolder()
 {
     wchar_t szFolder[MAX_PATH] = {};
     const UINT nLength = ::GetSystemDirectoryW(szFolder, MAX_PATH);
-    return nLength && nLength < MAX_PATH ? std::wstring(szFolder, nLength) + L"\\" : std::wstring();
+    return nLength && nLength < MAX_PATH ? WithBackslash(std::wstring(szFolder, nLength)) : std::wstring();
 }
 
-// The file the loader would take for the library: the first of the folders that holds one.
-std::wstring FindLibrary(const std::string& strLibrary, const std::wstring& strProgramFolder)
+std::wstring WindowsFolder()
 {
-    const std::wstring strName = AnsiToWide(strLibrary);
-    for (const std::wstring& folder : {strProgramFolder, SystemFolder()})
+    wchar_t szFolder[MAX_PATH] = {};
+    const UINT nLength = ::GetWindowsDirectoryW(szFolder, MAX_PATH);
+    return nLength && nLength < MAX_PATH ? WithBackslash(std::wstring(szFolder, nLength)) : std::wstring();
+}
+
+std::wstring CurrentFolder()
+{
+    return WithBackslash(ReadWithGrowingBuffer(
+        [](wchar_t* buffer, size_t size) -> size_t {
+            // Too small a buffer gets the size it needs, terminator included: at least `size`.
+            return ::GetCurrentDirectoryW(static_cast<DWORD>(size), buffer);
+        },
+        MAX_PATH));
+}
+
+// The folders of PATH, in its order; an entry may be quoted.
+std::vector<std::wstring> PathFolders()
+{
+    std::vector<std::wstring> folders;
+    const std::wstring path = ReadWithGrowingBuffer(
+        [](wchar_t* buffer, size_t size) -> size_t {
+            return ::GetEnvironmentVariableW(L"PATH", buffer, static_cast<DWORD>(size));
+        },
+        1024);
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find(L';', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        std::wstring entry = path.substr(start, end - start);
+        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"')
+            entry = entry.substr(1, entry.size() - 2);
+        if (!entry.empty())
+            folders.push_back(WithBackslash(entry));
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The file found: what it exports must cover the table.
+std::optional<CDelayLoadCheck::Missing> CheckFile(const DelayImport& import, const std::wstring& path)
+{
+    using Missing = CDelayLoadCheck::Missing;
+    CKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+    if (!file.IsValid())
+        return Missing{import.strLibrary, std::string(), Missing::kUnreadable, path};
+    PeExports exports;
+    if (!ReadPeExports(file.Get(), exports) || exports.machine != import.machine)
+        return Missing{import.strLibrary, std::string(), Missing::kNotFound, path};
+    for (const std::string& name : import.names)
+        if (!exports.HasName(name))
+            return Missing{import.strLibrary, name, Missing::kNoExport, path};
+    for (DWORD ordinal : import.ordinals)
+        if (!exports.HasOrdinal(ordinal))
+            return Missing{import.strLibrary, "#" + std::to_string(ordinal), Missing::kNoExport, path};
+    return std::nullopt;
+}
+
+// The loader takes the first file of that name in the folders' order. A place that cannot be
+// looked into is passed over; when nothing is found, that place is what the user can mend.
+std::optional<CDelayLoadCheck::Missing> Check(const DelayImport& import, const std::vector<std::wstring>& folders)
+{
+    using Missing = CDelayLoadCheck::Missing;
+    const std::wstring strName = AnsiToWide(import.strLibrary);
+    std::wstring strDenied;
+    for (const std::wstring& folder : folders)
     {
         if (folder.empty())
             continue;
-        std::wstring path = folder + strName;
-        if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            return path;
+        const std::wstring path = folder + strName;
+        const DWORD dwAttributes = ::GetFileAttributesW(path.c_str());
+        if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return CheckFile(import, path);
+        if (dwAttributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_ACCESS_DENIED && strDenied.empty())
+            strDenied = path;
     }
-    return std::wstring();
-}
-
-std::optional<CDelayLoadCheck::Missing> Check(const DelayImport& import, const std::wstring& strProgramFolder)
-{
-    const std::wstring path = FindLibrary(import.strLibrary, strProgramFolder);
-    PeExports exports;
-    if (path.empty() || !ReadPeExports(path.c_str(), exports) || exports.machine != import.machine)
-        return CDelayLoadCheck::Missing{import.strLibrary, std::string()};
-    for (const std::string& name : import.names)
-        if (!exports.HasName(name))
-            return CDelayLoadCheck::Missing{import.strLibrary, name};
-    for (DWORD ordinal : import.ordinals)
-        if (!exports.HasOrdinal(ordinal))
-            return CDelayLoadCheck::Missing{import.strLibrary, "#" + std::to_string(ordinal)};
-    return std::nullopt;
+    if (!strDenied.empty())
+        return Missing{import.strLibrary, std::string(), Missing::kUnreadable, strDenied};
+    return Missing{import.strLibrary, std::string(), Missing::kNotFound, std::wstring()};
 }
 
 }  // namespace
 
 std::optional<CDelayLoadCheck::Missing> CDelayLoadCheck::Find(const std::vector<const ImgDelayDescr*>& tables,
-                                                              const std::wstring& strProgramFolder)
+                                                              const std::vector<std::wstring>& folders)
 {
     for (const ImgDelayDescr* pTable : tables)
     {
         DelayImport import;
         if (!pTable || !ReadDelayImport(*pTable, import))
             continue;
-        if (std::optional<Missing> missing = Check(import, strProgramFolder))
+        if (std::optional<Missing> missing = Check(import, folders))
             return missing;
     }
     return std::nullopt;
+}
+
+std::vector<std::wstring> CDelayLoadCheck::LoaderFolders()
+{
+    const std::wstring strWindows = WindowsFolder();
+    std::vector<std::wstring> folders = {ImageFolder(), SystemFolder(),
+                                         strWindows.empty() ? strWindows : strWindows + L"System\\", strWindows,
+                                         CurrentFolder()};
+    for (std::wstring& folder : PathFolders())
+        folders.push_back(std::move(folder));
+    return folders;
 }
 
 int CDelayLoadCheck::Report(const Missing& missing)
 {
     const char* pszLibrary = missing.strLibrary.c_str();
     std::wstring strText;
-    if (missing.strExport.empty())
+    switch (missing.cause)
     {
+    case Missing::kNotFound:
         Error("启动程序", "找不到或无法读取 %s，程序无法启动", pszLibrary);
-        strText = L"找不到或无法读取 " + AnsiToWide(missing.strLibrary);
-    }
-    else
-    {
+        strText = L"找不到或无法读取 " + AnsiToWide(missing.strLibrary) + L"，程序无法启动。请重新安装本程序。";
+        break;
+    case Missing::kUnreadable:
+        // Another copy of the program would not help: the file is there.
+        Error("启动程序", "无法读取 %s（%s），程序无法启动", pszLibrary, WideToAnsi(missing.strPath).c_str());
+        strText = L"无法读取 " + missing.strPath + L"（没有读取权限或正被其他程序占用），程序无法启动。";
+        break;
+    case Missing::kNoExport:
         Error("启动程序", "%s 中没有 %s，程序无法启动", pszLibrary, missing.strExport.c_str());
-        strText = AnsiToWide(missing.strLibrary) + L" 中没有 " + AnsiToWide(missing.strExport);
+        strText = AnsiToWide(missing.strLibrary) + L" 中没有 " + AnsiToWide(missing.strExport) +
+                  L"，程序无法启动。请重新安装本程序。";
+        break;
     }
-    strText += L"，程序无法启动。请重新安装本程序。";
     ::MessageBoxW(nullptr, strText.c_str(), L"启动程序", MB_OK | MB_ICONERROR);
-    return missing.strExport.empty() ? ERROR_MOD_NOT_FOUND : ERROR_PROC_NOT_FOUND;
+    return missing.cause == Missing::kNoExport ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND;
 }

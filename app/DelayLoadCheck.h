@@ -15,22 +15,35 @@
 class CDelayLoadCheck
 {
 public:
-    // What a delay-loaded call would not find: the library itself (no export named), or one of
-    // its exports.
+    // What a delay-loaded call would not find, and why.
     struct Missing
     {
+        enum Cause
+        {
+            kNotFound,    // in none of the folders, or no image for this machine there
+            kUnreadable,  // there (or its folder is), but it cannot be opened: strPath
+            kNoExport,    // the library lacks strExport
+        };
         std::string strLibrary;
-        std::string strExport;  // empty: the library is missing or cannot be read
+        std::string strExport;
+        Cause cause = kNotFound;
+        std::wstring strPath;
     };
 
-    // Each library the tables name is looked for where the loader looks first: the program
-    // folder, then the system folder; the first file found must be an image for this machine
-    // that exports every name its table lists. The first library or export that fails; none
-    // when every one is there.
+    // Each library the tables name is looked for in the folders, in their order; the first file
+    // found must be an image for this machine that exports every name its table lists. A place
+    // that exists but cannot be read counts when no folder holds the library. The first library
+    // or export that fails; none when every one is there.
     static std::optional<Missing> Find(const std::vector<const ImgDelayDescr*>& tables,
-                                       const std::wstring& strProgramFolder);
+                                       const std::vector<std::wstring>& folders);
+
+    // The folders the loader searches for a library loaded by its name, in its order (the
+    // standard search with safe search on, Windows' default): the program's folder, the system
+    // folder, the 16-bit system folder, the Windows folder, the current folder, then PATH. Each
+    // ends in a backslash.
+    static std::vector<std::wstring> LoaderFolders();
 
     // Logs the failure and tells the user in a message box (which waits for its button); returns
-    // the start's exit code: ERROR_MOD_NOT_FOUND for a library, ERROR_PROC_NOT_FOUND for an export.
+    // the start's exit code: ERROR_PROC_NOT_FOUND for an export, ERROR_MOD_NOT_FOUND otherwise.
     static int Report(const Missing& missing);
 };

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/CrashDumpHandler.h"
+#include "shell/ExitRoutine.h"
 #include "shell/OptimiserClients.h"
 #include "shell/ShellGlobals.h"
 #include "shell/SharedHandlerRoutines.h"
@@ -219,6 +220,14 @@ void CDuiHandlerMain::RunStartCommand(const CString& strCommand)
 LRESULT CDuiHandlerMain::OnDuiMsgInterprocess(UINT, const CString&, UINT, WPARAM, LPARAM lParam)
 {
     CString strCommand = HandoverCommandText(lParam);
+    // The window the exit has hidden stays hidden: shown again, it would offer a page that may start
+    // nothing, and vanish when the exit ends.
+    if (IsAppExiting())
+    {
+        CStringA narrow(strCommand);
+        Info(kModule, "[%s(%d)] 程序正在退出，忽略转交的命令行：%s", kSource, __LINE__, narrow.GetString());
+        return 1;
+    }
     // A second start is the user asking for the window, whatever its command: the window comes
     // back first, so that the command's page is selected where it can be seen.
     BringMainDialogToFront();
@@ -255,7 +264,7 @@ LRESULT CDuiHandlerMain::OnTabChange(UINT, const CString&, UINT, WPARAM, LPARAM)
         pBar->SelectTab(kPageCleanScan);
     if (pBar->GetCurrentTab() == kPageBoot && !g_bBootListLoaded)
     {
-        // The exit routine may already have freed the client while a hand-over shows the window.
+        // The exit routine may already have freed the client.
         CControlBase* pPanel = m_pDlg ? m_pDlg->FindControl(L"tab.kaijijiashu") : nullptr;
         if (StartBootListScan(DialogWindow(), pPanel ? static_cast<CDuiObject*>(pPanel) : nullptr))
             ::InterlockedExchange(&g_bBootListLoaded, 1);

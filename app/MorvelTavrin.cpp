@@ -4,6 +4,7 @@
 
 #include "app/DuiHandlerMain.h"
 #include "app/FunLib.h"
+#include "app/InstanceHandover.h"
 #include "app/LibraryPreload.h"
 #include "shell/OptimiserClients.h"
 #include "shell/ShellGlobals.h"
@@ -70,7 +71,7 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
         if (dwError == ERROR_ALREADY_EXISTS || dwError == ERROR_ACCESS_DENIED)
         {
             DuiSystem::WriteLog(DUILOG_DEBUG, L"Command line:%s", m_strCmdLine.GetString());
-            DuiSystem::SendInterprocessMessage(0, kAppId, 1, strAppMutex, m_strCmdLine);
+            CInstanceHandover::HandOver(kAppId, strAppMutex, m_strCmdLine);
             return FALSE;
         }
     }

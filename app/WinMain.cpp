@@ -3,7 +3,6 @@
 
 #include "app/DelayLoadedLibraries.h"
 #include "app/MorvelTavrin.h"
-#include "platform/ProgramFolder.h"
 #include "platform/StartTrace.h"
 
 CMorvelTavrinApp theApp;
@@ -11,7 +10,7 @@ CMorvelTavrinApp theApp;
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow)
 {
     CStartTrace::Mark(kStartEntry);
-    if (auto missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), ProgramFolder().GetString()))
+    if (auto missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), CDelayLoadCheck::LoaderFolders()))
         return CDelayLoadCheck::Report(*missing);
     return WinAppMain(hInstance, nCmdShow);
 }

@@ -34,6 +34,9 @@ LRESULT CExitRoutine::OnClose(CDlgBase* pMainDlg)
     if (!pMainDlg && DuiSystem::HasInstance())
         pMainDlg = DuiSystem::Instance()->FindDialog(L"dlg_main");
     HWND hMainWnd = pMainDlg ? pMainDlg->GetSafeHwnd() : nullptr;
+    // The exit has begun once the window is gone from the user's sight, before its thread runs: a
+    // second start handed over meanwhile must not bring the window back.
+    ::SetEvent(m_exitEvent.Get());
     // The user sees the program go at once; the engines stop behind the hidden window.
     if (hMainWnd)
         pMainDlg->HideAtOnce();

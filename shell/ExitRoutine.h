@@ -9,8 +9,8 @@
 // queue's lock would hang the engine stop that follows; one that does not end within the bound is
 // logged and left to end with the process.
 //
-// The exit runs once: a second close (the hidden window brought back by a second instance and
-// closed again) only hides the window again.
+// The exit runs once: a second close only hides the window again. Once the close has come, a
+// second instance's hand-over no longer brings the window back (see IsAppExiting).
 #include <windows.h>
 
 #include <mutex>
@@ -37,8 +37,9 @@ public:
     // The exit in its fixed order; the first call does the work, later calls return at once.
     void ExitApplication(HWND hMainWnd);
 
-    // Manual-reset event, set as the exit begins, before anything is stopped: page loops wait on it
-    // beside their own events so that they return promptly, and pages start no new work once it is set.
+    // Manual-reset event, set as the exit begins (at the close, or first thing in ExitApplication),
+    // before anything is stopped: page loops wait on it beside their own events so that they return
+    // promptly, pages start no new work and hand-overs are ignored once it is set.
     HANDLE ExitEvent() const { return m_exitEvent.Get(); }
     bool IsExiting() const { return ::WaitForSingleObject(m_exitEvent.Get(), 0) == WAIT_OBJECT_0; }
     // The exit thread, null until OnClose has started it.
@@ -79,7 +80,8 @@ LRESULT OnClose(CDlgBase* pMainDlg);
 // The exit event of the process (see CExitRoutine::ExitEvent).
 HANDLE GetAppExitEvent();
 // The process's exit has begun: what a page would start now would only be stopped again, or would
-// outlive the stops the exit has already made.
+// outlive the stops the exit has already made; a second start's hand-over would show the hidden
+// window only for the exit to take it away.
 bool IsAppExiting();
 
 // Stops nothing: returns the task to the library that made it, through that library's own

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "shell/ExitRoutine.h"
 #include "framework/ControlBase.h"
 #include "framework/DlgBase.h"
 #include "framework/DuiSystem.h"
@@ -55,6 +56,9 @@ BOOL BringMainDialogToFront()
 
 LRESULT ShowMainDialog(UINT, const CString&, UINT, WPARAM, LPARAM lParam)
 {
+    // The main handler logs the hand-over it ignores during the exit.
+    if (IsAppExiting())
+        return 1;
     if (HandoverCommandText(lParam).IsEmpty())
         BringMainDialogToFront();
     return 1;

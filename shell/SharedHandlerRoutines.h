@@ -20,7 +20,8 @@ CString HandoverCommandText(LPARAM lParamRecord);
 BOOL BringMainDialogToFront();
 
 // The answer of every handler but the main one to a hand-over: an empty command brings the main
-// dialog to the front, any other is left to the main handler. Returns 1.
+// dialog to the front, any other is left to the main handler; once the exit has begun, nothing.
+// Returns 1.
 LRESULT ShowMainDialog(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // The main dialog's window: "dlg_main" when it has one, else the first dialog's; null without.

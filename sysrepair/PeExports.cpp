@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/HandleOwners.h"
 #include "sysrepair/PeImageFile.h"
 
 namespace {
@@ -20,14 +19,10 @@ bool PeExports::HasOrdinal(DWORD ordinal) const
     return ordinal >= ordinalBase && ordinal - ordinalBase < functionCount;
 }
 
-bool ReadPeExports(const wchar_t* path, PeExports& exports)
+bool ReadPeExports(HANDLE file, PeExports& exports)
 {
     exports = PeExports();
-    CKernelHandle file(
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.IsValid())
-        return false;
-    PeImageFile pe(file.Get());
+    PeImageFile pe(file);
     if (!pe.Open(IMAGE_DIRECTORY_ENTRY_EXPORT, kMaxExportSectionBytes))
         return false;
     exports.machine = pe.Machine();

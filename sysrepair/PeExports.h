@@ -19,7 +19,7 @@ struct PeExports
     bool HasOrdinal(DWORD ordinal) const;
 };
 
-// True with the exports of the image at `path`; false when it cannot be read, is no PE image, has
-// no export table, or its export table and every name in it do not lie in one section of plain
-// size, as every linker writes them.
-bool ReadPeExports(const wchar_t* path, PeExports& exports);
+// True with the exports of the image in `file` (open for reading; its file pointer moves); false
+// when it cannot be read, is no PE image, has no export table, or its export table and every name
+// in it do not lie in one section of plain size, as every linker writes them.
+bool ReadPeExports(HANDLE file, PeExports& exports);

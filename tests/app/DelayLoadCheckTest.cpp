@@ -1,6 +1,7 @@
 // The start's stand-in for the loader's check of the program's own delay-loaded libraries, over a
 // folder that holds copies of them: every one there with its exports, one missing, one cut short,
-// one without the exports the program calls.
+// one without the exports the program calls. Then the check as the program makes it at its start,
+// in a copy started through a path with no drive in it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "TempDir.h"
+#include "Waits.h"
 #include "app/DelayLoadedLibraries.h"
+#include "platform/HandleOwners.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
@@ -68,7 +71,7 @@ TEST(DelayLoadCheck, FindsTheFirstLibraryOrExportALateCallWouldMiss)
         SCOPED_TRACE(c.what);
         mt_test::TempDir folder;
         ASSERT_TRUE(c.fill(folder));
-        std::optional<CDelayLoadCheck::Missing> missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), folder.Path());
+        std::optional<CDelayLoadCheck::Missing> missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), {folder.Path()});
         if (!c.library)
         {
             EXPECT_FALSE(missing.has_value()) << missing->strLibrary << " " << missing->strExport;
@@ -77,6 +80,103 @@ TEST(DelayLoadCheck, FindsTheFirstLibraryOrExportALateCallWouldMiss)
         ASSERT_TRUE(missing.has_value());
         EXPECT_EQ(missing->strLibrary, c.library);
         EXPECT_EQ(missing->strExport, c.missingExport);
+    }
+}
+
+// The folder's name through no drive, as Wine names a host folder: \\?\unix\ and its host path.
+std::wstring NameWithoutDrive(const std::wstring& folder)
+{
+    using ToUnixFn = char*(CDECL*)(LPCWSTR);
+    auto toUnix = reinterpret_cast<ToUnixFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* converted = toUnix ? toUnix(folder.c_str()) : nullptr;
+    if (!converted)
+        return std::wstring();
+    const std::string unixPath = converted;
+    ::HeapFree(::GetProcessHeap(), 0, converted);
+    std::wstring name(L"\\\\?\\unix");
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), static_cast<int>(unixPath.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), static_cast<int>(unixPath.size()), &wide[0], n);
+    for (wchar_t c : wide)
+        name.push_back(c == L'/' ? L'\\' : c);
+    if (name.back() != L'\\')
+        name.push_back(L'\\');
+    return name;
+}
+
+// Runs the check in the program copy of the folder, started through `exeFolder` from a current
+// folder that holds nothing (the loader looks there too); its one line.
+std::string RunStartCheck(const mt_test::TempDir& folder, const std::wstring& exeFolder)
+{
+    const mt_test::TempDir current;
+    const std::wstring exe = exeFolder + L"app_delayload_probe.exe";
+    const std::wstring result = folder.File(L"result.txt");
+    std::wstring commandLine = L"\"" + exe + L"\" \"" + result + L"\"";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, current.Path().c_str(),
+                          &si, &pi))
+        return "no start";
+    CKernelHandle process(pi.hProcess);
+    CKernelHandle thread(pi.hThread);
+    DWORD dwCode = STILL_ACTIVE;
+    if (::WaitForSingleObject(process.Get(), mt_test::kHangMs) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(process.Get(), &dwCode) || dwCode != 0)
+        return "no end, code " + std::to_string(dwCode);
+    return mt_test::ReadFileBytes(result);
+}
+
+struct StartCase
+{
+    const char* what;
+    std::function<bool(const mt_test::TempDir&)> fill;
+    bool holdDatabase;     // open without sharing, as a program that keeps it to itself
+    const char* expected;  // "%s" is the program's folder as the loader names it
+};
+
+// Started through \\?\unix\, the program names itself by a relative "unix\..." path, which is no
+// file; the loader still takes its libraries from the program's folder, and so must the check.
+TEST(DelayLoadCheck, AtTheStartFindsWhatTheLoaderWouldTakeFromAFolderWithoutADrive)
+{
+    auto both = [](const mt_test::TempDir& d) {
+        return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
+    };
+    const StartCase cases[] = {
+        {"both beside the program", both, false, "none"},
+        {"the database library missing",
+         [](const mt_test::TempDir& d) { return CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll"); }, false,
+         "not found|SQLiteDB.dll||"},
+        {"the database library there but held", both, true, "unreadable|SQLiteDB.dll||%sSQLiteDB.dll"},
+        {"another library in the browser lock's place",
+         [](const mt_test::TempDir& d) {
+             return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"OxLog.dll", L"MVBrowerLock.dll");
+         },
+         false, "no export|MVBrowerLock.dll|BrLibClear|%sMVBrowerLock.dll"},
+    };
+    for (const StartCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mt_test::TempDir folder;
+        // The probe and what it imports at its start.
+        for (const wchar_t* file : {L"app_delayload_probe.exe", L"libstdc++-6.dll", L"libgcc_s_seh-1.dll",
+                                    L"libwinpthread-1.dll", L"OxLog.dll"})
+            ASSERT_TRUE(CopyLibrary(folder, file, file)) << mt_test::Narrow(file);
+        ASSERT_TRUE(c.fill(folder));
+        const std::wstring exeFolder = NameWithoutDrive(folder.Path());
+        ASSERT_FALSE(exeFolder.empty());
+        CKernelHandle held;
+        if (c.holdDatabase)
+        {
+            held.Reset(::CreateFileW(folder.File(L"SQLiteDB.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                     nullptr));
+            ASSERT_TRUE(held.IsValid());
+        }
+        std::string expected = c.expected;
+        const size_t at = expected.find("%s");
+        if (at != std::string::npos)
+            expected.replace(at, 2, mt_test::Narrow(exeFolder));
+        EXPECT_EQ(RunStartCheck(folder, exeFolder), expected);
     }
 }
 

@@ -307,6 +307,17 @@ TEST_F(ExitRoutine, CountsAsBegunBeforeItStopsAnything)
     EXPECT_EQ(IndexOf(atStop, "R1.Stop"), -1);
 }
 
+// The exit counts as begun once the close returns, before its thread has run: a second start's
+// hand-over that the window thread handles next finds it begun.
+TEST_F(ExitRoutine, CountsAsBegunWhenTheCloseReturns)
+{
+    CExitRoutine routine(mt_test::kHangMs);
+    EXPECT_EQ(routine.OnClose(nullptr), 1);
+    EXPECT_TRUE(routine.IsExiting());
+    ASSERT_NE(routine.ExitThread(), nullptr);
+    EXPECT_EQ(WaitForSingleObject(routine.ExitThread(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
 // A second close while the first exit runs hides the window again and nothing more.
 TEST_F(ExitRoutine, SecondCloseRunsNothingTwice)
 {
