@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,7 +143,13 @@ inline HANDLE StartProgram(const std::wstring& exePath, const std::wstring& argu
     STARTUPINFOW si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(exePath.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+    {
+        // Said here, for every caller: the assertion on the null handle cannot tell why.
+        const DWORD dwError = GetLastError();
+        fprintf(stderr, "CreateProcessW %ls failed with %lu\n", cmd.c_str(), dwError);
+        SetLastError(dwError);
         return nullptr;
+    }
     CloseHandle(pi.hThread);
     if (pPid)
         *pPid = pi.dwProcessId;
