@@ -161,6 +161,33 @@ bool CTrashScanner::Scan(size_t index, ItemFindings& out)
     return true;
 }
 
+bool CTrashScanner::IsHere(FolderCheck& check, const wchar_t* name, ItemFindings& out)
+{
+    if (!check.opened)
+    {
+        check.opened = true;
+        check.place = check.folder.Open(check.dir, check.root, check.detail);
+        if (check.place != CCheckedFolder::kHere)
+        {
+            ++out.skipped;
+            m_log.Warn("扫描：跳过目录 %s 中的文件：实际位置不明或不在清理目录内（%s）",
+                       CEngineLogWriter::Ansi(check.dir).c_str(), check.detail.c_str());
+        }
+    }
+    if (check.place != CCheckedFolder::kHere) return false;
+    // Reading its attributes is all the check asks, which no sharing of another opener refuses.
+    CCheckedFolder::Place place = check.folder.OpenFile(name, std::wcslen(name), FILE_READ_ATTRIBUTES,
+                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                        check.file, check.detail);
+    check.file.Close();
+    if (place == CCheckedFolder::kHere) return true;
+    m_log.Trace("扫描：跳过 %s\\%s：%s（%s）", CEngineLogWriter::Ansi(check.dir).c_str(),
+                CEngineLogWriter::Ansi(name).c_str(),
+                place == CCheckedFolder::kElsewhere ? "实际位置不在清理目录内" : "无法确定实际位置",
+                check.detail.c_str());
+    return false;
+}
+
 bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out)
 {
     const Walk& walk = m_walks[walkIndex];
@@ -176,6 +203,7 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out)
         pending.pop_back();
         const UINT32 noFolder = UINT32(-1);
         UINT32 folder = noFolder;  // entered in the findings with its first file
+        FolderCheck check{dir, walk.root};
         auto visit = [&](const wchar_t* name, DWORD attributes, INT64 size, UINT64 lastWrite) -> bool {
             if (m_stop.load(std::memory_order_relaxed)) return false;
             if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -195,6 +223,7 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out)
             if (!rule.masks.Matches(name) || Excluded(item, name)) return true;
             if (ageLimit && lastWrite > ageLimit) return true;
             if (m_shared && !m_claimed.insert(longpath::FoldCase(dir + L"\\" + name)).second) return true;
+            if (!IsHere(check, name, out)) return true;
             if (folder == noFolder)
             {
                 folder = UINT32(out.folders.size());
