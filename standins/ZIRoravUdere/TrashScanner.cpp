@@ -4,12 +4,15 @@
 
 #include "standins/ZIRoravUdere/EngineLogWriter.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
+#include "standins/ZIRoravUdere/FolderPlaceCheck.h"
 #include "standins/ZIRoravUdere/LongPath.h"
 #include "standins/ZIRoravUdere/RootResolver.h"
 
 namespace {
 
 const UINT64 kTicksPerDay = 864000000000ULL;  // 100 ns units
+// Threads that check where the found files are, the scan's own among them.
+const unsigned kCheckThreads = 4;
 
 UINT64 Ticks(const FILETIME& t) { return (UINT64(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
@@ -158,34 +161,43 @@ bool CTrashScanner::Scan(size_t index, ItemFindings& out)
         if (m_walks[w].item != index || m_walks[w].root.empty()) continue;
         if (!RunWalk(w, out)) return false;
     }
-    return true;
+    return KeepFilesWhereListed(out);
 }
 
-bool CTrashScanner::IsHere(FolderCheck& check, const wchar_t* name, ItemFindings& out)
+bool CTrashScanner::KeepFilesWhereListed(ItemFindings& out)
 {
-    if (!check.opened)
+    CFolderPlaceCheck check(out, m_stop);
+    if (!check.Run(kCheckThreads)) return false;
+    const std::vector<CFolderPlaceCheck::Verdict>& verdicts = check.Verdicts();
+    std::vector<FoundFile> kept;
+    kept.reserve(out.files.size());
+    UINT32 refusedFolder = UINT32(-1);
+    for (size_t i = 0; i < out.files.size(); ++i)
     {
-        check.opened = true;
-        check.place = check.folder.Open(check.dir, check.root, check.detail);
-        if (check.place != CCheckedFolder::kHere)
+        const FoundFile& file = out.files[i];
+        const CFolderPlaceCheck::Verdict& verdict = verdicts[i];
+        if (verdict.place == CCheckedFolder::kHere)
         {
+            kept.push_back(file);
+        }
+        else if (verdict.ofFolder)
+        {
+            if (file.folder == refusedFolder) continue;
+            refusedFolder = file.folder;
             ++out.skipped;
             m_log.Warn("扫描：跳过目录 %s 中的文件：实际位置不明或不在清理目录内（%s）",
-                       CEngineLogWriter::Ansi(check.dir).c_str(), check.detail.c_str());
+                       CEngineLogWriter::Ansi(out.folders[file.folder]).c_str(), verdict.detail.c_str());
+        }
+        else
+        {
+            m_log.Trace("扫描：跳过 %s：%s（%s）", CEngineLogWriter::Ansi(out.PathOf(file)).c_str(),
+                        verdict.place == CCheckedFolder::kElsewhere ? "实际位置不在清理目录内" : "无法确定实际位置",
+                        verdict.detail.c_str());
         }
     }
-    if (check.place != CCheckedFolder::kHere) return false;
-    // Reading its attributes is all the check asks, which no sharing of another opener refuses.
-    CCheckedFolder::Place place = check.folder.OpenFile(name, std::wcslen(name), FILE_READ_ATTRIBUTES,
-                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                        check.file, check.detail);
-    check.file.Close();
-    if (place == CCheckedFolder::kHere) return true;
-    m_log.Trace("扫描：跳过 %s\\%s：%s（%s）", CEngineLogWriter::Ansi(check.dir).c_str(),
-                CEngineLogWriter::Ansi(name).c_str(),
-                place == CCheckedFolder::kElsewhere ? "实际位置不在清理目录内" : "无法确定实际位置",
-                check.detail.c_str());
-    return false;
+    out.files = std::move(kept);
+    out.Recount();
+    return true;
 }
 
 bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out)
@@ -203,7 +215,6 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out)
         pending.pop_back();
         const UINT32 noFolder = UINT32(-1);
         UINT32 folder = noFolder;  // entered in the findings with its first file
-        FolderCheck check{dir, walk.root};
         auto visit = [&](const wchar_t* name, DWORD attributes, INT64 size, UINT64 lastWrite) -> bool {
             if (m_stop.load(std::memory_order_relaxed)) return false;
             if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -223,7 +234,6 @@ bool CTrashScanner::RunWalk(size_t walkIndex, ItemFindings& out)
             if (!rule.masks.Matches(name) || Excluded(item, name)) return true;
             if (ageLimit && lastWrite > ageLimit) return true;
             if (m_shared && !m_claimed.insert(longpath::FoldCase(dir + L"\\" + name)).second) return true;
-            if (!IsHere(check, name, out)) return true;
             if (folder == noFolder)
             {
                 folder = UINT32(out.folders.size());

@@ -2,8 +2,8 @@
 // where the roots of the scan overlap (the same folder resolved from two texts, or one root inside
 // another), the listing of a shared folder is kept for the later walk, and a file that qualifies
 // for several items counts under the first one only. Links to folders are never entered, and a file
-// counts only where the deleter would find it (CCheckedFolder): a link to a file, which some
-// platforms list as a plain file, is not junk, nor is its target.
+// counts only where the deleter would find it (CFolderPlaceCheck, after the item's walk): a link to
+// a file, which some platforms list as a plain file, is not junk, nor is its target.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +14,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "standins/ZIRoravUdere/CheckedFolder.h"
 #include "standins/ZIRoravUdere/CleanRules.h"
 #include "standins/ZIRoravUdere/FoundFile.h"
 
@@ -46,17 +45,6 @@ private:
         INT64 size;
         UINT64 lastWrite;
     };
-    // One listed folder whose files are checked; the folder is opened with its first one.
-    struct FolderCheck
-    {
-        const std::wstring& dir;
-        const std::wstring& root;
-        CCheckedFolder folder;
-        CCheckedFolder::Place place = CCheckedFolder::kNotOpened;
-        bool opened = false;
-        CKernelHandle file;
-        std::string detail;
-    };
     enum ListStatus
     {
         kListed,
@@ -68,7 +56,7 @@ private:
     bool RunWalk(size_t walkIndex, ItemFindings& out);
     template <class Visit>
     ListStatus ForEachEntry(const std::wstring& dir, size_t walkIndex, Visit&& visit, DWORD& error);
-    bool IsHere(FolderCheck& check, const wchar_t* name, ItemFindings& out);
+    bool KeepFilesWhereListed(ItemFindings& out);
     bool NeededLater(const std::wstring& dir, size_t walkIndex) const;
     bool AnyOverlap() const;
 
