@@ -14,12 +14,14 @@
 #include <shlobj.h>
 
 #include "EngineHarness.h"
-#include "HostPath.h"
+#include "HostLink.h"
 #include "Waits.h"
 #include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
 
 using namespace trashtest;
+using mt_test::HostLink;
+using mt_test::UnixPath;
 
 namespace {
 
@@ -54,59 +56,6 @@ std::map<std::wstring, std::string> ReadTree(const std::wstring& root)
     } while (FindNextFileW(find.Get(), &d));
     return out;
 }
-
-typedef char*(CDECL* ToUnixFn)(LPCWSTR);
-
-std::string UnixPath(const std::wstring& path)
-{
-    auto toUnix = reinterpret_cast<ToUnixFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* converted = toUnix ? toUnix(path.c_str()) : nullptr;
-    std::string out = converted ? converted : "";
-    if (converted) HeapFree(GetProcessHeap(), 0, converted);
-    return out;
-}
-
-// Runs a host command (Wine starts it without a process handle) and waits until `done` holds.
-bool RunHost(const std::wstring& command, const std::function<bool()>& done)
-{
-    std::wstring line = command;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    return mt_test::WaitUntil(done);
-}
-
-std::wstring Wide(const std::string& utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), &out[0], n);
-    return out;
-}
-
-// A Unix link the host makes at `link` to `target`, removed by the host when the object goes (a
-// Windows delete of it would reach its target).
-class HostLink
-{
-public:
-    HostLink(const std::wstring& target, const std::wstring& link) : m_link(link)
-    {
-        m_made = RunHost(mt_test::HostPath("/bin/ln") + L" -s " + Wide(UnixPath(target)) + L" " + Wide(UnixPath(link)),
-                         [&] { return Exists(link); });
-    }
-    ~HostLink()
-    {
-        if (m_made) RunHost(mt_test::HostPath("/bin/rm") + L" -f " + Wide(UnixPath(m_link)), [&] { return !Exists(m_link); });
-    }
-    bool Made() const { return m_made; }
-
-private:
-    std::wstring m_link;
-    bool m_made = false;
-};
 
 struct SwapCase
 {
