@@ -31,7 +31,6 @@ public:
     Place OpenFile(const wchar_t* name, size_t length, ACCESS_MASK access, ULONG share, CKernelHandle& file,
                    std::string& detail);
     void Close() { m_folder.Close(); }
-    bool IsOpen() const { return m_folder.IsValid(); }
     // The error of the last kNotOpened.
     DWORD Error() const { return m_error; }
 
