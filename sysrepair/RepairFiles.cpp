@@ -18,7 +18,12 @@ bool HasExtension(const std::wstring& path, const wchar_t* extension)
 
 BOOL DeleteShortcutFile(const ShortcutRepairRecord& item)
 {
-    return item.linkPath[0] ? DeleteFileW(item.linkPath) : FALSE;
+    if (!item.linkPath[0])
+        return FALSE;
+    if (DeleteFileW(item.linkPath))
+        return TRUE;
+    // Another repair (the check-up's) may have deleted it since the scan: gone is what was wanted.
+    return IsAbsent(GetLastError());
 }
 
 BOOL TestPath(const wchar_t* path, bool wantFolder)

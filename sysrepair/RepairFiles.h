@@ -6,7 +6,8 @@
 
 #include "sysrepair/SysRepairItem.h"
 
-// Deletes the link file a shortcut item names; TRUE when it was deleted.
+// Deletes the link file a shortcut item names; TRUE when it was deleted or is not there, FALSE
+// when it stays (held open, read-only, access denied) or the item names none.
 BOOL DeleteShortcutFile(const ShortcutRepairRecord& item);
 // FALSE when the path does not exist; else TRUE when it is what was asked for (folder or file).
 BOOL TestPath(const wchar_t* path, bool wantFolder);

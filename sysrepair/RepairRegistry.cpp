@@ -108,7 +108,8 @@ BOOL DeleteRegItemValue(const RegistryRepairRecord& item)
     if (!item.keyPath[0])
         return FALSE;
     RegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, item.keyPath, KEY_SET_VALUE | ViewAccess(item.is64 != 0)) != ERROR_SUCCESS)
-        return FALSE;
-    return RegDeleteValueW(key.Get(), item.valueName) == ERROR_SUCCESS;
+    LONG status = key.Open(HKEY_LOCAL_MACHINE, item.keyPath, KEY_SET_VALUE | ViewAccess(item.is64 != 0));
+    if (status == ERROR_SUCCESS)
+        status = RegDeleteValueW(key.Get(), item.valueName);
+    return status == ERROR_SUCCESS || IsAbsent(status);
 }

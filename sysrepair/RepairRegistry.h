@@ -11,6 +11,10 @@
 
 inline REGSAM ViewAccess(bool view64) { return view64 ? KEY_WOW64_64KEY : 0; }
 
+// The statuses of a file, key or value that is not there: a repair that deletes it has nothing
+// left to do.
+inline bool IsAbsent(LONG status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
+
 // Text of registry data: REG_SZ and REG_EXPAND_SZ up to the first NUL within the returned length
 // (an odd last byte is dropped); data of any other type gives "".
 std::wstring RegistryDataToText(DWORD type, const BYTE* data, DWORD bytes);
@@ -30,5 +34,6 @@ LONG WriteRegString(HKEY root, const wchar_t* path, const wchar_t* name, const w
 LONG WriteRegDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD value, bool view64);
 // 0 when the child was created or opened under the parent, -1 on any failure.
 int CreateRegSubkey(HKEY root, const wchar_t* parent, const wchar_t* child, bool view64);
-// Deletes the value an Explorer item names under HKEY_LOCAL_MACHINE; TRUE when it was deleted.
+// Deletes the value an Explorer item names under HKEY_LOCAL_MACHINE; TRUE when it was deleted or
+// is not there (nor its key).
 BOOL DeleteRegItemValue(const RegistryRepairRecord& item);

@@ -265,10 +265,10 @@ BOOL WinRepair::RepairBrowserItem(const RegistryRepairRecord& record)
     case kKindToolbarLinks:
     {
         RegKey key;
-        if (key.Open(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Internet Explorer\\Toolbar", KEY_SET_VALUE | view) !=
-            ERROR_SUCCESS)
-            return FALSE;
-        return RegDeleteValueW(key.Get(), L"LinksFolderName") == ERROR_SUCCESS;
+        LONG status = key.Open(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Internet Explorer\\Toolbar", KEY_SET_VALUE | view);
+        if (status == ERROR_SUCCESS)
+            status = RegDeleteValueW(key.Get(), L"LinksFolderName");
+        return status == ERROR_SUCCESS || IsAbsent(status);
     }
     case kKindMenuExtension:
     case kKindBrowserExtension:
@@ -281,9 +281,15 @@ BOOL WinRepair::RepairBrowserItem(const RegistryRepairRecord& record)
         const wchar_t* parent = record.kind == kKindMenuExtension ? L"Software\\Microsoft\\Internet Explorer\\MenuExt"
                                                                   : L"Software\\Microsoft\\Internet Explorer\\Extensions";
         RegKey key;
-        if (key.Open(root, parent, KEY_READ | KEY_WRITE | DELETE | view) != ERROR_SUCCESS)
-            return FALSE;
-        return RegDeleteTreeW(key.Get(), name) == ERROR_SUCCESS;
+        LONG status = key.Open(root, parent, KEY_READ | KEY_WRITE | DELETE | view);
+        if (status == ERROR_SUCCESS)
+            status = RegDeleteTreeW(key.Get(), name);
+        if (status == ERROR_SUCCESS || !IsAbsent(status))
+            return status == ERROR_SUCCESS;
+        // A tree delete also says "not found" for a part that went while it ran: only a subkey
+        // that is really gone counts as removed.
+        RegKey left;
+        return IsAbsent(left.Open(root, (std::wstring(parent) + L"\\" + name).c_str(), KEY_READ | view));
     }
     default:
         return FALSE;

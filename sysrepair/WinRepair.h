@@ -61,7 +61,8 @@ public:
     BOOL MatchesType1Rule(const std::string& url) const;
     BOOL MatchesType2Rule(const std::string& url) const;
 
-    // Repairs; TRUE only when everything the repair writes or deletes was written or deleted.
+    // Repairs; TRUE only when everything the repair writes or deletes was written, or deleted or
+    // found not there.
     BOOL RestoreAssociation(const AssociationRepairRecord& record);
     BOOL RepairBrowserItem(const RegistryRepairRecord& record);
 

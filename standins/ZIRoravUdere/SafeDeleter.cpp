@@ -1,19 +1,10 @@
 #include "standins/ZIRoravUdere/SafeDeleter.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include "platform/HandleOwners.h"
-#include "standins/ZIRoravUdere/EngineLogWriter.h"
-#include "standins/ZIRoravUdere/LongPath.h"
 
 namespace {
-
-// Not in every SDK's headers; the values are the kernel's.
-const ULONG kOpenReparsePoint = 0x00200000;  // FILE_OPEN_REPARSE_POINT
-const ULONG kNonDirectoryFile = 0x00000040;  // FILE_NON_DIRECTORY_FILE
-const ULONG kOpenExisting = 0x00000001;      // FILE_OPEN
-const ULONG kCaseInsensitive = 0x00000040;   // OBJ_CASE_INSENSITIVE
 
 CSafeDeleter::Outcome FromError(DWORD error)
 {
@@ -61,25 +52,6 @@ bool MarkForDeletion(HANDLE file)
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
-// Opens `name` inside the folder `folder` refers to: the name has no separator, so the file can
-// only be an entry of that very folder, wherever the folder's path now leads.
-DWORD OpenInFolder(HANDLE folder, const wchar_t* name, size_t length, HANDLE& file)
-{
-    file = nullptr;
-    if (length == 0 || length * sizeof(wchar_t) > 0xFFFE) return ERROR_INVALID_NAME;
-    UNICODE_STRING text;
-    text.Buffer = const_cast<PWSTR>(name);
-    text.Length = text.MaximumLength = USHORT(length * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, kCaseInsensitive, folder, nullptr);
-    IO_STATUS_BLOCK io = {};
-    NTSTATUS status = NtCreateFile(&file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, &attributes, &io,
-                                   nullptr, 0, 0, kOpenExisting, kNonDirectoryFile | kOpenReparsePoint, nullptr, 0);
-    if (status >= 0) return ERROR_SUCCESS;
-    file = nullptr;
-    return RtlNtStatusToDosError(status);
-}
-
 }  // namespace
 
 const char* CSafeDeleter::Reason(Outcome outcome)
@@ -95,62 +67,32 @@ const char* CSafeDeleter::Reason(Outcome outcome)
     }
 }
 
+CSafeDeleter::Outcome CSafeDeleter::FromPlace(CCheckedFolder::Place place) const
+{
+    switch (place)
+    {
+    case CCheckedFolder::kHere: return kDeleted;
+    case CCheckedFolder::kElsewhere: return kElsewhere;
+    case CCheckedFolder::kNotOpened: return FromError(m_folder.Error());
+    default: return kFailed;
+    }
+}
+
 CSafeDeleter::Outcome CSafeDeleter::OpenFolder(const std::wstring& folder, const std::wstring& root,
                                                std::string& detail)
 {
-    detail.clear();
-    m_folder.Reset(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!m_folder.IsValid()) return Refused(GetLastError(), detail);
-    FILE_ATTRIBUTE_TAG_INFO tag = {};
-    if (!GetFileInformationByHandleEx(m_folder.Get(), FileAttributeTagInfo, &tag, sizeof tag))
-    {
-        DWORD error = GetLastError();
-        m_folder.Close();
-        return Refused(error, detail);
-    }
-    m_folderPath = longpath::FinalPathOf(m_folder.Get(), root);
-    const bool plainFolder = (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                             !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (m_folderPath.empty())
-    {
-        detail = "无法确定实际位置（错误 " + std::to_string(GetLastError()) + "）";
-        m_folder.Close();
-        return kFailed;
-    }
-    if (!plainFolder || !longpath::IsAtOrBelow(m_folderPath, root) || !longpath::Equal(m_folderPath, folder))
-    {
-        detail = "实际为 " + CEngineLogWriter::Ansi(m_folderPath) + (plainFolder ? "" : "（链接）");
-        m_folder.Close();
-        return kElsewhere;
-    }
-    return kDeleted;
+    return FromPlace(m_folder.Open(folder, root, detail));
 }
 
 CSafeDeleter::Outcome CSafeDeleter::Delete(const wchar_t* name, size_t length, DWORD attributes,
                                            std::string& detail)
 {
-    detail.clear();
-    if (!m_folder.IsValid()) return Refused(ERROR_INVALID_HANDLE, detail);
-    HANDLE opened = nullptr;
-    DWORD error = OpenInFolder(m_folder.Get(), name, length, opened);
-    CKernelHandle handle(opened);
-    if (error != ERROR_SUCCESS) return Refused(error, detail);
+    CKernelHandle handle;
+    CCheckedFolder::Place place = m_folder.OpenFile(name, length, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                                    0, handle, detail);
+    if (place != CCheckedFolder::kHere) return FromPlace(place);
 
-    std::wstring actual = longpath::FinalPathOf(handle.Get(), m_folderPath);
-    if (actual.empty())
-    {
-        detail = "无法确定实际位置（错误 " + std::to_string(GetLastError()) + "）";
-        return kFailed;
-    }
-    m_expected.assign(m_folderPath).append(1, L'\\').append(name, length);
-    if (!longpath::Equal(actual, m_expected))
-    {
-        detail = "实际为 " + CEngineLogWriter::Ansi(actual);
-        return kElsewhere;
-    }
-
+    DWORD error;
     bool cleared = false;
     if (attributes & FILE_ATTRIBUTE_READONLY)
     {

@@ -1,17 +1,16 @@
-// Deletes the found files of one folder, and only those files. The folder is opened once, without
-// following a link, and must resolve to the folder the scan listed, at or below the item's resolved
-// root; it stays open (no one may rename it meanwhile) while its files go. Each file is opened by its
-// bare name relative to that handle, with no sharing, for DELETE, again without following a link,
-// and must resolve to that folder and name: a platform that follows a file link all the same would
-// otherwise hand the link's target outside to the delete. The delete itself is the handle's
-// disposition, so nothing can be swapped in between the check and the delete.
+// Deletes the found files of one folder, and only those files: the folder and each file must be
+// where the scan listed them (CCheckedFolder), the folder at or below the item's resolved root. The
+// folder stays open (no one may rename it meanwhile) while its files go. Each file is opened for
+// DELETE with no sharing by that rule, so a platform that follows a file link all the same cannot
+// hand the link's target outside to the delete. The delete itself is the handle's disposition, so
+// nothing can be swapped in between the check and the delete.
 #pragma once
 
 #include <string>
 
 #include <windows.h>
 
-#include "platform/HandleOwners.h"
+#include "standins/ZIRoravUdere/CheckedFolder.h"
 
 class CSafeDeleter
 {
@@ -36,7 +35,7 @@ public:
     static const char* Reason(Outcome outcome);
 
 private:
-    CKernelHandle m_folder;
-    std::wstring m_folderPath;  // as resolved, "\\?\" form
-    std::wstring m_expected;    // scratch: the path a file must resolve to
+    Outcome FromPlace(CCheckedFolder::Place place) const;
+
+    CCheckedFolder m_folder;
 };

@@ -4,12 +4,15 @@
 
 #include "standins/ZIRoravUdere/EngineLogWriter.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
+#include "standins/ZIRoravUdere/FolderPlaceCheck.h"
 #include "standins/ZIRoravUdere/LongPath.h"
 #include "standins/ZIRoravUdere/RootResolver.h"
 
 namespace {
 
 const UINT64 kTicksPerDay = 864000000000ULL;  // 100 ns units
+// Threads that check where the found files are, the scan's own among them.
+const unsigned kCheckThreads = 4;
 
 UINT64 Ticks(const FILETIME& t) { return (UINT64(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
@@ -158,6 +161,42 @@ bool CTrashScanner::Scan(size_t index, ItemFindings& out)
         if (m_walks[w].item != index || m_walks[w].root.empty()) continue;
         if (!RunWalk(w, out)) return false;
     }
+    return KeepFilesWhereListed(out);
+}
+
+bool CTrashScanner::KeepFilesWhereListed(ItemFindings& out)
+{
+    CFolderPlaceCheck check(out, m_stop);
+    if (!check.Run(kCheckThreads)) return false;
+    const std::vector<CFolderPlaceCheck::Verdict>& verdicts = check.Verdicts();
+    std::vector<FoundFile> kept;
+    kept.reserve(out.files.size());
+    UINT32 refusedFolder = UINT32(-1);
+    for (size_t i = 0; i < out.files.size(); ++i)
+    {
+        const FoundFile& file = out.files[i];
+        const CFolderPlaceCheck::Verdict& verdict = verdicts[i];
+        if (verdict.place == CCheckedFolder::kHere)
+        {
+            kept.push_back(file);
+        }
+        else if (verdict.ofFolder)
+        {
+            if (file.folder == refusedFolder) continue;
+            refusedFolder = file.folder;
+            ++out.skipped;
+            m_log.Warn("扫描：跳过目录 %s 中的文件：实际位置不明或不在清理目录内（%s）",
+                       CEngineLogWriter::Ansi(out.folders[file.folder]).c_str(), verdict.detail.c_str());
+        }
+        else
+        {
+            m_log.Trace("扫描：跳过 %s：%s（%s）", CEngineLogWriter::Ansi(out.PathOf(file)).c_str(),
+                        verdict.place == CCheckedFolder::kElsewhere ? "实际位置不在清理目录内" : "无法确定实际位置",
+                        verdict.detail.c_str());
+        }
+    }
+    out.files = std::move(kept);
+    out.Recount();
     return true;
 }
 

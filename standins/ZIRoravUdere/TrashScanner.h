@@ -1,7 +1,9 @@
 // Walks the folders of the clean items of one scan. Each folder is read from disk once per scan:
 // where the roots of the scan overlap (the same folder resolved from two texts, or one root inside
 // another), the listing of a shared folder is kept for the later walk, and a file that qualifies
-// for several items counts under the first one only. Links to folders are never entered.
+// for several items counts under the first one only. Links to folders are never entered, and a file
+// counts only where the deleter would find it (CFolderPlaceCheck, after the item's walk): a link to
+// a file, which some platforms list as a plain file, is not junk, nor is its target.
 #pragma once
 
 #include <windows.h>
@@ -54,6 +56,7 @@ private:
     bool RunWalk(size_t walkIndex, ItemFindings& out);
     template <class Visit>
     ListStatus ForEachEntry(const std::wstring& dir, size_t walkIndex, Visit&& visit, DWORD& error);
+    bool KeepFilesWhereListed(ItemFindings& out);
     bool NeededLater(const std::wstring& dir, size_t walkIndex) const;
     bool AnyOverlap() const;
 

@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "Waits.h"
 #include "GdiplusSession.h"
+#include "HostLink.h"
 
 namespace {
 
@@ -371,6 +372,12 @@ protected:
 TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
 {
     MakeJunk();
+    // Among the log files, a host link to a 195 KB document outside every junk folder, which Wine
+    // lists as a plain file of the document's size: it is neither counted nor cleaned.
+    ASSERT_TRUE(CreateDirectoryW(Junk(L"docs").c_str(), nullptr));
+    WriteFileOfSize(Junk(L"docs\\report.doc"), 195 * 1024);
+    mt_test::HostLink link(Junk(L"docs\\report.doc"), Junk(L"b\\report.log"));
+    ASSERT_TRUE(link.Made());
     WriteRules();
     Start(L"4");
 
@@ -411,9 +418,10 @@ TEST_F(CleanPagesWindowTest, ScanUntickCleanAndTheNothingTickedMessage)
     // What left the disk: every ticked file but the one in use; the unticked rows' files stay.
     EXPECT_EQ(FilesIn(Junk(L"a")), 1);
     EXPECT_EQ(GetFileAttributesW(Junk(L"a\\open.tmp").c_str()) != INVALID_FILE_ATTRIBUTES, true);
-    EXPECT_EQ(FilesIn(Junk(L"b")), 0);
+    EXPECT_EQ(FilesIn(Junk(L"b")), 1);  // the link alone
     EXPECT_EQ(FilesIn(Junk(L"c")), 2);
     EXPECT_EQ(FilesIn(Junk(L"d")), 1);
+    EXPECT_EQ(ReadBytes(Junk(L"docs\\report.doc")), std::string(195 * 1024, 'j'));
     // Honest figures: 5 of the 6 selected files, 2,168 KB of 2,178 KB, reached through the clean's
     // own end although one file was never reported deleted; the file in use is named.
     const std::string log = OperateLog();

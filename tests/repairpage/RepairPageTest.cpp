@@ -19,6 +19,7 @@
 #include "framework/DlgBase.h"
 #include "framework/controls/DuiComboBox.h"
 #include "interfaces/BrowserLock.h"
+#include "platform/HandleOwners.h"
 #include "pagecontrols/DuiGridCtrlMorvel.h"
 #include "sysrepair/RepairRegistry.h"
 #include "sysrepair/SysRepair.h"
@@ -612,6 +613,86 @@ TEST_F(PageTest, AssociationRowsAreRepairedAndOfferNoTrust)
         EXPECT_EQ(m_window->ShownControls(nRow), kDone) << nRow;
 }
 
+// ---- shortcuts over the real back-end ------------------------------------------------------------------------
+
+std::wstring CommonDesktop()
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DESKTOPDIRECTORY, FALSE);
+    return path;
+}
+
+// The real back-end with its scan kept to the shortcuts.
+struct ShortcutBackend
+{
+    static void Scan(SysRepairItemList& items, int nCategory, const SysRepairSettings& settings)
+    {
+        if (nCategory == kRepairShortcut)
+            ScanSysItems(items, nCategory, settings);
+    }
+    static SysRepairBackend Get() { return SysRepairBackend{&Scan, &RepairSysItem, &TrustSysItem, &UntrustSysItem}; }
+};
+
+// A link file the test makes and removes.
+class DesktopLink
+{
+public:
+    DesktopLink(const wchar_t* pszName, const std::wstring& target) : m_path(CommonDesktop() + L"\\" + pszName)
+    {
+        m_bMade = MakeLink(m_path, target);
+    }
+    ~DesktopLink() { DeleteFileW(m_path.c_str()); }
+    DesktopLink(const DesktopLink&) = delete;
+    DesktopLink& operator=(const DesktopLink&) = delete;
+    const std::wstring& Path() const { return m_path; }
+    bool Made() const { return m_bMade; }
+
+private:
+    std::wstring m_path;
+    bool m_bMade = false;
+};
+
+// The list is from before another repair deleted one of its dead links: that row is repaired, and
+// only the link held open counts as not repaired.
+TEST_F(PageTest, ALinkDeletedSinceTheScanCountsAsRepaired)
+{
+    TempFolder targets;
+    DesktopLink gone(L"MtRepairPage gone.lnk", targets.File(L"gone.exe"));
+    DesktopLink held(L"MtRepairPage held.lnk", targets.File(L"held.exe"));
+    DesktopLink dead(L"MtRepairPage dead.lnk", targets.File(L"dead.exe"));
+    ASSERT_TRUE(gone.Made() && held.Made() && dead.Made());
+    OpenWith(ShortcutBackend::Get(), 1, 1);
+    ScanToEnd();
+    std::vector<int> ticked;
+    for (int nRow = 0; nRow < m_window->Rows(); ++nRow)
+    {
+        if (m_window->Check(nRow) == 1)
+            ticked.push_back(nRow);
+    }
+    const int nGone = m_window->RowOf(gone.Path()), nHeld = m_window->RowOf(held.Path()),
+              nDead = m_window->RowOf(dead.Path());
+    std::sort(ticked.begin(), ticked.end());
+    std::vector<int> ours = {nGone, nHeld, nDead};
+    std::sort(ours.begin(), ours.end());
+    ASSERT_EQ(ticked, ours);
+
+    ASSERT_TRUE(DeleteFileW(gone.Path().c_str()));
+    CKernelHandle holder(
+        CreateFileW(held.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder.IsValid());
+    Click(L"XitongxiufuLijixiufu");
+    ASSERT_TRUE(m_window->WaitForState(kPageRepaired));
+    ASSERT_TRUE(PumpUntil([&] { return !m_window->Page()->IsRepairRunning(); }, mt_test::kHangMs));
+    EXPECT_EQ(m_window->Title(L"XitongxiufuCheckResult"), L"修复完成，成功修复2项，1项未能修复");
+    const std::vector<std::wstring> kDone = {L"yishanchutubiao", L"yishanchu"};
+    EXPECT_EQ(m_window->ShownControls(nGone), kDone);
+    EXPECT_EQ(m_window->ShownControls(nDead), kDone);
+    EXPECT_EQ(m_window->ShownControls(nHeld), (std::vector<std::wstring>{L"zhijieshanchu", L"chulishibai"}));
+    EXPECT_EQ(RowText(nHeld, L"chulishibai"), L"修复失败");
+    EXPECT_NE(GetFileAttributesW(held.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(dead.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // ---- the home-page row ---------------------------------------------------------------------------------------
 
 // The row reads "已修复" only when the dialog closed with the home page locked: never without the
@@ -652,13 +733,6 @@ TEST_F(PageTest, HomePageRowFollowsTheDialog)
 }
 
 // ---- a real scan ---------------------------------------------------------------------------------------------
-
-std::wstring CommonDesktop()
-{
-    wchar_t path[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DESKTOPDIRECTORY, FALSE);
-    return path;
-}
 
 TEST_F(PageTest, RealScanOverFixturesTakesTenSecondsAndListsThem)
 {

@@ -5,6 +5,7 @@
 #include <sddl.h>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -137,7 +138,8 @@ TEST(BrowserAddonTest, MenuExtensionIsOfferedAndDeleted)
     SysRepairItem copy = *item;
     EXPECT_TRUE(RepairSysItem(copy));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kMenuExt + L"MtRepairTest menu"));
-    EXPECT_FALSE(RepairSysItem(copy));
+    // Deleted already: nothing is left to repair.
+    EXPECT_TRUE(RepairSysItem(copy));
 }
 
 // ---- Explorer handlers ----
@@ -257,7 +259,8 @@ TEST(HandlerRepairTest, MissingModuleValueIsRemoved)
     SysRepairItem item = *FindItem(items, clsid);
     EXPECT_TRUE(RepairSysItem(item));
     EXPECT_EQ(RegQueryValueExW(handler.Get(), nullptr, nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(RepairSysItem(item));
+    // Deleted already: nothing is left to repair.
+    EXPECT_TRUE(RepairSysItem(item));
     EXPECT_EQ(FindItem(Scan(kRepairExplorer), clsid), nullptr);
 }
 
@@ -576,6 +579,102 @@ TEST(AssociationTest, RepairSucceedsOnlyWhenEveryWriteDid)
     FirstWriteFails repair;
     EXPECT_FALSE(repair.RestoreAssociation(record));
 }
+
+// ---- Items gone before their repair ----
+
+const std::wstring kToolbar = L"Software\\Microsoft\\Internet Explorer\\Toolbar";
+const std::wstring kExtensions = L"Software\\Microsoft\\Internet Explorer\\Extensions\\";
+
+// Whether what the item's repair deletes is still there.
+bool StillThere(const SysRepairItem& item)
+{
+    const RegistryRepairRecord& r = item.registry;
+    auto valueThere = [](const std::wstring& path, const wchar_t* name) {
+        RegKey key;
+        return key.Open(HKEY_LOCAL_MACHINE, path.c_str(), KEY_READ) == ERROR_SUCCESS &&
+               RegQueryValueExW(key.Get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    };
+    if (item.type == kRepairExplorer)
+        return valueThere(r.keyPath, r.valueName);
+    if (r.kind == kKindToolbarLinks)
+        return valueThere(kToolbar, L"LinksFolderName");
+    if (r.kind == kKindMenuExtension)
+        return KeyExists(HKEY_CURRENT_USER, kMenuExt + r.displayName);
+    return KeyExists(HKEY_LOCAL_MACHINE, kExtensions + r.identifier);
+}
+
+struct GoneCase
+{
+    const char* label;
+    int type;
+    int kind;
+    const wchar_t* name;  // key path, display name or identifier, by kind
+    // Leaves the registry as the repair finds it; what it returns is undone at the end.
+    std::function<std::shared_ptr<void>(const std::wstring& name)> arrange;
+    BOOL repaired;
+};
+
+void PrintTo(const GoneCase& c, std::ostream* out) { *out << c.label; }
+
+class GoneItemTest : public ::testing::TestWithParam<GoneCase>
+{
+};
+
+std::shared_ptr<void> Nothing(const std::wstring&) { return nullptr; }
+
+// A value or key deleted since the scan (by another repair) counts as repaired; one that stays
+// because the repair may not delete it does not.
+TEST_P(GoneItemTest, RepairedWhenNothingIsLeft)
+{
+    const GoneCase& c = GetParam();
+    SysRepairItem item;
+    item.type = c.type;
+    item.registry.kind = c.kind;
+    wchar_t* field = c.type == kRepairExplorer         ? item.registry.keyPath
+                     : c.kind == kKindMenuExtension    ? item.registry.displayName
+                     : c.kind == kKindBrowserExtension ? item.registry.identifier
+                                                       : nullptr;
+    if (field)
+        wcsncpy(field, c.name, kRepairTextChars - 1);
+    std::shared_ptr<void> arranged = c.arrange(c.name);
+    EXPECT_EQ(RepairSysItem(item), c.repaired);
+    EXPECT_EQ(StillThere(item), !c.repaired);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GoneItemTest,
+    ::testing::Values(
+        GoneCase{"Explorer value deleted", kRepairExplorer, kKindExplorerHandler,
+                 L"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers\\MtRepairTest emptied",
+                 [](const std::wstring& path) { return std::make_shared<TestKey>(HKEY_LOCAL_MACHINE, path); }, TRUE},
+        GoneCase{"Explorer key deleted", kRepairExplorer, kKindExplorerHandler,
+                 L"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers\\MtRepairTest removed", &Nothing, TRUE},
+        GoneCase{"Explorer value in a key that refuses the delete", kRepairExplorer, kKindExplorerHandler,
+                 L"Software\\Classes\\*\\ShellEx\\ContextMenuHandlers\\MtRepairTest denied",
+                 [](const std::wstring& path) {
+                     struct Denied
+                     {
+                         explicit Denied(const std::wstring& p) : key(HKEY_LOCAL_MACHINE, p) { key.SetString(nullptr, L"{x}"); }
+                         TestKey key;
+                         std::unique_ptr<DeniedValues> denied;
+                     };
+                     auto held = std::make_shared<Denied>(path);
+                     held->denied = std::make_unique<DeniedValues>(HKEY_LOCAL_MACHINE, path.c_str());
+                     EXPECT_TRUE(held->denied->Ok());
+                     return held;
+                 },
+                 FALSE},
+        GoneCase{"toolbar value deleted", kRepairBrowser, kKindToolbarLinks, L"",
+                 [](const std::wstring&) {
+                     auto guard = std::make_shared<ValueGuard>(HKEY_LOCAL_MACHINE, kToolbar, L"LinksFolderName");
+                     guard->Delete();
+                     return guard;
+                 },
+                 TRUE},
+        GoneCase{"menu extension deleted", kRepairBrowser, kKindMenuExtension, L"MtRepairTest removed menu", &Nothing,
+                 TRUE},
+        GoneCase{"browser extension deleted", kRepairBrowser, kKindBrowserExtension,
+                 L"{6D745254-0000-4000-8000-00000000D001}", &Nothing, TRUE}));
 
 // ---- Items the repair does not know ----
 

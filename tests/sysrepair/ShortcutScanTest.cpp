@@ -7,6 +7,7 @@
 #include <climits>
 #include <cwctype>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "HostPath.h"
@@ -249,9 +250,74 @@ TEST_F(ShortcutScanTest, RepairDeletesTheLinkOnce)
     ASSERT_TRUE(gone);
     EXPECT_TRUE(RepairSysItem(*gone));
     EXPECT_EQ(GetFileAttributesW(menu->File(L"gone.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(RepairSysItem(*gone));
+    // Gone already: a second repair has nothing left to do.
+    EXPECT_TRUE(RepairSysItem(*gone));
     EXPECT_NE(GetFileAttributesW(menu->File(L"\u0E01.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+// What happened to a dead link between the scan and its repair.
+struct LinkRepairCase
+{
+    const char* label;
+    const wchar_t* link;  // below the test's start-menu folder
+    std::function<std::unique_ptr<CKernelHandle>(const std::wstring& link)> change;
+    BOOL repaired;
+};
+
+void PrintTo(const LinkRepairCase& c, std::ostream* out) { *out << c.label; }
+
+class LinkRepairTest : public ShortcutScanTest, public ::testing::WithParamInterface<LinkRepairCase>
+{
+};
+
+// A link that is not there any more counts as repaired; one that is there and stays does not.
+TEST_P(LinkRepairTest, RepairedWhenTheLinkIsNotThere)
+{
+    const LinkRepairCase& c = GetParam();
+    const std::wstring link = menu->File(c.link);
+    const std::vector<SysRepairItem> items = OwnItems();
+    const SysRepairItem* item = Find(items, link);
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->advice, kAdviceDelete);
+    std::unique_ptr<CKernelHandle> held = c.change(link);
+    EXPECT_EQ(RepairSysItem(*item), c.repaired);
+    EXPECT_EQ(GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES, !c.repaired);
+    held.reset();
+    SetFileAttributesW(link.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LinkRepairTest,
+    ::testing::Values(
+        LinkRepairCase{"present: deleted", L"gone.lnk", [](const std::wstring&) { return nullptr; }, TRUE},
+        LinkRepairCase{"deleted since the scan", L"gone.lnk",
+                       [](const std::wstring& link) {
+                           EXPECT_TRUE(DeleteFileW(link.c_str()));
+                           return nullptr;
+                       },
+                       TRUE},
+        LinkRepairCase{"its folder removed since the scan", L"deep\\deeper.lnk",
+                       [](const std::wstring& link) {
+                           std::wstring folder = link.substr(0, link.rfind(L'\\'));
+                           RemoveTree(folder);
+                           EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+                           return nullptr;
+                       },
+                       TRUE},
+        LinkRepairCase{"held open without delete sharing", L"gone.lnk",
+                       [](const std::wstring& link) {
+                           auto held = std::make_unique<CKernelHandle>(CreateFileW(
+                               link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+                           EXPECT_TRUE(held->IsValid());
+                           return held;
+                       },
+                       FALSE},
+        LinkRepairCase{"read-only", L"gone.lnk",
+                       [](const std::wstring& link) {
+                           EXPECT_TRUE(SetFileAttributesW(link.c_str(), FILE_ATTRIBUTE_READONLY));
+                           return nullptr;
+                       },
+                       FALSE}));
 
 TEST_F(ShortcutScanTest, TrustRoundTrip)
 {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "EngineHarness.h"
+#include "Waits.h"
 #include "platform/HandleOwners.h"
 
 using namespace trashtest;
@@ -83,7 +84,8 @@ TEST(TrashClean, DeletesWhatTheScanFoundAndReportsHonestly)
     EXPECT_EQ(items[0].data.fileCount, 4);
     EXPECT_EQ(items[0].data.sizeBytes, 650);
     EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"held.tmp", "正被占用"}), 1);
-    EXPECT_EQ(t.log.CountLines(kEngineLogTrace, {"清理 #1 完成", "跳过 1 个"}), 1);
+    // The closing line is written after the closing record.
+    EXPECT_TRUE(mt_test::WaitUntil([&] { return t.log.CountLines(kEngineLogTrace, {"清理 #1 完成", "跳过 1 个"}) == 1; }));
     EXPECT_EQ(t.callback.DirtyRecords(), 0);
 
     // Once the file is free, cleaning the item again takes what its scan left.

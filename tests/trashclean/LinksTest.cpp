@@ -1,7 +1,8 @@
 // Links made by the host (link-fixture.sh, run by ctest before this program): a folder link and a
 // file link inside a junk folder, both pointing into a tree outside every root, and a root that is
 // itself a link. The outside tree must come through scan and clean byte for byte. Then links the
-// host puts in place of a scanned folder or file between the scan and the clean.
+// host puts in place of a scanned folder or file between the scan and the clean, and file links
+// the host puts in a junk folder, to targets outside and inside the root.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,17 +11,31 @@
 #include <functional>
 #include <map>
 
+#include <shlobj.h>
+
 #include "EngineHarness.h"
-#include "HostPath.h"
+#include "HostLink.h"
 #include "Waits.h"
 #include "platform/HandleOwners.h"
 #include "standins/ZIRoravUdere/FindHandle.h"
 
 using namespace trashtest;
+using mt_test::HostLink;
+using mt_test::UnixPath;
 
 namespace {
 
 const std::wstring kBase = L"C:\\mt_trashclean";
+
+std::string ReadBytes(const std::wstring& path)
+{
+    std::string bytes;
+    CKernelHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    char buf[4096];
+    DWORD n = 0;
+    while (f.IsValid() && ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n) bytes.append(buf, n);
+    return bytes;
+}
 
 std::map<std::wstring, std::string> ReadTree(const std::wstring& root)
 {
@@ -37,68 +52,10 @@ std::map<std::wstring, std::string> ReadTree(const std::wstring& root)
             for (auto& entry : ReadTree(path)) out.insert(entry);
             continue;
         }
-        std::string bytes;
-        CKernelHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-        char buf[4096];
-        DWORD n = 0;
-        while (f.IsValid() && ReadFile(f.Get(), buf, sizeof buf, &n, nullptr) && n) bytes.append(buf, n);
-        out[path] = bytes;
+        out[path] = ReadBytes(path);
     } while (FindNextFileW(find.Get(), &d));
     return out;
 }
-
-typedef char*(CDECL* ToUnixFn)(LPCWSTR);
-
-std::string UnixPath(const std::wstring& path)
-{
-    auto toUnix = reinterpret_cast<ToUnixFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* converted = toUnix ? toUnix(path.c_str()) : nullptr;
-    std::string out = converted ? converted : "";
-    if (converted) HeapFree(GetProcessHeap(), 0, converted);
-    return out;
-}
-
-// Runs a host command (Wine starts it without a process handle) and waits until `done` holds.
-bool RunHost(const std::wstring& command, const std::function<bool()>& done)
-{
-    std::wstring line = command;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    return mt_test::WaitUntil(done);
-}
-
-std::wstring Wide(const std::string& utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), &out[0], n);
-    return out;
-}
-
-// A Unix link the host makes at `link` to `target`, removed by the host when the object goes (a
-// Windows delete of it would reach its target).
-class HostLink
-{
-public:
-    HostLink(const std::wstring& target, const std::wstring& link) : m_link(link)
-    {
-        m_made = RunHost(mt_test::HostPath("/bin/ln") + L" -s " + Wide(UnixPath(target)) + L" " + Wide(UnixPath(link)),
-                         [&] { return Exists(link); });
-    }
-    ~HostLink()
-    {
-        if (m_made) RunHost(mt_test::HostPath("/bin/rm") + L" -f " + Wide(UnixPath(m_link)), [&] { return !Exists(m_link); });
-    }
-    bool Made() const { return m_made; }
-
-private:
-    std::wstring m_link;
-    bool m_made = false;
-};
 
 struct SwapCase
 {
@@ -167,6 +124,121 @@ INSTANTIATE_TEST_SUITE_P(Swaps, TrashLinkSwap,
                              return std::string(info.param.name, info.param.name + std::wcslen(info.param.name));
                          });
 
+namespace {
+
+std::wstring DocumentsFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+// A file the test makes and removes again.
+class TargetFile
+{
+public:
+    TargetFile(std::wstring path, INT64 size) : m_path(std::move(path)),
+                                                m_size(size) { Make(); }
+    ~TargetFile() { DeleteFileW(Long(m_path).c_str()); }
+    TargetFile(const TargetFile&) = delete;
+    TargetFile& operator=(const TargetFile&) = delete;
+    bool Make() const { return MakeFile(m_path, m_size); }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+    INT64 m_size;
+};
+
+const INT64 kTargetSize = 195 * 1024;
+
+struct FileLinkCase
+{
+    const char* name;
+    // Where the target of "junk\\link.tmp" lies: the fixture folder ("junk" is the clean root).
+    std::function<std::wstring(const FixtureDir&)> target;
+    bool targetIsJunk;  // it lies below the root itself
+};
+
+void PrintTo(const FileLinkCase& c, std::ostream* out) { *out << c.name; }
+
+class TrashFileLink : public ::testing::TestWithParam<FileLinkCase>
+{};
+
+}  // namespace
+
+// A host link to a file in a junk folder, which Wine lists as a plain file with its target's size,
+// is neither counted nor cleaned: the scan counts only what the clean would find where it is
+// listed. A target outside the root is never touched; one inside counts once, as itself.
+TEST_P(TrashFileLink, CountsNothingForTheLink)
+{
+    const FileLinkCase& c = GetParam();
+    ASSERT_FALSE(UnixPath(L"C:\\").empty()) << "needs Wine's path conversion";
+    FixtureDir dir;
+    const std::wstring junk = dir / L"junk";
+    ASSERT_TRUE(MakeFile(junk + L"\\plain.tmp", 10));
+    TargetFile target(c.target(dir), kTargetSize);
+    ASSERT_TRUE(Exists(target.Path()));
+    const std::string targetBytes = ReadBytes(target.Path());
+    HostLink link(target.Path(), junk + L"\\link.tmp");
+    ASSERT_TRUE(link.Made());
+    // Listed as the real case was: a plain file of its target's size.
+    WIN32_FIND_DATAW listed = {};
+    FindHandle find(FindFirstFileW(Long(junk + L"\\link.tmp").c_str(), &listed));
+    ASSERT_TRUE(find.Valid());
+    ASSERT_FALSE(listed.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) << "listed as a link here";
+    ASSERT_EQ(listed.nFileSizeLow, DWORD(kTargetSize)) << "listed with a size of its own here";
+
+    Task t;
+    ASSERT_TRUE(t.Init(WriteRules(dir, {{L"60", L"1", L"临时文件", {{junk}}, {}}})));
+    int scan = t.ScanAndWait({60});
+    ASSERT_NE(scan, 0);
+    std::vector<Event> scanned = t.callback.OfType(kTrashItemScanned, scan);
+    ASSERT_EQ(scanned.size(), 1u);
+    const INT64 junkFiles = c.targetIsJunk ? 2 : 1;
+    const INT64 junkBytes = 10 + (c.targetIsJunk ? kTargetSize : 0);
+    EXPECT_EQ(scanned[0].data.fileCount, junkFiles);
+    EXPECT_EQ(scanned[0].data.sizeBytes, junkBytes);
+
+    int clean = t.CleanAndWait({60});
+    ASSERT_NE(clean, 0);
+    std::vector<Event> finished = t.callback.OfType(kTrashCleanFinished, clean);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].data.fileCount, junkFiles);
+    EXPECT_EQ(finished[0].data.sizeBytes, junkBytes);
+    EXPECT_EQ(finished[0].data.skippedCount, 0);
+    EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"link.tmp"}), 0);
+    std::vector<std::wstring> cleaned = CleanedPaths(t.callback.OfType(kTrashFileCleaned, clean));
+    std::sort(cleaned.begin(), cleaned.end());
+    std::vector<std::wstring> expected = {junk + L"\\plain.tmp"};
+    if (c.targetIsJunk)
+    {
+        expected.push_back(target.Path());
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(cleaned, expected);
+    EXPECT_EQ(Exists(target.Path()), !c.targetIsJunk);
+    if (c.targetIsJunk)
+    {
+        // The host's removal of the link is seen only while the link leads somewhere.
+        ASSERT_TRUE(target.Make());
+    }
+    else
+    {
+        EXPECT_EQ(ReadBytes(target.Path()), targetBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TrashFileLink,
+    ::testing::Values(
+        FileLinkCase{"InDocuments", [](const FixtureDir&) { return DocumentsFolder() + L"\\mt_trashclean_target.dat"; },
+                     false},
+        FileLinkCase{"BesideTheRoot", [](const FixtureDir& dir) { return dir / L"outside\\target.dat"; }, false},
+        FileLinkCase{"InTheRoot", [](const FixtureDir& dir) { return dir / L"junk\\real.tmp"; }, true},
+        FileLinkCase{"BelowTheRoot", [](const FixtureDir& dir) { return dir / L"junk\\sub\\real.tmp"; }, true}),
+    [](const ::testing::TestParamInfo<FileLinkCase>& info) { return std::string(info.param.name); });
+
 TEST(TrashLinks, NeverReachThroughALink)
 {
     ASSERT_TRUE(Exists(kBase + L"\\junk\\dirlink"))
@@ -182,9 +254,9 @@ TEST(TrashLinks, NeverReachThroughALink)
     ASSERT_NE(scan, 0);
     std::vector<Event> scanned = t.callback.OfType(kTrashItemScanned, scan);
     ASSERT_EQ(scanned.size(), 2u);
-    // plain.tmp, nested\ok.tmp and the file link, which Wine lists as a plain file; nothing below
-    // the folder link.
-    EXPECT_EQ(scanned[0].data.fileCount, 3);
+    // plain.tmp and nested\ok.tmp; not the file link, which Wine lists as a plain file, and nothing
+    // below the folder link.
+    EXPECT_EQ(scanned[0].data.fileCount, 2);
     EXPECT_EQ(scanned[1].data.fileCount, 0);
     EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"拒绝目录", "链接"}), 1);
 
@@ -196,9 +268,12 @@ TEST(TrashLinks, NeverReachThroughALink)
     std::vector<Event> finished = t.callback.OfType(kTrashCleanFinished, clean);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].data.fileCount, 2);
-    EXPECT_EQ(finished[0].data.skippedCount, 1);
-    EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"filelink.tmp", "实际位置不在清理目录内"}), 1);
-    EXPECT_TRUE(t.callback.OfType(kTrashItemCleaned, clean).empty());
+    EXPECT_EQ(finished[0].data.skippedCount, 0);
+    EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"filelink.tmp"}), 0);
+    // Nothing it counted is left: the item is clean.
+    std::vector<Event> itemsCleaned = t.callback.OfType(kTrashItemCleaned, clean);
+    ASSERT_EQ(itemsCleaned.size(), 1u);
+    EXPECT_EQ(itemsCleaned[0].data.itemId, 40);
 
     EXPECT_EQ(ReadTree(kBase + L"\\outside"), before);
     EXPECT_TRUE(Exists(kBase + L"\\junk\\filelink.tmp"));

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "EngineHarness.h"
+#include "Waits.h"
 
 using namespace trashtest;
 
@@ -122,7 +123,8 @@ TEST(TrashScan, OneRecordPerIdInOrderThenTheClosingOne)
     EXPECT_EQ(events[4].data.runSerial, serial);
     EXPECT_EQ(t.callback.DirtyRecords(), 0);
     EXPECT_EQ(t.log.CountLines(kEngineLogWarning, {"未知项目 999"}), 1);
-    EXPECT_EQ(t.log.CountLines(kEngineLogTrace, {"扫描 #1 完成"}), 1);
+    // The closing line is written after the closing record.
+    EXPECT_TRUE(mt_test::WaitUntil([&] { return t.log.CountLines(kEngineLogTrace, {"扫描 #1 完成"}) == 1; }));
 }
 
 // Roots that meet: the same folder named twice (once through a variable) and a folder inside
