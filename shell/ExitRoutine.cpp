@@ -36,7 +36,7 @@ LRESULT CExitRoutine::OnClose(CDlgBase* pMainDlg)
     HWND hMainWnd = pMainDlg ? pMainDlg->GetSafeHwnd() : nullptr;
     // The user sees the program go at once; the engines stop behind the hidden window.
     if (hMainWnd)
-        pMainDlg->HideAtOnce();
+        ::ShowWindow(hMainWnd, SW_HIDE);
     if (::InterlockedCompareExchange(&m_nCloseStarted, 1, 0) != 0)
         return 1;
     m_hMainWnd = hMainWnd;
