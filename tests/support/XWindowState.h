@@ -66,7 +66,6 @@ public:
 
     // The window had an X window and xwininfo can be run.
     bool Known() const { return m_bReady; }
-    ULONG_PTR Id() const { return m_id; }
 
     // Asks the X server once; kUnknown when the answer did not come within the hang bound.
     XMapState State() const
