@@ -508,7 +508,7 @@ LRESULT CDlgBase::OnMessage(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
         else if (pBase->MatchesIdOrName(902, L"button.close"))
         {
             if (pBase->GetAction() == L"hide-window")
-                HideAtOnce();
+                ShowWindow(SW_HIDE);
             else if (uMsg == MSG_BUTTON_UP)
                 PostMessage(WM_DUI_END_DIALOG, IDCANCEL, 0);
         }
@@ -703,7 +703,7 @@ void CDlgBase::RequestClose()
     if (!pClose)
         return;
     if (pClose->GetAction() == L"hide-window")
-        HideAtOnce();
+        ShowWindow(SW_HIDE);
     else
         PostMessage(WM_DUI_END_DIALOG, IDCANCEL, 0);
 }
@@ -854,10 +854,6 @@ LRESULT CDlgBase::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_WINDOWPOSCHANGING:
         OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
-        break;
-    case WM_WINDOWPOSCHANGED:
-        if (m_bOffScreen && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
-            TakeShapeBack();
         break;
     case WM_NCACTIVATE:
         OnNcActivate(static_cast<BOOL>(wParam));

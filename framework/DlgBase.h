@@ -19,7 +19,6 @@
 #include "platform/Bitmap.h"
 #include "platform/Dialog.h"
 #include "platform/MemoryDC.h"
-#include "platform/Rgn.h"
 #include "platform/ToolTipCtrl.h"
 
 namespace Gdiplus {
@@ -137,14 +136,6 @@ public:
     BOOL HasBackgroundImage() const { return m_bDrawImage; }
 
     // ---- window operations -----------------------------------------------------------------------
-    // Takes the shown window off the screen as a hide (ShowWindow SW_HIDE) does: it is no longer
-    // visible, what it covered shows again, its shadow goes and the activation passes on. The
-    // display driver is not asked for a hide, which under the X11 driver waits for the desktop's
-    // window manager to confirm it, two seconds when there is none, with the window still on the
-    // screen and the window thread held: the window keeps its place on the display with an empty
-    // shape instead, and takes its own shape back when it is shown again (ShowWindow, SetWindowPos
-    // with SWP_SHOWWINDOW). Nothing for a window that is not shown.
-    void HideAtOnce();
     void RequestClose();
     void MinimizeWindow();
     int ToggleMaximize();
@@ -220,8 +211,6 @@ private:
     void OnWindowPosChanging(WINDOWPOS* pPos);
     void OnNcActivate(BOOL bActive);
     void OnSize(UINT nType);
-    // The window shows again after HideAtOnce: its region comes back.
-    void TakeShapeBack();
     void BuildBackground(BackgroundPicture& background);
     void ComposeStale(HDC hMemDC, const CRect& rcClient);
     BOOL FrameCovers(const CRect& rcUpdate) const;
@@ -272,9 +261,7 @@ private:
     BOOL m_bResize = FALSE;
     int m_nResizeBorderWidth = 3;
     int m_nResizeBorderHeight = 3;
-    BOOL m_bRegionDue = FALSE;  // a size taken while the window was built or off the screen
-    BOOL m_bOffScreen = FALSE;  // taken off the screen by HideAtOnce, with an empty shape
-    CRgn m_rgnShown;            // the window's region before then (none: no region)
+    BOOL m_bRegionDue = FALSE;  // a size taken while the window was built, before its region
 
     // Appearance.
     CString m_strTitle;

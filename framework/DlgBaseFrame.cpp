@@ -133,9 +133,8 @@ void CDlgBase::OnSize(UINT nType)
     if (nType != SIZE_MINIMIZED)
     {
         // A window being built takes its region once, at the size it shows with: each region given
-        // costs a frame change and a new shape for the window on the display. One taken off the
-        // screen keeps its empty shape until it shows.
-        if (::IsWindowVisible(m_hWnd) || (m_bInit && !m_bOffScreen))
+        // costs a frame change and a new shape for the window on the display.
+        if (m_bInit || ::IsWindowVisible(m_hWnd))
             SetWindowRegion(nullptr, 0);
         else
             m_bRegionDue = TRUE;
@@ -168,48 +167,6 @@ void CDlgBase::OnSize(UINT nType)
 }
 
 void CDlgBase::OnClientResized(const CRect&) {}
-
-void CDlgBase::HideAtOnce()
-{
-    if (!m_hWnd || !::IsWindowVisible(m_hWnd))
-        return;
-    const bool bActive = ::GetActiveWindow() == m_hWnd;
-    RECT rcCovered;
-    GetWindowRect(&rcCovered);
-    // The visible flag goes alone, so nothing asks the display driver for a hide; the window is told
-    // it goes as a hide tells it (its shadow follows that).
-    ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageW(m_hWnd, WM_SHOWWINDOW, FALSE, 0);
-    m_rgnShown.DeleteObject();
-    if (m_rgnShown.CreateRectRgn(0, 0, 0, 0) && ::GetWindowRgn(m_hWnd, m_rgnShown) == ERROR)
-        m_rgnShown.DeleteObject();
-    m_bOffScreen = TRUE;
-    // What stays of the window on the display is an empty shape: nothing of it shows or takes the
-    // pointer.
-    CRgn empty;
-    if (empty.CreateRectRgn(0, 0, 0, 0) && ::SetWindowRgn(m_hWnd, empty, FALSE))
-        empty.Detach();
-    ::RedrawWindow(nullptr, &rcCovered, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    if (bActive)
-        CWnd::PassActivationOn(m_hWnd);
-}
-
-void CDlgBase::TakeShapeBack()
-{
-    m_bOffScreen = FALSE;
-    if (m_bRegionDue)
-    {
-        // Its size changed meanwhile: the region of the size it shows with.
-        m_bRegionDue = FALSE;
-        m_rgnShown.DeleteObject();
-        SetWindowRegion(nullptr, 0);
-        return;
-    }
-    // Once the system has the region it is the system's.
-    if (::SetWindowRgn(m_hWnd, m_rgnShown, TRUE))
-        m_rgnShown.Detach();
-    m_rgnShown.DeleteObject();
-}
 
 void CDlgBase::ApplyWindowPos(const WINDOWPOS& pos)
 {

@@ -66,7 +66,7 @@ void CDlgBase::OnAutoCloseReport(UINT uTimerID)
         return;
     StopAutoCloseDelay();
     if (m_bAutoHide)
-        HideAtOnce();
+        ShowWindow(SW_HIDE);
     else
         PostMessage(WM_DUI_END_DIALOG, IDCANCEL, 0);
 }

@@ -755,10 +755,7 @@ LRESULT CDlgPopup::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         HWND hParent = ::GetParent(m_hWnd);
         if (hParent)
             ::SendMessageW(hParent, m_uMessageID, 1, 0);
-        // Not through the default close, whose hide of the shown popup waits for a window manager
-        // under the X11 driver (and a menu whose item opened a dialog would stay over it meanwhile).
-        DestroyWithoutHiding(m_hWnd);
-        return 0;
+        break;
     }
     case WM_DESTROY:
     {

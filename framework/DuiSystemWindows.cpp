@@ -510,7 +510,7 @@ void DuiSystemWindows::ShowNotifyDialog(UINT uDelayTime)
 void DuiSystemWindows::HideNotifyDialog()
 {
     if (m_pNotifyDlg)
-        m_pNotifyDlg->HideAtOnce();
+        m_pNotifyDlg->ShowWindow(SW_HIDE);
 }
 
 void DuiSystemWindows::DestroyNotifyDialog()

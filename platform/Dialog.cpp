@@ -92,15 +92,16 @@ INT_PTR CDialog::DoModal()
     }
 
     // The owner comes back before this window goes, so activation passes to it rather than to
-    // whatever window the system would pick. The window is then destroyed without a hide, which
-    // under the X11 driver would keep it on the screen for as long as the driver waits for a
-    // window manager.
+    // whatever window the system would pick.
+    if (m_hWnd)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     if (bDisabledOwner && ::IsWindow(hOwner))
         ::EnableWindow(hOwner, TRUE);
     if (hOwner && ::IsWindow(hOwner) && ::IsWindowEnabled(hOwner))
         ::SetActiveWindow(hOwner);
     if (m_hWnd)
-        DestroyWithoutHiding(m_hWnd);
+        ::DestroyWindow(m_hWnd);
     m_bModal = false;
     return m_nModalResult;
 }

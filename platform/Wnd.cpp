@@ -167,61 +167,6 @@ BOOL CWnd::DestroyWindow()
     return ::DestroyWindow(m_hWnd);
 }
 
-BOOL CWnd::DestroyWithoutHiding(HWND hWnd)
-{
-    if (!hWnd || !::IsWindow(hWnd))
-        return FALSE;
-    const bool bShownTopLevel = (::GetWindowLongW(hWnd, GWL_STYLE) & (WS_VISIBLE | WS_CHILD)) == WS_VISIBLE;
-    RECT rcCovered = {};
-    if (bShownTopLevel)
-    {
-        ::GetWindowRect(hWnd, &rcCovered);
-        // Clears the visible flag alone: DestroyWindow then has nothing to hide, and the display
-        // driver is never asked for a hide.
-        ::SendMessageW(hWnd, WM_SETREDRAW, FALSE, 0);
-    }
-    BOOL bDestroyed = ::DestroyWindow(hWnd);
-    // A system that keeps no picture of each window would otherwise leave the window's last image
-    // where it was.
-    if (bShownTopLevel)
-        ::RedrawWindow(nullptr, &rcCovered, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    return bDestroyed;
-}
-
-namespace {
-
-bool CanTakeActivation(HWND hWnd)
-{
-    const LONG style = ::GetWindowLongW(hWnd, GWL_STYLE);
-    return (style & WS_VISIBLE) && !(style & WS_DISABLED) && (style & (WS_POPUP | WS_CHILD)) != WS_CHILD;
-}
-
-}  // namespace
-
-void CWnd::PassActivationOn(HWND hGone)
-{
-    HWND hTo = ::GetWindow(hGone, GW_OWNER);
-    if (hTo)
-        hTo = ::GetAncestor(hTo, GA_ROOT);
-    if (!hTo || !CanTakeActivation(hTo))
-    {
-        hTo = ::GetWindow(hGone, GW_HWNDNEXT);
-        while (hTo && !CanTakeActivation(hTo))
-            hTo = ::GetWindow(hTo, GW_HWNDNEXT);
-    }
-    if (!hTo)
-    {
-        hTo = ::GetWindow(::GetDesktopWindow(), GW_CHILD);
-        while (hTo && hTo != hGone && !CanTakeActivation(hTo))
-            hTo = ::GetWindow(hTo, GW_HWNDNEXT);
-        if (hTo == hGone)
-            hTo = nullptr;
-    }
-    if (::GetForegroundWindow() == hGone && hTo && ::SetForegroundWindow(hTo))
-        return;
-    ::SetActiveWindow(hTo);
-}
-
 LPCWSTR CWnd::RegisterWndClass(LPCWSTR lpszClassName, UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground)
 {
     HINSTANCE hInst = ::GetModuleHandleW(nullptr);

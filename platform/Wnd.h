@@ -40,17 +40,6 @@ public:
     // Restores the window's own procedure and forgets it; returns the handle.
     HWND UnsubclassWindow();
     BOOL DestroyWindow();
-    // Destroys a top-level window without hiding it first. Hiding a shown window makes the X11
-    // display driver wait for the desktop's window manager to confirm the hide, two seconds when
-    // there is none, with the window still on the screen; a destroyed window leaves the screen at
-    // once. What the window covered is repainted, as a hide would have had it. Any thread may call
-    // it for its own windows; FALSE when hWnd is no window.
-    static BOOL DestroyWithoutHiding(HWND hWnd);
-    // Activates the window that a hide of hGone would activate: hGone's owner when that can take
-    // the activation (shown and enabled), else the next such top-level window below hGone, else the
-    // first such one from the top; as the foreground window when hGone was it. For a window that
-    // leaves the screen without a hide, which would otherwise stay active unseen.
-    static void PassActivationOn(HWND hGone);
 
     // Registers (once per name) a private window class of this module whose procedure is
     // DefWindowProcW; CreateEx then subclasses each window. Returns the name, null on failure.

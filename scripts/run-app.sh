@@ -14,9 +14,16 @@ end_run() {
 }
 trap end_run EXIT
 mt_start_display
+# The kept prefix follows the display: the Xvfb started here has no window manager, which Wine's X11
+# driver is told (it would wait two seconds for one at every hide of a shown window); on a display
+# the user already has, the program runs with Wine's default.
+x11_key='HKCU\Software\Wine\X11 Driver'
 if [ -n "$MT_XVFB_PID" ]; then
+  "$MT_WINE" reg add "$x11_key" /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
+    { mt_log "cannot tell Wine that the display has no window manager"; exit 1; }
   mt_log "no display: the program runs on a virtual display, Xvfb $DISPLAY (pid $MT_XVFB_PID)"
 else
+  "$MT_WINE" reg delete "$x11_key" /v Managed /f >/dev/null 2>&1 || true
   mt_log "the program runs on display $DISPLAY"
 fi
 mt_log "to stop it: close its window, press Ctrl+C here, or run WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k"

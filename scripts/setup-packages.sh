@@ -3,8 +3,8 @@
 source "$(dirname "$0")/env.sh"
 
 PKGS=(wine64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev xvfb
-      fonts-wqy-microhei cmake ninja-build googletest dpkg-dev locales gcc g++ python3 xz-utils bzip2 xdotool ccache
-      openssl osslsigncode clang-format libstb-dev)
+      fonts-wqy-microhei cmake ninja-build googletest dpkg-dev locales gcc g++ python3 xz-utils bzip2 xdotool x11-utils
+      ccache openssl osslsigncode clang-format libstb-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -39,7 +39,7 @@ LRESULT CExitRoutine::OnClose(CDlgBase* pMainDlg)
     ::SetEvent(m_exitEvent.Get());
     // The user sees the program go at once; the engines stop behind the hidden window.
     if (hMainWnd)
-        pMainDlg->HideAtOnce();
+        ::ShowWindow(hMainWnd, SW_HIDE);
     if (::InterlockedCompareExchange(&m_nCloseStarted, 1, 0) != 0)
         return 1;
     m_hMainWnd = hMainWnd;

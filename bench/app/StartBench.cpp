@@ -4,8 +4,7 @@
 // the child's window is visible, its update region is empty (GetUpdateRect on the child's window
 // from this process; it empties when the paint begins) and the window then answers a sent WM_NULL,
 // which its thread takes only once the paint handler has returned: what a user waits for is the
-// painted window, not the start of its paint. Both run with unmanaged windows (no window manager on
-// the test display).
+// painted window, not the start of its paint.
 // Prints both medians and their ratio, and where the program's start goes: the program stamps each
 // stage of its start into a section shared with this benchmark (interfaces/StartTrace.h), and a
 // bare program that only stamps its entry gives the floor of any process start.
@@ -250,9 +249,6 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring bare = mt_app::ModuleFolder() + L"bench_bare_entry.exe";
     TraceSection trace;
 
-    // Both sides run with unmanaged windows: without a window manager, hiding a window that was shown
-    // waits two seconds for one (see UnmanagedWindows), which no desktop pays.
-    mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe", L"bench_minimal_window.exe"});
     std::vector<double> minimalMs, minimalBeginMs, programBeginMs;
     int pendingSeen = 0, measured = 0;
     for (int i = 0; i <= runs; ++i)

@@ -6,8 +6,9 @@
 // Framed ("--framed"): the same dialog made the way the framework makes its windows, with nothing
 // of the framework in it: its template (a dialog font, a caption that goes at once), the window
 // icon sent twice, the title, the size given while hidden, the tool-window style, a window region,
-// centred and shown, its own modal loop, closed by a destruction without a hide. What it costs
-// above the bare dialog is the window set-up no control or drawing of the program's can remove.
+// centred and shown, its own modal loop, hidden and destroyed as the framework's modal loop ends.
+// What it costs above the bare dialog is the window set-up no control or drawing of the program's
+// can remove.
 //
 // The main window sits in the screen's top left corner (the framed one below the bare one), clear
 // of the program's; each dialog is centred on the screen, where the program's main window centres
@@ -150,16 +151,12 @@ void RunFramedDialog(HWND hOwner, SIZE size)
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    if (hDlg)
+        SetWindowPos(hDlg, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     EnableWindow(hOwner, TRUE);
     SetActiveWindow(hOwner);
-    if (!hDlg)
-        return;
-    // Gone without a hide, as the framework's windows go.
-    RECT rcCovered;
-    GetWindowRect(hDlg, &rcCovered);
-    SendMessageW(hDlg, WM_SETREDRAW, FALSE, 0);
-    DestroyWindow(hDlg);
-    RedrawWindow(nullptr, &rcCovered, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (hDlg)
+        DestroyWindow(hDlg);
 }
 
 LRESULT CALLBACK MainProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)

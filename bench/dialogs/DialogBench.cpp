@@ -1,12 +1,10 @@
 // Click to painted and close to gone, for each dialog of the program that a click on its main
 // window opens, against a bare dialog of the same size (bare_dialog.exe), taken in turns in one run.
 // The program ("MorvelTavrin.exe showui" from a copy of the program folder) runs as a user runs
-// it; the bare program runs with unmanaged windows, the floor a desktop whose window manager answers
-// at once would give (without a manager, hiding a shown window waits two seconds for one, see
-// UnmanagedWindows). Clicks are posted to the window under them (move, press, release).
+// it; both close their dialogs with a hide and a destruction. Clicks are posted to the window under
+// them (move, press, release).
 // A third side, shown for reference: the same bare dialog made the way the framework makes its
-// windows ("bare_dialog.exe --framed", from a copy of it under another name, so that its windows are
-// managed as the program's are): what the window set-up alone costs under Wine.
+// windows ("bare_dialog.exe --framed"): what the window set-up alone costs under Wine.
 // Painted: the dialog's window is visible, its update region is empty, and it answers a sent WM_NULL
 // (its thread has returned from the paint). Gone: its window no longer exists.
 // Aim per dialog and way: at most twice the bare dialog's median, and at most 0.5 s.
@@ -236,21 +234,14 @@ int wmain(int argc, wchar_t** argv)
     }
     const std::wstring exe = dir.Path() + L"MorvelTavrin.exe";
     const std::wstring bareExe = mt_app::ModuleFolder() + L"bare_dialog.exe";
-    const std::wstring framedExe = dir.Path() + L"framed_dialog.exe";
-    if (!CopyFileW(bareExe.c_str(), framedExe.c_str(), FALSE))
-    {
-        std::printf("cannot copy the bare dialog\n");
-        return 1;
-    }
-    mt_app::UnmanagedWindows unmanaged({L"bare_dialog.exe"});
     mt_app::ProcessesEndedOnExit programEnds(exe);
+    // The bare and the framed side both.
     mt_app::ProcessesEndedOnExit bareEnds(bareExe);
-    mt_app::ProcessesEndedOnExit framedEnds(framedExe);
 
     DWORD pid = 0, barePid = 0, framedPid = 0;
     HANDLE hProgram = mt_app::StartProgram(exe, L"showui", &pid);
     HANDLE hBare = mt_app::StartProgram(bareExe, SizesArgument(), &barePid);
-    HANDLE hFramed = mt_app::StartProgram(framedExe, L"--framed " + SizesArgument(), &framedPid);
+    HANDLE hFramed = mt_app::StartProgram(bareExe, L"--framed " + SizesArgument(), &framedPid);
     if (!hProgram || !hBare || !hFramed)
     {
         std::printf("cannot start the program or the bare dialogs\n");

@@ -189,8 +189,8 @@ LRESULT CDuiHandlerLijitijian::OnDuiMsgMouseLButtonUpFanhui(UINT, const CString&
 
 LRESULT CDuiHandlerLijitijian::OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (DialogWindow())
-        GetDialog()->HideAtOnce();
+    if (HWND hWnd = DialogWindow())
+        ::ShowWindow(hWnd, SW_HIDE);
     m_engines.ReleaseAll();
     return CDuiPageHandler::OnClose(uID, strName, uMsg, wParam, lParam);
 }

@@ -356,8 +356,8 @@ LRESULT CDuiHandlerLoudongxiufu::OnTreeClick(UINT, const CString&, UINT, WPARAM,
 
 LRESULT CDuiHandlerLoudongxiufu::OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (DialogWindow())
-        GetDialog()->HideAtOnce();
+    if (HWND hWnd = DialogWindow())
+        ::ShowWindow(hWnd, SW_HIDE);
     m_bClosing = true;
     StopEngineAndRelay();
     return CDuiPageHandler::OnClose(uID, strName, uMsg, wParam, lParam);

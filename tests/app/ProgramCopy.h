@@ -156,38 +156,4 @@ inline HANDLE StartProgram(const std::wstring& exePath, const std::wstring& argu
     return pi.hProcess;
 }
 
-// Under Wine without a window manager, a window that was ever shown waits two seconds for the
-// manager whenever it is hidden (a page's dialog closing, the notification hiding itself). While this object
-// lives, the named programs' windows are unmanaged, as on a desktop whose manager answers at once;
-// the option is set in the running prefix only and removed again.
-class UnmanagedWindows
-{
-public:
-    explicit UnmanagedWindows(std::vector<std::wstring> programs) : m_programs(std::move(programs))
-    {
-        for (const std::wstring& program : m_programs)
-        {
-            HKEY hKey = nullptr;
-            if (RegCreateKeyExW(HKEY_CURRENT_USER, (Key(program) + L"\\X11 Driver").c_str(), 0, nullptr, 0,
-                                KEY_SET_VALUE, nullptr, &hKey, nullptr) == ERROR_SUCCESS)
-            {
-                const wchar_t value[] = L"N";
-                RegSetValueExW(hKey, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value));
-                RegCloseKey(hKey);
-            }
-        }
-    }
-    ~UnmanagedWindows()
-    {
-        for (const std::wstring& program : m_programs)
-            RegDeleteTreeW(HKEY_CURRENT_USER, Key(program).c_str());
-    }
-    UnmanagedWindows(const UnmanagedWindows&) = delete;
-    UnmanagedWindows& operator=(const UnmanagedWindows&) = delete;
-
-private:
-    static std::wstring Key(const std::wstring& program) { return L"Software\\Wine\\AppDefaults\\" + program; }
-    std::vector<std::wstring> m_programs;
-};
-
 }  // namespace mt_app

@@ -1,16 +1,18 @@
 // The shipped "dlg_main" with its main handler, run as the start-up runs it: closing through the
-// exit routine hides the window at once (without a hide reaching the display driver, whose hide
-// waits for a window manager), ends the modal loop (a nested one first) and the framework is
+// exit routine hides the window at once (its X window is unmapped, so nothing of it is left on the
+// display while the exit runs), ends the modal loop (a nested one first) and the framework is
 // released on the window thread.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 
-#include "HideWatch.h"
+#include "Waits.h"
 #include "WindowsFixture.h"
+#include "XWindowState.h"
 #include "app/DuiHandlerMain.h"
 #include "shell/ExitRoutine.h"
 #include "shell/OptimiserClients.h"
@@ -72,10 +74,11 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
     ASSERT_EQ(pSystem->GetDialogAt(0), pMainDlg);
 
     CExitRoutine routine;
-    mt_test::HideWatch watch;
-    ASSERT_TRUE(watch.Hooked());
     bool shownBeforeClose = false;
     bool hiddenAtOnce = false;
+    std::unique_ptr<mt_test::XWindowState> x;
+    mt_test::XMapState shownState = mt_test::XMapState::kUnknown;
+    bool unmappedAtOnce = false;
     INT_PTR nestedResult = 0;
     int pageAtStart = -1;
     RunWhen([&] { return Shown(pMainDlg); }, [&] {
@@ -87,9 +90,13 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
             L"<?xml version=\"1.0\"?><dlg width=\"200\" height=\"100\"><base/><body/></dlg>", pMainDlg, CString(),
             TRUE, 0, TRUE);
         RunWhen([pNested] { return Shown(pNested); }, [&] {
-            watch.Watch(pMainDlg->GetSafeHwnd());
+            x = std::make_unique<mt_test::XWindowState>(pMainDlg->GetSafeHwnd());
+            shownState = x->State();
             routine.OnClose(pMainDlg);
             hiddenAtOnce = pMainDlg->IsWindowVisible() == FALSE;
+            // Asked before this loop takes another message: the window still exists while the
+            // engines stop, and only the hide can have taken it off the display.
+            unmappedAtOnce = mt_test::WaitUntil([&] { return x->State() == mt_test::XMapState::kUnmapped; });
         });
         nestedResult = pNested->DoModal();
         pSystem->DestroyDialog(pNested); });
@@ -98,7 +105,9 @@ TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
     EXPECT_TRUE(shownBeforeClose);
     EXPECT_EQ(pageAtStart, 5);
     EXPECT_TRUE(hiddenAtOnce);
-    EXPECT_EQ(watch.Hides(), 0);
+    ASSERT_TRUE(x && x->Known());
+    EXPECT_EQ(shownState, mt_test::XMapState::kViewable) << mt_test::XMapStateName(shownState);
+    EXPECT_TRUE(unmappedAtOnce);
     EXPECT_EQ(nestedResult, -1);
     EXPECT_EQ(g_pOptimiseRunopt, nullptr);
     EXPECT_EQ(g_pBootRun, nullptr);

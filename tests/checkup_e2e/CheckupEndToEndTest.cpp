@@ -151,7 +151,6 @@ TEST(CheckupEndToEnd, CheckRepairWriteTheResultAndShowItOnTheHomePage)
     const std::string storeBefore = mt_test::ReadFileBytes(dir.Path() + L"Config.xml");
     const long long qq = StoreValue(storeBefore, "QQ1");
     ASSERT_GT(qq, 0);
-    mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe"});
     ProgramsEnded ended{exe};
 
     HANDLE hProgram = mt_app::StartProgram(exe, L"showui");

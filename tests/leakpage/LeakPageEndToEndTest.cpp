@@ -157,7 +157,6 @@ TEST(LeakPageEndToEnd, ScanAndOneClickRepairWithTheShippedLists)
     const std::wstring exe = dir.Path() + L"MorvelTavrin.exe";
     InstalledValues values;
     leaktest::RunCountGuard runCount;
-    mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe"});
     // Only a test that failed leaves the program running.
     mt_app::ProcessesEndedOnExit ended(exe);
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "HideWatch.h"
 #include "LeakPageFixture.h"
 #include "TempDir.h"
 #include "Waits.h"
@@ -624,16 +623,11 @@ TEST(LeakPageExitChild, MidRepair)
     int nRow = page->Rows(101)[0];
     ASSERT_TRUE(PumpFor([&] { return W(page->RowStatus(nRow)) == L"正在安装"; }, mt_test::kHangMs));
     ASSERT_NE(::GetModuleHandleW(L"REVizi.dll"), nullptr);
-    mt_test::HideWatch watch;
-    ASSERT_TRUE(watch.Hooked());
-    watch.Watch(page->Dlg()->GetSafeHwnd());
     if (bPageClose)
         ASSERT_TRUE(page->Click(L"LoudongxiufuGuanbi"));
     else
         OnClose(page->Dlg());  // another page's close button: this page hears nothing of it
     EXPECT_FALSE(::IsWindowVisible(page->Dlg()->GetSafeHwnd()));
-    // Gone without a hide reaching the display driver, which would wait for a window manager.
-    EXPECT_EQ(watch.Hides(), 0);
     ASSERT_TRUE(ServeUntilQuit(mt_test::kHangMs));
     // The framework goes as the program's end has it go; the page goes with it.
     page.reset();

@@ -517,7 +517,6 @@ TEST_P(PageWalk, EveryPagesMainActionEndsAndSaysWhatHappened)
 {
     ASSERT_NO_FATAL_FAILURE(Seed());
     leaktest::RunCountGuard runCount;
-    mt_app::UnmanagedWindows unmanaged({L"MorvelTavrin.exe"});
     mt_app::ProcessesEndedOnExit ended(m_exe);
 
     m_hProgram.Reset(mt_app::StartProgram(m_exe, L"4"));

@@ -1,21 +1,19 @@
-// A dialog or popup that closes leaves the screen by its destruction, never by a hide first: the
-// X11 display driver answers the hide of a shown window by waiting for the desktop's window manager
-// to confirm it (two seconds when there is none), with the window still on the screen and its thread
-// held, so a closed dialog stayed in view and a menu whose item opened a dialog stayed over it. What
-// the window covered shows again once it has gone.
-//
-// A window that is only hidden (a close button with the "hide-window" action, the notification
-// dialog) leaves the screen without a hide too, and comes back when it is shown again.
+// A window that goes leaves the display the way the system takes it off: a dialog or popup that
+// closes is hidden and destroyed, and a window that only hides (a close button with the
+// "hide-window" action, the notification dialog) is hidden and comes back when it is shown again.
+// Each time its X window leaves the display (unmapped, or gone with the window), so nothing of it is
+// left for a window manager to list, and what it covered shows again.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "Waits.h"
 #include "WindowsFixture.h"
+#include "XWindowState.h"
 #include "framework/DlgBase.h"
 #include "framework/DlgPopup.h"
-#include "HideWatch.h"
-#include "Waits.h"
 
 using namespace mt_windows;
 
@@ -48,11 +46,12 @@ Framework::Options Options()
 }
 
 // A window over the owner, painted, then closed as the case says. `shown` is told the window once it
-// is on the screen; the call returns once the close has been asked for.
+// has painted; the call returns once the close has been asked for.
 struct LeaveCase
 {
     const char* what;
     void (*openAndClose)(CDlgBase* pOwner, const std::function<void(HWND)>& shown);
+    COLORREF colour;  // the window's own, 10 pixels in from its bottom left corner
 };
 
 void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.what; }
@@ -124,32 +123,53 @@ class WindowLeaveTest : public OwnerOnScreen, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(WindowLeaveTest, GoesWithoutAHideAndShowsWhatItCovered)
-{
-    mt_test::HideWatch watch;
-    ASSERT_TRUE(watch.Hooked());
-    RECT rcShown = {};
-    COLORREF shownColour = kOwnerColour;
-    GetParam().openAndClose(owner, [&](HWND hWnd) {
-        watch.Watch(hWnd);
-        GetWindowRect(hWnd, &rcShown);
-        shownColour = ScreenShot(rcShown).At(rcShown.left + 10, rcShown.bottom - 10);
-    });
-    HWND hGone = watch.Watched();
-    ASSERT_NE(hGone, nullptr);
-    EXPECT_TRUE(PumpUntil([hGone] { return !IsWindow(hGone); }, mt_test::kHangMs));
-    EXPECT_EQ(watch.Hides(), 0);
+using mt_test::XMapState;
+using mt_test::XMapStateName;
+using mt_test::XWindowState;
 
-    // The owner shows again where the window was (the window itself looked otherwise).
-    POINT at = {rcShown.left + 10, rcShown.bottom - 10};
-    EXPECT_NE(shownColour, kOwnerColour);
+// The X window is off the display: unmapped, or gone with its window.
+bool OffTheDisplay(const XWindowState& x)
+{
+    const XMapState state = x.State();
+    return state == XMapState::kUnmapped || state == XMapState::kNoWindow;
+}
+
+TEST_P(WindowLeaveTest, LeavesTheDisplayAndShowsWhatItCovered)
+{
+    const LeaveCase& c = GetParam();
+    HWND hGone = nullptr;
+    RECT rcShown = {};
+    POINT at = {};
+    bool bShown = false;
+    std::unique_ptr<XWindowState> x;
+    XMapState shownState = XMapState::kUnknown;
+    c.openAndClose(owner, [&](HWND hWnd) {
+        hGone = hWnd;
+        GetWindowRect(hWnd, &rcShown);
+        at = {rcShown.left + 10, rcShown.bottom - 10};
+        // Its own drawing reaches the screen a little after its paint (a popup's is its layered
+        // picture, which the screen shows as given).
+        bShown = PumpUntil([&] { return ScreenShot(rcShown).At(at.x, at.y) == c.colour; }, mt_test::kHangMs);
+        x = std::make_unique<XWindowState>(hWnd);
+        shownState = x->State();
+    });
+    ASSERT_NE(hGone, nullptr);
+    EXPECT_TRUE(bShown);
+    ASSERT_TRUE(x && x->Known());
+    EXPECT_EQ(shownState, XMapState::kViewable) << XMapStateName(shownState);
+
+    EXPECT_TRUE(PumpUntil([hGone] { return !IsWindow(hGone); }, mt_test::kHangMs));
+    EXPECT_TRUE(PumpUntil([&] { return OffTheDisplay(*x); }, mt_test::kHangMs)) << XMapStateName(x->State());
+    // The owner shows again where the window was.
     EXPECT_TRUE(PumpUntil([&] { return ScreenShot(rcShown).At(at.x, at.y) == kOwnerColour; }, mt_test::kHangMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, WindowLeaveTest,
-                         ::testing::Values(LeaveCase{"modal dialog, its close button", &ModalDialogByItsCloseButton},
-                                           LeaveCase{"popup, asked to close", &PopupAskedToClose},
-                                           LeaveCase{"popup, activation lost", &PopupThatLosesTheActivation}));
+                         ::testing::Values(LeaveCase{"modal dialog, its close button", &ModalDialogByItsCloseButton,
+                                                     RGB(0xC8, 0x1E, 0x0A)},
+                                           LeaveCase{"popup, asked to close", &PopupAskedToClose, RGB(255, 255, 255)},
+                                           LeaveCase{"popup, activation lost", &PopupThatLosesTheActivation,
+                                                     RGB(255, 255, 255)}));
 
 // A window that only hides: shown (and painted) by `show`, hidden by `hide`, shown again by `showAgain`.
 struct HideCase
@@ -210,26 +230,29 @@ class WindowHideTest : public OwnerOnScreen, public ::testing::WithParamInterfac
 {
 };
 
-TEST_P(WindowHideTest, GoesOffTheScreenWithoutAHideAndComesBack)
+TEST_P(WindowHideTest, LeavesTheDisplayAndComesBack)
 {
     const HideCase& c = GetParam();
-    mt_test::HideWatch watch;
-    ASSERT_TRUE(watch.Hooked());
     HWND hWnd = c.show(fw, owner);
     ASSERT_NE(hWnd, nullptr);
+    ASSERT_TRUE(PumpUntilOnScreen(hWnd));
     RECT rc;
     GetWindowRect(hWnd, &rc);
     const POINT at = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     auto screenAt = [&] {
         return ScreenShot(rc).At(at.x, at.y);
     };
-    ASSERT_TRUE(PumpUntil([&] { return screenAt() == c.colour; }, mt_test::kHangMs));
+    ASSERT_EQ(screenAt(), c.colour);
+    XWindowState x(hWnd);
+    ASSERT_TRUE(x.Known());
+    ASSERT_EQ(x.State(), XMapState::kViewable);
     SetActiveWindow(hWnd);
 
-    watch.Watch(hWnd);
     c.hide(fw, hWnd);
     EXPECT_TRUE(PumpUntil([hWnd] { return !IsWindowVisible(hWnd); }, mt_test::kHangMs));
-    EXPECT_EQ(watch.Hides(), 0);
+    // Hidden on the display as well: nothing of it is left there.
+    EXPECT_TRUE(PumpUntil([&] { return x.State() == XMapState::kUnmapped; }, mt_test::kHangMs))
+        << XMapStateName(x.State());
     // What it covered shows again: the owner, or whatever lies below the notification.
     auto uncovered = [&] {
         COLORREF now = screenAt();
@@ -238,11 +261,15 @@ TEST_P(WindowHideTest, GoesOffTheScreenWithoutAHideAndComesBack)
     EXPECT_TRUE(PumpUntil(uncovered, mt_test::kHangMs));
     EXPECT_NE(GetActiveWindow(), hWnd);
     if (c.bOwned)
+    {
         EXPECT_EQ(GetActiveWindow(), owner->GetSafeHwnd());
+    }
 
     c.showAgain(fw, hWnd);
     EXPECT_TRUE(IsWindowVisible(hWnd));
-    EXPECT_TRUE(PumpUntil([&] { return screenAt() == c.colour; }, mt_test::kHangMs));
+    EXPECT_TRUE(PumpUntilOnScreen(hWnd));
+    EXPECT_EQ(x.State(), XMapState::kViewable);
+    EXPECT_EQ(screenAt(), c.colour);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hides, WindowHideTest,
