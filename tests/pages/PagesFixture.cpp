@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "HostCommand.h"
 #include "HostPath.h"
 #include "Waits.h"
 #include "WindowsFixture.h"
@@ -342,19 +343,10 @@ bool XdoTool(const std::wstring& strArguments)
 {
     if (!HasXdoTool())
         return false;
-    std::wstring commandLine = XdoToolPath() + L" " + strArguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    // The X server's events come back to this thread's queue: keep it pumping while xdotool runs.
-    DWORD start = GetTickCount();
-    while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && GetTickCount() - start < 60000)
-        mt_windows::Pump(20);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
+    // The X server's events come back to this thread's queue: it keeps serving them while xdotool
+    // runs, and xdotool has sent everything once this returns.
+    mt_test::HostCommand xdotool;
+    return xdotool.Run("/usr/bin/xdotool", strArguments, nullptr, [] { mt_windows::Pump(20); });
 }
 
 // ---- https association --------------------------------------------------------------------------------

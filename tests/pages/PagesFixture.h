@@ -116,7 +116,8 @@ void PostClick(HWND hWnd, CPoint ptClient);
 // Visible top-level windows of this thread of the popup class (menus), and the dialogs.
 std::vector<HWND> VisiblePopups();
 std::vector<HWND> VisibleDialogs();
-// Runs xdotool with the arguments (waits for it, up to a hang's bound); false when it is not installed.
+// Runs xdotool with the arguments and waits for its end, serving this thread meanwhile; false when it
+// is not installed or did not end within the hang bound.
 bool XdoTool(const std::wstring& strArguments);
 bool HasXdoTool();
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "HostLink.h"
 #include "HostPath.h"
 #include "Waits.h"
 #include "RepairTestSupport.h"
@@ -350,66 +351,9 @@ TEST_F(ShortcutScanTest, ConcurrentScansKeepTheCurrentDirectory)
     EXPECT_STREQ(after, before);
 }
 
-// A Unix symbolic link in the prefix, made and removed with the system's own tools.
-class UnixLink
-{
-public:
-    UnixLink(const std::wstring& link, const std::wstring& target) : m_path(link),
-                                                                     m_link(UnixPath(link))
-    {
-        if (!m_link.empty())
-            Run(mt_test::HostPath("/bin/ln") + L" -s \"" + UnixPath(target) + L"\" \"" + m_link + L"\"");
-        m_made = WaitFor(true);
-    }
-    ~UnixLink()
-    {
-        if (!m_link.empty())
-            Run(mt_test::HostPath("/bin/rm") + L" -f \"" + m_link + L"\"");
-        WaitFor(false);
-    }
-    UnixLink(const UnixLink&) = delete;
-    UnixLink& operator=(const UnixLink&) = delete;
-    bool Made() const { return m_made; }
-
-private:
-    // A Unix program runs beside the Wine process: its handle does not wait for it.
-    bool WaitFor(bool present) const
-    {
-        return mt_test::WaitUntil(
-            [&] { return (GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) == present; });
-    }
-
-    static std::wstring UnixPath(const std::wstring& path)
-    {
-        using UnixNameFn = char*(CDECL*)(const wchar_t*);
-        auto unixName = reinterpret_cast<UnixNameFn>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-        char* name = unixName ? unixName(path.c_str()) : nullptr;
-        if (!name)
-            return {};
-        std::wstring wide(name, name + strlen(name));
-        HeapFree(GetProcessHeap(), 0, name);
-        return wide;
-    }
-    static void Run(std::wstring command)
-    {
-        STARTUPINFOW startup = {sizeof(startup)};
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-            return;
-        CKernelHandle thread(process.hThread);
-        CKernelHandle child(process.hProcess);
-        WaitForSingleObject(child.Get(), mt_test::kHangMs);
-    }
-
-    std::wstring m_path;
-    std::wstring m_link;
-    bool m_made = false;
-};
-
 TEST_F(ShortcutScanTest, LinkLoopUnderTheStartMenuEnds)
 {
-    UnixLink loop(menu->File(L"deep\\loop"), menu->Path());
+    mt_test::HostLink loop(menu->Path(), menu->File(L"deep\\loop"));
     if (!loop.Made())
         GTEST_SKIP() << "no Unix symbolic links here";
     std::vector<SysRepairItem> items = OwnItems();
