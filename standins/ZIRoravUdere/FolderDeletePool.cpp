@@ -3,27 +3,14 @@
 #include <new>
 #include <system_error>
 
-namespace {
-
-// A large folder is split so that its files go on several threads; each part opens and checks the
-// folder again, which costs little against the files it deletes.
-const size_t kSliceFiles = 32;
-
-}  // namespace
+#include "standins/ZIRoravUdere/FolderSlices.h"
 
 CFolderDeletePool::CFolderDeletePool(const ItemFindings& findings, const std::atomic<bool>& stop, unsigned threads)
     : m_findings(findings),
       m_stop(stop),
       m_results(findings.files.size())
 {
-    const std::vector<FoundFile>& files = findings.files;
-    for (size_t i = 0; i < files.size();)
-    {
-        size_t end = i + 1;
-        while (end < files.size() && end - i < kSliceFiles && files[end].folder == files[i].folder) ++end;
-        m_slices.push_back(Slice{i, end});
-        i = end;
-    }
+    for (const FolderSlice& slice : SliceByFolder(findings.files)) m_slices.push_back(Slice{slice.begin, slice.end});
     if (m_slices.size() < 2) return;
     if (threads > m_slices.size()) threads = unsigned(m_slices.size());
     for (unsigned t = 0; t < threads; ++t)

@@ -6,10 +6,6 @@
 
 namespace {
 
-// As the deleter's slices: a large folder is split so that its files go on several threads; each
-// part opens and checks the folder again, which costs little against the files it checks.
-const size_t kSliceFiles = 32;
-
 // Reading its attributes is all a check asks, which no sharing of another opener refuses.
 const ACCESS_MASK kCheckAccess = FILE_READ_ATTRIBUTES;
 const ULONG kCheckSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -19,16 +15,9 @@ const ULONG kCheckSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 CFolderPlaceCheck::CFolderPlaceCheck(const ItemFindings& findings, const std::atomic<bool>& stop)
     : m_findings(findings),
       m_stop(stop),
+      m_slices(SliceByFolder(findings.files)),
       m_verdicts(findings.files.size())
 {
-    const std::vector<FoundFile>& files = findings.files;
-    for (size_t i = 0; i < files.size();)
-    {
-        size_t end = i + 1;
-        while (end < files.size() && end - i < kSliceFiles && files[end].folder == files[i].folder) ++end;
-        m_slices.push_back(Slice{i, end});
-        i = end;
-    }
 }
 
 bool CFolderPlaceCheck::Run(unsigned threads)

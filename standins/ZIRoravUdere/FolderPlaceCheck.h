@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "standins/ZIRoravUdere/CheckedFolder.h"
+#include "standins/ZIRoravUdere/FolderSlices.h"
 #include "standins/ZIRoravUdere/FoundFile.h"
 
 class CFolderPlaceCheck
@@ -31,11 +32,7 @@ public:
     const std::vector<Verdict>& Verdicts() const { return m_verdicts; }
 
 private:
-    struct Slice
-    {
-        size_t begin;
-        size_t end;
-    };
+    using Slice = FolderSlice;
 
     void Work();
     void RunSlice(const Slice& slice, CCheckedFolder& folder);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramCopy.h"
+#include "RealMainStart.h"
 #include "Waits.h"
 #include "WindowsFixture.h"
 #include "app/DuiHandlerMain.h"
@@ -53,21 +53,11 @@ struct AfterHandover
 TEST(HandoverAtExit, LeavesTheHiddenWindowHiddenAndRunsNoCommand)
 {
     mt_test::TempDir dir;
-    ASSERT_TRUE(mt_app::CopyTree(mt_app::ModuleFolder() + L"DARuvuRA", dir.Path()));
-    DuiSystem::SetExePath(CString(dir.Path().c_str()));
-    ClearStartupFlags();
-    CreateOptimiserClients();
-
-    new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
-    DuiSystem* pSystem = DuiSystem::Instance();
+    DuiSystem* pSystem = mt_app::StartFrameworkIn(dir.Path());
+    ASSERT_NE(pSystem, nullptr);
     ASSERT_EQ(pSystem->GetConfigValue(L"appMutex"), CString(kAppMutex));
-    RegisterPageControlFactories(*pSystem);
-    CDlgBase* pMainDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
+    CDlgBase* pMainDlg = mt_app::MakeMainDialog(*pSystem);
     ASSERT_NE(pMainDlg, nullptr);
-    auto* pMain = new CDuiHandlerMain();
-    pMain->SetDialog(pMainDlg);
-    pMain->SetStartCommand(L"showui");
-    pSystem->RegisterHandler(pMainDlg, pMain, CString(), FALSE);
     pSystem->PrepareNotifyDialog(L"dlg_notifymsg", CString());
 
     CKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));

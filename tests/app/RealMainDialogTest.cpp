@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <memory>
 #include <string>
 
+#include "RealMainStart.h"
 #include "Waits.h"
 #include "WindowsFixture.h"
 #include "XWindowState.h"
@@ -25,21 +25,6 @@ using namespace mt_windows;
 
 namespace {
 
-// Copies the shipped skin into a fresh program folder.
-void CopySkin(const std::wstring& to)
-{
-    std::wstring from = std::wstring(DuiSystem::GetModuleFolder(nullptr).GetString()) + L"DARuvuRA";
-    from.push_back(L'\0');
-    std::wstring dest = to;
-    dest.push_back(L'\0');
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_COPY;
-    op.pFrom = from.c_str();
-    op.pTo = dest.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationW(&op);
-}
-
 // Notes the thread its destruction (the framework's release) runs on.
 class ReleaseProbe : public CDuiHandler
 {
@@ -54,20 +39,10 @@ private:
 TEST(RealMainDialog, CloseHidesAtOnceAndEndsTheLoops)
 {
     mt_test::TempDir dir;
-    CopySkin(dir.Path());
-    DuiSystem::SetExePath(CString(dir.Path().c_str()));
-    ClearStartupFlags();
-    CreateOptimiserClients();
-
-    new DuiSystem(GetModuleHandleW(nullptr), 0, L"res:138", 11160, 102, L"");
-    DuiSystem* pSystem = DuiSystem::Instance();
-    RegisterPageControlFactories(*pSystem);
-    CDlgBase* pMainDlg = pSystem->CreateDialogFromXml(L"dlg_main", nullptr, CString(), TRUE, 0, TRUE);
+    DuiSystem* pSystem = mt_app::StartFrameworkIn(dir.Path());
+    ASSERT_NE(pSystem, nullptr);
+    CDlgBase* pMainDlg = mt_app::MakeMainDialog(*pSystem);
     ASSERT_NE(pMainDlg, nullptr);
-    auto* pMain = new CDuiHandlerMain();
-    pMain->SetDialog(pMainDlg);
-    pMain->SetStartCommand(L"showui");
-    pSystem->RegisterHandler(pMainDlg, pMain, CString(), FALSE);
     DWORD releaseThread = 0;
     pSystem->AddHandler(new ReleaseProbe(&releaseThread));
     pSystem->PrepareNotifyDialog(L"dlg_notifymsg", CString());

@@ -47,6 +47,17 @@ bool RecordingCallback::WaitFor(const std::function<bool(const std::vector<Note>
     }
 }
 
+std::string Describe(const std::vector<Note>& notes, const std::vector<std::string>& logLines)
+{
+    std::string out = "notes:";
+    for (const Note& n : notes)
+        if (n.type != kLeakDownloadProgress)
+            out += " " + std::to_string(n.type) + ":" + std::to_string(n.Id()) + "@" + std::to_string(n.tick);
+    out += "\nlog:";
+    for (const std::string& line : logLines) out += "\n  " + line;
+    return out;
+}
+
 bool RecordingCallback::WaitForType(int type, size_t count, DWORD ms)
 {
     return WaitFor(

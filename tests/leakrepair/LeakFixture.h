@@ -30,6 +30,9 @@ struct Note
     const LeakProgressData& Progress() const { return *reinterpret_cast<const LeakProgressData*>(data); }
 };
 
+// The notes as "type:id@tick" (progress notes left out) and the log's lines, for a failure message.
+std::string Describe(const std::vector<Note>& notes, const std::vector<std::string>& logLines = {});
+
 class RecordingCallback : public ILeakRepairCallback
 {
 public:

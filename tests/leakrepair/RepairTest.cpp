@@ -341,14 +341,15 @@ TEST(LeakRepair, RepairDuringRepairAppendsAndUnknownIdsFail)
                {42, PatchAttrs(42, b, L"b.exe"), ValueRule(key, L"KB42")},
                {43, PatchAttrs(43, b, L"b.exe", L"arch=\"x86\""), ValueRule(key, L"KB43")}});
     RecordingCallback callback;
+    RecordingLog log;
     Task task;
-    ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), dir.File(L"temp\\"), &callback, nullptr));
+    ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), dir.File(L"temp\\"), &callback, &log));
     const INT32 first = 41;
     ASSERT_EQ(1, task->Repair(1, &first));
     EXPECT_EQ(0, task->Scan(-1)) << "busy";
     const INT32 more[] = {42, 41, 43, 999};  // 41 is already queued; 43 is for another architecture
     ASSERT_EQ(1, task->Repair(4, more));
-    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 2, mt_test::kHangMs));
+    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 2, mt_test::kHangMs)) << Describe(callback.Notes(), log.Lines());
     ASSERT_TRUE(callback.WaitForCallersToEnd());  // nothing of the job can follow
     std::vector<Note> notes = callback.Notes();
     EXPECT_EQ(2u, CountType(notes, kLeakInstalled));
