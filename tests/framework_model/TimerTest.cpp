@@ -396,10 +396,10 @@ TEST(Timer, HeldHandOffsWaitForTheWindowTimer)
     owner.HoldHandOffs(window.hwnd, FALSE);
     EXPECT_FALSE(owner.AreHandOffsHeld());
     ASSERT_TRUE(WaitFor([&] { return DrainHandOffs(window.hwnd, ids) == 1; }));
-    ASSERT_TRUE(owner.TakeHandedOffReport(id));
-
+    // Held before the report is taken: once it is taken, the timer's next tick may hand off at once.
     owner.HoldHandOffs(window.hwnd, TRUE);
     ASSERT_TRUE(owner.AreHandOffsHeld());
+    ASSERT_TRUE(owner.TakeHandedOffReport(id));
     const int nSeen = owner.reports.load();
     ASSERT_TRUE(WaitFor([&] { return owner.reports.load() > nSeen + 3; }));
     EXPECT_EQ(DrainHandOffs(window.hwnd, ids), 0);
