@@ -61,14 +61,7 @@ std::wstring WithBackslash(std::wstring folder)
 // "unix\...", a relative name).
 std::wstring ImageFolder()
 {
-    return FolderOf(ReadWithGrowingBuffer(
-        [](wchar_t* buffer, size_t size) -> size_t {
-            DWORD nChars = static_cast<DWORD>(size);
-            if (::QueryFullProcessImageNameW(::GetCurrentProcess(), 0, buffer, &nChars))
-                return nChars;
-            return ::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? size : 0;
-        },
-        MAX_PATH));
+    return FolderOf(ProcessImageName(::GetCurrentProcess()));
 }
 
 std::wstring SystemFolder()

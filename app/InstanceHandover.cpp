@@ -21,14 +21,7 @@ std::wstring ImageFileName(DWORD dwProcessId)
     CKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwProcessId));
     if (!process.IsValid())
         return std::wstring();
-    return FileNameOf(ReadWithGrowingBuffer(
-        [&process](wchar_t* buffer, size_t size) -> size_t {
-            DWORD nChars = static_cast<DWORD>(size);
-            if (::QueryFullProcessImageNameW(process.Get(), 0, buffer, &nChars))
-                return nChars;
-            return ::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? size : 0;
-        },
-        MAX_PATH));
+    return FileNameOf(ProcessImageName(process.Get()));
 }
 
 struct InstanceSearch

@@ -41,6 +41,18 @@ CString ModuleFileName(HMODULE hModule)
     return CString(name.c_str(), static_cast<int>(name.size()));
 }
 
+std::wstring ProcessImageName(HANDLE hProcess)
+{
+    return ReadWithGrowingBuffer(
+        [hProcess](wchar_t* buffer, size_t size) -> size_t {
+            DWORD nChars = static_cast<DWORD>(size);
+            if (::QueryFullProcessImageNameW(hProcess, 0, buffer, &nChars))
+                return nChars;
+            return ::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? size : 0;
+        },
+        MAX_PATH);
+}
+
 CString ModuleFolder(HMODULE hModule)
 {
     const CString strName = ModuleFileName(hModule);

@@ -21,6 +21,10 @@ std::wstring ReadWithGrowingBuffer(const BufferReader& read, size_t startSize);
 // The buffer grows, so a program installed under a path longer than MAX_PATH still finds its files.
 CString ModuleFileName(HMODULE hModule = nullptr);
 
+// The full name of a process's image as the system keeps it (the path the process was started by);
+// empty when it cannot be read. The process handle needs PROCESS_QUERY_LIMITED_INFORMATION.
+std::wstring ProcessImageName(HANDLE hProcess);
+
 // The drive and directory of a loaded module (null: the running program), ending in a backslash.
 // A "/" counts as a separator and a bare drive gives its root; empty when the name cannot be read or
 // holds neither.

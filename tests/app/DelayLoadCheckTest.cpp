@@ -36,6 +36,12 @@ bool CopyLibrary(const mt_test::TempDir& folder, const wchar_t* from, const wcha
     return bCut;
 }
 
+// Both libraries the program loads at their first call, beside it.
+bool CopyBoth(const mt_test::TempDir& d)
+{
+    return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
+}
+
 struct Case
 {
     const char* what;
@@ -46,11 +52,8 @@ struct Case
 
 TEST(DelayLoadCheck, FindsTheFirstLibraryOrExportALateCallWouldMiss)
 {
-    auto both = [](const mt_test::TempDir& d) {
-        return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
-    };
     const Case cases[] = {
-        {"both beside the program", both, nullptr, ""},
+        {"both beside the program", CopyBoth, nullptr, ""},
         {"the database library missing",
          [](const mt_test::TempDir& d) { return CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll"); },
          "SQLiteDB.dll", ""},
@@ -139,15 +142,12 @@ struct StartCase
 // file; the loader still takes its libraries from the program's folder, and so must the check.
 TEST(DelayLoadCheck, AtTheStartFindsWhatTheLoaderWouldTakeFromAFolderWithoutADrive)
 {
-    auto both = [](const mt_test::TempDir& d) {
-        return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
-    };
     const StartCase cases[] = {
-        {"both beside the program", both, false, "none"},
+        {"both beside the program", CopyBoth, false, "none"},
         {"the database library missing",
          [](const mt_test::TempDir& d) { return CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll"); }, false,
          "not found|SQLiteDB.dll||"},
-        {"the database library there but held", both, true, "unreadable|SQLiteDB.dll||%sSQLiteDB.dll"},
+        {"the database library there but held", CopyBoth, true, "unreadable|SQLiteDB.dll||%sSQLiteDB.dll"},
         {"another library in the browser lock's place",
          [](const mt_test::TempDir& d) {
              return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"OxLog.dll", L"MVBrowerLock.dll");
