@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Waits.h"
 #include "standins/REVizi/Sha256.h"
 
 namespace leaktest {
@@ -347,6 +348,26 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder)
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return out;
+}
+
+bool WaitForJobEnd(Task& task, RecordingCallback& callback, std::vector<Note>* notes)
+{
+    size_t before = 0;
+    if (!WaitUntil(
+            [&] {
+                before = callback.Count();
+                return task->Scan(-1) != 0;
+            },
+            mt_test::kHangMs))
+        return false;
+    // The scan's notes, if any came yet, begin after `before`; the job's own type 0, if it was a
+    // scan, came before it.
+    std::vector<Note> all = callback.Notes();
+    size_t end = before;
+    while (end < all.size() && all[end].type != kLeakScanTotal) ++end;
+    all.resize(end);
+    *notes = std::move(all);
+    return true;
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD ms)
