@@ -352,6 +352,12 @@ void LeakRepairTask::RunScan(LeakJob& job)
         if (!Emit(job, kLeakScanItem, &item, sizeof item)) return;
     }
     m_log.Trace(L"scan: " + std::to_wstring(total) + L" patches checked, " + std::to_wstring(missing) + L" missing");
+    // Nothing follows the end, so the job counts as finished as it reports it: a stop or a new job
+    // that answers the end finds the thread free, where it would otherwise let it go.
+    {
+        CriticalSectionLock hold(m_stateLock);
+        job.finished = true;
+    }
     Emit(job, kLeakScanDone, nullptr, 0);
 }
 

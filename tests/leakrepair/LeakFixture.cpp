@@ -360,11 +360,19 @@ bool WaitForJobEnd(Task& task, RecordingCallback& callback, std::vector<Note>* n
             },
             mt_test::kHangMs))
         return false;
-    // The scan's notes, if any came yet, begin after `before`; the job's own type 0, if it was a
-    // scan, came before it.
-    std::vector<Note> all = callback.Notes();
+    // The scan's type 0 comes after `before` (the job's own, if it was a scan, came earlier), and
+    // only after every note of the job: a scan's end may still be on its way when the next is taken.
+    std::vector<Note> all;
     size_t end = before;
-    while (end < all.size() && all[end].type != kLeakScanTotal) ++end;
+    if (!callback.WaitFor(
+            [&](const std::vector<Note>& sofar) {
+                for (end = before; end < sofar.size(); ++end)
+                    if (sofar[end].type == kLeakScanTotal) return true;
+                return false;
+            },
+            mt_test::kHangMs))
+        return false;
+    all = callback.Notes();
     all.resize(end);
     *notes = std::move(all);
     return true;

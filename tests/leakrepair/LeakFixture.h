@@ -172,9 +172,9 @@ std::wstring PatchAttrs(INT32 id, const std::string& package, const std::wstring
 std::wstring ValueRule(const TestKey& key, const std::wstring& value, const std::wstring& extra = L"data=\"1\"");
 
 // Waits (bounded only against a hang) until the task's job has sent its last note, and returns
-// the notes up to there. The task takes a scan only once its job has ended, so the scan started
-// here for the proof reports after every note of the job, type 0 first. Call it once the job has
-// reported something.
+// the notes up to there. The task takes a scan only once its job has nothing left to do but report
+// its end, and runs it after, so that scan's type 0 follows every note of the job. Call it once the
+// job has reported something.
 bool WaitForJobEnd(Task& task, RecordingCallback& callback, std::vector<Note>* notes);
 
 // Files left in a folder (names), "." and ".." excluded.
