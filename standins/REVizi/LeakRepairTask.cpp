@@ -41,10 +41,24 @@ const wchar_t* StageName(int stage)
 
 }  // namespace
 
-struct LeakRepairTask::ThreadStart
+// An engine thread of the task; its fields but the handles are guarded by the task's state lock.
+struct LeakRepairTask::Worker
+{
+    CKernelHandle wake;  // auto reset: a job was handed over, or the thread was let go
+    CKernelHandle thread;
+    DWORD threadId = 0;
+    std::shared_ptr<LeakJob> next;     // handed over, not yet taken
+    std::shared_ptr<LeakJob> running;  // taken; kept until the next one is taken
+    bool released = false;             // takes nothing after `next`, and ends
+
+    bool Idle() const { return !released && !next && (!running || running->finished); }
+    bool HasUnfinished() const { return (next && !next->finished) || (running && !running->finished); }
+};
+
+struct LeakRepairTask::WorkerStart
 {
     LeakRepairTask* task;
-    std::shared_ptr<LeakJob> job;
+    std::shared_ptr<Worker> worker;
 };
 
 int LeakRepairTask::Init(LeakRepairInitBlock* block)
@@ -88,10 +102,9 @@ bool LeakRepairTask::AcceptsJobsLocked() const { return m_initialised && m_armed
 int LeakRepairTask::Scan(int kind)
 {
     if (kind != -1) return 0;
-    ReapExited();
+    ReapEnded();
     CriticalSectionLock hold(m_stateLock);
     if (!AcceptsJobsLocked() || (m_current && !m_current->finished)) return 0;
-    RetireCurrentLocked();
     return StartJobLocked(std::make_shared<LeakJob>(LeakJob::kScan, m_generation)) ? 1 : 0;
 }
 
@@ -99,7 +112,7 @@ int LeakRepairTask::Repair(int count, const INT32* patchIds)
 {
     if (count <= 0 || !patchIds) return 0;
     std::vector<INT32> ids(patchIds, patchIds + count);  // the caller frees its array on return
-    ReapExited();
+    ReapEnded();
     CriticalSectionLock hold(m_stateLock);
     if (!AcceptsJobsLocked()) return 0;
     if (m_current && !m_current->finished)
@@ -109,7 +122,6 @@ int LeakRepairTask::Repair(int count, const INT32* patchIds)
             if (m_current->queued.insert(id).second) m_current->pending.push_back(id);
         return 1;
     }
-    RetireCurrentLocked();
     auto job = std::make_shared<LeakJob>(LeakJob::kRepair, m_generation);
     for (INT32 id : ids)
         if (job->queued.insert(id).second) job->pending.push_back(id);
@@ -119,17 +131,16 @@ int LeakRepairTask::Repair(int count, const INT32* patchIds)
 void LeakRepairTask::StopJob()
 {
     // Disarm first, then move the generation on: a job started before this point is cancelled and
-    // falls silent with the new generation; none can start after it until ResetJob.
-    std::vector<std::shared_ptr<LeakJob>> running;
+    // falls silent with the new generation; none can start after it until ResetJob. A thread whose
+    // job has ended stays for the next one.
+    std::vector<HANDLE> threads;
     {
         CriticalSectionLock hold(m_stateLock);
         m_armed = false;
-        RetireCurrentLocked();
-        for (const auto& job : m_retired)
-        {
-            SetEvent(job->cancel.Get());
-            if (job->threadId != GetCurrentThreadId()) running.push_back(job);
-        }
+        m_current.reset();
+        if (m_worker && m_worker->HasUnfinished()) ReleaseWorkerLocked();
+        for (const auto& worker : m_released)
+            if (worker->threadId != GetCurrentThreadId()) threads.push_back(worker->thread.Get());
     }
     {
         CriticalSectionLock gate(m_gateLock);
@@ -137,12 +148,9 @@ void LeakRepairTask::StopJob()
     }
     // Every wait of a job also waits on its cancel event, so its thread ends promptly; still the
     // caller (the window thread) is held for a bounded time only.
-    std::vector<HANDLE> threads;
-    for (const auto& job : running)
-        if (job->thread.IsValid()) threads.push_back(job->thread.Get());
     if (!threads.empty() && threads.size() <= MAXIMUM_WAIT_OBJECTS)
         WaitForMultipleObjects(DWORD(threads.size()), threads.data(), TRUE, 1000);
-    ReapExited();
+    ReapEnded();
 }
 
 void LeakRepairTask::ResetJob()
@@ -151,33 +159,32 @@ void LeakRepairTask::ResetJob()
         CriticalSectionLock hold(m_stateLock);
         m_armed = true;
     }
-    ReapExited();
+    ReapEnded();
 }
 
 void LeakRepairTask::Uninit()
 {
-    std::vector<std::shared_ptr<LeakJob>> jobs;
+    std::vector<std::shared_ptr<Worker>> workers;
     {
         CriticalSectionLock hold(m_stateLock);
         if (m_closing) return;
         m_closing = true;
-        RetireCurrentLocked();
-        jobs = m_retired;
+        m_current.reset();
+        ReleaseWorkerLocked();
+        workers = m_released;
     }
     {
         CriticalSectionLock gate(m_gateLock);
         InterlockedIncrement(&m_generation);
     }
-    for (const auto& job : jobs) SetEvent(job->cancel.Get());
-    for (const auto& job : jobs)
-        if (job->thread.IsValid() && job->threadId != GetCurrentThreadId())
-            WaitForSingleObject(job->thread.Get(), INFINITE);
+    for (const auto& worker : workers)
+        if (worker->threadId != GetCurrentThreadId()) WaitForSingleObject(worker->thread.Get(), INFINITE);
     {
         CriticalSectionLock gate(m_gateLock);
         m_callback = nullptr;
     }
     CriticalSectionLock hold(m_stateLock);
-    m_retired.clear();
+    m_released.clear();
     if (m_initialised) PartFile::Sweep(m_tempFolder);
     m_log = LeakLog();
     m_list = PatchList();
@@ -190,63 +197,111 @@ void LeakRepairTask::Uninit()
 bool LeakRepairTask::StartJobLocked(const std::shared_ptr<LeakJob>& job)
 {
     if (!job->cancel.IsValid()) return false;
-    ThreadStart* start = new ThreadStart{this, job};
+    // The task runs one job at a time, so its thread is idle here; a thread still busy is let go.
+    if (m_worker && !m_worker->Idle()) ReleaseWorkerLocked();
+    if (m_worker)
+    {
+        m_worker->next = job;
+        SetEvent(m_worker->wake.Get());
+        m_current = job;
+        return true;
+    }
+    auto worker = std::make_shared<Worker>();
+    worker->wake.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!worker->wake.IsValid())
+    {
+        m_log.Error(L"cannot start the engine thread");
+        return false;
+    }
+    worker->next = job;
+    // The thread takes its first job under the state lock, which this caller holds until the
+    // worker is complete.
+    WorkerStart* start = new WorkerStart{this, worker};
     unsigned id = 0;
-    uintptr_t thread = _beginthreadex(nullptr, 0, &LeakRepairTask::ThreadMain, start, CREATE_SUSPENDED, &id);
+    uintptr_t thread = _beginthreadex(nullptr, 0, &LeakRepairTask::WorkerMain, start, 0, &id);
     if (!thread)
     {
         delete start;
         m_log.Error(L"cannot start the engine thread");
         return false;
     }
-    job->thread.Reset(reinterpret_cast<HANDLE>(thread));
-    job->threadId = id;
+    worker->thread.Reset(reinterpret_cast<HANDLE>(thread));
+    worker->threadId = id;
+    m_worker = worker;
     m_current = job;
-    ResumeThread(job->thread.Get());
     return true;
 }
 
-void LeakRepairTask::RetireCurrentLocked()
+void LeakRepairTask::ReleaseWorkerLocked()
 {
-    if (!m_current) return;
-    m_retired.push_back(m_current);
-    m_current.reset();
+    if (!m_worker) return;
+    m_worker->released = true;
+    for (LeakJob* job : {m_worker->next.get(), m_worker->running.get()})
+        if (job && !job->finished) job->Cancel();
+    SetEvent(m_worker->wake.Get());
+    m_released.push_back(std::move(m_worker));
 }
 
-void LeakRepairTask::ReapExited()
+void LeakRepairTask::ReapEnded()
 {
     CriticalSectionLock hold(m_stateLock);
-    for (size_t i = 0; i < m_retired.size();)
+    for (size_t i = 0; i < m_released.size();)
     {
-        const auto& job = m_retired[i];
-        if (!job->thread.IsValid() || WaitForSingleObject(job->thread.Get(), 0) == WAIT_OBJECT_0)
-            m_retired.erase(m_retired.begin() + i);
+        if (WaitForSingleObject(m_released[i]->thread.Get(), 0) == WAIT_OBJECT_0)
+            m_released.erase(m_released.begin() + i);
         else
             ++i;
     }
 }
 
-unsigned __stdcall LeakRepairTask::ThreadMain(void* param)
+unsigned __stdcall LeakRepairTask::WorkerMain(void* param)
 {
-    ThreadStart* start = static_cast<ThreadStart*>(param);
+    WorkerStart* start = static_cast<WorkerStart*>(param);
     LeakRepairTask* task = start->task;
-    std::shared_ptr<LeakJob> job = std::move(start->job);
+    std::shared_ptr<Worker> worker = std::move(start->worker);
     delete start;
+    task->WorkerLoop(*worker);
+    return 0;
+}
+
+void LeakRepairTask::WorkerLoop(Worker& worker)
+{
+    for (;;)
+    {
+        std::shared_ptr<LeakJob> job;
+        {
+            CriticalSectionLock hold(m_stateLock);
+            if (worker.next)
+            {
+                worker.running = std::move(worker.next);
+                job = worker.running;
+            }
+            else if (worker.released)
+            {
+                return;
+            }
+        }
+        if (job) RunJob(*job);
+        else WaitForSingleObject(worker.wake.Get(), INFINITE);
+    }
+}
+
+void LeakRepairTask::RunJob(LeakJob& job)
+{
     try
     {
-        if (job->kind == LeakJob::kScan) task->RunScan(*job);
-        else task->RunRepair(*job);
+        if (job.kind == LeakJob::kScan) RunScan(job);
+        else RunRepair(job);
     }
     catch (...)
     {
-        task->m_log.Error(L"engine job ended by an exception");
+        m_log.Error(L"engine job ended by an exception");
     }
     {
-        CriticalSectionLock hold(task->m_stateLock);
-        job->finished = true;
+        CriticalSectionLock hold(m_stateLock);
+        job.finished = true;
     }
-    PartFile::Sweep(task->m_tempFolder);
-    return 0;
+    PartFile::Sweep(m_tempFolder);
 }
 
 bool LeakRepairTask::Emit(const LeakJob& job, int type, const void* data, size_t bytes)
@@ -297,6 +352,12 @@ void LeakRepairTask::RunScan(LeakJob& job)
         if (!Emit(job, kLeakScanItem, &item, sizeof item)) return;
     }
     m_log.Trace(L"scan: " + std::to_wstring(total) + L" patches checked, " + std::to_wstring(missing) + L" missing");
+    // Nothing follows the end, so the job counts as finished as it reports it: a stop or a new job
+    // that answers the end finds the thread free, where it would otherwise let it go.
+    {
+        CriticalSectionLock hold(m_stateLock);
+        job.finished = true;
+    }
     Emit(job, kLeakScanDone, nullptr, 0);
 }
 

@@ -1,4 +1,9 @@
-// Our leak-repair engine: one task per caller, one engine thread per running job.
+// Our leak-repair engine: one task per caller. A task runs its jobs one after another on an engine
+// thread of its own, which its first job starts and which waits between jobs until Uninit: a new
+// thread can cost more than a whole scan's registry reads (under Wine it first clears almost a
+// megabyte of fresh stack, a page fault per page, and a virtual machine may make page faults dear).
+// A stop that catches a job running lets that thread end with the job, and the next job starts a
+// new one rather than wait behind it.
 #pragma once
 
 #include <memory>
@@ -30,14 +35,20 @@ public:
     void Uninit() override;
 
 private:
-    struct ThreadStart;
-    static unsigned __stdcall ThreadMain(void* start);
+    struct Worker;
+    struct WorkerStart;
+    static unsigned __stdcall WorkerMain(void* start);
+    void WorkerLoop(Worker& worker);
+    void RunJob(LeakJob& job);
 
     // Under m_stateLock: a task that is initialised, armed and not closing.
     bool AcceptsJobsLocked() const;
+    // Hands the job to the task's thread, started first when there is none.
     bool StartJobLocked(const std::shared_ptr<LeakJob>& job);
-    void RetireCurrentLocked();
-    void ReapExited();
+    // Cancels what the task's thread has in hand and lets it end after that.
+    void ReleaseWorkerLocked();
+    // Forgets the let-go threads that have ended.
+    void ReapEnded();
     // Hands the next repair ids to the thread; with none left, `finish` marks the job finished.
     bool TakePending(LeakJob& job, bool finish, std::vector<INT32>* ids);
     void Release(LeakJob& job, INT32 id);
@@ -54,7 +65,8 @@ private:
     bool m_armed = true;  // cleared by StopJob, set again by ResetJob
     bool m_closing = false;
     std::shared_ptr<LeakJob> m_current;
-    std::vector<std::shared_ptr<LeakJob>> m_retired;  // stopped or done, thread not yet joined
+    std::shared_ptr<Worker> m_worker;                 // the thread that takes the next job
+    std::vector<std::shared_ptr<Worker>> m_released;  // let go, end after their job; not yet joined
 
     // Held around each OnMessage, so StopJob and Uninit wait for a callback in flight and none of
     // an older generation follows them.

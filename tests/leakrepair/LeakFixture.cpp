@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Waits.h"
 #include "standins/REVizi/Sha256.h"
 
 namespace leaktest {
@@ -347,6 +348,34 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder)
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return out;
+}
+
+bool WaitForJobEnd(Task& task, RecordingCallback& callback, std::vector<Note>* notes)
+{
+    size_t before = 0;
+    if (!WaitUntil(
+            [&] {
+                before = callback.Count();
+                return task->Scan(-1) != 0;
+            },
+            mt_test::kHangMs))
+        return false;
+    // The scan's type 0 comes after `before` (the job's own, if it was a scan, came earlier), and
+    // only after every note of the job: a scan's end may still be on its way when the next is taken.
+    std::vector<Note> all;
+    size_t end = before;
+    if (!callback.WaitFor(
+            [&](const std::vector<Note>& sofar) {
+                for (end = before; end < sofar.size(); ++end)
+                    if (sofar[end].type == kLeakScanTotal) return true;
+                return false;
+            },
+            mt_test::kHangMs))
+        return false;
+    all = callback.Notes();
+    all.resize(end);
+    *notes = std::move(all);
+    return true;
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD ms)

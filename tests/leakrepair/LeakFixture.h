@@ -46,8 +46,11 @@ public:
     size_t Count();
 
     // True once every thread that has called OnMessage has ended: no further note can come from the
-    // jobs that have reported so far.
+    // jobs that have reported so far. A task's thread waits between jobs until a stop catches one
+    // running, or Uninit.
     bool CallersEnded() { return callers_.AllEnded(); }
+    // How many threads have called OnMessage.
+    size_t CallerCount() { return callers_.Count(); }
     // Waits (bounded only against a hang) until CallersEnded.
     bool WaitForCallersToEnd() { return callers_.WaitAllEnded(); }
 
@@ -167,6 +170,12 @@ struct ListEntry
 void WriteList(const std::wstring& path, const std::vector<ListEntry>& entries, const std::wstring& base = L"");
 std::wstring PatchAttrs(INT32 id, const std::string& package, const std::wstring& source, const std::wstring& extra = L"");
 std::wstring ValueRule(const TestKey& key, const std::wstring& value, const std::wstring& extra = L"data=\"1\"");
+
+// Waits (bounded only against a hang) until the task's job has sent its last note, and returns
+// the notes up to there. The task takes a scan only once its job has nothing left to do but report
+// its end, and runs it after, so that scan's type 0 follows every note of the job. Call it once the
+// job has reported something.
+bool WaitForJobEnd(Task& task, RecordingCallback& callback, std::vector<Note>* notes);
 
 // Files left in a folder (names), "." and ".." excluded.
 std::vector<std::wstring> FilesIn(const std::wstring& folder);

@@ -178,8 +178,8 @@ TEST_P(LeakRepairFailure, NothingRunsAndNothingIsLeft)
     const INT32 id = 7;
     ASSERT_EQ(1, task->Repair(1, &id));
     ASSERT_TRUE(callback.WaitForType(kLeakFailed, 1, mt_test::kHangMs));
-    ASSERT_TRUE(callback.WaitForCallersToEnd());  // nothing of the job can follow
-    std::vector<Note> notes = callback.Notes();
+    std::vector<Note> notes;
+    ASSERT_TRUE(WaitForJobEnd(task, callback, &notes));  // nothing of the job can follow
     const Note* failure = nullptr;
     for (const Note& n : notes)
         if (n.type == kLeakFailed) failure = &n;
@@ -295,8 +295,8 @@ TEST_P(LeakInstall, ExitCodeAndRuleDecide)
             return CountType(n, kLeakInstalled) + CountType(n, kLeakFailed) > 0;
         },
         mt_test::kHangMs));
-    ASSERT_TRUE(callback.WaitForCallersToEnd());  // a 7 would follow its 8 before the job ends
-    std::vector<Note> notes = callback.Notes();
+    std::vector<Note> notes;
+    ASSERT_TRUE(WaitForJobEnd(task, callback, &notes));  // a 7 would follow its 8 before the job ends
     EXPECT_EQ(1u, runs.Added());
     std::vector<int> tail = TypesOf(notes, 31);
     tail.erase(tail.begin(), tail.end() - (ic.installed && ic.reboot ? 2 : 1));
@@ -350,8 +350,8 @@ TEST(LeakRepair, RepairDuringRepairAppendsAndUnknownIdsFail)
     const INT32 more[] = {42, 41, 43, 999};  // 41 is already queued; 43 is for another architecture
     ASSERT_EQ(1, task->Repair(4, more));
     ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 2, mt_test::kHangMs)) << Describe(callback.Notes(), log.Lines());
-    ASSERT_TRUE(callback.WaitForCallersToEnd());  // nothing of the job can follow
-    std::vector<Note> notes = callback.Notes();
+    std::vector<Note> notes;
+    ASSERT_TRUE(WaitForJobEnd(task, callback, &notes));  // nothing of the job can follow
     EXPECT_EQ(2u, CountType(notes, kLeakInstalled));
     EXPECT_EQ(2u, runs.Added());
     std::map<INT32, DWORD> failures;

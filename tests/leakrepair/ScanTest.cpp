@@ -167,3 +167,24 @@ TEST(LeakScan, OnlyMinusOneStartsAScanAndOneAtATime)
     ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 2, mt_test::kHangMs));
     EXPECT_EQ(6u, callback.Count());
 }
+
+TEST(LeakScan, RescansReportOnTheTasksOneThreadUntilUninit)
+{
+    mt_test::TempDir dir;
+    TestKey key;
+    WriteList(dir.File(L"list.xml"), {{1, L"id=\"1\" " + kDummy, L"<rule scheme=\"regkey\" root=\"HKCU\" key=\"" + key.Path() + L"\"/>"}});
+    RecordingCallback callback;
+    Task task;
+    ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), dir.File(L"temp\\"), &callback, nullptr));
+    ASSERT_EQ(1, task->Scan(-1));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 1, mt_test::kHangMs));
+    // What the pages call before a rescan: a stop that finds the job ended keeps its thread.
+    task->StopJob();
+    task->ResetJob();
+    ASSERT_EQ(1, task->Scan(-1));
+    ASSERT_TRUE(callback.WaitForType(kLeakScanDone, 2, mt_test::kHangMs));
+    EXPECT_EQ(1u, callback.CallerCount()) << "the rescan ran on the thread of the first scan";
+    EXPECT_FALSE(callback.CallersEnded()) << "the thread waits for the task's next job";
+    task.Free();
+    EXPECT_TRUE(callback.CallersEnded()) << "Uninit ends it";
+}

@@ -94,9 +94,10 @@ TEST(LeakShipped, X64ListScansAndRepairsItsDemoPatches)
     task->ResetJob();
     ASSERT_EQ(1, task->Repair(int(missing.size()), missing.data()));
     ASSERT_TRUE(callback.WaitForType(kLeakInstalled, missing.size(), mt_test::kHangMs)) << log.Lines().size();
-    ASSERT_TRUE(callback.WaitForCallersToEnd());  // nothing of the job can follow
+    std::vector<Note> notes;
+    ASSERT_TRUE(WaitForJobEnd(task, callback, &notes));  // nothing of the job can follow
     size_t reboots = 0, failures = 0;
-    for (const Note& n : callback.Notes())
+    for (const Note& n : notes)
     {
         reboots += n.type == kLeakRebootNeeded ? 1 : 0;
         failures += n.type == kLeakFailed ? 1 : 0;
