@@ -2,6 +2,7 @@
 // and the hover row under cell buttons.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,6 +168,49 @@ TEST_F(TreeInput, WheelScrollsOnlyWhenRowsOverflow)
     EXPECT_TRUE(host.Wheel(50, 50, true));
     EXPECT_EQ(1u, tree_test::MessagesWithCode(host, 5).size());
     host.Paint();
+    EXPECT_GT(pTree->GetScrollOffset(), 0);
+}
+
+// The pointer rests on a row while the wheel turns under it. What a page reads when the wheel's
+// message comes (the hover row and its top, before any paint) is the row the paint then shows under
+// the pointer, where it shows it.
+TEST_F(TreeInput, AWheelStepTakesTheHoverToTheRowUnderTheRestingPointer)
+{
+    Build(1, FALSE, {0, 0, 0});
+    for (int i = 0; i < 20; ++i)
+        pTree->InsertNode(nGroup, L"i", L"item", FALSE, -1, 0, L"", -1, L"", 0);
+    host.Paint();
+    const CPoint pt(50, 95);  // on the second item (rows 80..110) before the wheel
+    host.Move(pt.x, pt.y);
+    ASSERT_EQ(2, pTree->GetHoverRow());
+    const struct
+    {
+        const char* pszWhat;
+        int nNotches;  // down when positive
+    } steps[] = {{"one notch down", 1}, {"a row's height down", 7}, {"far down", 30}, {"back up", -12}};
+    for (const auto& step : steps)
+    {
+        for (int i = 0; i < std::abs(step.nNotches); ++i)
+        {
+            host.messages.clear();
+            ASSERT_TRUE(host.Wheel(pt.x, pt.y, step.nNotches > 0));
+            ASSERT_EQ(1u, tree_test::MessagesWithCode(host, 5).size()) << step.pszWhat;
+        }
+        const int nHover = pTree->GetHoverRow();
+        const int nHoverTop = pTree->GetHoverRowTop();
+        host.Paint();
+        const int nContentY = pt.y + pTree->GetScrollOffset();
+        int nUnder = -1;
+        for (int nRow = 0; nRow < pTree->GetNodeCount() && nUnder < 0; ++nRow)
+        {
+            const CRect& rc = pTree->GetNode(pTree->GetNodeIdByRow(nRow))->rcRow;
+            nUnder = nContentY >= rc.top && nContentY < rc.bottom ? nRow : -1;
+        }
+        ASSERT_GE(nUnder, 0) << step.pszWhat;
+        EXPECT_EQ(nUnder, nHover) << step.pszWhat;
+        EXPECT_EQ(pTree->GetNode(pTree->GetNodeIdByRow(nUnder))->rcRow.top - pTree->GetScrollOffset(), nHoverTop)
+            << step.pszWhat;
+    }
     EXPECT_GT(pTree->GetScrollOffset(), 0);
 }
 
