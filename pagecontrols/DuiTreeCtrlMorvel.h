@@ -132,7 +132,12 @@ public:
     int SumVisibleHeights(int nFrom, int nTo) const;
     int GetVisibleRowCount() const { return static_cast<int>(m_vecRows.size()); }
     int GetRowsTotalHeight() const { return m_nTotalHeight; }
+    // Content pixels above the control's top: as of the last paint, or of the last scroll by the
+    // wheel or the bar when that came later.
     int GetScrollOffset() const { return m_nScrollOffset; }
+    // TRUE when the rectangle (window coordinates) lies wholly over the rows. The rows are cut at
+    // the tree's edges, a control placed on a row is not: a row's controls show only while they fit.
+    BOOL RowsAreaHolds(const CRect& rc) const;
     int GetFirstViewRow() const { return m_nFirstViewRow; }
     CArea* GetArea() const { return m_pArea; }
     CSize GetCacheSize() const { return m_sizeDC; }
@@ -229,6 +234,11 @@ protected:
     int NodeIndexAt(CPoint point) const;
     // The hover row becomes the row a move to the point would make it.
     void FollowPointer(CPoint point);
+    // The rows moved under the pointer (the wheel, the bar): the offset is taken from the bar at
+    // once and the hover row becomes the row now under the pointer, so that a page reading the hover
+    // row and its top in the message that follows speaks of the rows where the paint will put them.
+    void FollowScroll();
+    void NotePointer(CPoint point);
     // Copies the clicked node's check state to every node below it at a deeper level, with a code 4
     // for each; nothing for a node without a check box.
     void CascadeCheck(int nClickedId);
@@ -256,6 +266,8 @@ protected:
     int m_nUnused = 0;
     int m_nWrap = 0;
     int m_nHoverRow = 0;  // row 0 shows as hovered until the mouse first moves
+    CPoint m_ptPointer;   // where the tree's own input last saw the pointer
+    BOOL m_bPointerSeen = FALSE;
     int m_nPushRow = -1;  // never set: no row shows pressed
     int m_nDownRow = 0;   // "down-row", kept only
     int m_nFirstViewRow = 0;

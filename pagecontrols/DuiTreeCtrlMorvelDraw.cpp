@@ -310,10 +310,15 @@ void CDuiTreeCtrlMorvel::RenderRow(CResultRowPainter& painter, RowStyle& style, 
     }
 }
 
+BOOL CDuiTreeCtrlMorvel::RowsAreaHolds(const CRect& rc) const
+{
+    return rc.top >= m_rc.top && rc.bottom <= m_rc.bottom && rc.left >= m_rc.left &&
+           rc.right <= m_rc.right - m_nScrollWidth;
+}
+
 void CDuiTreeCtrlMorvel::PlaceCellControls(TreeItemRecord& item, const CRect& rcPlace,
                                            std::vector<CControlBase*>& vecPlaced)
 {
-    const int nRight = m_rc.right - m_nScrollWidth;
     for (CControlBase* pControl : item.vecControl)
     {
         if (!pControl->GetSubShow())
@@ -322,10 +327,8 @@ void CDuiTreeCtrlMorvel::PlaceCellControls(TreeItemRecord& item, const CRect& rc
             continue;
         }
         pControl->ApplyPosInRect(rcPlace);
-        const CRect& rc = pControl->GetRect();
         // A control that would stick out of the rows is hidden rather than clipped.
-        BOOL bInside = rc.top >= m_rc.top && rc.bottom <= m_rc.bottom && rc.left >= m_rc.left && rc.right <= nRight;
-        ShowCellControl(pControl, bInside);
+        ShowCellControl(pControl, RowsAreaHolds(pControl->GetRect()));
         vecPlaced.push_back(pControl);
     }
 }

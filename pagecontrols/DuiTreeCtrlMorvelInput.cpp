@@ -171,8 +171,15 @@ void CDuiTreeCtrlMorvel::ClearRowTooltip()
 
 // ---- mouse ----------------------------------------------------------------------------------------------
 
+void CDuiTreeCtrlMorvel::NotePointer(CPoint point)
+{
+    m_ptPointer = point;
+    m_bPointerSeen = TRUE;
+}
+
 BOOL CDuiTreeCtrlMorvel::OnMouseMove(UINT, CPoint point)
 {
+    NotePointer(point);
     if (m_store.IsEmpty())
         return FALSE;
     const int nOldHover = m_nHoverRow;
@@ -264,8 +271,17 @@ void CDuiTreeCtrlMorvel::FollowPointer(CPoint point)
     RequestRepaint();
 }
 
+void CDuiTreeCtrlMorvel::FollowScroll()
+{
+    m_nScrollOffset = ComputeScrollOffset();
+    // Before the first move nothing says where the pointer is: row 0 stays the hover row.
+    if (m_bPointerSeen)
+        FollowPointer(m_ptPointer);
+}
+
 BOOL CDuiTreeCtrlMorvel::OnLButtonUp(UINT, CPoint point)
 {
+    NotePointer(point);
     if (m_store.IsEmpty())
         return FALSE;
     FollowPointer(point);
@@ -315,8 +331,15 @@ BOOL CDuiTreeCtrlMorvel::OnScroll(BOOL, UINT nFlags, CPoint point)
 {
     if (m_rc.Height() >= m_nTotalHeight)
         return FALSE;
+    NotePointer(point);
+    // A position set from outside since the last paint is where the step starts from.
+    if (m_bScrollSync)
+        m_nScrollOffset = ComputeScrollOffset();
     if (GetVScrollBar()->ScrollRows(nFlags == 1 ? 1 : -1))
     {
+        // The page places its row buttons at the hover row from this message: the pointer is at
+        // rest, so no move would take the hover to the row that came under it.
+        FollowScroll();
         // Both addresses are good only while the page handles the message.
         CPoint ptMouse = point;
         UINT uDirection = nFlags;
@@ -329,7 +352,16 @@ BOOL CDuiTreeCtrlMorvel::OnScroll(BOOL, UINT nFlags, CPoint point)
 LRESULT CDuiTreeCtrlMorvel::RunAction(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uID == 1 && uMsg == MSG_SCROLL_CHANGE)
+    {
+        // The thumb or an arrow moved the rows. The page follows the hover row from the tree's
+        // moves: when a row was or is under the pointer, it hears of the rows that moved under it
+        // as of a move to the pointer.
+        const int nOldHover = m_nHoverRow;
+        FollowScroll();
+        if (m_bPointerSeen && (m_store.IsValidIndex(nOldHover) || m_store.IsValidIndex(m_nHoverRow)))
+            SendToParent(MSG_MOUSE_MOVE, static_cast<WPARAM>(m_ptPointer.x), static_cast<LPARAM>(m_ptPointer.y));
         RequestRepaint();
+    }
     if (uID == GetID() && uMsg == MSG_BUTTON_DOWN && static_cast<int>(lParam) != -1)
     {
         // The tree sends no press itself; a press a page or a skin reports for a link cell still runs

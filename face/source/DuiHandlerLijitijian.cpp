@@ -517,7 +517,8 @@ void CDuiHandlerLijitijian::PlaceAtHoverRow(const wchar_t* pszControl, const wch
     CRect rcControl = pControl->GetRect();
     const int nHeight = rcControl.Height();
     // The tree's own top in the dialog stands where the layout put it.
-    const int nTop = pTree->GetRect().top + pTree->GetHoverRowTop() + (pNode->rcRow.Height() - nHeight) / 2;
+    const int nRowTop = pTree->GetRect().top + pTree->GetHoverRowTop();
+    const int nTop = nRowTop + (pNode->rcRow.Height() - nHeight) / 2;
     rcControl.top = nTop;
     rcControl.bottom = nTop + nHeight;
     pControl->SetRect(rcControl);
@@ -526,7 +527,10 @@ void CDuiHandlerLijitijian::PlaceAtHoverRow(const wchar_t* pszControl, const wch
         if (auto* pText = dynamic_cast<CControlBaseFont*>(pControl))
             pText->SetTitle(pszTitle);
     }
-    pControl->SetVisible(TRUE);
+    // A row partly scrolled out of the list shows none of its controls: they would stand over the
+    // page's head or the links below, and a short one beside a hidden tall one would be half a pair.
+    const CRect rcRowBand(rcControl.left, nRowTop, rcControl.right, nRowTop + pNode->rcRow.Height());
+    pControl->SetVisible(pTree->RowsAreaHolds(rcRowBand));
 }
 
 LRESULT CDuiHandlerLijitijian::PlaceRowControls(UINT, const CString&, UINT, WPARAM, LPARAM)

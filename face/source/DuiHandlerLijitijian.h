@@ -150,7 +150,8 @@ private:
     // ---- tree ------------------------------------------------------------------------------------
     CDuiTreeCtrlMorvel* FindTree() const;
     void ShowStageAnimation(bool bAnimate);
-    // Places a floating control at the hover row (keeping its left, right and height) and shows it.
+    // Places a floating control at the hover row (keeping its left, right and height) and shows it
+    // while that row lies wholly in the list.
     void PlaceAtHoverRow(const wchar_t* pszControl, const wchar_t* pszTitle);
 
     // ---- frames ----------------------------------------------------------------------------------

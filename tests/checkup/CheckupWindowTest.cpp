@@ -675,6 +675,225 @@ TEST(CheckupRows, ALongRowWhoseRepairFailedShowsItsMark)
                         mt_test::kHangMs));
 }
 
+// ---- the row buttons under the wheel ---------------------------------------------------------------------
+
+// Where the pointer rests on the result list: at the middle of its height, or just below its top edge
+// (where the row under it is partly scrolled out of the list at most positions).
+enum class Rest
+{
+    kMiddle,
+    kTopEdge,
+};
+
+// One line of a walk down and up the list: the pointer rests at its spot (a move there when it is
+// not there yet), then the wheel turns that many notches without a move, each one looked at.
+// bAtOnce: the notches of a wheel spun fast, a hundred to a message, looked at once the list stops.
+struct WheelStep
+{
+    const char* pszWhat;
+    Rest rest;
+    int nNotches;  // down (toward the user) when positive
+    bool bAtOnce;
+};
+
+// The page's pixels as the screen shows them, line by line.
+class PagePicture
+{
+public:
+    PagePicture(HWND hWnd, const CRect& rcPage) : m_rc(rcPage)
+    {
+        RECT rcWindow;
+        GetWindowRect(hWnd, &rcWindow);
+        mt_windows::ScreenShot shot(rcWindow);
+        POINT origin = {0, 0};
+        ClientToScreen(hWnd, &origin);
+        for (int y = m_rc.top; y < m_rc.bottom; ++y)
+        {
+            for (int x = m_rc.left; x < m_rc.right; ++x)
+                m_pixels.push_back(shot.At(origin.x + x, origin.y + y));
+        }
+    }
+    COLORREF At(int x, int y) const
+    {
+        return m_pixels[static_cast<size_t>(y - m_rc.top) * m_rc.Width() + static_cast<size_t>(x - m_rc.left)];
+    }
+
+private:
+    CRect m_rc;
+    std::vector<COLORREF> m_pixels;
+};
+
+// Something drawn over the list's own picture: the floating controls (a coloured button with white
+// text, coloured texts) stand out from the washed background; the hover fill hardly changes it.
+bool Drawn(COLORREF clr, COLORREF clrBelow)
+{
+    return std::abs(GetRValue(clr) - GetRValue(clrBelow)) > 40 || std::abs(GetGValue(clr) - GetGValue(clrBelow)) > 40 ||
+           std::abs(GetBValue(clr) - GetBValue(clrBelow)) > 40;
+}
+
+// The result list of a check-up with enough findings to scroll. The pointer rests over a row and the
+// wheel turns under it: the action and ignore buttons stand on the row the user sees under the
+// pointer, and nothing of any row is ever drawn outside the list (the page's head with its progress
+// line, and the links below the list, keep their pixels), also while the row under the pointer is
+// partly scrolled out of the list.
+TEST(CheckupRowButtons, TheWheelTakesThemToTheRowUnderThePointerAndNeverOutOfTheList)
+{
+    FakeOptimiser fake;
+    for (int i = 0; i < 40; ++i)
+        fake.sysItems.push_back(SysItem(500 + i, 3, true));
+    FakeClients clients(&fake);
+    CheckupWindow window(CheckupWindow::Options{CheckupWindow::Rules::kNone, {}, false, {}});
+    ASSERT_TRUE(window.RunCheckup());
+    HWND hWnd = window.Dlg()->GetSafeHwnd();
+    CDuiTreeCtrlMorvel* pTree = window.Tree();
+    const CRect rcTree = pTree->GetRect();
+    const CRect rcPage = window.Dlg()->FindControl(L"tab.lijitijian")->GetRect();
+    // The columns the floating controls stand in, from the ignore link to the action button's end
+    // (the group rows' collapse pictures begin right after it); nothing else of the rows is drawn
+    // there.
+    const int nLeft = window.Dlg()->FindControl(L"textbtnHulve")->GetRect().left;
+    const int nRight = window.Dlg()->FindControl(L"btnQingli")->GetRect().right;
+    ASSERT_GT(pTree->GetRowsTotalHeight(), 3 * rcTree.Height()) << "too few rows to scroll";
+    ASSERT_EQ(0, pTree->GetScrollOffset());
+
+    // The row the user sees at a line of the page, as the last paint put it.
+    struct SeenRow
+    {
+        int nTop = 0;
+        int nBottom = 0;
+        bool bButtons = false;  // an item or sub-group row: group rows get none
+    };
+    auto rowAt = [&](int y) {
+        SeenRow seen;
+        const int nContentY = y - rcTree.top + pTree->GetScrollOffset();
+        for (int nRow = 0; nRow < pTree->GetNodeCount(); ++nRow)
+        {
+            const int nId = pTree->GetNodeIdByRow(nRow);
+            const TreeNodeRecord* pNode = pTree->GetNode(nId);
+            if (pNode->bHide || nContentY < pNode->rcRow.top || nContentY >= pNode->rcRow.bottom)
+                continue;
+            seen.nTop = rcTree.top + pNode->rcRow.top - pTree->GetScrollOffset();
+            seen.nBottom = seen.nTop + pNode->rcRow.Height();
+            seen.bButtons = pTree->GetNodeLevel(nId) > 0;
+            break;
+        }
+        return seen;
+    };
+    // The middle spot is the middle of the first row with buttons at or below the list's middle.
+    int nMiddle = 0;
+    for (int y = rcTree.top + rcTree.Height() / 2; !nMiddle && y < rcTree.bottom; ++y)
+    {
+        const SeenRow seen = rowAt(y);
+        if (seen.bButtons && seen.nTop >= y - 1)
+            nMiddle = (seen.nTop + seen.nBottom) / 2;
+    }
+    ASSERT_NE(0, nMiddle);
+    const int x = rcTree.left + 300;  // over the rows, away from the floating controls' columns
+    ASSERT_LT(x, nLeft);
+    auto spot = [&](Rest rest) {
+        return CPoint(x, rest == Rest::kMiddle ? nMiddle : rcTree.top + 2);
+    };
+
+    // The real pointer goes there too: the window's own tracking would otherwise take the hover to
+    // wherever it stood.
+    CPoint ptRest;
+    auto restAt = [&](const CPoint& pt) {
+        POINT screen = pt;
+        ClientToScreen(hWnd, &screen);
+        SetCursorPos(screen.x, screen.y);
+        mt_windows::PumpPosted();
+        SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        ptRest = pt;
+    };
+    auto wheel = [&](int nNotches) {
+        POINT screen = ptRest;
+        ClientToScreen(hWnd, &screen);
+        PostMessageW(hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -nNotches * WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+        return mt_windows::PumpPosted();
+    };
+
+    // The page with the pointer off the list: no floating control shown.
+    restAt(CPoint(rcPage.left + 4, rcTree.top - 4));
+    ASSERT_TRUE(mt_windows::PumpUntilOnScreen(hWnd));
+    ASSERT_FALSE(window.Shown(L"btnQingli"));
+    const PagePicture before(hWnd, rcPage);
+
+    // What the screen shows now: the page outside the list as it was, and in the floating controls'
+    // columns of the list something drawn only on the row under the pointer: the buttons, when that
+    // row has them and lies wholly in the list, else nothing.
+    auto expectSeen = [&](const std::string& what) {
+        ASSERT_TRUE(mt_windows::PumpUntilOnScreen(hWnd));
+        const SeenRow row = rowAt(ptRest.y);
+        const PagePicture now(hWnd, rcPage);
+        int nOutside = 0, nBeside = 0, nOnRow = 0;
+        CPoint ptOutside, ptBeside;
+        for (int y = rcPage.top; y < rcPage.bottom; ++y)
+        {
+            for (int nX = rcPage.left; nX < rcPage.right; ++nX)
+            {
+                if (!rcTree.PtInRect(CPoint(nX, y)))
+                {
+                    if (now.At(nX, y) != before.At(nX, y) && nOutside++ == 0)
+                        ptOutside = CPoint(nX, y);
+                }
+                else if (nX >= nLeft && nX < nRight && Drawn(now.At(nX, y), before.At(nX, y)))
+                {
+                    if (y >= row.nTop && y < row.nBottom)
+                        ++nOnRow;
+                    else if (nBeside++ == 0)
+                        ptBeside = CPoint(nX, y);
+                }
+            }
+        }
+        EXPECT_EQ(0, nOutside) << what << ": drawn outside the list (" << rcTree.top << ".." << rcTree.bottom
+                               << "), first at " << ptOutside.x << "," << ptOutside.y;
+        EXPECT_EQ(0, nBeside) << what << ": drawn beside the row under the pointer (" << row.nTop << ".."
+                              << row.nBottom << "), first at " << ptBeside.x << "," << ptBeside.y;
+        if (row.nTop < rcTree.top || row.nBottom > rcTree.bottom)
+            EXPECT_EQ(0, nOnRow) << what << ": buttons on a row partly out of the list (" << row.nTop << ".."
+                                 << row.nBottom << ")";
+        else if (row.bButtons)
+            EXPECT_GT(nOnRow, 0) << what << ": no buttons on the row under the pointer (" << row.nTop << ".."
+                                 << row.nBottom << ")";
+    };
+
+    restAt(spot(Rest::kMiddle));
+    expectSeen("at rest before the wheel");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(window.Shown(L"btnQingli"));
+
+    const WheelStep steps[] = {
+        {"one step down", Rest::kMiddle, 1, false},
+        {"several steps down", Rest::kMiddle, 6, false},
+        {"back up", Rest::kMiddle, -3, false},
+        {"down with the pointer at the list's top edge", Rest::kTopEdge, 12, false},
+        {"to the end", Rest::kMiddle, 1000, true},
+    };
+    for (const WheelStep& step : steps)
+    {
+        if (ptRest != spot(step.rest))
+            restAt(spot(step.rest));
+        if (step.bAtOnce)
+        {
+            for (int nDone = 0; nDone < step.nNotches; nDone += 100)
+                ASSERT_TRUE(wheel(std::min(100, step.nNotches - nDone)));
+            expectSeen(step.pszWhat);
+            ASSERT_FALSE(HasFatalFailure());
+            continue;
+        }
+        const int nSign = step.nNotches < 0 ? -1 : 1;
+        for (int i = 0; i < step.nNotches * nSign; ++i)
+        {
+            const int nPos = pTree->GetVScrollBar()->GetScrollCurrentPos();
+            ASSERT_TRUE(wheel(nSign));
+            ASSERT_NE(nPos, pTree->GetVScrollBar()->GetScrollCurrentPos()) << step.pszWhat << ": the list did not move";
+            expectSeen(std::string(step.pszWhat) + ", notch " + std::to_string(i + 1));
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+    EXPECT_EQ(pTree->GetRowsTotalHeight() - rcTree.Height(), pTree->GetScrollOffset()) << "not at the end";
+}
+
 // ---- the repair thread -------------------------------------------------------------------------------
 
 TEST(CheckupPageRepair, CancelInTheRepairThreadSendsNoEndAndKeepsTheResultFile)

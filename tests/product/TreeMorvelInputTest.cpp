@@ -2,6 +2,7 @@
 // and the hover row under cell buttons.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,6 +170,80 @@ TEST_F(TreeInput, WheelScrollsOnlyWhenRowsOverflow)
     host.Paint();
     EXPECT_GT(pTree->GetScrollOffset(), 0);
 }
+
+// The rows move under a pointer at rest on a row (the wheel turns there), or come under it after
+// the thumb was dragged. What a page reads then, before any paint (in the wheel's message, or at the
+// first move), is the hover row the paint then shows under the pointer, where it shows it.
+struct RowsMoveCase
+{
+    const char* pszName;
+    int nNotches;  // wheel notches under the pointer, down when positive
+    int nDrag;     // or pixels the thumb is dragged down, the pointer coming back afterwards
+};
+
+class TreeRowsMoveUnderThePointer : public TreeInput, public ::testing::WithParamInterface<RowsMoveCase>
+{
+};
+
+TEST_P(TreeRowsMoveUnderThePointer, TheHoverRowAndItsTopAreThoseThePaintShows)
+{
+    const RowsMoveCase& c = GetParam();
+    Build(1, FALSE, {0, 0, 0});
+    for (int i = 0; i < 20; ++i)
+        pTree->InsertNode(nGroup, L"i", L"item", FALSE, -1, 0, L"", -1, L"", 0);
+    host.Paint();
+    const CPoint pt(50, 95);  // on the second item (rows 80..110) before the rows move
+    host.Move(pt.x, pt.y);
+    ASSERT_EQ(2, pTree->GetHoverRow());
+    // Each notch is its own step, read before its paint; the steps go down and back up.
+    std::vector<int> vecSteps;
+    for (int n : {c.nNotches, -c.nNotches / 2})
+        vecSteps.insert(vecSteps.end(), static_cast<size_t>(std::abs(n)), n > 0 ? 1 : -1);
+    if (c.nDrag)
+        vecSteps.push_back(0);
+    for (size_t i = 0; i < vecSteps.size(); ++i)
+    {
+        host.messages.clear();
+        if (vecSteps[i] != 0)
+        {
+            ASSERT_TRUE(host.Wheel(pt.x, pt.y, vecSteps[i] > 0));
+            ASSERT_EQ(1u, tree_test::MessagesWithCode(host, 5).size()) << c.pszName << " step " << i;
+        }
+        else
+        {
+            const CRect rcThumb = pTree->GetVScrollBar()->GetThumbRect();
+            const int x = rcThumb.CenterPoint().x, y = rcThumb.top + 5;
+            host.Move(x, y);
+            host.Down(x, y);
+            host.Move(x, y + c.nDrag);
+            host.Up(x, y + c.nDrag);
+            EXPECT_EQ(-1, pTree->GetHoverRow()) << "the pointer is on the bar";
+            host.Move(pt.x, pt.y);
+        }
+        const int nHover = pTree->GetHoverRow();
+        const int nHoverTop = pTree->GetHoverRowTop();
+        host.Paint();
+        ASSERT_GT(pTree->GetScrollOffset(), 0) << c.pszName << " step " << i;
+        const int nContentY = pt.y + pTree->GetScrollOffset();
+        int nUnder = -1;
+        for (int nRow = 0; nRow < pTree->GetNodeCount() && nUnder < 0; ++nRow)
+        {
+            const CRect& rc = pTree->GetNode(pTree->GetNodeIdByRow(nRow))->rcRow;
+            nUnder = nContentY >= rc.top && nContentY < rc.bottom ? nRow : -1;
+        }
+        ASSERT_GE(nUnder, 0) << c.pszName << " step " << i;
+        EXPECT_EQ(nUnder, nHover) << c.pszName << " step " << i;
+        EXPECT_EQ(pTree->GetNode(pTree->GetNodeIdByRow(nUnder))->rcRow.top - pTree->GetScrollOffset(), nHoverTop)
+            << c.pszName << " step " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TreeRowsMoveUnderThePointer,
+    ::testing::Values(RowsMoveCase{"OneNotch", 1, 0},             // the rows move by less than a row
+                      RowsMoveCase{"ManyNotchesAndBack", 30, 0},  // past several rows, then half way back
+                      RowsMoveCase{"ThumbDragged", 0, 100}),      // the bar moves them; a move comes first
+    [](const ::testing::TestParamInfo<RowsMoveCase>& info) { return std::string(info.param.pszName); });
 
 TEST_F(TreeInput, LinkPressQueuesItsActionWithCodeTwo)
 {
