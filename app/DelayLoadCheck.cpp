@@ -134,12 +134,13 @@ std::optional<CDelayLoadCheck::Missing> CheckFile(const DelayImport& import, con
 }
 
 // The loader takes the first file of that name in the folders' order. A place that cannot be
-// looked into is passed over; when nothing is found, that place is what the user can mend.
+// looked into holds nothing the loader could take, so it is passed over like any other: only a file
+// that is there and cannot be opened is unreadable. Any folder on PATH may refuse a look, and a
+// library found nowhere is missing, whatever was refused on the way.
 std::optional<CDelayLoadCheck::Missing> Check(const DelayImport& import, const std::vector<std::wstring>& folders)
 {
     using Missing = CDelayLoadCheck::Missing;
     const std::wstring strName = AnsiToWide(import.strLibrary);
-    std::wstring strDenied;
     for (const std::wstring& folder : folders)
     {
         if (folder.empty())
@@ -148,11 +149,7 @@ std::optional<CDelayLoadCheck::Missing> Check(const DelayImport& import, const s
         const DWORD dwAttributes = ::GetFileAttributesW(path.c_str());
         if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
             return CheckFile(import, path);
-        if (dwAttributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_ACCESS_DENIED && strDenied.empty())
-            strDenied = path;
     }
-    if (!strDenied.empty())
-        return Missing{import.strLibrary, std::string(), Missing::kUnreadable, strDenied};
     return Missing{import.strLibrary, std::string(), Missing::kNotFound, std::wstring()};
 }
 

@@ -1,7 +1,8 @@
 // The start's stand-in for the loader's check of the program's own delay-loaded libraries, over a
 // folder that holds copies of them: every one there with its exports, one missing, one cut short,
-// one without the exports the program calls. Then the check as the program makes it at its start,
-// in a copy started through a path with no drive in it.
+// one without the exports the program calls, with a folder that refuses a look before or after it.
+// Then the check as the program makes it at its start, in a copy started through a path with no
+// drive in it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "ImportHook.h"
 #include "TempDir.h"
 #include "Waits.h"
 #include "app/DelayLoadedLibraries.h"
@@ -42,39 +44,84 @@ bool CopyBoth(const mt_test::TempDir& d)
     return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
 }
 
+// A folder that refuses every look into it, as a folder on PATH without the right to list it does:
+// the system's attribute query answers ERROR_ACCESS_DENIED for every name below it, and passes every
+// other name on to the system's own.
+std::wstring g_refusedFolder;
+using GetFileAttributesFn = DWORD(WINAPI*)(LPCWSTR);
+GetFileAttributesFn g_pfnGetFileAttributes = nullptr;
+
+DWORD WINAPI RefusingAttributes(LPCWSTR pszPath)
+{
+    if (!g_refusedFolder.empty() && std::wstring(pszPath).compare(0, g_refusedFolder.size(), g_refusedFolder) == 0)
+    {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return g_pfnGetFileAttributes(pszPath);
+}
+
+enum class Refusing
+{
+    kNone,
+    kBefore,  // the folder that refuses a look comes before the one with the copies
+    kAfter,
+};
+
 struct Case
 {
     const char* what;
     std::function<bool(const mt_test::TempDir&)> fill;
+    Refusing refusing;
     const char* library;  // null: nothing missing
     const char* missingExport;
+    CDelayLoadCheck::Missing::Cause cause;
 };
 
 TEST(DelayLoadCheck, FindsTheFirstLibraryOrExportALateCallWouldMiss)
 {
+    using Missing = CDelayLoadCheck::Missing;
+    const auto browserLockOnly = [](const mt_test::TempDir& d) {
+        return CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
+    };
     const Case cases[] = {
-        {"both beside the program", CopyBoth, nullptr, ""},
-        {"the database library missing",
-         [](const mt_test::TempDir& d) { return CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll"); },
-         "SQLiteDB.dll", ""},
+        {"both beside the program", CopyBoth, Refusing::kNone, nullptr, "", Missing::kNotFound},
+        {"the database library missing", browserLockOnly, Refusing::kNone, "SQLiteDB.dll", "", Missing::kNotFound},
         {"the database library cut after its headers",
          [](const mt_test::TempDir& d) {
              return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll", 4096) &&
                     CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
          },
-         "SQLiteDB.dll", ""},
+         Refusing::kNone, "SQLiteDB.dll", "", Missing::kNotFound},
         {"another library in the browser lock's place",
          [](const mt_test::TempDir& d) {
              return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"OxLog.dll", L"MVBrowerLock.dll");
          },
-         "MVBrowerLock.dll", "BrLibClear"},  // the first name of the table, which is sorted
+         Refusing::kNone, "MVBrowerLock.dll", "BrLibClear", Missing::kNoExport},  // the first name of the sorted table
+        // A folder the loader cannot look into holds nothing it could take: it goes on to the next.
+        {"both behind a folder that refuses a look", CopyBoth, Refusing::kBefore, nullptr, "", Missing::kNotFound},
+        {"the database library missing, and a folder after refuses a look", browserLockOnly, Refusing::kAfter,
+         "SQLiteDB.dll", "", Missing::kNotFound},
+        {"the database library missing behind a folder that refuses a look", browserLockOnly, Refusing::kBefore,
+         "SQLiteDB.dll", "", Missing::kNotFound},
     };
+    mt_test::ImportHook hook("kernel32.dll", "GetFileAttributesW", reinterpret_cast<void*>(&RefusingAttributes));
+    ASSERT_TRUE(hook.Installed());
+    g_pfnGetFileAttributes = reinterpret_cast<GetFileAttributesFn>(hook.Original());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         mt_test::TempDir folder;
+        const mt_test::TempDir refused;
         ASSERT_TRUE(c.fill(folder));
-        std::optional<CDelayLoadCheck::Missing> missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), {folder.Path()});
+        g_refusedFolder = refused.Path();
+        std::vector<std::wstring> folders = {folder.Path()};
+        if (c.refusing == Refusing::kBefore)
+            folders.insert(folders.begin(), refused.Path());
+        else if (c.refusing == Refusing::kAfter)
+            folders.push_back(refused.Path());
+        std::optional<Missing> missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), folders);
+        g_refusedFolder.clear();
         if (!c.library)
         {
             EXPECT_FALSE(missing.has_value()) << missing->strLibrary << " " << missing->strExport;
@@ -83,6 +130,7 @@ TEST(DelayLoadCheck, FindsTheFirstLibraryOrExportALateCallWouldMiss)
         ASSERT_TRUE(missing.has_value());
         EXPECT_EQ(missing->strLibrary, c.library);
         EXPECT_EQ(missing->strExport, c.missingExport);
+        EXPECT_EQ(missing->cause, c.cause) << mt_test::Narrow(missing->strPath);
     }
 }
 
