@@ -41,27 +41,11 @@ bool ReadDelayImport(const ImgDelayDescr& table, DelayImport& import)
     return true;
 }
 
-// The folder of a path, with its backslash; empty when it names none.
-std::wstring FolderOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 std::wstring WithBackslash(std::wstring folder)
 {
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/')
         folder.push_back(L'\\');
     return folder;
-}
-
-// The program's folder as the loader names it. The loader takes it from the path the process was
-// started by, which the system keeps as the process's image name; GetModuleFileNameW can hand back
-// a form that names no file from here (under Wine a program started by its \\?\unix\ path gets
-// "unix\...", a relative name).
-std::wstring ImageFolder()
-{
-    return FolderOf(ProcessImageName(::GetCurrentProcess()));
 }
 
 std::wstring SystemFolder()
@@ -172,7 +156,8 @@ std::optional<CDelayLoadCheck::Missing> CDelayLoadCheck::Find(const std::vector<
 std::vector<std::wstring> CDelayLoadCheck::LoaderFolders()
 {
     const std::wstring strWindows = WindowsFolder();
-    std::vector<std::wstring> folders = {ImageFolder(), SystemFolder(),
+    // The program folder as the loader names it: from the path the process was started by.
+    std::vector<std::wstring> folders = {ProgramFolder().GetString(), SystemFolder(),
                                          strWindows.empty() ? strWindows : strWindows + L"System\\", strWindows,
                                          CurrentFolder()};
     for (std::wstring& folder : PathFolders())

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ImportHook.h"
+#include "ProgramCopy.h"
 #include "TempDir.h"
 #include "Waits.h"
 #include "app/DelayLoadedLibraries.h"
@@ -134,26 +135,21 @@ TEST(DelayLoadCheck, FindsTheFirstLibraryOrExportALateCallWouldMiss)
     }
 }
 
-// The folder's name through no drive, as Wine names a host folder: \\?\unix\ and its host path.
-std::wstring NameWithoutDrive(const std::wstring& folder)
+BOOL WINAPI RefusingImageName(HANDLE, DWORD, LPWSTR, PDWORD)
 {
-    using ToUnixFn = char*(CDECL*)(LPCWSTR);
-    auto toUnix = reinterpret_cast<ToUnixFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* converted = toUnix ? toUnix(folder.c_str()) : nullptr;
-    if (!converted)
-        return std::wstring();
-    const std::string unixPath = converted;
-    ::HeapFree(::GetProcessHeap(), 0, converted);
-    std::wstring name(L"\\\\?\\unix");
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), static_cast<int>(unixPath.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), static_cast<int>(unixPath.size()), &wide[0], n);
-    for (wchar_t c : wide)
-        name.push_back(c == L'/' ? L'\\' : c);
-    if (name.back() != L'\\')
-        name.push_back(L'\\');
-    return name;
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// When the system cannot tell the process's image name, the loader's first folder is still the
+// program folder, taken from the program's module name, not left out of the search.
+TEST(DelayLoadCheck, LooksInTheProgramFolderFirstEvenWithoutTheImageName)
+{
+    mt_test::ImportHook hook("kernel32.dll", "QueryFullProcessImageNameW", reinterpret_cast<void*>(&RefusingImageName));
+    ASSERT_TRUE(hook.Installed());
+    const std::vector<std::wstring> folders = CDelayLoadCheck::LoaderFolders();
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), std::wstring(ModuleFolder(nullptr).GetString()));
 }
 
 // Runs the check in the program copy of the folder, started through `exeFolder` from a current
@@ -211,7 +207,7 @@ TEST(DelayLoadCheck, AtTheStartFindsWhatTheLoaderWouldTakeFromAFolderWithoutADri
                                     L"libwinpthread-1.dll", L"OxLog.dll"})
             ASSERT_TRUE(CopyLibrary(folder, file, file)) << mt_test::Narrow(file);
         ASSERT_TRUE(c.fill(folder));
-        const std::wstring exeFolder = NameWithoutDrive(folder.Path());
+        const std::wstring exeFolder = mt_app::NameWithoutDrive(folder.Path());
         ASSERT_FALSE(exeFolder.empty());
         CKernelHandle held;
         if (c.holdDatabase)
