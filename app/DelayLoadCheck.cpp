@@ -41,27 +41,11 @@ bool ReadDelayImport(const ImgDelayDescr& table, DelayImport& import)
     return true;
 }
 
-// The folder of a path, with its backslash; empty when it names none.
-std::wstring FolderOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 std::wstring WithBackslash(std::wstring folder)
 {
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/')
         folder.push_back(L'\\');
     return folder;
-}
-
-// The program's folder as the loader names it. The loader takes it from the path the process was
-// started by, which the system keeps as the process's image name; GetModuleFileNameW can hand back
-// a form that names no file from here (under Wine a program started by its \\?\unix\ path gets
-// "unix\...", a relative name).
-std::wstring ImageFolder()
-{
-    return FolderOf(ProcessImageName(::GetCurrentProcess()));
 }
 
 std::wstring SystemFolder()
@@ -134,12 +118,13 @@ std::optional<CDelayLoadCheck::Missing> CheckFile(const DelayImport& import, con
 }
 
 // The loader takes the first file of that name in the folders' order. A place that cannot be
-// looked into is passed over; when nothing is found, that place is what the user can mend.
+// looked into holds nothing the loader could take, so it is passed over like any other: only a file
+// that is there and cannot be opened is unreadable. Any folder on PATH may refuse a look, and a
+// library found nowhere is missing, whatever was refused on the way.
 std::optional<CDelayLoadCheck::Missing> Check(const DelayImport& import, const std::vector<std::wstring>& folders)
 {
     using Missing = CDelayLoadCheck::Missing;
     const std::wstring strName = AnsiToWide(import.strLibrary);
-    std::wstring strDenied;
     for (const std::wstring& folder : folders)
     {
         if (folder.empty())
@@ -148,11 +133,7 @@ std::optional<CDelayLoadCheck::Missing> Check(const DelayImport& import, const s
         const DWORD dwAttributes = ::GetFileAttributesW(path.c_str());
         if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
             return CheckFile(import, path);
-        if (dwAttributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_ACCESS_DENIED && strDenied.empty())
-            strDenied = path;
     }
-    if (!strDenied.empty())
-        return Missing{import.strLibrary, std::string(), Missing::kUnreadable, strDenied};
     return Missing{import.strLibrary, std::string(), Missing::kNotFound, std::wstring()};
 }
 
@@ -175,7 +156,8 @@ std::optional<CDelayLoadCheck::Missing> CDelayLoadCheck::Find(const std::vector<
 std::vector<std::wstring> CDelayLoadCheck::LoaderFolders()
 {
     const std::wstring strWindows = WindowsFolder();
-    std::vector<std::wstring> folders = {ImageFolder(), SystemFolder(),
+    // The program folder as the loader names it: from the path the process was started by.
+    std::vector<std::wstring> folders = {ProgramFolder().GetString(), SystemFolder(),
                                          strWindows.empty() ? strWindows : strWindows + L"System\\", strWindows,
                                          CurrentFolder()};
     for (std::wstring& folder : PathFolders())

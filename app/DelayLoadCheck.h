@@ -21,7 +21,7 @@ public:
         enum Cause
         {
             kNotFound,    // in none of the folders, or no image for this machine there
-            kUnreadable,  // there (or its folder is), but it cannot be opened: strPath
+            kUnreadable,  // found at strPath, but it cannot be opened there
             kNoExport,    // the library lacks strExport
         };
         std::string strLibrary;
@@ -31,14 +31,14 @@ public:
     };
 
     // Each library the tables name is looked for in the folders, in their order; the first file
-    // found must be an image for this machine that exports every name its table lists. A place
-    // that exists but cannot be read counts when no folder holds the library. The first library
-    // or export that fails; none when every one is there.
+    // found must be an image for this machine that can be opened and exports every name its table
+    // lists. A folder that cannot be looked into is passed over. The first library or export that
+    // fails; none when every one is there.
     static std::optional<Missing> Find(const std::vector<const ImgDelayDescr*>& tables,
                                        const std::vector<std::wstring>& folders);
 
     // The folders the loader searches for a library loaded by its name, in its order (the
-    // standard search with safe search on, Windows' default): the program's folder, the system
+    // standard search with safe search on, Windows' default): the program folder, the system
     // folder, the 16-bit system folder, the Windows folder, the current folder, then PATH. Each
     // ends in a backslash.
     static std::vector<std::wstring> LoaderFolders();

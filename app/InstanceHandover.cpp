@@ -56,7 +56,7 @@ BOOL CALLBACK TestTopLevelWindow(HWND hWnd, LPARAM lParam)
 DWORD CInstanceHandover::FindRunningInstance()
 {
     InstanceSearch search;
-    search.strImageName = FileNameOf(ModuleFileName().GetString());
+    search.strImageName = FileNameOf(ProgramPath().GetString());
     search.dwSelf = ::GetCurrentProcessId();
     if (search.strImageName.empty())
         return 0;

@@ -45,7 +45,7 @@ BOOL CMorvelTavrinApp::RunLauncher()
         ::SetEvent(m_trayEvent.Get());
         return FALSE;
     }
-    Launch(ModuleFileName(), L"showui");
+    Launch(ProgramPath(), L"showui");
     Launch(ProgramFolder() + L"DIRidorer.exe", L"-start");
     return TRUE;
 }

@@ -42,9 +42,12 @@ void CDlgBase::OnNamedTimerReport(UINT uTimerID)
 
 void CDlgBase::OnTimerReport(UINT uTimerID)
 {
-    if (!TakeHandedOffReport(uTimerID))
-        return;
-    if (uTimerID == m_uTimerAnimation)
+    // What the tick (or anything before it) leaves to paint, and the user's input, come before the
+    // next tick. Held before the report is taken: the next tick may come while this one's work runs,
+    // and once posted it would be served before them.
+    if (m_hWnd)
+        HoldHandOffs(m_hWnd, TRUE);
+    if (TakeHandedOffReport(uTimerID) && uTimerID == m_uTimerAnimation)
     {
         std::vector<CControlBase*> vecBase = m_vecBaseControl;
         for (CControlBase* pControl : vecBase)
@@ -53,10 +56,8 @@ void CDlgBase::OnTimerReport(UINT uTimerID)
         for (CControlBase* pControl : vecBody)
             pControl->TickAll();
     }
-    // What the tick (or anything before it) left to paint, and the user's input, come before the
-    // next tick.
-    if (m_hWnd)
-        HoldHandOffs(m_hWnd, IsPaintPending() || ::GetInputState());
+    if (m_hWnd && !IsPaintPending() && !::GetInputState())
+        ResumeHandOffs(m_hWnd);
 }
 
 void CDlgBase::OnAutoCloseReport(UINT uTimerID)

@@ -765,15 +765,18 @@ LRESULT CDlgPopup::WindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return lResult;
     }
     case WM_DUI_TIMER_REPORT:
+        // Its paint and the user's input come before the next tick, as on the top-level window: held
+        // before the report is taken, so the next tick cannot be posted while this one's work runs.
+        if (m_hWnd)
+            HoldHandOffs(m_hWnd, TRUE);
         if (TakeHandedOffReport(static_cast<UINT>(wParam)) && static_cast<UINT>(wParam) == m_uTimerAnimation)
         {
             std::vector<CControlBase*> vec = m_vecControl;
             for (CControlBase* pControl : vec)
                 pControl->TickAll();
         }
-        // Its paint and the user's input come before the next tick, as on the top-level window.
-        if (m_hWnd)
-            HoldHandOffs(m_hWnd, ::GetUpdateRect(m_hWnd, nullptr, FALSE) || ::GetInputState());
+        if (m_hWnd && !::GetUpdateRect(m_hWnd, nullptr, FALSE) && !::GetInputState())
+            ResumeHandOffs(m_hWnd);
         return 0;
     case WM_TIMER:
         if (wParam == kHandOffTurnTimerId)

@@ -109,7 +109,12 @@ CString DuiSystem::GetModuleFolder(HMODULE module) { return ModuleFolder(module)
 CString DuiSystem::GetExePath()
 {
     if (!g_exePathOverride.IsEmpty()) return g_exePathOverride;
-    return GetModuleFolder(nullptr);
+    // Read once: every file the skin names is looked up here, the folder never changes while the
+    // process lives, and reading the image name is a call into the system each time (under Wine a
+    // round trip to its server, a fraction of a millisecond). Never destroyed: threads that outlive
+    // the statics at exit may still look a file up.
+    static const CString* const s_pFolder = new CString(ProgramFolder());
+    return *s_pFolder;
 }
 
 void DuiSystem::SetExePath(const CString& path) { g_exePathOverride = path; }

@@ -46,8 +46,8 @@ public:
     static void ReleaseInstance();
 
     // ---- program folder (process-wide, usable without an instance) -----------------------------
-    // The override when set, else the executable's drive and directory; always ends in "\" unless
-    // the override itself does not.
+    // The override when set, else the program folder (ProgramFolder: the drive and directory of the
+    // process's image name); always ends in "\" unless the override itself does not.
     static CString GetExePath();
     static void SetExePath(const CString& path);
     static CString GetResourceRoot();

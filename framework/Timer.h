@@ -62,15 +62,18 @@ public:
 
     // Window timer (::SetTimer on the owner's window) that ends a hold of the hand-offs.
     static constexpr UINT_PTR kHandOffTurnTimerId = 0x4D55;
-    // On the window thread, once a handed-off report's work is done. A posted report outranks paint
-    // and input in the window thread's queue: a window whose every turn takes longer than a tick (a
-    // busy machine) would find the next report waiting each time and never paint or take input.
-    // So while bQueueWaits (a paint or input waits behind the report), no report of this owner is
-    // handed off until hWnd's window timer kHandOffTurnTimerId comes, which the system delivers only
-    // when no posted message, input or paint waits; the ticks meanwhile are skipped. Without a
-    // wait, or when the window timer cannot be set, nothing is held.
+    // A posted report outranks paint and input in the window thread's queue: a window whose every
+    // turn takes longer than a tick (a busy machine) would find the next report waiting each time
+    // and never paint or take input. So while bQueueWaits (a paint or input may wait behind the
+    // report), no report of this owner is handed off until hWnd's window timer kHandOffTurnTimerId
+    // comes, which the system delivers only when no posted message, input or paint waits; the ticks
+    // meanwhile are skipped. Without a wait, or when the window timer cannot be set, nothing is held.
+    // A window holds before it takes a report (the next tick may come while the report's work runs,
+    // and would be posted ahead of what that work leaves to paint) and resumes after the work when
+    // nothing waits.
     void HoldHandOffs(HWND hWnd, BOOL bQueueWaits);
-    // On the window thread, when that window timer comes: hand-offs go again.
+    // On the window thread, when that window timer comes, or when nothing waits after a report's
+    // work: hand-offs go again.
     void ResumeHandOffs(HWND hWnd);
     BOOL AreHandOffsHeld() const;
 

@@ -8,6 +8,23 @@ namespace {
 // The longest path Windows can hold, in UTF-16 units, and its terminator.
 constexpr size_t kMaxPathChars = 32768;
 
+// The drive and directory of a full file name, ending in a backslash (see ModuleFolder).
+CString FolderOfName(const CString& strName)
+{
+    const wchar_t* name = strName.GetString();
+    const wchar_t* slash = std::wcsrchr(name, L'\\');
+    const wchar_t* fwd = std::wcsrchr(name, L'/');
+    if (fwd && (!slash || fwd > slash))
+        slash = fwd;
+    if (!slash)
+    {
+        // Only a drive: "C:".
+        const wchar_t* colon = std::wcschr(name, L':');
+        return colon ? CString(name, static_cast<int>(colon - name) + 1) + L"\\" : CString();
+    }
+    return CString(name, static_cast<int>(slash - name) + 1);
+}
+
 }  // namespace
 
 std::wstring ReadWithGrowingBuffer(const BufferReader& read, size_t startSize)
@@ -55,17 +72,18 @@ std::wstring ProcessImageName(HANDLE hProcess)
 
 CString ModuleFolder(HMODULE hModule)
 {
-    const CString strName = ModuleFileName(hModule);
-    const wchar_t* name = strName.GetString();
-    const wchar_t* slash = std::wcsrchr(name, L'\\');
-    const wchar_t* fwd = std::wcsrchr(name, L'/');
-    if (fwd && (!slash || fwd > slash))
-        slash = fwd;
-    if (!slash)
-    {
-        // Only a drive: "C:".
-        const wchar_t* colon = std::wcschr(name, L':');
-        return colon ? CString(name, static_cast<int>(colon - name) + 1) + L"\\" : CString();
-    }
-    return CString(name, static_cast<int>(slash - name) + 1);
+    return FolderOfName(ModuleFileName(hModule));
+}
+
+CString ProgramPath()
+{
+    const std::wstring strImage = ProcessImageName(::GetCurrentProcess());
+    if (!strImage.empty())
+        return CString(strImage.c_str(), static_cast<int>(strImage.size()));
+    return ModuleFileName(nullptr);
+}
+
+CString ProgramFolder()
+{
+    return FolderOfName(ProgramPath());
 }

@@ -30,8 +30,13 @@ std::wstring ProcessImageName(HANDLE hProcess);
 // holds neither.
 CString ModuleFolder(HMODULE hModule = nullptr);
 
-// The program folder: the folder of the running program.
-inline CString ProgramFolder()
-{
-    return ModuleFolder(nullptr);
-}
+// The full name of the running program: its process's image name, which keeps the path the program
+// was started by and which the loader takes the program's libraries from. The program's module name
+// can be a form that names no file from here (under Wine a start through the \\?\unix\ path of a
+// host folder gives "unix\..." and the rest, a relative name), so it serves only when the image name
+// cannot be read. Empty when neither can.
+CString ProgramPath();
+
+// The program folder, where its skin, rule files, logs, engines and companion programs lie: the
+// drive and directory of ProgramPath(), ending in a backslash (ModuleFolder's rules).
+CString ProgramFolder();

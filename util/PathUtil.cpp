@@ -29,7 +29,7 @@ std::string GetExeDirectory()
 {
     // Read wide and convert: the narrow call can cut a path between the bytes of one character and
     // still report it as whole.
-    const CString path = ModuleFileName(nullptr);
+    const CString path = ProgramPath();
     if (path.IsEmpty())
         return std::string();
     return DirectoryOfPath(WideToAnsi(std::wstring(path.GetString(), path.GetLength())));

@@ -3,7 +3,8 @@
 
 #include <string>
 
-// The folder of the running program, ending in a backslash; empty text if it cannot be read.
+// The program folder, from the program's full name as ProgramPath reads it, ending in a backslash;
+// empty text if it cannot be read.
 std::string GetExeDirectory();
 
 // The path cut after its last backslash. A path without one gets one appended; a path already

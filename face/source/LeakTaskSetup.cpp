@@ -9,6 +9,7 @@
 #include "framework/DuiSystem.h"
 #include "interfaces/LeakRepair.h"
 #include "interfaces/OxLog.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -40,8 +41,9 @@ CLeakTaskSetup::Result CLeakTaskSetup::Start(CLeakRepairLibrary& library, CLeakR
         Info(kModule, "[%s(%d)] 初化错误", pszSource, __LINE__);
         return kNoEvent;
     }
-    // The engine lives beside the program's code; lists, "temp\" and logs in the program folder.
-    ILeakRepairTask* pNew = library.Load(DuiSystem::GetModuleFolder(nullptr)) ? library.GetTask() : nullptr;
+    // The engine lives beside the program itself, whatever folder the framework was given; lists,
+    // "temp\" and logs in the program folder.
+    ILeakRepairTask* pNew = library.Load(ProgramFolder()) ? library.GetTask() : nullptr;
     if (!pNew)
     {
         Info(kModule, "[%s(%d)] 创建漏洞修复对象失败", pszSource, __LINE__);

@@ -17,23 +17,44 @@ std::wstring FoldCase(std::wstring s)
     return s;
 }
 
-std::wstring ModuleFolder()
+// The full name of this library's module, or of the program's image when `image` is set; empty when
+// it cannot be read.
+std::wstring FullName(bool image)
 {
     HMODULE self = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ModuleFolder), &self);
+                       reinterpret_cast<LPCWSTR>(&FullName), &self);
     std::wstring path(MAX_PATH, L'\0');
     for (;;)
     {
-        DWORD n = GetModuleFileNameW(self, &path[0], DWORD(path.size()));
+        DWORD n = DWORD(path.size());
+        if (image)
+        {
+            if (!QueryFullProcessImageNameW(GetCurrentProcess(), 0, &path[0], &n))
+                n = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? DWORD(path.size()) : 0;
+        }
+        else
+        {
+            n = GetModuleFileNameW(self, &path[0], DWORD(path.size()));
+        }
         if (n == 0) return std::wstring();
         if (n < path.size())
         {
             path.resize(n);
-            break;
+            return path;
         }
+        if (path.size() >= 32768) return std::wstring();
         path.resize(path.size() * 2);
     }
+}
+
+// The program folder, beside which this library lies: from the program's image name, the path it
+// was started by; from this library's own name when that cannot be read (a start through a path
+// without a drive gives every module a relative name, which names no file from here).
+std::wstring ProgramFolder()
+{
+    std::wstring path = FullName(true);
+    if (path.empty()) path = FullName(false);
     size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
@@ -82,7 +103,7 @@ LogFile* LogRegistry::OpenShared(const std::wstring& path)
 
 LogFile* LogRegistry::DefaultFile()
 {
-    if (!default_) default_ = OpenShared(ModuleFolder() + L"operate.log");
+    if (!default_) default_ = OpenShared(ProgramFolder() + L"operate.log");
     return default_;
 }
 

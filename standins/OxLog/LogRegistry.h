@@ -1,6 +1,7 @@
 // Which file each module writes to. Files are opened once per path (compared ignoring case) and
 // shared by every module announced on them; lines of unannounced modules go to the file of the
-// latest successful announcement, or to operate.log beside this library before there was one.
+// latest successful announcement, or to operate.log in the program folder (beside this library)
+// before there was one.
 #pragma once
 
 #include <windows.h>

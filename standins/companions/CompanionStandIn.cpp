@@ -12,9 +12,21 @@
 
 namespace {
 
-std::wstring ModulePath()
+// This program's full name: its image name, the path it was started by, as the shell names the
+// program's own folder; the module name serves only when the image name cannot be read (a start
+// through a path without a drive gives the module a relative name).
+std::wstring ProgramPath()
 {
     std::vector<wchar_t> buf(MAX_PATH);
+    for (;;)
+    {
+        DWORD n = static_cast<DWORD>(buf.size());
+        if (::QueryFullProcessImageNameW(::GetCurrentProcess(), 0, buf.data(), &n))
+            return std::wstring(buf.data(), n);
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || buf.size() >= 32768)
+            break;
+        buf.resize(buf.size() * 2);
+    }
     for (;;)
     {
         DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
@@ -61,7 +73,7 @@ std::string Utf8(const std::wstring& text)
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
 {
-    std::wstring path = ModulePath();
+    std::wstring path = ProgramPath();
     size_t slash = path.find_last_of(L'\\');
     std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);

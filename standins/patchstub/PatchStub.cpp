@@ -97,8 +97,12 @@ void CountRun()
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
 {
+    // This very file by the path it was started by: the module name of a program started through a
+    // path without a drive (a program folder reached by its \\?\unix\ path) is relative.
     wchar_t self[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameW(nullptr, self, ARRAYSIZE(self));
+    DWORD n = ARRAYSIZE(self);
+    if (!QueryFullProcessImageNameW(GetCurrentProcess(), 0, self, &n))
+        n = GetModuleFileNameW(nullptr, self, ARRAYSIZE(self));
     if (n == 0 || n >= ARRAYSIZE(self)) return 1;
     PatchTrailer trailer;
     if (!trailer.ReadFromFile(self)) return 1;

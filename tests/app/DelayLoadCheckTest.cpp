@@ -1,7 +1,8 @@
 // The start's stand-in for the loader's check of the program's own delay-loaded libraries, over a
 // folder that holds copies of them: every one there with its exports, one missing, one cut short,
-// one without the exports the program calls. Then the check as the program makes it at its start,
-// in a copy started through a path with no drive in it.
+// one without the exports the program calls, with a folder that refuses a look before or after it.
+// Then the check as the program makes it at its start, in a copy started through a path with no
+// drive in it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "ImportHook.h"
+#include "ProgramCopy.h"
 #include "TempDir.h"
 #include "Waits.h"
 #include "app/DelayLoadedLibraries.h"
@@ -42,39 +45,84 @@ bool CopyBoth(const mt_test::TempDir& d)
     return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
 }
 
+// A folder that refuses every look into it, as a folder on PATH without the right to list it does:
+// the system's attribute query answers ERROR_ACCESS_DENIED for every name below it, and passes every
+// other name on to the system's own.
+std::wstring g_refusedFolder;
+using GetFileAttributesFn = DWORD(WINAPI*)(LPCWSTR);
+GetFileAttributesFn g_pfnGetFileAttributes = nullptr;
+
+DWORD WINAPI RefusingAttributes(LPCWSTR pszPath)
+{
+    if (!g_refusedFolder.empty() && std::wstring(pszPath).compare(0, g_refusedFolder.size(), g_refusedFolder) == 0)
+    {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return g_pfnGetFileAttributes(pszPath);
+}
+
+enum class Refusing
+{
+    kNone,
+    kBefore,  // the folder that refuses a look comes before the one with the copies
+    kAfter,
+};
+
 struct Case
 {
     const char* what;
     std::function<bool(const mt_test::TempDir&)> fill;
+    Refusing refusing;
     const char* library;  // null: nothing missing
     const char* missingExport;
+    CDelayLoadCheck::Missing::Cause cause;
 };
 
 TEST(DelayLoadCheck, FindsTheFirstLibraryOrExportALateCallWouldMiss)
 {
+    using Missing = CDelayLoadCheck::Missing;
+    const auto browserLockOnly = [](const mt_test::TempDir& d) {
+        return CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
+    };
     const Case cases[] = {
-        {"both beside the program", CopyBoth, nullptr, ""},
-        {"the database library missing",
-         [](const mt_test::TempDir& d) { return CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll"); },
-         "SQLiteDB.dll", ""},
+        {"both beside the program", CopyBoth, Refusing::kNone, nullptr, "", Missing::kNotFound},
+        {"the database library missing", browserLockOnly, Refusing::kNone, "SQLiteDB.dll", "", Missing::kNotFound},
         {"the database library cut after its headers",
          [](const mt_test::TempDir& d) {
              return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll", 4096) &&
                     CopyLibrary(d, L"MVBrowerLock.dll", L"MVBrowerLock.dll");
          },
-         "SQLiteDB.dll", ""},
+         Refusing::kNone, "SQLiteDB.dll", "", Missing::kNotFound},
         {"another library in the browser lock's place",
          [](const mt_test::TempDir& d) {
              return CopyLibrary(d, L"SQLiteDB.dll", L"SQLiteDB.dll") && CopyLibrary(d, L"OxLog.dll", L"MVBrowerLock.dll");
          },
-         "MVBrowerLock.dll", "BrLibClear"},  // the first name of the table, which is sorted
+         Refusing::kNone, "MVBrowerLock.dll", "BrLibClear", Missing::kNoExport},  // the first name of the sorted table
+        // A folder the loader cannot look into holds nothing it could take: it goes on to the next.
+        {"both behind a folder that refuses a look", CopyBoth, Refusing::kBefore, nullptr, "", Missing::kNotFound},
+        {"the database library missing, and a folder after refuses a look", browserLockOnly, Refusing::kAfter,
+         "SQLiteDB.dll", "", Missing::kNotFound},
+        {"the database library missing behind a folder that refuses a look", browserLockOnly, Refusing::kBefore,
+         "SQLiteDB.dll", "", Missing::kNotFound},
     };
+    mt_test::ImportHook hook("kernel32.dll", "GetFileAttributesW", reinterpret_cast<void*>(&RefusingAttributes));
+    ASSERT_TRUE(hook.Installed());
+    g_pfnGetFileAttributes = reinterpret_cast<GetFileAttributesFn>(hook.Original());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         mt_test::TempDir folder;
+        const mt_test::TempDir refused;
         ASSERT_TRUE(c.fill(folder));
-        std::optional<CDelayLoadCheck::Missing> missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), {folder.Path()});
+        g_refusedFolder = refused.Path();
+        std::vector<std::wstring> folders = {folder.Path()};
+        if (c.refusing == Refusing::kBefore)
+            folders.insert(folders.begin(), refused.Path());
+        else if (c.refusing == Refusing::kAfter)
+            folders.push_back(refused.Path());
+        std::optional<Missing> missing = CDelayLoadCheck::Find(DelayLoadedLibraries(), folders);
+        g_refusedFolder.clear();
         if (!c.library)
         {
             EXPECT_FALSE(missing.has_value()) << missing->strLibrary << " " << missing->strExport;
@@ -83,29 +131,25 @@ TEST(DelayLoadCheck, FindsTheFirstLibraryOrExportALateCallWouldMiss)
         ASSERT_TRUE(missing.has_value());
         EXPECT_EQ(missing->strLibrary, c.library);
         EXPECT_EQ(missing->strExport, c.missingExport);
+        EXPECT_EQ(missing->cause, c.cause) << mt_test::Narrow(missing->strPath);
     }
 }
 
-// The folder's name through no drive, as Wine names a host folder: \\?\unix\ and its host path.
-std::wstring NameWithoutDrive(const std::wstring& folder)
+BOOL WINAPI RefusingImageName(HANDLE, DWORD, LPWSTR, PDWORD)
 {
-    using ToUnixFn = char*(CDECL*)(LPCWSTR);
-    auto toUnix = reinterpret_cast<ToUnixFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* converted = toUnix ? toUnix(folder.c_str()) : nullptr;
-    if (!converted)
-        return std::wstring();
-    const std::string unixPath = converted;
-    ::HeapFree(::GetProcessHeap(), 0, converted);
-    std::wstring name(L"\\\\?\\unix");
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), static_cast<int>(unixPath.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), static_cast<int>(unixPath.size()), &wide[0], n);
-    for (wchar_t c : wide)
-        name.push_back(c == L'/' ? L'\\' : c);
-    if (name.back() != L'\\')
-        name.push_back(L'\\');
-    return name;
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// When the system cannot tell the process's image name, the loader's first folder is still the
+// program folder, taken from the program's module name, not left out of the search.
+TEST(DelayLoadCheck, LooksInTheProgramFolderFirstEvenWithoutTheImageName)
+{
+    mt_test::ImportHook hook("kernel32.dll", "QueryFullProcessImageNameW", reinterpret_cast<void*>(&RefusingImageName));
+    ASSERT_TRUE(hook.Installed());
+    const std::vector<std::wstring> folders = CDelayLoadCheck::LoaderFolders();
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), std::wstring(ModuleFolder(nullptr).GetString()));
 }
 
 // Runs the check in the program copy of the folder, started through `exeFolder` from a current
@@ -163,7 +207,7 @@ TEST(DelayLoadCheck, AtTheStartFindsWhatTheLoaderWouldTakeFromAFolderWithoutADri
                                     L"libwinpthread-1.dll", L"OxLog.dll"})
             ASSERT_TRUE(CopyLibrary(folder, file, file)) << mt_test::Narrow(file);
         ASSERT_TRUE(c.fill(folder));
-        const std::wstring exeFolder = NameWithoutDrive(folder.Path());
+        const std::wstring exeFolder = mt_app::NameWithoutDrive(folder.Path());
         ASSERT_FALSE(exeFolder.empty());
         CKernelHandle held;
         if (c.holdDatabase)

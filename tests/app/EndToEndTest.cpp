@@ -146,23 +146,24 @@ protected:
     // Only a test that failed leaves the program running.
     void TearDown() override { mt_app::EndProcessesOf(m_exe); }
     std::wstring File(const wchar_t* name) const { return m_dir.Path() + name; }
-    // Starts the visible instance and waits for its one main window to show its paint; null (with
-    // the step that failed) when it never did.
-    HWND StartShown() const
+    // Starts the program (by default the visible instance, by its path in the copy) and waits for
+    // its one main window to show its paint; null (with the step that failed) when it never did.
+    HWND StartShown(const wchar_t* pszArguments = L"showui") const { return StartShown(m_exe, pszArguments); }
+    HWND StartShown(const std::wstring& exe, const wchar_t* pszArguments) const
     {
-        HANDLE hProgram = mt_app::StartProgram(m_exe, L"showui");
+        HANDLE hProgram = mt_app::StartProgram(exe, pszArguments);
         if (!hProgram)
         {
             ADD_FAILURE() << "the program did not start";
             return nullptr;
         }
         CloseHandle(hProgram);
-        if (!WaitFor([&] { return MainWindows(m_exe).size() == 1; }))
+        if (!WaitFor([&] { return MainWindows(exe).size() == 1; }))
         {
             ADD_FAILURE() << "no main window showed";
             return nullptr;
         }
-        HWND hMain = MainWindows(m_exe)[0];
+        HWND hMain = MainWindows(exe)[0];
         if (!WaitFor([&] { return ColoursOf(hMain) >= 50; }))
         {
             ADD_FAILURE() << "the main window did not paint";
@@ -216,6 +217,44 @@ TEST_F(EndToEnd, LauncherStartsTheVisibleInstanceWhichTakesASecondStart)
     EXPECT_EQ(MainWindows(m_exe).size(), 1u);
     EXPECT_EQ(mt_app::ProcessesOf(m_exe).size(), 1u);
     CloseByExit(hMain, L"tab.kaijijiashu", L"normalbtnguanbi");
+}
+
+// Started through the \\?\unix\ path of its folder, a path without a drive (which gives the program
+// a relative module name), the program still finds its libraries, skin, companions and engines where
+// it lies: the launcher starts the visible instance and the service program from there, the main
+// window shows its pages, and the page's exit ends the program.
+TEST_F(EndToEnd, AStartThroughAPathWithoutADriveShowsTheMainWindow)
+{
+    struct Case
+    {
+        const char* what;
+        const wchar_t* arguments;
+        const wchar_t* started;  // the companion log that says what the start launched
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the visible instance", L"showui", L"DIVode.log", " DIVode show"},
+        {"the launcher", L"", L"DIRidorer.log", " DIRidorer -start"},
+    };
+    const std::wstring exe = mt_app::NameWithoutDrive(m_dir.Path()) + L"MorvelTavrin.exe";
+    ASSERT_NE(exe, L"MorvelTavrin.exe");
+    const mt_app::ProcessesEndedOnExit ended(exe);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // What the case before wrote: each start must write its own.
+        for (const wchar_t* log : {c.started, L"operate.log"})
+            ASSERT_TRUE(DeleteFileW(File(log).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND);
+        HWND hMain = StartShown(exe, c.arguments);
+        ASSERT_NE(hMain, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return FileHas(File(c.started), c.line); }));
+        // Written once every page's handler has been made.
+        EXPECT_TRUE(WaitFor([&] { return FileHas(File(L"operate.log"), "[DuiHandlerMain(149)] Oninit"); }));
+        CloseByExit(hMain, L"tab.shouye", L"btnguanbi");
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(mt_app::ProcessesOf(exe).empty());
+    }
 }
 
 // A second start with a command while the window is minimised: the window comes back, in front,

@@ -16,7 +16,7 @@
 #include "platform/HandleOwners.h"
 #include "platform/ProgramFolder.h"
 
-using namespace mt_windows;
+using mt_test::ImportHook;
 
 namespace {
 

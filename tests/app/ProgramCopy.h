@@ -22,6 +22,28 @@ inline std::wstring ModuleFolder()
     return s.substr(0, s.find_last_of(L'\\') + 1);
 }
 
+// The folder's name through no drive, as Wine names a host folder: \\?\unix\ and its host path.
+inline std::wstring NameWithoutDrive(const std::wstring& folder)
+{
+    using ToUnixFn = char*(CDECL*)(LPCWSTR);
+    auto toUnix = reinterpret_cast<ToUnixFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* converted = toUnix ? toUnix(folder.c_str()) : nullptr;
+    if (!converted)
+        return std::wstring();
+    const std::string unixPath = converted;
+    ::HeapFree(::GetProcessHeap(), 0, converted);
+    std::wstring name(L"\\\\?\\unix");
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), static_cast<int>(unixPath.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), static_cast<int>(unixPath.size()), &wide[0], n);
+    for (wchar_t c : wide)
+        name.push_back(c == L'/' ? L'\\' : c);
+    if (name.back() != L'\\')
+        name.push_back(L'\\');
+    return name;
+}
+
 inline bool CopyTree(const std::wstring& from, const std::wstring& toFolder)
 {
     std::wstring src = from + L'\0';

@@ -79,7 +79,8 @@ TEST(OxLog, ExportsUndecoratedNames)
 }
 
 // Lines from before any announcement, from unannounced modules and with a null path land in
-// operate.log beside the library. This must run before any InitLog of this process succeeds.
+// operate.log in the program folder, beside the library. This must run before any InitLog of this
+// process succeeds.
 // Other test programs of the suite write the same file at the same time, so only the lines that
 // carry this run's mark are ours.
 TEST(OxLog, UnannouncedLinesBeforeAnyInitGoBesideTheLibrary)

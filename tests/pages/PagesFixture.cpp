@@ -339,14 +339,14 @@ std::vector<HWND> VisibleDialogs() { return VisibleOfClass(L"#32770"); }
 
 bool HasXdoTool() { return GetFileAttributesW(XdoToolPath().c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool XdoTool(const std::wstring& strArguments)
+::testing::AssertionResult XdoTool(const std::wstring& strArguments)
 {
     if (!HasXdoTool())
-        return false;
+        return ::testing::AssertionFailure() << "xdotool is not installed";
     // The X server's events come back to this thread's queue: it keeps serving them while xdotool
     // runs, and xdotool has sent everything once this returns.
     mt_test::HostCommand xdotool;
-    return xdotool.Run("/usr/bin/xdotool", strArguments, nullptr, [] { mt_windows::Pump(20); });
+    return xdotool.Succeeds("/usr/bin/xdotool", strArguments, nullptr, [] { mt_windows::Pump(20); });
 }
 
 // ---- https association --------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,9 +118,10 @@ void PostClick(HWND hWnd, CPoint ptClient);
 // Visible top-level windows of this thread of the popup class (menus), and the dialogs.
 std::vector<HWND> VisiblePopups();
 std::vector<HWND> VisibleDialogs();
-// Runs xdotool with the arguments and waits for its end, serving this thread meanwhile; false when it
-// is not installed or did not end within the hang bound.
-bool XdoTool(const std::wstring& strArguments);
+// Runs xdotool with the arguments and waits for its end, serving this thread meanwhile. Succeeds only
+// when xdotool ended with status 0; the failure (not installed, no end within the hang bound, or the
+// status and what xdotool said, such as a window it did not find) is for the test to assert on.
+::testing::AssertionResult XdoTool(const std::wstring& strArguments);
 bool HasXdoTool();
 
 // The registry value HKLM\Software\Classes\https\shell\open\command pointed at a program for the

@@ -220,14 +220,17 @@ TEST_F(Popups, DoubleClickOnFeedbackOpensOneWindow)
     wchar_t args[128];
     swprintf(args, 128, L"mousemove %d %d click --repeat 2 --delay 60 1", rc.CenterPoint().x, rc.CenterPoint().y);
     // On a thread of its own: this thread serves the clicks (and the dialog) meanwhile.
-    bool bRan = false;
+    ::testing::AssertionResult ran = ::testing::AssertionFailure() << "xdotool was not run";
     std::thread xdo([&] {
-        bRan = XdoTool(args);
+        ran = XdoTool(args);
         bSent = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return copies >= 0 && !DuiSystem::Instance()->FindDialog(L"dlg_fankui"); }, mt_test::kHangMs));
+    // A failed xdotool sent nothing, or not everything: said first, with what it said.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return bSent && (!ran || (copies >= 0 && !DuiSystem::Instance()->FindDialog(L"dlg_fankui"))); },
+        mt_test::kHangMs));
     xdo.join();
-    ASSERT_TRUE(bRan);
+    ASSERT_TRUE(ran);
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(windows, 2u);
     ExpectBaseline();
@@ -284,7 +287,7 @@ TEST_F(Popups, QQClickOpensTheExactLink)
         ClientToScreen(main.Hwnd(), &screen);
         wchar_t args[96];
         swprintf(args, 96, L"mousemove %ld %ld click 1", screen.x, screen.y);
-        XdoTool(args);
+        ASSERT_TRUE(XdoTool(args));
     }
     else
     {

@@ -13,23 +13,26 @@ namespace mt_test {
 
 // A Unix link the host makes at `link` to `target`, removed by the host when the object goes (a
 // Windows delete of it would reach its target). Both are seen only while the link leads somewhere.
+// A test asserts on Made() at once: when ln failed, its failure says what ln said.
 class HostLink
 {
 public:
-    HostLink(const std::wstring& target, const std::wstring& link) : m_link(link)
+    HostLink(const std::wstring& target, const std::wstring& link)
+        : m_link(link),
+          m_made(m_host.Succeeds("/bin/ln", L"-s \"" + WideFromUtf8(UnixPath(target)) + L"\" \"" +
+                                                WideFromUtf8(UnixPath(link)) + L"\""))
     {
-        m_made = m_host.Run("/bin/ln", L"-s \"" + WideFromUtf8(UnixPath(target)) + L"\" \"" +
-                                           WideFromUtf8(UnixPath(link)) + L"\"") &&
-                 Exists(m_link);
+        if (m_made && !Exists(m_link))
+            m_made = ::testing::AssertionFailure() << "the host made the link, but it is not seen here";
     }
     ~HostLink()
     {
         if (m_made)
-            m_host.Run("/bin/rm", L"-f \"" + WideFromUtf8(UnixPath(m_link)) + L"\"");
+            EXPECT_TRUE(m_host.Succeeds("/bin/rm", L"-f \"" + WideFromUtf8(UnixPath(m_link)) + L"\""));
     }
     HostLink(const HostLink&) = delete;
     HostLink& operator=(const HostLink&) = delete;
-    bool Made() const { return m_made; }
+    const ::testing::AssertionResult& Made() const { return m_made; }
 
 private:
     static bool Exists(const std::wstring& path)
@@ -40,7 +43,7 @@ private:
 
     HostCommand m_host;
     std::wstring m_link;
-    bool m_made = false;
+    ::testing::AssertionResult m_made;
 };
 
 }  // namespace mt_test

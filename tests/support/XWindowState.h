@@ -51,26 +51,47 @@ public:
     // The window had an X window and xwininfo can be run.
     bool Known() const { return m_id != 0 && m_xwininfo.Ready(); }
 
-    // Asks the X server once; kUnknown when the answer did not come within the hang bound.
+    // Asks the X server once. xwininfo fails for a window that is gone, which is an answer; any
+    // other failure, or an answer that cannot be read, fails the test at once with what xwininfo
+    // said, and gives kUnknown.
     XMapState State() const
     {
+        if (!Known())
+            return XMapState::kUnknown;
         wchar_t id[32];
         ::wsprintfW(id, L"0x%lx", static_cast<unsigned long>(m_id));
-        std::string text;
-        if (!Known() || !m_xwininfo.Run("/usr/bin/xwininfo", std::wstring(L"-id ") + id, &text))
-            return XMapState::kUnknown;
-        if (text.find("Map State: IsViewable") != std::string::npos)
-            return XMapState::kViewable;
-        if (text.find("Map State: IsUnMapped") != std::string::npos)
-            return XMapState::kUnmapped;
-        if (text.find("Map State: IsUnviewable") != std::string::npos)
-            return XMapState::kUnviewable;
-        if (text.find("No such window") != std::string::npos || text.find("BadWindow") != std::string::npos)
+        const HostResult result = m_xwininfo.Run("/usr/bin/xwininfo", std::wstring(L"-id ") + id);
+        const std::string& text = result.output;
+        if (result.bEnded && result.nStatus == 0)
+        {
+            if (text.find("Map State: IsViewable") != std::string::npos)
+                return XMapState::kViewable;
+            if (text.find("Map State: IsUnMapped") != std::string::npos)
+                return XMapState::kUnmapped;
+            if (text.find("Map State: IsUnviewable") != std::string::npos)
+                return XMapState::kUnviewable;
+        }
+        if (result.bEnded && IsGoneWindow(text))
             return XMapState::kNoWindow;
+        ADD_FAILURE() << "xwininfo -id " << mt_test::Narrow(id)
+                      << (result.bEnded ? " ended with status " + std::to_string(result.nStatus)
+                                        : std::string(" did not start, or did not end"))
+                      << ", saying:\n"
+                      << text;
         return XMapState::kUnknown;
     }
 
 private:
+    // What xwininfo says of a window id the X server does not know (the window may go between its
+    // requests, so any of them may be the one refused).
+    static bool IsGoneWindow(const std::string& text)
+    {
+        for (const char* said : {"No such window", "BadWindow", "Bad Window", "BadDrawable", "Bad Drawable"})
+            if (text.find(said) != std::string::npos)
+                return true;
+        return false;
+    }
+
     ULONG_PTR m_id = 0;
     HostCommand m_xwininfo;
 };

@@ -20,6 +20,7 @@
 #include "Waits.h"
 
 using namespace mt_windows;
+using mt_test::ImportHook;
 
 namespace {
 

@@ -162,6 +162,25 @@ TEST_F(PopupTest, PlainPopupHasBlueFrameOnWhiteAndTellsItsParentOnce)
     EXPECT_EQ(g_parentMessages[0].second, 1u);
 }
 
+// A popup whose every tick takes longer than the tick's period (a busy machine) paints what each
+// tick changed before the next tick, every time, as the top-level window does.
+TEST_F(PopupTest, EveryTickOfASlowPopupIsPaintedBeforeTheNext)
+{
+    auto* popup = new CountedPopup;
+    popup->LoadXmlText(LR"(<?xml version="1.0"?><popup width="200" height="100" topmost="1">
+<testctl name="slow" pos="10,10,90,40" color="808080" tick-ms="45" tick-paint="1"/>
+</popup>)");
+    ASSERT_TRUE(popup->Create(owner->GetSafeHwnd(), CRect(100, 100, 150, 150), WM_APP + 9));
+    auto* slow = dynamic_cast<TestControl*>(popup->FindControlByName(L"slow"));
+    ASSERT_NE(slow, nullptr);
+    popup->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return slow->ticks >= 12; }, mt_test::kHangMs));
+    EXPECT_EQ(slow->ticksAheadOfPaint, 0) << "of " << slow->ticks << " ticks";
+    EXPECT_GE(slow->renders, 11);
+    popup->Close();
+    EXPECT_TRUE(PumpUntil([] { return CountedPopup::live == 0; }, mt_test::kHangMs));
+}
+
 TEST_F(PopupTest, SkinPickerSwitchesPagesAndReportsChoices)
 {
     CControlBase* skinButton = owner->FindBaseControl(L"button.skin");

@@ -1,7 +1,8 @@
 // A window thread that cannot keep up with the animation tick (every tick's work takes longer than
 // the tick's period, as on a busy machine) still paints what changed and still takes the user's keys:
 // the tick reaches the window thread as a posted message, which the system serves before paint and
-// input, so the next tick must not be waiting every time the thread looks at its queue.
+// input, so the next tick must not be waiting when the thread looks at its queue after a tick, after
+// any tick, not only after every second one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -42,6 +43,7 @@ enum class Change
     kOnWindowThread,  // the window thread recolours the item and asks for its repaint
     kFromWorker,      // a worker request from another thread does (its repaint is held for a frame)
     kKeyTyped,        // the user presses Tab: the focus goes to the first tab stop
+    kEveryTick,       // every tick changes the slow control: each change is painted before the next tick
 };
 
 struct SlowCase
@@ -137,6 +139,17 @@ TEST_P(SlowTickTest, TheWindowStillPaintsAndTakesKeys)
         EXPECT_TRUE(PumpUntil([&] { return first->focusGained > 0; }, mt_test::kHangMs));
         break;
     }
+    case Change::kEveryTick:
+    {
+        ASSERT_EQ(slow->SetAttribute(L"tick-paint", L"1", FALSE), 1);
+        const int nTicks = slow->ticks;
+        const int nRenders = slow->renders;
+        ASSERT_TRUE(PumpUntil([&] { return slow->ticks >= nTicks + 12; }, mt_test::kHangMs));
+        EXPECT_EQ(slow->ticksAheadOfPaint, 0) << "of " << slow->ticks - nTicks << " ticks";
+        EXPECT_GE(slow->renders - nRenders, 11);
+        slow->SetAttribute(L"tick-paint", L"0", FALSE);
+        break;
+    }
     }
     // The ticks went on meanwhile: nothing was bought by stopping the animation.
     const int nTicks = slow->ticks;
@@ -146,7 +159,8 @@ TEST_P(SlowTickTest, TheWindowStillPaintsAndTakesKeys)
 INSTANTIATE_TEST_SUITE_P(Table, SlowTickTest,
                          ::testing::Values(SlowCase{"ChangeOnTheWindowThread", Change::kOnWindowThread},
                                            SlowCase{"ChangeFromAWorkerRequest", Change::kFromWorker},
-                                           SlowCase{"KeyTyped", Change::kKeyTyped}),
+                                           SlowCase{"KeyTyped", Change::kKeyTyped},
+                                           SlowCase{"EveryTickPaintedBeforeTheNext", Change::kEveryTick}),
                          [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -135,6 +135,12 @@ HRESULT TestControl::SetAttribute(const CString& strName, const CString& strValu
         m_dwTickMs = static_cast<DWORD>(_wtoi(strValue));
         return 1;
     }
+    if (strName == L"tick-paint")
+    {
+        m_bTickPaint = strValue == L"1";
+        m_nRendersAtAsk = -1;
+        return 1;
+    }
     if (strName == L"skin-color")
     {
         m_bSkinColor = true;
@@ -191,8 +197,16 @@ BOOL TestControl::OnTimerTick()
 {
     ++ticks;
     tickThread = GetCurrentThreadId();
+    if (m_bTickPaint && m_nRendersAtAsk == renders)
+        ++ticksAheadOfPaint;
     if (m_dwTickMs)
         Sleep(m_dwTickMs);
+    if (m_bTickPaint)
+    {
+        m_clrFill ^= 0x00FFFFFF;
+        m_nRendersAtAsk = renders;
+        RepaintViaParent(TRUE);
+    }
     return FALSE;
 }
 

@@ -26,7 +26,9 @@ bool WritePicture(const std::wstring& path, int width, int height, COLORREF colo
 bool WritePicture(const std::wstring& path, int width, int height, const std::function<COLORREF(int, int)>& colorAt);
 
 // The test control ("testctl"): fills itself with "color" (RRGGBB) and counts its renders. A
-// "tick-ms" attribute makes each animation tick take that long, as on a machine too busy to keep up.
+// "tick-ms" attribute makes each animation tick take that long, as on a machine too busy to keep up;
+// "tick-paint" set to 1 makes each tick change its colour and ask for its repaint, as an animation
+// does, and counts the ticks that came before the repaint the tick before them asked for.
 class TestControl : public CControlBase
 {
 public:
@@ -51,10 +53,13 @@ public:
     int focusGained = 0;
     int ticks = 0;
     DWORD tickThread = 0;
+    int ticksAheadOfPaint = 0;
 
 private:
     COLORREF m_clrFill = RGB(0, 0, 255);
     DWORD m_dwTickMs = 0;
+    bool m_bTickPaint = false;
+    int m_nRendersAtAsk = -1;  // renders when the last tick asked for its repaint; -1: none asked
     // "skin-color" RRGGBB: a press reports this colour as a swatch box does (code 1 with its record).
     bool m_bSkinColor = false;
     UINT32 m_skinColor = 0;
