@@ -121,8 +121,7 @@ TEST(ClosePathChild, MarksTheExitBeforeTheWindowIsHidden)
         RunWhen([&] { return pBar->GetCurrentTab() == c.nPage && pButton && pButton->IsVisibleEffective(); }, [&] {
             ::SetWindowSubclass(pMainDlg->GetSafeHwnd(), &WatchHide, 1, reinterpret_cast<DWORD_PTR>(&atHide));
             bClicked = ClickControl(pMainDlg->GetSafeHwnd(), pButton);
-        });
-    });
+        }); });
     pMainDlg->DoModal();  // ends once the exit has posted its quit
 
     ASSERT_NE(pBar, nullptr);

@@ -208,7 +208,8 @@ inline HWND ExpectTheSecondAloneCameUp(const std::wstring& exe, const SecondStar
             ::GetWindowThreadProcessId(windows[0], &dwPid);
         hMain = dwPid == second.dwPid ? windows[0] : nullptr;
         return hMain != nullptr;
-    })) << "main windows: " << MainWindowsOf(exe).size();
+    })) << "main windows: "
+        << MainWindowsOf(exe).size();
     EXPECT_EQ(::WaitForSingleObject(second.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
     const std::string framework = mt_test::ReadFileBytes(folder + L"ZerIvurid.log");

@@ -35,8 +35,11 @@ public:
     };
 
     RunningInstance(const CString& strName, bool bExiting, Ending ending)
-        : m_strName(strName), m_bExiting(bExiting), m_ending(ending),
-          m_started(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_end(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        : m_strName(strName),
+          m_bExiting(bExiting),
+          m_ending(ending),
+          m_started(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_end(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         m_thread.Reset(::CreateThread(nullptr, 0, &RunningInstance::Run, this, 0, nullptr));
         m_bStarted = m_thread.IsValid() && ::WaitForSingleObject(m_started.Get(), mt_test::kHangMs) == WAIT_OBJECT_0;
@@ -82,10 +85,10 @@ private:
 struct StartCase
 {
     const char* pszName;
-    bool bExiting;                    // the running instance's exit has begun before the start
-    bool bExitBeginsAtHandover;       // it begins while the start hands over
-    RunningInstance::Ending ending;   // how the instance goes once it has been told to
-    bool bEndsWhileTheStartWaits;     // it is told to end (else it stays to the case's end)
+    bool bExiting;                   // the running instance's exit has begun before the start
+    bool bExitBeginsAtHandover;      // it begins while the start hands over
+    RunningInstance::Ending ending;  // how the instance goes once it has been told to
+    bool bEndsWhileTheStartWaits;    // it is told to end (else it stays to the case's end)
     DWORD dwWaitBoundMs;
     Outcome expected;
     int nHandOvers;
@@ -117,7 +120,9 @@ TEST_P(SingleInstanceStart, HandsOverOrWaitsAndStarts)
                 running.End();
         }
     };
-    steps.reportGivenUp = [&] { bBoxShown = true; };
+    steps.reportGivenUp = [&] {
+        bBoxShown = true;
+    };
     CSingleInstance start(strName);
     EXPECT_EQ(start.Take(c.dwWaitBoundMs, steps), c.expected);
     EXPECT_EQ(nHandOvers, c.nHandOvers);
@@ -161,7 +166,9 @@ TEST(SingleInstance, AnEndedInstancesMutexIsTakenWithoutAHandOver)
     }
     int nHandOvers = 0;
     CSingleInstance::Steps steps;
-    steps.handOver = [&] { ++nHandOvers; };
+    steps.handOver = [&] {
+        ++nHandOvers;
+    };
     CSingleInstance start(strName);
     EXPECT_EQ(start.Take(0, steps), CSingleInstance::kFirst);
     EXPECT_EQ(nHandOvers, 0);
@@ -179,7 +186,9 @@ struct OtherStart
     {
         auto* self = static_cast<OtherStart*>(pSelf);
         CSingleInstance::Steps steps;
-        steps.handOver = [self] { ++self->nHandOvers; };
+        steps.handOver = [self] {
+            ++self->nHandOvers;
+        };
         CSingleInstance start(self->strName);
         self->outcome = start.Take(self->dwWaitBoundMs, steps);
         return 0;
