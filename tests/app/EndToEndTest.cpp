@@ -337,12 +337,21 @@ TEST_F(EndToEnd, AMissingLibraryStopsTheStartWithABoxNamingIt)
 TEST_F(EndToEnd, AStartDuringTheExitOfACheckupComesUpItselfOnceTheFirstHasEnded)
 {
     ASSERT_TRUE(TraceEverything());
+    // Two junk items: one file, then a folder of many that the scan is still walking when the first
+    // item's report reaches the page.
+    const std::wstring small = File(L"junk_small");
     const std::wstring junk = File(L"junk");
+    ASSERT_TRUE(CreateDirectoryW(small.c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(small + L"\\j.tmp", "junk"));
     ASSERT_TRUE(CreateDirectoryW(junk.c_str(), nullptr));
-    ASSERT_TRUE(mt_test::MakeFilesOnHost(junk, 20000));
+    ASSERT_TRUE(mt_test::MakeFilesOnHost(junk, 40000));
     ASSERT_TRUE(WriteBytes(File(L"mvclean.xml"),
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvclean version=\"1\">\n"
-                           "  <category id=\"1\" title=\"x\"/>\n  <item id=\"11\" category=\"1\" name=\"x\"><folder path=\"" +
+                           "  <category id=\"1\" title=\"x\"/>\n"
+                           "  <item id=\"11\" category=\"1\" name=\"x\"><folder path=\"" +
+                               mt_test::Narrow(small) +
+                               "\"/></item>\n"
+                               "  <item id=\"12\" category=\"1\" name=\"y\"><folder path=\"" +
                                mt_test::Narrow(junk) + "\"/></item>\n</mvclean>\n"));
 
     DWORD dwFirstMainThread = 0;
@@ -357,9 +366,16 @@ TEST_F(EndToEnd, AStartDuringTheExitOfACheckupComesUpItselfOnceTheFirstHasEnded)
     SetForegroundWindow(hFirst);
     ASSERT_TRUE(checkup_e2e::ClickClientPoint(
         hFirst, checkup_e2e::ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize)));
-    // The check-up page has its start: the run is under way once that request is handled.
-    ASSERT_TRUE(WaitFor([&] { return FileHas(File(L"ZerIvurid.log"), "CDuiHandlerLijitijian::OnDuiMessage:uID=") &&
-                                     FileHas(File(L"ZerIvurid.log"), "msg=16, wParam=24,"); }));
+    // The check-up's junk scan is under way: the first item's report has reached the page.
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& line :
+             mt_app::LogLinesWith(mt_test::ReadFileBytes(File(L"ZerIvurid.log")), "msg=16, wParam=3,"))
+        {
+            if (line.find("CDuiHandlerLijitijian::OnDuiMessage") != std::string::npos)
+                return true;
+        }
+        return false;
+    }));
 
     mt_app::SecondStart second = mt_app::StartAgainDuringTheExit(m_exe, first.Get(), L"6", [&] {
         checkup_e2e::ClickClientPoint(
@@ -369,7 +385,7 @@ TEST_F(EndToEnd, AStartDuringTheExitOfACheckupComesUpItselfOnceTheFirstHasEnded)
     // The check-up's junk scan was still running when the first instance went (the check-up's
     // engines log into one file).
     const std::string engineLog = mt_test::ReadFileBytes(File(L"REViziRepair.log"));
-    EXPECT_NE(engineLog.find(Ansi(L"已停止：已扫描")), std::string::npos) << engineLog;
+    EXPECT_NE(engineLog.find(Ansi(L"已停止：已扫描 1 个项目")), std::string::npos) << engineLog;
 
     HWND hSecond = mt_app::ExpectTheSecondAloneCameUp(m_exe, second, dwFirstMainThread, "6");
     ASSERT_NE(hSecond, nullptr);
