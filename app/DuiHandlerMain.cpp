@@ -164,6 +164,8 @@ void CDuiHandlerMain::OnInit()
     Info(kModule, "[%s(%d)] Oninit", kSource, 149);
     RunStartCommand(m_strStartCommand);
     CStartTrace::Mark(kStartCommandRun);
+    if (m_onStarted)
+        m_onStarted();
 }
 
 LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -11,6 +11,8 @@
 //   5 tab.shouye  6 tab.kaijijiashu  7 tab.youhuajiashuyijianshaomiao  8 tab.diannaoqingliyijianshaomiao
 #include <windows.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "framework/DuiHandler.h"
@@ -36,6 +38,9 @@ public:
     CDlgBase* GetDialog() const { return m_pDlg; }
     // The command the program was started with (its arguments); run at the end of OnInit.
     void SetStartCommand(const CString& strCommand) { m_strStartCommand = strCommand; }
+    // Run at the very end of OnInit, once the start command has run: from then on the main window
+    // takes a second start's hand-over.
+    void SetOnStarted(std::function<void()> onStarted) { m_onStarted = std::move(onStarted); }
 
     void OnInit() override;
     LRESULT OnDuiMessage(UINT uID, CString strName, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
@@ -75,4 +80,5 @@ private:
 
     CDlgBase* m_pDlg = nullptr;  // the main dialog, not owned
     CString m_strStartCommand;
+    std::function<void()> m_onStarted;
 };

@@ -6,6 +6,8 @@
 #include "app/FunLib.h"
 #include "app/InstanceHandover.h"
 #include "app/LibraryPreload.h"
+#include "app/SingleInstance.h"
+#include "shell/ExitRoutine.h"
 #include "shell/OptimiserClients.h"
 #include "shell/ShellGlobals.h"
 #include "framework/DlgBase.h"
@@ -50,6 +52,38 @@ BOOL CMorvelTavrinApp::RunLauncher()
     return TRUE;
 }
 
+bool CMorvelTavrinApp::TakeSingleInstance(const CString& strAppMutex)
+{
+    m_pInstance.reset(new CSingleInstance(strAppMutex));
+    CSingleInstance::Steps steps;
+    steps.handOver = [&] {
+        DuiSystem::WriteLog(DUILOG_DEBUG, L"Command line:%s", m_strCmdLine.GetString());
+        CInstanceHandover::HandOver(kAppId, strAppMutex, m_strCmdLine);
+    };
+    bool bWaited = false;
+    steps.beginWait = [&] {
+        bWaited = true;
+        DuiSystem::WriteLog(DUILOG_INFO, L"Start: the running instance is exiting; waiting up to %u ms for its end",
+                            static_cast<unsigned>(kExitingInstanceWaitMs));
+    };
+    steps.reportGivenUp = [] {
+        DuiSystem::WriteLog(DUILOG_ERROR, L"Start: the running instance did not end within %u ms; this start ends",
+                            static_cast<unsigned>(kExitingInstanceWaitMs));
+        ::MessageBoxW(nullptr, L"程序正在退出，请稍后再启动。", L"启动程序", MB_OK | MB_ICONWARNING);
+    };
+    switch (m_pInstance->Take(kExitingInstanceWaitMs, steps))
+    {
+    case CSingleInstance::kFirst:
+        if (bWaited)
+            DuiSystem::WriteLog(DUILOG_INFO, L"Start: the running instance has ended; this start goes on in its place");
+        return true;
+    case CSingleInstance::kHandedOver:
+    case CSingleInstance::kGivenUp:
+        break;
+    }
+    return false;
+}
+
 BOOL CMorvelTavrinApp::RunVisibleInstance()
 {
     // Loaded beside the framework's start; every page's XML read needs it (see m_cryptoProvider).
@@ -64,17 +98,8 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     CStartTrace::Mark(kStartFramework);
 
     CString strAppMutex = pSystem->GetConfigValue(L"appMutex");
-    if (!strAppMutex.IsEmpty())
-    {
-        m_appMutex.Reset(::CreateMutexW(nullptr, TRUE, CString(L"Global\\") + strAppMutex));
-        DWORD dwError = ::GetLastError();
-        if (dwError == ERROR_ALREADY_EXISTS || dwError == ERROR_ACCESS_DENIED)
-        {
-            DuiSystem::WriteLog(DUILOG_DEBUG, L"Command line:%s", m_strCmdLine.GetString());
-            CInstanceHandover::HandOver(kAppId, strAppMutex, m_strCmdLine);
-            return FALSE;
-        }
-    }
+    if (!strAppMutex.IsEmpty() && !TakeSingleInstance(strAppMutex))
+        return FALSE;
 
     // The first two dialogs' pictures are decoded, and GDI+'s font list built, on threads of their
     // own while the engine clients load; the windows then take the pictures from the cache and find
@@ -104,6 +129,16 @@ BOOL CMorvelTavrinApp::RunVisibleInstance()
     auto* pMainHandler = new CDuiHandlerMain();
     pMainHandler->SetDialog(pMainDlg);
     pMainHandler->SetStartCommand(m_strCmdLine);
+    if (m_pInstance)
+    {
+        // Set together with the exit's own event, for the program's other starts to see.
+        AppExitRoutine().ShareExitWith(m_pInstance->ExitingEvent());
+        CSingleInstance* pInstance = m_pInstance.get();
+        pMainHandler->SetOnStarted([pInstance] {
+            if (!IsAppExiting())
+                pInstance->TakeHandovers();
+        });
+    }
     pSystem->RegisterHandler(pMainDlg, pMainHandler, CString(), FALSE);
     CStartTrace::Mark(kStartMainDialog);
 

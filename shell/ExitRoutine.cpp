@@ -29,14 +29,35 @@ CExitRoutine::~CExitRoutine()
         ::WaitForSingleObject(m_exitThread.Get(), 10 * m_dwJoinBoundMs);
 }
 
+void CExitRoutine::BeginExit()
+{
+    ::SetEvent(m_exitEvent.Get());
+    std::lock_guard<std::mutex> hold(m_instanceEventLock);
+    if (m_instanceEvent.IsValid())
+        ::SetEvent(m_instanceEvent.Get());
+}
+
+void CExitRoutine::ShareExitWith(HANDLE hInstanceEvent)
+{
+    HANDLE hOwn = nullptr;
+    if (hInstanceEvent)
+        ::DuplicateHandle(::GetCurrentProcess(), hInstanceEvent, ::GetCurrentProcess(), &hOwn, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS);
+    std::lock_guard<std::mutex> hold(m_instanceEventLock);
+    m_instanceEvent.Reset(hOwn);
+    // Shared after the exit began (nothing does that, but the order is not the caller's to know).
+    if (hOwn && IsExiting())
+        ::SetEvent(hOwn);
+}
+
 LRESULT CExitRoutine::OnClose(CDlgBase* pMainDlg)
 {
+    // Begun before the window goes from the user's sight and before its thread runs: a second start
+    // handed over meanwhile must not bring the window back.
+    BeginExit();
     if (!pMainDlg && DuiSystem::HasInstance())
         pMainDlg = DuiSystem::Instance()->FindDialog(L"dlg_main");
     HWND hMainWnd = pMainDlg ? pMainDlg->GetSafeHwnd() : nullptr;
-    // The exit has begun once the window is gone from the user's sight, before its thread runs: a
-    // second start handed over meanwhile must not bring the window back.
-    ::SetEvent(m_exitEvent.Get());
     // The user sees the program go at once; the engines stop behind the hidden window.
     if (hMainWnd)
         ::ShowWindow(hMainWnd, SW_HIDE);
@@ -66,7 +87,7 @@ void CExitRoutine::ExitApplication(HWND hMainWnd)
         return;
     // Begun from here on, also while the optimiser work below takes its bound: a stage that ends now
     // must not start work on a client that is about to go.
-    ::SetEvent(m_exitEvent.Get());
+    BeginExit();
     // A page thread still inside the optimisation client would use it after it is freed.
     StopAndFreeOptimiserClients(StopOptimiseWork());
 
@@ -142,6 +163,8 @@ CExitRoutine& AppExitRoutine()
     static CExitRoutine routine;
     return routine;
 }
+
+void BeginAppExit() { AppExitRoutine().BeginExit(); }
 
 LRESULT OnClose(CDlgBase* pMainDlg) { return AppExitRoutine().OnClose(pMainDlg); }
 

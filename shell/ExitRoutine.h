@@ -9,8 +9,13 @@
 // queue's lock would hang the engine stop that follows; one that does not end within the bound is
 // logged and left to end with the process.
 //
-// The exit runs once: a second close only hides the window again. Once the close has come, a
-// second instance's hand-over no longer brings the window back (see IsAppExiting).
+// Every close path marks the exit as begun first (BeginExit), before it hides the window or waits for
+// anything: a second instance's hand-over that comes while a page stops its engines must find the exit
+// begun, or it would bring the hidden window back only for the exit to take it away. From then on no
+// hand-over brings the window back (see IsAppExiting), and the program's other starts see the exit
+// too (the instance event, set with the exit event) and wait for this process to end instead.
+//
+// The exit runs once: a second close only hides the window again.
 #include <windows.h>
 
 #include <mutex>
@@ -32,16 +37,23 @@ public:
     CExitRoutine(const CExitRoutine&) = delete;
     CExitRoutine& operator=(const CExitRoutine&) = delete;
 
-    // Hides the main dialog synchronously and starts the exit thread once; returns 1.
+    // Marks the exit as begun: the exit event, and the instance event when there is one. Runs again
+    // harmlessly.
+    void BeginExit();
+    // Marks the exit as begun, hides the main dialog synchronously and starts the exit thread once;
+    // returns 1.
     LRESULT OnClose(CDlgBase* pMainDlg);
     // The exit in its fixed order; the first call does the work, later calls return at once.
     void ExitApplication(HWND hMainWnd);
 
-    // Manual-reset event, set as the exit begins (at the close, or first thing in ExitApplication),
+    // Manual-reset event, set as the exit begins (first thing at the close, or in ExitApplication),
     // before anything is stopped: page loops wait on it beside their own events so that they return
     // promptly, pages start no new work and hand-overs are ignored once it is set.
     HANDLE ExitEvent() const { return m_exitEvent.Get(); }
     bool IsExiting() const { return ::WaitForSingleObject(m_exitEvent.Get(), 0) == WAIT_OBJECT_0; }
+    // The event the program's other starts look at (a named manual-reset event); the routine keeps
+    // its own duplicate and sets it together with the exit event. Null takes it back.
+    void ShareExitWith(HANDLE hInstanceEvent);
     // The exit thread, null until OnClose has started it.
     HANDLE ExitThread() const { return m_exitThread.Get(); }
 
@@ -66,6 +78,8 @@ private:
     void* m_pOptimiseWorkContext = nullptr;
     const DWORD m_dwJoinBoundMs;
     CKernelHandle m_exitEvent;
+    std::mutex m_instanceEventLock;
+    CKernelHandle m_instanceEvent;
     CKernelHandle m_exitThread;
     HWND m_hMainWnd = nullptr;
     volatile LONG m_nCloseStarted = 0;
@@ -75,6 +89,8 @@ private:
 // The process's exit routine, shared by every page handler.
 CExitRoutine& AppExitRoutine();
 
+// AppExitRoutine().BeginExit: what a close does first, before it hides or waits.
+void BeginAppExit();
 // The page handlers' close button: AppExitRoutine().OnClose.
 LRESULT OnClose(CDlgBase* pMainDlg);
 // The exit event of the process (see CExitRoutine::ExitEvent).

@@ -102,7 +102,7 @@ const CDuiPageHandler::RouteTable& CDuiHandlerDiannaoqingliyijianshaomiao::Route
         On(kRescan, MSG_BUTTON_UP, &Page::OnRescan),
         On(L"DiannaoqingliFankui", MSG_BUTTON_DOWN, &Page::OpenFeedback),
         On(L"DiannaoqingliZuixiaohua", MSG_BUTTON_UP, &Page::OnMinimize),
-        On(L"DiannaoqingliGuanbi", MSG_BUTTON_UP, &Page::OnClosePage),
+        On(L"DiannaoqingliGuanbi", MSG_BUTTON_UP, &Page::OnClose),
         On(kTreeName, MSG_BUTTON_UP, &Page::OnTreeClick),
         OnWorker(kRequestOneClickClean, &Page::OnStartRequest),
         OnWorker(kTrashItemScanned, &Page::OnItemScannedRequest),
@@ -401,13 +401,7 @@ LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnRescan(UINT, const CString&, U
     return 1;
 }
 
-LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnClosePage(UINT uID, const CString& strName, UINT uMsg,
-                                                            WPARAM wParam, LPARAM lParam)
-{
-    // Flag and event only: the exit thread waits for the pump, never the window thread.
-    m_link.StopPump();
-    return OnClose(uID, strName, uMsg, wParam, lParam);
-}
+void CDuiHandlerDiannaoqingliyijianshaomiao::StopForClose() { m_link.StopPump(); }
 
 LRESULT CDuiHandlerDiannaoqingliyijianshaomiao::OnTreeClick(UINT, const CString&, UINT, WPARAM, LPARAM)
 {

@@ -33,8 +33,6 @@ public:
     LRESULT OnCancelScan(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnCleanNow(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnRescan(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // Ends the pump (flag and event), then hides the window and starts the exit.
-    LRESULT OnClosePage(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnTreeClick(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     // ---- worker requests: one member per code; lParam the block -----------------------------------
     // The landing page's start: pump, engine, scan and tree. Its category flags are not read.
@@ -52,6 +50,8 @@ public:
 
 protected:
     const RouteTable& Routes() const override;
+    // Ends the pump (flag and event; the exit thread waits for it, never the window thread).
+    void StopForClose() override;
 
 private:
     void StartPage();

@@ -187,13 +187,7 @@ LRESULT CDuiHandlerLijitijian::OnDuiMsgMouseLButtonUpFanhui(UINT, const CString&
     return 1;
 }
 
-LRESULT CDuiHandlerLijitijian::OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (HWND hWnd = DialogWindow())
-        ::ShowWindow(hWnd, SW_HIDE);
-    m_engines.ReleaseAll();
-    return CDuiPageHandler::OnClose(uID, strName, uMsg, wParam, lParam);
-}
+void CDuiHandlerLijitijian::StopForClose() { m_engines.ReleaseAll(); }
 
 LRESULT CDuiHandlerLijitijian::OnOneClickRepair(UINT, const CString&, UINT, WPARAM, LPARAM)
 {

@@ -74,7 +74,6 @@ public:
     LRESULT OnRepairButtonHover(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnCancelRepair(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnCancelCheckup(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    LRESULT OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnRowActionClick(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // ---- for the tests -------------------------------------------------------------------------------
@@ -96,6 +95,8 @@ public:
 
 protected:
     const RouteTable& Routes() const override;
+    // The close stops and frees every engine of the page, serving its relays while it waits.
+    void StopForClose() override;
 
 private:
     // ---- worker requests: one member per code ------------------------------------------------------

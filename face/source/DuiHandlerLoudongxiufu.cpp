@@ -354,13 +354,10 @@ LRESULT CDuiHandlerLoudongxiufu::OnTreeClick(UINT, const CString&, UINT, WPARAM,
     return 1;
 }
 
-LRESULT CDuiHandlerLoudongxiufu::OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam)
+void CDuiHandlerLoudongxiufu::StopForClose()
 {
-    if (HWND hWnd = DialogWindow())
-        ::ShowWindow(hWnd, SW_HIDE);
     m_bClosing = true;
     StopEngineAndRelay();
-    return CDuiPageHandler::OnClose(uID, strName, uMsg, wParam, lParam);
 }
 
 // ---- worker requests -----------------------------------------------------------------------------

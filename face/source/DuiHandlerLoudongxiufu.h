@@ -56,8 +56,6 @@ public:
     LRESULT OnRestartButton(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     // "treectrlLoudongxiufu" 2: the tree has toggled a row; the selection figures follow.
     LRESULT OnTreeClick(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // "LoudongxiufuGuanbi": engine and relay stopped, then the program's exit.
-    LRESULT OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // ---- steps ---------------------------------------------------------------------------------------
     // Engine log, queue event, task, Init and relay, in that order; FALSE (logged, no task) when one
@@ -82,6 +80,8 @@ public:
 
 protected:
     const RouteTable& Routes() const override;
+    // "LoudongxiufuGuanbi": engine and relay stopped (the relay waited for, bounded), then the exit.
+    void StopForClose() override;
 
 private:
     void Construct();

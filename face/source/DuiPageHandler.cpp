@@ -260,5 +260,10 @@ LRESULT CDuiPageHandler::OnMinimize(UINT, const CString&, UINT, WPARAM, LPARAM)
 
 LRESULT CDuiPageHandler::OnClose(UINT, const CString&, UINT, WPARAM, LPARAM)
 {
+    BeginAppExit();
+    // The user sees the program go at once, also while the page stops its engines.
+    if (HWND hWnd = DialogWindow())
+        ::ShowWindow(hWnd, SW_HIDE);
+    StopForClose();
     return ::OnClose(m_pDlg);
 }

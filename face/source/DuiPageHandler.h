@@ -137,8 +137,10 @@ public:
     LRESULT OpenHomePageProtection(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnGoBootSpeedup(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMinimize(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // Hides the main window and starts the exit; pages with work to stop first route their own
-    // member, which ends with this.
+    // Every page's close button: marks the program's exit as begun, hides the main window, lets the
+    // page stop its own work (StopForClose) and starts the exit. The exit is marked before anything
+    // is hidden or waited for: a second start's hand-over served while a page waits for its engines
+    // must find it begun.
     LRESULT OnClose(UINT uID, const CString& strName, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     // QQ label colours, ARGB.
@@ -147,6 +149,10 @@ public:
 
 protected:
     virtual const RouteTable& Routes() const = 0;
+    // What a page with engines of its own stops at its close, on the window thread once the exit is
+    // marked and the window hidden, before the exit thread starts; any wait here is bounded. Nothing
+    // by default.
+    virtual void StopForClose() {}
 
     // The control of that name in the bound dialog, now; null when there is none.
     CControlBase* FindDlgControl(const wchar_t* pszName) const;

@@ -59,11 +59,17 @@ private:
 };
 
 template <class Queue>
+bool IsStopEventSet(const EngineRelayArgs<Queue>& args)
+{
+    return args.hStopEvent && ::WaitForSingleObject(args.hStopEvent, 0) == WAIT_OBJECT_0;
+}
+
+template <class Queue>
 bool ShouldRun(const EngineRelayArgs<Queue>& args)
 {
     if (!args.pRunning || *args.pRunning == 0)
         return false;
-    return !args.hStopEvent || ::WaitForSingleObject(args.hStopEvent, 0) != WAIT_OBJECT_0;
+    return !IsStopEventSet(args);
 }
 
 }  // namespace
@@ -93,10 +99,15 @@ void RunEngineRelay(EngineRelayArgs<Queue>& args)
         if (!args.pQueue->TakeAll(batch))
             continue;
         ::InterlockedExchangeAdd(&args.nTaken, static_cast<LONG>(batch.size()));
-        // A batch taken is the queue's no longer: it goes out whole, or its records are lost. The
-        // flag and the stop event are looked at again only before the next wait.
+        // A batch taken is the queue's no longer: it goes out whole, or its records are lost. A page
+        // that clears the flag may still count on what was taken, so the flag is looked at again only
+        // before the next wait. The stop event is the exit: nothing a page does with a record matters
+        // then, and a busy clean's batch holds thousands of records, each a send to the window thread,
+        // which would hold the exit past its bounds; the rest of the batch is dropped.
         for (Message& message : batch)
         {
+            if (IsStopEventSet(args))
+                break;
             block.payload = message.payload;
             ::SendMessageW(args.hMainWnd, WM_WORKER_REQUEST, static_cast<WPARAM>(RequestCode(message)),
                            reinterpret_cast<LPARAM>(&block));

@@ -11,11 +11,12 @@
 // one wait may last.
 //
 // Stopping: whoever stops a relay clears its flag and wakes it (the queue's SignalEvent, or the
-// optional stop event, normally the process's exit event). The relay looks at both before every wait,
-// never inside a batch: a stop that finds it sending costs the rest of the batch it has taken, which
-// it sends whole before it ends (records still in the queue stay there). It never holds the queue's
-// lock while it sends, and it never touches a control. A relay is joined with a bound and never
-// killed.
+// optional stop event, normally the process's exit event). The relay looks at both before every wait.
+// A cleared flag that finds it sending costs the rest of the batch it has taken, which it sends whole
+// before it ends (records still in the queue stay there). The stop event is also looked at before
+// every send: once the exit has begun the relay sends nothing more and drops the rest of its batch.
+// It never holds the queue's lock while it sends, and it never touches a control. A relay is joined
+// with a bound and never killed.
 #include <windows.h>
 
 struct TrashCleanMessage;
@@ -33,11 +34,12 @@ struct EngineRelayArgs
     volatile LONG* pRunning = nullptr;  // the relay loops while it is nonzero; null: it ends at once
     HWND hMainWnd = nullptr;            // window the worker requests are sent to
     void* pTarget = nullptr;            // the page control named in every request (word 6)
-    HANDLE hStopEvent = nullptr;        // optional: once set, the relay ends as if the flag were clear
+    HANDLE hStopEvent = nullptr;        // optional: once set, the relay sends nothing more and ends
     DWORD dwWaitMs = INFINITE;          // longest wait for a record before the flag is looked at again
     volatile LONG nPasses = 0;          // flag checks before a wait so far (for diagnostics)
     // Records taken from the queue so far, counted before the first of a batch is sent: once it has
-    // grown, the relay is committed to sending that batch whole (for diagnostics and tests).
+    // grown, the relay is committed to sending that batch whole unless the stop event comes (for
+    // diagnostics and tests).
     volatile LONG nTaken = 0;
 };
 

@@ -12,8 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "HostFiles.h"
 #include "ProgramCopy.h"
 #include "ScreenCheck.h"
+#include "SecondStartAtExit.h"
 #include "TempDir.h"
 #include "Waits.h"
 #include "platform/HandleOwners.h"
@@ -24,6 +26,16 @@ using checkup_e2e::ClientPixel;
 using mt_test::kHangMs;
 
 bool WaitFor(const std::function<bool()>& condition) { return mt_test::WaitUntil(condition); }
+
+// The engines' logs are written in the ANSI code page.
+std::string Ansi(const wchar_t* text)
+{
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 1 ? n - 1 : 0), '\0');
+    if (n > 1)
+        WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, nullptr, nullptr);
+    return out;
+}
 
 bool FileHas(const std::wstring& path, const std::string& text)
 {
@@ -144,8 +156,35 @@ protected:
         m_exe = m_dir.Path() + L"MorvelTavrin.exe";
     }
     // Only a test that failed leaves the program running.
-    void TearDown() override { mt_app::EndProcessesOf(m_exe); }
+    void TearDown() override
+    {
+        mt_app::EndProcessesOf(m_exe);
+        // A big junk folder goes faster with the host's tools than file by file.
+        if (GetFileAttributesW(File(L"junk").c_str()) != INVALID_FILE_ATTRIBUTES)
+            mt_test::RemoveTreeOnHost(File(L"junk"));
+    }
     std::wstring File(const wchar_t* name) const { return m_dir.Path() + name; }
+    bool WriteBytes(const std::wstring& path, const std::string& bytes) const
+    {
+        CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        return file.IsValid() && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
+    }
+    // The shipped skin logs from INFO up; the dispatch trace a test follows is written at DEBUG, so
+    // the copy's resource index is set to log everything.
+    bool TraceEverything() const
+    {
+        const std::wstring path = File(L"DARuvuRA\\xml\\resource.xml");
+        std::string xml = mt_test::ReadFileBytes(path);
+        const std::string key = "name=\"loglevel\" value=\"";
+        const size_t at = xml.find(key);
+        const size_t end = at == std::string::npos ? at : xml.find('"', at + key.size());
+        if (end == std::string::npos)
+            return false;
+        xml.replace(at + key.size(), end - at - key.size(), "1");
+        return WriteBytes(path, xml);
+    }
     // Starts the program (by default the visible instance, by its path in the copy) and waits for
     // its one main window to show its paint; null (with the step that failed) when it never did.
     HWND StartShown(const wchar_t* pszArguments = L"showui") const { return StartShown(m_exe, pszArguments); }
@@ -329,6 +368,95 @@ TEST_F(EndToEnd, AMissingLibraryStopsTheStartWithABoxNamingIt)
     ASSERT_TRUE(GetExitCodeProcess(program.Get(), &dwCode));
     EXPECT_EQ(dwCode, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_TRUE(FileHas(File(L"operate.log"), "SQLiteDB.dll"));
+}
+
+// The check-up closed while it runs (its junk scan walks a folder of many files), and the program
+// started again during the exit: the new start does not hand its command to the instance that is
+// going; it waits for that one to end and comes up itself, on its own command's page.
+TEST_F(EndToEnd, AStartDuringTheExitOfACheckupComesUpItselfOnceTheFirstHasEnded)
+{
+    ASSERT_TRUE(TraceEverything());
+    // Two junk items: one file, then a folder of many that the scan is still walking when the first
+    // item's report reaches the page.
+    const std::wstring small = File(L"junk_small");
+    const std::wstring junk = File(L"junk");
+    ASSERT_TRUE(CreateDirectoryW(small.c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(small + L"\\j.tmp", "junk"));
+    ASSERT_TRUE(CreateDirectoryW(junk.c_str(), nullptr));
+    ASSERT_TRUE(mt_test::MakeFilesOnHost(junk, 40000));
+    ASSERT_TRUE(WriteBytes(File(L"mvclean.xml"),
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvclean version=\"1\">\n"
+                           "  <category id=\"1\" title=\"x\"/>\n"
+                           "  <item id=\"11\" category=\"1\" name=\"x\"><folder path=\"" +
+                               mt_test::Narrow(small) +
+                               "\"/></item>\n"
+                               "  <item id=\"12\" category=\"1\" name=\"y\"><folder path=\"" +
+                               mt_test::Narrow(junk) + "\"/></item>\n</mvclean>\n"));
+
+    DWORD dwFirstMainThread = 0;
+    CKernelHandle first(mt_app::StartProgram(m_exe, L"showui", nullptr, &dwFirstMainThread));
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(WaitFor([&] { return MainWindows(m_exe).size() == 1; }));
+    HWND hFirst = MainWindows(m_exe)[0];
+    ASSERT_TRUE(WaitFor([&] { return ColoursOf(hFirst) >= 50; }));
+    const std::wstring bin = mt_app::ModuleFolder();
+    const POINT kPageOrigin = {160, 40};
+    const SIZE kPageSize = {740, 560};
+    SetForegroundWindow(hFirst);
+    ASSERT_TRUE(checkup_e2e::ClickClientPoint(
+        hFirst, checkup_e2e::ControlCentre(bin, L"tab.shouye", L"btnlijitijian", kPageOrigin, kPageSize)));
+    // The check-up's junk scan is under way: the first item's report has reached the page.
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& line :
+             mt_app::LogLinesWith(mt_test::ReadFileBytes(File(L"ZerIvurid.log")), "msg=16, wParam=3,"))
+        {
+            if (line.find("CDuiHandlerLijitijian::OnDuiMessage") != std::string::npos)
+                return true;
+        }
+        return false;
+    }));
+
+    mt_app::SecondStart second = mt_app::StartAgainDuringTheExit(m_exe, first.Get(), L"6", [&] {
+        checkup_e2e::ClickClientPoint(
+            hFirst, checkup_e2e::ControlCentre(bin, L"tab.lijitijian", L"btnguanbi", kPageOrigin, kPageSize));
+    });
+    ASSERT_EQ(second.failure, "");
+    // The check-up's junk scan was still running when the first instance went (the check-up's
+    // engines log into one file).
+    const std::string engineLog = mt_test::ReadFileBytes(File(L"REViziRepair.log"));
+    EXPECT_NE(engineLog.find(Ansi(L"已停止：已扫描 1 个项目")), std::string::npos) << engineLog;
+
+    HWND hSecond = mt_app::ExpectTheSecondAloneCameUp(m_exe, second, dwFirstMainThread, "6");
+    ASSERT_NE(hSecond, nullptr);
+    CloseByExit(hSecond, L"tab.kaijijiashu", L"normalbtnguanbi");
+}
+
+// A start that finds the running instance exiting, and still exiting when its wait's bound has
+// passed (the test holds the mutex and its exiting event and never lets go): it says so in a box
+// and ends, and no window of its own ever shows.
+TEST_F(EndToEnd, AStartWhoseRunningInstanceStaysExitingSaysSoAndEnds)
+{
+    CKernelHandle mutex(CreateMutexW(nullptr, TRUE, L"Global\\MorvelTavrinMainInstance"));
+    ASSERT_TRUE(mutex.IsValid());
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CKernelHandle exiting(CreateEventW(nullptr, TRUE, TRUE, mt_app::ExitingEventName()));
+    ASSERT_TRUE(exiting.IsValid());
+
+    DWORD pid = 0;
+    CKernelHandle program(mt_app::StartProgram(m_exe, L"6", &pid));
+    ASSERT_TRUE(program.IsValid());
+    HWND hBox = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hBox = MessageBoxOf(pid)) != nullptr; }));
+    EXPECT_NE(ChildTexts(hBox).find(L"程序正在退出，请稍后再启动。"), std::wstring::npos) << mt_test::Narrow(ChildTexts(hBox));
+    wchar_t szCaption[64] = {};
+    GetWindowTextW(hBox, szCaption, 64);
+    EXPECT_EQ(std::wstring(szCaption), L"启动程序");
+    EXPECT_TRUE(MainWindows(m_exe).empty());
+    PostMessageW(hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(WaitForSingleObject(program.Get(), kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(MainWindows(m_exe).empty());
+    EXPECT_TRUE(FileHas(File(L"ZerIvurid.log"), "did not end within"));
+    ReleaseMutex(mutex.Get());
 }
 
 TEST_F(EndToEnd, HeldTrayEventIsSignalledAndNothingStarts)

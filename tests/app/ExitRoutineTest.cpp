@@ -318,6 +318,29 @@ TEST_F(ExitRoutine, CountsAsBegunWhenTheCloseReturns)
     EXPECT_EQ(WaitForSingleObject(routine.ExitThread(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
+// The program's other starts see the exit begin with it: the instance event is set with the exit's
+// own, by the close or by the exit alone.
+TEST_F(ExitRoutine, SetsTheInstanceEventAsTheExitBegins)
+{
+    for (bool bClose : {true, false})
+    {
+        SCOPED_TRACE(bClose ? "close" : "exit");
+        CKernelHandle instanceEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        CExitRoutine routine(mt_test::kHangMs);
+        routine.ShareExitWith(instanceEvent.Get());
+        EXPECT_EQ(WaitForSingleObject(instanceEvent.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        if (bClose)
+            routine.OnClose(nullptr);
+        else
+            routine.ExitApplication(nullptr);
+        EXPECT_EQ(WaitForSingleObject(instanceEvent.Get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+        if (routine.ExitThread())
+        {
+            EXPECT_EQ(WaitForSingleObject(routine.ExitThread(), mt_test::kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
+        }
+    }
+}
+
 // A second close while the first exit runs hides the window again and nothing more.
 TEST_F(ExitRoutine, SecondCloseRunsNothingTwice)
 {

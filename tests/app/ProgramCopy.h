@@ -157,8 +157,10 @@ private:
     std::wstring m_exePath;
 };
 
-// Starts the program with the arguments; the process handle, or null.
-inline HANDLE StartProgram(const std::wstring& exePath, const std::wstring& arguments, DWORD* pPid = nullptr)
+// Starts the program with the arguments; the process handle, or null. The process id and the id of
+// its first thread (its window thread) go where asked.
+inline HANDLE StartProgram(const std::wstring& exePath, const std::wstring& arguments, DWORD* pPid = nullptr,
+                           DWORD* pMainThreadId = nullptr)
 {
     std::wstring cmd = L"\"" + exePath + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     std::wstring folder = exePath.substr(0, exePath.find_last_of(L'\\'));
@@ -175,6 +177,8 @@ inline HANDLE StartProgram(const std::wstring& exePath, const std::wstring& argu
     CloseHandle(pi.hThread);
     if (pPid)
         *pPid = pi.dwProcessId;
+    if (pMainThreadId)
+        *pMainThreadId = pi.dwThreadId;
     return pi.hProcess;
 }
 

@@ -3,6 +3,7 @@
 // findings cost, both of them where a finding costs two.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Waits.h"
@@ -287,6 +288,9 @@ TEST(CheckupRun, AStageThatEndsDuringTheExitStartsNoOther)
     }
 }
 
+// Runs on the test's thread after the page stand-in has handled a record, when set.
+std::function<void()> g_afterRecord;
+
 // A page's stand-in: a window on the test's thread that hands the trash relay's records to a run,
 // as the check-up page does.
 LRESULT CALLBACK RunPageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -299,6 +303,8 @@ LRESULT CALLBACK RunPageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         pRun->OnJunkItem(*pData);
     else if (wParam == kTrashScanFinished && pRun->IsOwnScan(*pData))
         pRun->EndStage(Run::kStageJunk);
+    if (g_afterRecord)
+        g_afterRecord();
     return 1;
 }
 
@@ -308,9 +314,11 @@ DWORD WINAPI RunExit(LPVOID pRoutine)
     return 0;
 }
 
-// The relay has taken the junk scan's last records when the exit begins; the exit waits for it,
-// and it sends them whole. The last item ends the junk stage, and no other stage starts.
-TEST(CheckupRunAtExit, ABatchInFlightWhenTheExitBeginsEndsItsStageAndStartsNoOther)
+// The relay has taken the junk scan's last records, and the exit begins while the page handles the
+// first of them (a close the window thread takes between two sends). The exit waits for the relay,
+// which sends nothing more: the rest of the batch is dropped, the junk stage does not end, no other
+// stage starts and the run ends nowhere.
+TEST(CheckupRunAtExit, ABatchInFlightWhenTheExitBeginsIsCutAndNoStageFollows)
 {
     CExitRoutine routine(mt_test::kHangMs);
     RunFixture f;
@@ -352,11 +360,23 @@ TEST(CheckupRunAtExit, ABatchInFlightWhenTheExitBeginsEndsItsStageAndStartsNoOth
     // The exit joins the relay as the program's own would.
     g_hCheckupTrashRelayThread = relay.Get();
 
-    // The relay has taken the batch and waits inside its first send; only then does the exit begin.
-    ASSERT_TRUE(mt_test::WaitUntil([&] { return args.nTaken > 0; }));
-    CKernelHandle exitThread(CreateThread(nullptr, 0, &RunExit, &routine, 0, nullptr));
+    // The close marks the exit as begun before it starts the exit thread.
+    CKernelHandle exitThread;
+    g_afterRecord = [&] {
+        if (exitThread.IsValid())
+            return;
+        routine.BeginExit();
+        exitThread.Reset(CreateThread(nullptr, 0, &RunExit, &routine, 0, nullptr));
+    };
+    for (const DWORD dwStart = GetTickCount(); !exitThread.IsValid() && GetTickCount() - dwStart < mt_test::kHangMs;)
+    {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    g_afterRecord = nullptr;
     ASSERT_TRUE(exitThread.IsValid());
-    ASSERT_TRUE(mt_test::WaitUntil([&] { return routine.IsExiting(); }));
 
     // Served here until the exit is done (it has joined the relay by then).
     mt_test::ServeUntilSignalled(exitThread.Get());
@@ -364,14 +384,16 @@ TEST(CheckupRunAtExit, ABatchInFlightWhenTheExitBeginsEndsItsStageAndStartsNoOth
     DestroyWindow(hWnd);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(relay.Get(), 0));
 
-    // The batch came whole: both items counted and the junk stage ended with the last one.
-    EXPECT_EQ(2, f.run.Findings().JunkReported());
+    // Only the first item came; the second and the scan's end were dropped.
+    EXPECT_EQ(1, f.run.Findings().JunkReported());
     EXPECT_EQ(1, f.run.Score().Found());
-    EXPECT_TRUE(f.run.HasEnded(Run::kStageJunk));
+    EXPECT_FALSE(f.run.HasEnded(Run::kStageJunk));
+    EXPECT_EQ(3, args.nTaken);
     // Nothing followed it.
     EXPECT_EQ(std::vector<int>{Run::kStageJunk}, f.view.vecShown);
     EXPECT_EQ(1, f.engines.nEngineStarts);
-    EXPECT_FALSE(f.run.IsOpen());
+    // Cut in its junk stage: nothing ends the run but the page's own end.
+    EXPECT_TRUE(f.run.IsOpen());
     EXPECT_EQ(0, f.view.nEnded);
 }
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "tests/app/ProgramCopy.h"
+#include "tests/app/SecondStartAtExit.h"
 #include "platform/HandleOwners.h"
 #include "TempDir.h"
 #include "Waits.h"
 #include "GdiplusSession.h"
+#include "HostFiles.h"
 #include "HostLink.h"
 
 namespace {
@@ -231,6 +233,9 @@ protected:
             CloseHandle(m_hProcess);
         // Only a test that failed leaves the program running.
         mt_app::EndProcessesOf(m_exe);
+        // What a clean left of a big folder goes faster with the host's tools than file by file.
+        if (GetFileAttributesW(Junk(L"many").c_str()) != INVALID_FILE_ATTRIBUTES)
+            mt_test::RemoveTreeOnHost(Junk(L"many"));
     }
 
     static std::wstring Shots() { return mt_app::ModuleFolder() + L"cleanpage_shots\\"; }
@@ -289,7 +294,7 @@ protected:
     // The program on its clean-up landing page, as the first paint shows it.
     void Start(const wchar_t* pszArguments)
     {
-        m_hProcess = mt_app::StartProgram(m_exe, pszArguments);
+        m_hProcess = mt_app::StartProgram(m_exe, pszArguments, nullptr, &m_dwMainThread);
         ASSERT_NE(m_hProcess, nullptr);
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -365,6 +370,7 @@ protected:
     mt_test::TempDir m_junk;
     std::wstring m_exe;
     HANDLE m_hProcess = nullptr;
+    DWORD m_dwMainThread = 0;
     HWND m_hMain = nullptr;
     HANDLE m_hHeld = INVALID_HANDLE_VALUE;
 };
@@ -576,6 +582,39 @@ TEST_F(CleanPagesWindowTest, CloseDuringACleanEndsTheProcessWithTheRunsSummary)
     const std::string log = CleanLog();
     EXPECT_TRUE(log.find(Ansi(L"已停止：删除")) != std::string::npos ||
                 log.find(Ansi(L"完成：删除")) != std::string::npos);
+}
+
+// The program closed from the one-click page while a big clean runs, and started again during the
+// exit: the new start does not hand its command to the instance that is going; it waits for that one
+// to end and comes up itself, on its own command's page. The going instance's clean pump stops at once
+// (its batch of the clean's records is dropped), so the exit waits out none of its bounds.
+TEST_F(CleanPagesWindowTest, AStartDuringTheExitOfACleanComesUpItselfOnceTheFirstHasEnded)
+{
+    const int kMany = 40000;
+    ASSERT_TRUE(CreateDirectoryW(Junk(L"many").c_str(), nullptr));
+    ASSERT_TRUE(mt_test::MakeFilesOnHost(Junk(L"many"), kMany));
+    WriteRules({{61, 1, L"many"}});  // under a known title: ticked
+    Start(L"4");
+    Click(kOneClickScan);
+    ASSERT_TRUE(WaitForScanned(1));
+    Click(kCleanNow);
+    // Well into the clean: the engine reports files faster than the page shows them, so the pump has
+    // thousands of records in hand.
+    ASSERT_TRUE(WaitFor([&] { return FilesIn(Junk(L"many")) < kMany / 2; }));
+
+    const DWORD dwFirstMainThread = m_dwMainThread;
+    mt_app::SecondStart second = mt_app::StartAgainDuringTheExit(m_exe, m_hProcess, L"6", [&] { Click(kClose); });
+    ASSERT_EQ(second.failure, "");
+    // The clean was still running when the first instance went.
+    EXPECT_NE(CleanLog().find(Ansi(L"已停止：删除")), std::string::npos) << CleanLog();
+    EXPECT_GT(FilesIn(Junk(L"many")), 0);
+
+    m_hMain = mt_app::ExpectTheSecondAloneCameUp(m_exe, second, dwFirstMainThread, "6");
+    ASSERT_NE(m_hMain, nullptr);
+    Shot(L"17_second_start_after_exit");
+    CloseHandle(m_hProcess);
+    m_hProcess = second.process.Detach();
+    CloseByExit();
 }
 
 TEST_F(CleanPagesWindowTest, WithoutItsRuleFileThePageSaysSoAndListsNothing)

@@ -63,7 +63,7 @@ TEST(CleanPageRoutes, OneClick)
         {L"DiannaoqingliChongxinshaomiao", MSG_BUTTON_UP, 0, M(&OneClick::OnRescan)},
         {L"DiannaoqingliYijiansaomiaoTreectrl", MSG_BUTTON_UP, 0, M(&OneClick::OnTreeClick)},
         {L"DiannaoqingliYijiansaomiaoTreectrl", MSG_CHECK_TOGGLED, 0, nullptr},  // each check toggled: only the release counts
-        {L"DiannaoqingliGuanbi", MSG_BUTTON_UP, 0, M(&OneClick::OnClosePage)},   // the pump stops first
+        {L"DiannaoqingliGuanbi", MSG_BUTTON_UP, 0, M(&OneClick::OnClose)},       // the pump stops in the close's own step
         {L"tab.diannaoqingliyijianshaomiao", MSG_WORKER_EVENT, kTrashItemScanned, M(&OneClick::OnItemScannedRequest)},
         {L"", MSG_WORKER_EVENT, kRequestOneClickClean, M(&OneClick::OnStartRequest)},
         {L"", MSG_WORKER_EVENT, kTrashScanFinished, M(&OneClick::OnScanFinishedRequest)},

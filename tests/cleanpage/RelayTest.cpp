@@ -175,6 +175,26 @@ TEST_F(CleanPumpTest, AStopDuringASendEndsThePumpAfterTheBatchItTookWhole)
     m_thread.Reset();
 }
 
+// The exit, unlike a page's stop, cuts the batch: a busy clean's batch holds thousands of records,
+// each a send the exit would wait for.
+TEST_F(CleanPumpTest, TheStopEventDuringASendEndsThePumpWithoutTheRestOfTheBatch)
+{
+    CKernelHandle hExit(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    m_window.onRequest = [&](const Delivery& d) {
+        if (d.nItemId == 1)
+            ::SetEvent(hExit.Get());
+    };
+    for (int i = 1; i <= 5; ++i)
+        PushScanned(m_queue, i);
+    Start(1000, hExit.Get());
+    ASSERT_TRUE(RequestWindow::ServeUntil(m_thread.Get(), mt_test::kHangMs));
+    ASSERT_EQ(m_window.deliveries.size(), 1u);
+    EXPECT_EQ(m_window.deliveries[0].nItemId, 1);
+    EXPECT_EQ(m_args.nTaken, 5);
+    EXPECT_EQ(ExitCode(), 1u);
+    m_thread.Reset();
+}
+
 TEST_F(CleanPumpTest, AClearedFlagEndsThePumpBeforeItSendsAnything)
 {
     PushScanned(m_queue, 1);
