@@ -4,9 +4,9 @@
 //  - plain GDI drawing the same visible rows into a row cache on 32-bit DIBs (FillRect, BitBlt of the
 //    image frames, DrawTextW per cell) and copying it to the canvas, and one BitBlt of the tree's
 //    rectangle;
-//  - building 1,000 and 10,000 nodes; drawing at the top, middle and last page of 10,000 and of 100
-//    nodes.
-// Prints every figure and each ratio with its limit; the exit code is 1 when a ratio is over.
+//  - building 1,000 and 10,000 nodes, each in place of the last tree of its size; drawing at the top,
+//    middle and last page of 10,000 and of 100 nodes.
+// Prints every figure and each ratio with its limit.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -194,15 +194,21 @@ int wmain()
                {RGB(200, 0, 0), RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 0, 200), RGB(0, 0, 255), RGB(0, 0, 0)}, kToggle);
 
     // ---- building -------------------------------------------------------------------------------
-    std::unique_ptr<mt_test::TestDialogHost> pBuildHost;
-    auto buildSide = [&](int nGroups, int nItems) {
-        return Side{[&, nGroups, nItems] { BuildTree(*pBuildHost, images, nGroups, nItems); },
-                    [&] {
-                        pBuildHost = std::make_unique<mt_test::TestDialogHost>(false, CRect(0, 0, kWidth, kHeight));
+    // Each size builds where its own last tree was freed, so both find the heap as their own last
+    // build left it. With one host for both, the 1,000 nodes came after 10,000 freed nodes and found
+    // pages enough, while the 10,000 nodes came after a 1,000-node build and found about 2,000 pages
+    // that the heap had given back to the system, each faulted in afresh (12-25 microseconds on a
+    // virtual machine): most of their time, and none of it the tree's.
+    std::unique_ptr<mt_test::TestDialogHost> pHost10k, pHost1k;
+    auto buildSide = [&](std::unique_ptr<mt_test::TestDialogHost>* pBuildHost, int nGroups, int nItems) {
+        return Side{[&images, pBuildHost, nGroups, nItems] { BuildTree(**pBuildHost, images, nGroups, nItems); },
+                    [pBuildHost] {
+                        *pBuildHost = std::make_unique<mt_test::TestDialogHost>(false, CRect(0, 0, kWidth, kHeight));
                     }};
     };
-    auto [fBuild10k, fBuild1k] = MeasurePair(buildSide(100, 99), buildSide(10, 99));
-    pBuildHost.reset();
+    auto [fBuild10k, fBuild1k] = MeasurePair(buildSide(&pHost10k, 100, 99), buildSide(&pHost1k, 10, 99));
+    pHost10k.reset();
+    pHost1k.reset();
 
     // ---- drawing ----------------------------------------------------------------------------------
     mt_test::TestDialogHost host(false, CRect(0, 0, kWidth, kHeight));
