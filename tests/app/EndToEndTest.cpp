@@ -161,7 +161,7 @@ protected:
         mt_app::EndProcessesOf(m_exe);
         // A big junk folder goes faster with the host's tools than file by file.
         if (GetFileAttributesW(File(L"junk").c_str()) != INVALID_FILE_ATTRIBUTES)
-            mt_test::RemoveTreeOnHost(File(L"junk"));
+            EXPECT_TRUE(mt_test::RemoveTreeOnHost(File(L"junk")));
     }
     std::wstring File(const wchar_t* name) const { return m_dir.Path() + name; }
     bool WriteBytes(const std::wstring& path, const std::string& bytes) const

@@ -235,7 +235,7 @@ protected:
         mt_app::EndProcessesOf(m_exe);
         // What a clean left of a big folder goes faster with the host's tools than file by file.
         if (GetFileAttributesW(Junk(L"many").c_str()) != INVALID_FILE_ATTRIBUTES)
-            mt_test::RemoveTreeOnHost(Junk(L"many"));
+            EXPECT_TRUE(mt_test::RemoveTreeOnHost(Junk(L"many")));
     }
 
     static std::wstring Shots() { return mt_app::ModuleFolder() + L"cleanpage_shots\\"; }

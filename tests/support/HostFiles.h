@@ -23,31 +23,29 @@ inline std::wstring QuotedArgument(const std::string& text)
 }
 
 // `count` files "<prefix>1<suffix>" .. "<prefix><count><suffix>" of 16 bytes each in the folder
-// (which exists). False when they could not be made.
-inline bool MakeFilesOnHost(const std::wstring& folder, int count, const std::string& prefix = "m",
-                            const std::string& suffix = ".tmp")
+// (which exists). A failure says which host command failed and what it wrote.
+inline ::testing::AssertionResult MakeFilesOnHost(const std::wstring& folder, int count,
+                                                  const std::string& prefix = "m", const std::string& suffix = ".tmp")
 {
     const std::string unixFolder = UnixPath(folder);
-    HostCommand host;
-    if (unixFolder.empty() || !host.Ready())
-        return false;
+    if (unixFolder.empty())
+        return ::testing::AssertionFailure() << "no host path for " << Narrow(folder);
     const std::string script = "cd '" + unixFolder + "' && seq -f '" + prefix + "%.0f" + suffix + "' 1 " +
                                std::to_string(count) +
-                               " | xargs sh -c 'printf 0123456789abcdef | tee \"$@\" >/dev/null' sh && echo made";
-    std::string output;
-    return host.Run("/bin/sh", L"-c " + QuotedArgument(script), &output) &&
-           output.find("made") != std::string::npos;
+                               " | xargs sh -c 'printf 0123456789abcdef | tee \"$@\" >/dev/null' sh";
+    return HostCommand().Succeeds("/bin/sh", L"-c " + QuotedArgument(script));
 }
 
-// Removes the folder and everything in it. False when it is still there.
-inline bool RemoveTreeOnHost(const std::wstring& folder)
+// Removes the folder and everything in it; a failure also when it is still there afterwards.
+inline ::testing::AssertionResult RemoveTreeOnHost(const std::wstring& folder)
 {
     const std::string unixFolder = UnixPath(folder);
-    HostCommand host;
-    if (unixFolder.empty() || !host.Ready())
-        return false;
-    host.Run("/bin/rm", L"-rf " + QuotedArgument(unixFolder));
-    return ::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (unixFolder.empty())
+        return ::testing::AssertionFailure() << "no host path for " << Narrow(folder);
+    ::testing::AssertionResult removed = HostCommand().Succeeds("/bin/rm", L"-rf " + QuotedArgument(unixFolder));
+    if (removed && ::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return ::testing::AssertionFailure() << Narrow(folder) << " is still there after rm -rf";
+    return removed;
 }
 
 }  // namespace mt_test
