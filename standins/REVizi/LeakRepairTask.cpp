@@ -288,20 +288,30 @@ void LeakRepairTask::WorkerLoop(Worker& worker)
 
 void LeakRepairTask::RunJob(LeakJob& job)
 {
-    try
+    for (;;)
     {
-        if (job.kind == LeakJob::kScan) RunScan(job);
-        else RunRepair(job);
-    }
-    catch (...)
-    {
-        m_log.Error(L"engine job ended by an exception");
-    }
-    {
+        bool ended = true;
+        try
+        {
+            if (job.kind == LeakJob::kScan) RunScan(job);
+            else ended = !RunRepair(job);
+        }
+        catch (...)
+        {
+            m_log.Error(L"engine job ended by an exception");
+        }
+        // A repair's leftovers (a package whose installer still runs) are swept before the job
+        // counts as finished: a stop that answers its last note then waits for the sweep as well,
+        // and nothing of this job deletes a file after the stop has returned.
+        PartFile::Sweep(m_tempFolder);
         CriticalSectionLock hold(m_stateLock);
-        job.finished = true;
+        // Ids added while the last round installed or swept make one more round.
+        if (ended || job.Cancelled() || job.pending.empty())
+        {
+            job.finished = true;
+            return;
+        }
     }
-    PartFile::Sweep(m_tempFolder);
 }
 
 bool LeakRepairTask::Emit(const LeakJob& job, int type, const void* data, size_t bytes)
@@ -361,12 +371,11 @@ void LeakRepairTask::RunScan(LeakJob& job)
     Emit(job, kLeakScanDone, nullptr, 0);
 }
 
-bool LeakRepairTask::TakePending(LeakJob& job, bool finish, std::vector<INT32>* ids)
+bool LeakRepairTask::TakePending(LeakJob& job, std::vector<INT32>* ids)
 {
     CriticalSectionLock hold(m_stateLock);
     ids->swap(job.pending);
     job.pending.clear();
-    if (ids->empty() && finish) job.finished = true;
     return !ids->empty();
 }
 
@@ -376,28 +385,28 @@ void LeakRepairTask::Release(LeakJob& job, INT32 id)
     job.queued.erase(id);
 }
 
-void LeakRepairTask::RunRepair(LeakJob& job)
+bool LeakRepairTask::RunRepair(LeakJob& job)
 {
     PatchDownloader downloader(m_list.BaseFolder(), m_tempFolder, job.cancel.Get(), m_log);
     PatchInstaller installer(m_tempFolder, job.cancel.Get(), m_log);
     std::vector<INT32> ids;
     // Ids appended while this job downloads join its downloads; those appended while it installs
     // make a further round.
-    while (TakePending(job, true, &ids))
+    while (TakePending(job, &ids))
     {
         std::vector<std::pair<const PatchEntry*, PartFile>> fetched;
         do {
             for (INT32 id : ids)
             {
-                if (job.Cancelled()) return;
+                if (job.Cancelled()) return false;
                 const PatchEntry* entry = m_list.Find(id);
                 if (!entry || !entry->applies)
                 {
                     Release(job, id);
-                    if (!EmitFailure(job, id, kLeakStageDownload, ERROR_NOT_FOUND)) return;
+                    if (!EmitFailure(job, id, kLeakStageDownload, ERROR_NOT_FOUND)) return false;
                     continue;
                 }
-                if (!EmitId(job, kLeakDownloadStart, id)) return;
+                if (!EmitId(job, kLeakDownloadStart, id)) return false;
                 int lastPercent = -1;
                 auto progress = [&](UINT32 done) {
                     int percent = int(ULONGLONG(done) * 100 / entry->size);
@@ -408,36 +417,37 @@ void LeakRepairTask::RunRepair(LeakJob& job)
                 };
                 PartFile package;
                 PatchDownloader::Outcome got = downloader.Fetch(*entry, progress, &package);
-                if (got.cancelled) return;
+                if (got.cancelled) return false;
                 if (got.stage)
                 {
                     Release(job, id);
-                    if (!EmitFailure(job, id, got.stage, got.error)) return;
+                    if (!EmitFailure(job, id, got.stage, got.error)) return false;
                     continue;
                 }
-                if (!EmitId(job, kLeakDownloaded, id)) return;
+                if (!EmitId(job, kLeakDownloaded, id)) return false;
                 fetched.emplace_back(entry, std::move(package));
             }
-        } while (TakePending(job, false, &ids));
+        } while (TakePending(job, &ids));
 
         for (auto& item : fetched)
         {
             const PatchEntry& entry = *item.first;
             PatchInstaller::Outcome outcome = installer.Install(entry, item.second.Path());
-            if (outcome.result == PatchInstaller::kCancelled) return;
+            if (outcome.result == PatchInstaller::kCancelled) return false;
             item.second.Discard();  // run or refused, the package has served
             Release(job, entry.id);
             if (outcome.result == PatchInstaller::kFailed)
             {
-                if (!EmitFailure(job, entry.id, outcome.stage, outcome.error)) return;
+                if (!EmitFailure(job, entry.id, outcome.stage, outcome.error)) return false;
                 continue;
             }
-            if (!EmitId(job, kLeakInstalled, entry.id)) return;
+            if (!EmitId(job, kLeakInstalled, entry.id)) return false;
             if (outcome.needsReboot)
             {
                 m_log.Trace(L"patch " + std::to_wstring(entry.id) + L" installed; a restart completes it");
-                if (!EmitId(job, kLeakRebootNeeded, entry.id)) return;
+                if (!EmitId(job, kLeakRebootNeeded, entry.id)) return false;
             }
         }
     }
+    return true;
 }

@@ -49,12 +49,13 @@ private:
     void ReleaseWorkerLocked();
     // Forgets the let-go threads that have ended.
     void ReapEnded();
-    // Hands the next repair ids to the thread; with none left, `finish` marks the job finished.
-    bool TakePending(LeakJob& job, bool finish, std::vector<INT32>* ids);
+    // Hands the next repair ids to the thread; false when there are none.
+    bool TakePending(LeakJob& job, std::vector<INT32>* ids);
     void Release(LeakJob& job, INT32 id);
 
     void RunScan(LeakJob& job);
-    void RunRepair(LeakJob& job);
+    // True when it ran out of ids; false when a stop or a stale note ended it early.
+    bool RunRepair(LeakJob& job);
     // True when the caller got it; false once the job is stale (stopped), which ends the job.
     bool Emit(const LeakJob& job, int type, const void* data, size_t bytes);
     bool EmitId(const LeakJob& job, int type, INT32 id);

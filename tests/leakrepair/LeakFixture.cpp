@@ -20,6 +20,7 @@ int RecordingCallback::OnMessage(int type, void* data)
         InterlockedIncrement(&null_);
         return 1;
     }
+    if (beforeNote) beforeNote(type);
     Note note;
     note.type = type;
     std::memcpy(note.data, data, sizeof note.data);

@@ -60,6 +60,8 @@ public:
     LONG NullCalls() const { return null_; }
     // Pause per progress note, so a large copy takes long enough to be stopped halfway.
     DWORD progressPauseMs = 0;
+    // Runs on the engine's thread for every note, before the note shows to the waits.
+    std::function<void(int type)> beforeNote;
 
 private:
     CriticalSection lock_;

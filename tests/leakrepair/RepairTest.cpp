@@ -259,6 +259,32 @@ TEST(LeakRepair, PlantedTargetIsNeverUsed)
     EXPECT_TRUE(WaitUntil([&] { return FilesIn(temp).empty(); }, mt_test::kHangMs)) << "our leftovers are swept after the job";
 }
 
+// A stop that answers a repair's last note returns with the job's sweep done: nothing of the job
+// deletes a file in the temporary folder after the stop.
+TEST(LeakRepair, AStopAfterTheLastNoteFindsTheLeftoversSwept)
+{
+    mt_test::TempDir dir;
+    TestKey key;
+    std::string a = WritePackage(dir.File(L"a.exe"), Marks(key, 21));
+    WriteList(dir.File(L"list.xml"), {{21, PatchAttrs(21, a, L"a.exe"), ValueRule(key, L"KB21")}});
+    std::wstring temp = dir.File(L"temp\\");
+    const std::wstring leftover = temp + L"99.1.part";  // a download of no task of this process
+    RecordingCallback callback;
+    callback.beforeNote = [&](int type) {
+        if (type != kLeakInstalled) return;
+        CKernelHandle file(CreateFileW(leftover.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        EXPECT_TRUE(file.IsValid()) << "error " << GetLastError();
+    };
+    RecordingLog log;
+    Task task;
+    ASSERT_EQ(1, task.Init(dir.File(L"list.xml"), temp, &callback, &log));
+    const INT32 id = 21;
+    ASSERT_EQ(1, task->Repair(1, &id));
+    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 1, mt_test::kHangMs));
+    task->StopJob();
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(leftover.c_str())) << "the sweep came after the stop";
+}
+
 struct InstallCase
 {
     const char* name;
