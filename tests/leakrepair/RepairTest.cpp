@@ -323,6 +323,9 @@ TEST_P(LeakInstall, ExitCodeAndRuleDecide)
         mt_test::kHangMs));
     std::vector<Note> notes;
     ASSERT_TRUE(WaitForJobEnd(task, callback, &notes));  // a 7 would follow its 8 before the job ends
+    std::string engineLog;
+    for (const std::string& line : log.Lines()) engineLog += "\n  " + line;
+    SCOPED_TRACE("the engine's log:" + engineLog);
     EXPECT_EQ(1u, runs.Added());
     std::vector<int> tail = TypesOf(notes, 31);
     tail.erase(tail.begin(), tail.end() - (ic.installed && ic.reboot ? 2 : 1));
