@@ -29,7 +29,7 @@ public:
     // Attaches to the running program as its debugger; detaching later leaves it running.
     explicit ProgramHeldInItsExit(DWORD dwPid) : m_dwPid(dwPid)
     {
-        m_bAttached = ::DebugActiveProcess(dwPid) != FALSE;
+        m_bAttached = AttachWithoutABreakIn(dwPid);
         if (m_bAttached)
             ::DebugSetProcessKillOnExit(FALSE);
     }
@@ -76,6 +76,28 @@ public:
     }
 
 private:
+    // Attaches as DebugActiveProcess does, less its break-in. Wine makes the break-in's thread in the
+    // program through a request that a thread of the program must serve, and DebugActiveProcess
+    // waits for it; a program that reports an event in the meantime (a thread's end, a library's
+    // load) stands still until its debugger answers, and that debugger is still waiting inside
+    // DebugActiveProcess: the attach never returns. The events the attach reports itself (the
+    // process, its threads and libraries) are all the hold needs.
+    static bool AttachWithoutABreakIn(DWORD dwPid)
+    {
+        using ConnectFn = LONG(NTAPI*)();
+        using DebugObjectFn = HANDLE(NTAPI*)();
+        using AttachFn = LONG(NTAPI*)(HANDLE, HANDLE);
+        const HMODULE hNtdll = ::GetModuleHandleW(L"ntdll.dll");
+        auto pfnConnect = reinterpret_cast<ConnectFn>(reinterpret_cast<void*>(::GetProcAddress(hNtdll, "DbgUiConnectToDbg")));
+        auto pfnDebugObject =
+            reinterpret_cast<DebugObjectFn>(reinterpret_cast<void*>(::GetProcAddress(hNtdll, "DbgUiGetThreadDebugObject")));
+        auto pfnAttach = reinterpret_cast<AttachFn>(reinterpret_cast<void*>(::GetProcAddress(hNtdll, "NtDebugActiveProcess")));
+        if (!pfnConnect || !pfnDebugObject || !pfnAttach || pfnConnect() < 0)
+            return false;
+        CKernelHandle process(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, dwPid));
+        return process.IsValid() && pfnAttach(process.Get(), pfnDebugObject()) >= 0;
+    }
+
     static void CloseFileOf(const DEBUG_EVENT& event)
     {
         if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT && event.u.CreateProcessInfo.hFile)
@@ -83,14 +105,11 @@ private:
         if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile)
             ::CloseHandle(event.u.LoadDll.hFile);
     }
-    // An exception goes back to the program's own handlers, as without a debugger; the break the
-    // attach itself makes is the debugger's.
+    // An exception goes back to the program's own handlers, as without a debugger (the attach makes
+    // no break of its own).
     static void Continue(const DEBUG_EVENT& event)
     {
-        DWORD dwStatus = DBG_CONTINUE;
-        if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
-            event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
-            dwStatus = DBG_EXCEPTION_NOT_HANDLED;
+        const DWORD dwStatus = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT ? DBG_EXCEPTION_NOT_HANDLED : DBG_CONTINUE;
         ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, dwStatus);
     }
 
