@@ -794,16 +794,15 @@ TEST(CheckupRowButtons, TheWheelTakesThemToTheRowUnderThePointerAndNeverOutOfThe
         return CPoint(x, rest == Rest::kMiddle ? nMiddle : rcTree.top + 2);
     };
 
-    // The real pointer goes there too: the window's own tracking would otherwise take the hover to
+    // The real pointer rests there: the window's own tracking would otherwise take the hover to
     // wherever it stood.
     CPoint ptRest;
     auto restAt = [&](const CPoint& pt) {
-        POINT screen = pt;
-        ClientToScreen(hWnd, &screen);
-        SetCursorPos(screen.x, screen.y);
-        mt_windows::PumpPosted();
+        if (!mt_windows::RestPointerAt(hWnd, pt))
+            return false;
         SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
         ptRest = pt;
+        return true;
     };
     auto wheel = [&](int nNotches) {
         POINT screen = ptRest;
@@ -813,7 +812,7 @@ TEST(CheckupRowButtons, TheWheelTakesThemToTheRowUnderThePointerAndNeverOutOfThe
     };
 
     // The page with the pointer off the list: no floating control shown.
-    restAt(CPoint(rcPage.left + 4, rcTree.top - 4));
+    ASSERT_TRUE(restAt(CPoint(rcPage.left + 4, rcTree.top - 4)));
     ASSERT_TRUE(mt_windows::PumpUntilOnScreen(hWnd));
     ASSERT_FALSE(window.Shown(L"btnQingli"));
     const PagePicture before(hWnd, rcPage);
@@ -850,14 +849,18 @@ TEST(CheckupRowButtons, TheWheelTakesThemToTheRowUnderThePointerAndNeverOutOfThe
         EXPECT_EQ(0, nBeside) << what << ": drawn beside the row under the pointer (" << row.nTop << ".."
                               << row.nBottom << "), first at " << ptBeside.x << "," << ptBeside.y;
         if (row.nTop < rcTree.top || row.nBottom > rcTree.bottom)
+        {
             EXPECT_EQ(0, nOnRow) << what << ": buttons on a row partly out of the list (" << row.nTop << ".."
                                  << row.nBottom << ")";
+        }
         else if (row.bButtons)
+        {
             EXPECT_GT(nOnRow, 0) << what << ": no buttons on the row under the pointer (" << row.nTop << ".."
                                  << row.nBottom << ")";
+        }
     };
 
-    restAt(spot(Rest::kMiddle));
+    ASSERT_TRUE(restAt(spot(Rest::kMiddle)));
     expectSeen("at rest before the wheel");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(window.Shown(L"btnQingli"));
@@ -872,7 +875,9 @@ TEST(CheckupRowButtons, TheWheelTakesThemToTheRowUnderThePointerAndNeverOutOfThe
     for (const WheelStep& step : steps)
     {
         if (ptRest != spot(step.rest))
-            restAt(spot(step.rest));
+        {
+            ASSERT_TRUE(restAt(spot(step.rest)));
+        }
         if (step.bAtOnce)
         {
             for (int nDone = 0; nDone < step.nNotches; nDone += 100)

@@ -401,6 +401,63 @@ bool PumpPosted()
     return true;
 }
 
+namespace {
+
+// Watches the pointer input reaching the system for a move to one point while it lives. The
+// display's reports of the pointer's moves come in the order of the moves, so once the report of
+// the last move has come, every earlier one has come too.
+class PointerReport
+{
+public:
+    explicit PointerReport(POINT ptScreen)
+    {
+        s_pt = ptScreen;
+        s_bSeen = false;
+        m_hHook = SetWindowsHookExW(WH_MOUSE_LL, &PointerReport::Proc, GetModuleHandleW(nullptr), 0);
+    }
+    ~PointerReport()
+    {
+        if (m_hHook)
+            UnhookWindowsHookEx(m_hHook);
+    }
+    PointerReport(const PointerReport&) = delete;
+    PointerReport& operator=(const PointerReport&) = delete;
+
+    bool Watching() const { return m_hHook != nullptr; }
+    static bool Seen() { return s_bSeen; }
+
+private:
+    static LRESULT CALLBACK Proc(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* pInfo = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+        if (nCode == HC_ACTION && wParam == WM_MOUSEMOVE && pInfo->pt.x == s_pt.x && pInfo->pt.y == s_pt.y)
+            s_bSeen = true;
+        return CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+
+    HHOOK m_hHook = nullptr;
+    static POINT s_pt;
+    static bool s_bSeen;
+};
+
+POINT PointerReport::s_pt = {0, 0};
+bool PointerReport::s_bSeen = false;
+
+}  // namespace
+
+bool RestPointerAt(HWND hWnd, POINT ptClient)
+{
+    POINT ptScreen = ptClient;
+    ClientToScreen(hWnd, &ptScreen);
+    POINT ptNow = {};
+    if (GetCursorPos(&ptNow) && ptNow.x == ptScreen.x && ptNow.y == ptScreen.y)
+        return PumpPosted();  // no move: nothing will be reported
+    PointerReport report(ptScreen);
+    if (!report.Watching() || !SetCursorPos(ptScreen.x, ptScreen.y))
+        return false;
+    return PumpUntil([] { return PointerReport::Seen() && HIWORD(GetQueueStatus(QS_MOUSE)) == 0; }, mt_test::kHangMs);
+}
+
 bool PumpUntilSettled(CDlgBase* pDlg)
 {
     return PumpUntil([pDlg] { return Shown(pDlg) && !pDlg->IsPaintPending(); }, mt_test::kHangMs);
