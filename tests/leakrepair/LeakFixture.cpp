@@ -102,6 +102,14 @@ std::vector<std::string> RecordingLog::Lines()
     return lines_;
 }
 
+std::string RecordingLog::Text()
+{
+    std::string text;
+    for (const std::string& line : Lines())
+        text += "\n  " + line;
+    return text;
+}
+
 bool RecordingLog::Contains(const std::string& text)
 {
     CriticalSectionLock hold(lock_);

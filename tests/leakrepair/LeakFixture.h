@@ -78,6 +78,8 @@ class RecordingLog : public ILog
 public:
     void Log(int level, const char* format, ...) override;
     std::vector<std::string> Lines();
+    // Every line so far, one to a line, for a failure's report.
+    std::string Text();
     bool Contains(const std::string& text);
     bool AnyFormatWithWideS();
     void Close() { closed_ = true; }

@@ -95,7 +95,7 @@ TEST(LeakRepair, ThreeSourcesDownloadThenInstall)
     ASSERT_EQ(1, task.Init(dir.File(L"list\\list.xml"), temp, &callback, &log));
     const INT32 ids[] = {11, 12, 13};
     ASSERT_EQ(1, task->Repair(3, ids));
-    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 3, mt_test::kHangMs)) << log.Lines().size();
+    ASSERT_TRUE(callback.WaitForType(kLeakInstalled, 3, mt_test::kHangMs)) << "the engine's log:" << log.Text();
     std::vector<Note> notes = callback.Notes();
 
     EXPECT_EQ(0u, CountType(notes, kLeakFailed));
@@ -323,9 +323,7 @@ TEST_P(LeakInstall, ExitCodeAndRuleDecide)
         mt_test::kHangMs));
     std::vector<Note> notes;
     ASSERT_TRUE(WaitForJobEnd(task, callback, &notes));  // a 7 would follow its 8 before the job ends
-    std::string engineLog;
-    for (const std::string& line : log.Lines()) engineLog += "\n  " + line;
-    SCOPED_TRACE("the engine's log:" + engineLog);
+    SCOPED_TRACE("the engine's log:" + log.Text());
     EXPECT_EQ(1u, runs.Added());
     std::vector<int> tail = TypesOf(notes, 31);
     tail.erase(tail.begin(), tail.end() - (ic.installed && ic.reboot ? 2 : 1));
