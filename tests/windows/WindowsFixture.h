@@ -125,7 +125,8 @@ bool PumpPosted();
 // Puts the real pointer at a point of the window's client area and pumps until the window has
 // taken that move: the display reports a move of the pointer as input some time after
 // SetCursorPos returns, and a report still on its way, of this move or of an earlier one, would
-// take the hover to wherever that move went while the test looks. False only on a hang.
+// take the hover to wherever that move went while the test looks. False when the pointer cannot be
+// moved or its reports cannot be watched, or on a hang.
 bool RestPointerAt(HWND hWnd, POINT ptClient);
 // Pumps until the dialog is on the screen with no paint due: what input to it or a picture of it
 // waits for; false only on a hang.
